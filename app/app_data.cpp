@@ -1,0 +1,222 @@
+#include "app/app_data.h"
+
+#include "app/phone/phone_link.h"
+#include "app/ui/appearance.h"
+#include "core/data_files.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+// Largest "events.log" kept at launch.
+constexpr qint64 kLogLimitBytes = 1'000'000;
+constexpr int kThoughtsSentAfterPairing = 50;
+
+QString singleLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar c : {QChar(u'\n'), QChar(u'\r'), QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(0x2028), QChar(0x2029)})
+        text.replace(c, QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLinkFactory, QObject *parent)
+    : QObject(parent), store_(store), clock_(clock), phoneLinkFactory_(std::move(phoneLinkFactory))
+{
+    store_.setLogger([this](const QString &message) { log(message); });
+
+    if (auto loaded = store_.load<QList<Profile>>(dataFile::profiles()))
+        profiles_ = *loaded;
+    else
+        profiles_ = {Profile(QStringLiteral("زبان"), SessionMode::deep),
+                     Profile(QStringLiteral("کار"), SessionMode::pomodoro)};
+    thoughts_ = store_.load<QList<Thought>>(dataFile::thoughts()).value_or(QList<Thought>());
+    history_ = store_.load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>());
+    clearedHistory_ = store_.load<QList<SessionRecord>>(dataFile::historyCleared()).value_or(QList<SessionRecord>());
+    settings_ = store_.load<AppSettings>(dataFile::settings()).value_or(AppSettings());
+    rotateLogIfLarge();
+}
+
+AppData::~AppData() { store_.setLogger({}); }
+
+void AppData::setProfiles(const QList<Profile> &profiles)
+{
+    const bool changed = profiles != profiles_;
+    profiles_ = profiles;
+    if (changed)
+        emit profilesChanged();
+    store_.save(profiles_, dataFile::profiles());
+}
+
+void AppData::setThoughts(const QList<Thought> &thoughts)
+{
+    const QList<Thought> previous = thoughts_;
+    const bool changed = thoughts != thoughts_;
+    thoughts_ = thoughts;
+    if (changed)
+        emit thoughtsChanged();
+    storeThoughts(previous);
+}
+
+QList<Thought> AppData::openThoughts() const
+{
+    QList<Thought> open;
+    for (const Thought &t : thoughts_)
+        if (!t.done)
+            open.append(t);
+    return open;
+}
+
+void AppData::addThought(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const QList<Thought> previous = thoughts_;
+    thoughts_.prepend(Thought(trimmed, clock_.now()));
+    emit thoughtsChanged();
+    storeThoughts(previous);
+    log(QStringLiteral("thought parked"));
+}
+
+void AppData::storeThoughts(const QList<Thought> &previous)
+{
+    // The change detection stores the stamped list itself, which saves the file.
+    if (!isApplyingPhoneThought_) {
+        sendThoughtChanges(previous);
+        return;
+    }
+    store_.save(thoughts_, dataFile::thoughts());
+}
+
+void AppData::sendThoughtChanges(const QList<Thought> &previous)
+{
+    const Instant changeTime = clock_.now();
+    QList<Thought> working = thoughts_;
+    for (Thought &t : working) {
+        const auto before = std::find_if(previous.begin(), previous.end(),
+                                         [&](const Thought &p) { return p.id == t.id; });
+        if (before != previous.end() && *before == t)
+            continue;
+        t.updatedAt = changeTime;
+        phoneLink().sendThought(t.message(changeTime, false));
+    }
+    isApplyingPhoneThought_ = true;
+    setThoughts(working);
+    isApplyingPhoneThought_ = false;
+
+    QSet<QUuid> current;
+    for (const Thought &t : thoughts_)
+        current.insert(t.id);
+    for (const Thought &old : previous)
+        if (!current.contains(old.id))
+            phoneLink().sendThought(old.message(changeTime, true));
+}
+
+void AppData::applyPhoneThought(const PhoneThought &thought)
+{
+    const auto merged = Thought::merging(thought, thoughts_);
+    if (!merged)
+        return;
+    isApplyingPhoneThought_ = true;
+    setThoughts(*merged);
+    isApplyingPhoneThought_ = false;
+    log(QStringLiteral("thought from phone"));
+}
+
+void AppData::sendAllThoughts()
+{
+    const qsizetype n = std::min<qsizetype>(thoughts_.size(), kThoughtsSentAfterPairing);
+    for (qsizetype i = 0; i < n; ++i)
+        phoneLink().sendThought(thoughts_[i].message(thoughts_[i].changedAt(), false));
+}
+
+void AppData::setHistory(const QList<SessionRecord> &history)
+{
+    const bool changed = history != history_;
+    history_ = history;
+    if (changed)
+        emit historyChanged();
+    store_.save(history_, dataFile::history());
+}
+
+void AppData::prependHistory(const SessionRecord &record)
+{
+    history_.prepend(record);
+    emit historyChanged();
+    store_.save(history_, dataFile::history());
+}
+
+void AppData::setClearedHistory(const QList<SessionRecord> &records)
+{
+    const bool changed = records != clearedHistory_;
+    clearedHistory_ = records;
+    if (changed)
+        emit clearedHistoryChanged();
+    store_.save(clearedHistory_, dataFile::historyCleared());
+}
+
+void AppData::setSettings(const AppSettings &settings)
+{
+    const bool changed = settings != settings_;
+    settings_ = settings;
+    if (changed)
+        emit settingsChanged();
+    store_.save(settings_, dataFile::settings());
+    Appearance::shared().apply(settings_);
+    if (onSettingsChange)
+        onSettingsChange();
+}
+
+void AppData::clearHistory()
+{
+    if (history_.isEmpty())
+        return;
+    setClearedHistory(history_);
+    setHistory({});
+    log(QStringLiteral("stats cleared"));
+}
+
+void AppData::restoreClearedHistory()
+{
+    QSet<QUuid> present;
+    for (const SessionRecord &r : history_)
+        present.insert(r.id);
+    QList<SessionRecord> merged = history_;
+    for (const SessionRecord &r : clearedHistory_)
+        if (!present.contains(r.id))
+            merged.append(r);
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const SessionRecord &a, const SessionRecord &b) { return a.startedAt > b.startedAt; });
+    setHistory(merged);
+    setClearedHistory({});
+    log(QStringLiteral("stats restored"));
+}
+
+void AppData::log(const QString &message)
+{
+    store_.appendLine(instant::iso8601(clock_.now()) + QLatin1Char(' ') + singleLine(message), dataFile::eventsLog());
+}
+
+PhoneLink &AppData::phoneLink()
+{
+    if (!phoneLink_) {
+        auto logger = [this](const QString &m) { log(m); };
+        phoneLink_ = phoneLinkFactory_ ? phoneLinkFactory_(store_, logger) : std::make_unique<PhoneLink>(store_, logger);
+        // The link lives inside this store, so the callbacks never outlive it.
+        phoneLink_->onThought = [this](const PhoneThought &t) { applyPhoneThought(t); };
+        phoneLink_->onPaired = [this] { sendAllThoughts(); };
+    }
+    return *phoneLink_;
+}
+
+void AppData::rotateLogIfLarge()
+{
+    const QFileInfo info(store_.path(dataFile::eventsLog()));
+    if (info.exists() && info.size() > kLogLimitBytes)
+        store_.remove(dataFile::eventsLog());
+}

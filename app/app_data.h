@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/app_settings.h"
+#include "core/clock.h"
+#include "core/json_store.h"
+#include "core/profile.h"
+#include "core/session_record.h"
+#include "core/thought.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class PhoneLink;
+
+// The root store: profiles, thoughts, history and its backup, settings. Every assignment
+// of a persisted property rewrites its file; observers hear only of real changes.
+class AppData : public QObject {
+    Q_OBJECT
+public:
+    using PhoneLinkFactory = std::function<std::unique_ptr<PhoneLink>(JSONStore &, std::function<void(const QString &)>)>;
+
+    // Loads the data files; writes nothing.
+    explicit AppData(JSONStore &store, const Clock &clock = SystemClock::instance(),
+                     PhoneLinkFactory phoneLinkFactory = {}, QObject *parent = nullptr);
+    ~AppData() override;
+
+    JSONStore &store() const { return store_; }
+    const Clock &clock() const { return clock_; }
+
+    const QList<Profile> &profiles() const { return profiles_; }
+    void setProfiles(const QList<Profile> &profiles);
+
+    const QList<Thought> &thoughts() const { return thoughts_; }
+    void setThoughts(const QList<Thought> &thoughts);
+    QList<Thought> openThoughts() const;
+    // Trims the text; an empty note is refused.
+    void addThought(const QString &text);
+
+    const QList<SessionRecord> &history() const { return history_; }
+    void setHistory(const QList<SessionRecord> &history);
+    // A new record at the front, as the engine adds each finished session.
+    void prependHistory(const SessionRecord &record);
+
+    const QList<SessionRecord> &clearedHistory() const { return clearedHistory_; }
+    void setClearedHistory(const QList<SessionRecord> &records);
+
+    const AppSettings &settings() const { return settings_; }
+    // Saves, applies the appearance and calls `onSettingsChange` on every assignment.
+    void setSettings(const AppSettings &settings);
+    std::function<void()> onSettingsChange;
+
+    void clearHistory();
+    void restoreClearedHistory();
+
+    // One time-stamped line in "events.log"; line breaks in the message are replaced so
+    // outside text cannot forge lines.
+    void log(const QString &message);
+
+    PhoneLink &phoneLink();
+
+signals:
+    void profilesChanged();
+    void thoughtsChanged();
+    void historyChanged();
+    void clearedHistoryChanged();
+    void settingsChanged();
+
+private:
+    void storeThoughts(const QList<Thought> &previous);
+    void sendThoughtChanges(const QList<Thought> &previous);
+    void applyPhoneThought(const PhoneThought &thought);
+    void sendAllThoughts();
+    void rotateLogIfLarge();
+
+    JSONStore &store_;
+    const Clock &clock_;
+    PhoneLinkFactory phoneLinkFactory_;
+    QList<Profile> profiles_;
+    QList<Thought> thoughts_;
+    bool isApplyingPhoneThought_ = false;
+    QList<SessionRecord> history_;
+    QList<SessionRecord> clearedHistory_;
+    AppSettings settings_;
+    std::unique_ptr<PhoneLink> phoneLink_;
+};

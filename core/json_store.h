@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/clock.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Generic JSON forms of lists, over the element type's own toJson/fromJson.
+template <class T>
+QJsonValue toJson(const QList<T> &list)
+{
+    QJsonArray a;
+    for (const T &e : list)
+        a.append(toJson(e));
+    return a;
+}
+
+template <class T>
+bool fromJson(const QJsonValue &value, QList<T> &out)
+{
+    if (!value.isArray())
+        return false;
+    const QJsonArray a = value.toArray();
+    QList<T> result;
+    result.reserve(a.size());
+    for (const QJsonValue &e : a) {
+        T item;
+        if (!fromJson(e, item))
+            return false;
+        result.append(std::move(item));
+    }
+    out = std::move(result);
+    return true;
+}
+
+// The one door to the data folder: whole JSON files read and written atomically, a file
+// removed, a line appended. Failures are quiet: a load gives nothing, a save gives false.
+//
+// A file that exists but cannot be read is remembered; before the first save or removal
+// of that name replaces it, the old file is copied aside as NAME.unreadable-STAMP, so a
+// damaged file never silently costs the user their data.
+class JSONStore {
+public:
+    explicit JSONStore(const QString &directory, const Clock &clock = SystemClock::instance());
+
+    // $XDG_DATA_HOME/Sorvanel, else ~/.local/share/Sorvanel; nothing when no absolute
+    // home can be found (never a path relative to the working folder). Creates nothing.
+    static std::optional<QString> defaultDirectory();
+
+    const QString &directory() const { return directory_; }
+    QString path(const QString &name) const;
+
+    // Receives the store's own log lines (files copied aside).
+    void setLogger(std::function<void(const QString &)> logger) { logger_ = std::move(logger); }
+
+    template <class T>
+    std::optional<T> load(const QString &name)
+    {
+        const std::optional<QJsonValue> v = loadJson(name);
+        if (!v)
+            return std::nullopt;
+        T value;
+        if (!fromJson(*v, value)) {
+            noteUnreadable(name);
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    template <class T>
+    bool save(const T &value, const QString &name)
+    {
+        return saveJson(toJson(value), name);
+    }
+
+    // Parsed contents of a file holding a JSON object or array.
+    std::optional<QJsonValue> loadJson(const QString &name);
+    // Writes compact JSON atomically; false when a number cannot be expressed in JSON
+    // (NaN, infinities) or the write fails, and then the old file is unchanged.
+    bool saveJson(const QJsonValue &value, const QString &name);
+    void remove(const QString &name);
+    // Appends the line and a line feed; creates the file when missing, never replaces it.
+    void appendLine(const QString &line, const QString &name);
+
+    bool isUnreadable(const QString &name) const { return unreadable_.contains(name); }
+
+private:
+    void noteUnreadable(const QString &name);
+    void keepUnreadableCopy(const QString &name);
+    void log(const QString &message) const;
+
+    QString directory_;
+    const Clock &clock_;
+    std::function<void(const QString &)> logger_;
+    QSet<QString> unreadable_;
+};

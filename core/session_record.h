@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/active_session.h"
+
+#include <QJsonValue>
+#include <QUuid>
+#include <optional>
+
+enum class SessionOutcome { completed, aborted };
+
+namespace sessionOutcome {
+QString rawValue(SessionOutcome outcome);
+std::optional<SessionOutcome> fromRawValue(const QString &raw);
+} // namespace sessionOutcome
+
+// One finished session in the history.
+struct SessionRecord {
+    QUuid id;
+    QString profileName;
+    SessionMode mode = SessionMode::pomodoro;
+    QString intent;
+    Instant startedAt = 0;
+    Instant endedAt = 0;
+    double focusedSeconds = 0;
+    std::optional<qint64> completedRounds;
+    qint64 attempts = 0;
+    qint64 returns = 0;
+    SessionOutcome outcome = SessionOutcome::completed;
+    std::optional<QString> exitReason;
+
+    SessionRecord() = default;
+    // Credits the work of a finished session: a completed Pomodoro session all its
+    // work blocks, an aborted one only the blocks that had ended, a deep session the
+    // work time that elapsed.
+    SessionRecord(const ActiveSession &session, Instant endedAt, SessionOutcome outcome,
+                  std::optional<QString> exitReason);
+
+    bool operator==(const SessionRecord &) const = default;
+};
+
+QJsonValue toJson(const SessionRecord &record);
+bool fromJson(const QJsonValue &value, SessionRecord &out);
