@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+namespace platform {
+
+// The one system-wide key combination of the program: Control+Alt and the key at the T
+// position, whichever application is in front. `pressed` is delivered on the main thread,
+// once per press. A combination that cannot be registered stays quiet.
+class HotKey : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~HotKey() override = default;
+
+    // Whether the combination is registered with the system (for diagnostics only).
+    virtual bool isRegistered() const = 0;
+
+signals:
+    void pressed();
+};
+
+} // namespace platform

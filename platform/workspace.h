@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/running_app.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// The running applications of the desktop and the requests the session engine makes of them.
+//
+// Requests never call back into the caller: every notice (activation, launch, power-off) is
+// delivered later, from the event loop on the main thread. All members are main-thread only.
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Workspace() override = default;
+
+    // Every running application, in the workspace's own stable order.
+    virtual QList<RunningApp> runningApplications() const = 0;
+    // The application that owns the active window; nothing when no application is in front
+    // (desktop, dock and notification windows never count).
+    virtual std::optional<RunningApp> frontmostApplication() const = 0;
+
+    // Requests about one application, found by its `pid`. Each reports whether the request
+    // could be sent; nothing waits for the application to act on it.
+    virtual bool hide(const RunningApp &app) = 0;
+    virtual bool unhide(const RunningApp &app) = 0;
+    // Asks the application to quit the way a user would (closing its windows); never a signal.
+    virtual bool terminate(const RunningApp &app) = 0;
+    // Brings the application's most recent window to the front and gives it the keyboard.
+    virtual bool activate(const RunningApp &app) = 0;
+
+    // The desktop entry file of an installed application, or nothing when it is not installed.
+    virtual std::optional<QString> locate(const QString &bundleID) const = 0;
+    // Starts an installed application by its desktop-file ID. Returns whether it was started.
+    virtual bool open(const QString &bundleID) = 0;
+
+    // This program's own process identifier.
+    virtual qint32 currentProcessID() const;
+
+    // Every running application whose bundleID equals the given one, in workspace order.
+    QList<RunningApp> runningApplications(const QString &bundleID) const;
+
+signals:
+    // Another application became the frontmost one.
+    void applicationActivated(const platform::RunningApp &app);
+    // An application the workspace did not know before showed its first window.
+    void applicationLaunched(const platform::RunningApp &app);
+    // The system announced that it is about to log out or power off.
+    void powerOff();
+};
+
+} // namespace platform

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/workspace.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace fakes {
+
+// An in-memory workspace the test drives by hand.
+//
+// Requests are recorded in order and change the fake's state the way a desktop would
+// (hide/unhide flip `isHidden`, activate makes the app frontmost; terminate only removes an app
+// the test marked as quitting, like a real app that may ignore the request). Notices are queued and delivered later: by `deliverNotices()`, or by
+// the event loop once control returns to it. Requests never deliver a notice themselves.
+class FakeWorkspace : public platform::Workspace {
+    Q_OBJECT
+public:
+    enum class RequestKind { hide, unhide, terminate, activate, open };
+    struct Request {
+        RequestKind kind;
+        qint32 pid = 0;     // for hide, unhide, terminate, activate
+        QString bundleID;   // the app's ID, or the ID asked for by open
+        bool operator==(const Request &) const = default;
+    };
+
+    explicit FakeWorkspace(QObject *parent = nullptr);
+
+    // --- what the test sets up
+    void setCurrentProcessID(qint32 pid) { ownPid_ = pid; }
+    // Adds an app (or replaces the one with the same pid) without any notice.
+    void addApp(const platform::RunningApp &app);
+    void removeApp(qint32 pid);
+    void setApps(const QList<platform::RunningApp> &apps);
+    // The frontmost app by pid; 0 for none. No notice.
+    void setFrontmost(qint32 pid);
+    // Installed apps: desktop-file ID -> desktop entry path.
+    void setInstalled(const QString &bundleID, const QString &path);
+    // An app marked so quits on a terminate request; others keep running.
+    void setQuitsOnTerminate(qint32 pid, bool quits);
+    QList<platform::RunningApp> apps() const { return apps_; }
+    std::optional<platform::RunningApp> app(qint32 pid) const;
+
+    // --- simulated desktop events: change the state now, deliver the notice later
+    // Makes the app frontmost and queues an activation notice.
+    void simulateActivation(qint32 pid);
+    // Adds the app and queues a launch notice.
+    void simulateLaunch(const platform::RunningApp &app);
+    void simulatePowerOff();
+
+    // Delivers every queued notice now, in order. Returns how many were delivered.
+    int deliverNotices();
+    int pendingNotices() const { return int(pending_.size()); }
+
+    // --- what the code under test did
+    QList<Request> requests() const { return requests_; }
+    QList<Request> requests(RequestKind kind) const;
+    void clearRequests() { requests_.clear(); }
+
+    // --- platform::Workspace
+    QList<platform::RunningApp> runningApplications() const override { return apps_; }
+    std::optional<platform::RunningApp> frontmostApplication() const override;
+    bool hide(const platform::RunningApp &app) override;
+    bool unhide(const platform::RunningApp &app) override;
+    bool terminate(const platform::RunningApp &app) override;
+    bool activate(const platform::RunningApp &app) override;
+    std::optional<QString> locate(const QString &bundleID) const override;
+    bool open(const QString &bundleID) override;
+    qint32 currentProcessID() const override { return ownPid_; }
+
+private:
+    enum class NoticeKind { activated, launched, powerOff };
+    struct Notice {
+        NoticeKind kind;
+        platform::RunningApp app;
+    };
+
+    int indexOf(qint32 pid) const;
+    void queue(Notice notice);
+
+    QList<platform::RunningApp> apps_;
+    qint32 frontmost_ = 0;
+    qint32 ownPid_ = 1;
+    QHash<QString, QString> installed_;
+    QSet<qint32> quitsOnTerminate_;
+    QList<Request> requests_;
+    QList<Notice> pending_;
+};
+
+} // namespace fakes
