@@ -37,7 +37,7 @@ std::optional<QString> JSONStore::defaultDirectory()
 
 QString JSONStore::path(const QString &name) const { return directory_ + QLatin1Char('/') + name; }
 
-std::optional<QJsonValue> JSONStore::loadJson(const QString &name)
+std::optional<QByteArray> JSONStore::readFile(const QString &name)
 {
     QFile file(path(name));
     if (!file.exists())
@@ -46,9 +46,38 @@ std::optional<QJsonValue> JSONStore::loadJson(const QString &name)
         noteUnreadable(name);
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    return file.readAll();
+}
+
+void JSONStore::readMapped(const QString &name, const std::function<bool(QByteArrayView)> &decode)
+{
+    QFile file(path(name));
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        noteUnreadable(name);
+        return;
+    }
+    const qint64 size = file.size();
+    uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    bool decoded = false;
+    if (mapped) {
+        decoded = decode(QByteArrayView(mapped, size));
+        file.unmap(mapped);
+    } else {
+        decoded = decode(file.readAll());
+    }
+    if (!decoded)
+        noteUnreadable(name);
+}
+
+std::optional<QJsonValue> JSONStore::loadJson(const QString &name)
+{
+    const std::optional<QByteArray> bytes = readFile(name);
+    if (!bytes)
+        return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || doc.isNull()) {
         noteUnreadable(name);
         return std::nullopt;
@@ -69,8 +98,11 @@ bool JSONStore::saveJson(const QJsonValue &value, const QString &name)
         doc.setObject(value.toObject());
     else
         return false;
-    const QByteArray bytes = doc.toJson(QJsonDocument::Compact);
+    return writeFile(name, doc.toJson(QJsonDocument::Compact));
+}
 
+bool JSONStore::writeFile(const QString &name, const QByteArray &bytes)
+{
     keepUnreadableCopy(name);
     QSaveFile file(path(name));
     if (!file.open(QIODevice::WriteOnly))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/json_stream.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -61,21 +62,37 @@ public:
     template <class T>
     std::optional<T> load(const QString &name)
     {
-        const std::optional<QJsonValue> v = loadJson(name);
-        if (!v)
-            return std::nullopt;
-        T value;
-        if (!fromJson(*v, value)) {
-            noteUnreadable(name);
-            return std::nullopt;
+        if constexpr (StreamJson<T>) {
+            std::optional<T> value;
+            readMapped(name, [&](QByteArrayView bytes) {
+                T decoded;
+                if (decodeJson(bytes, decoded))
+                    value = std::move(decoded);
+                return value.has_value();
+            });
+            return value;
+        } else {
+            const std::optional<QJsonValue> v = loadJson(name);
+            if (!v)
+                return std::nullopt;
+            T value;
+            if (!fromJson(*v, value)) {
+                noteUnreadable(name);
+                return std::nullopt;
+            }
+            return value;
         }
-        return value;
     }
 
     template <class T>
     bool save(const T &value, const QString &name)
     {
-        return saveJson(toJson(value), name);
+        if constexpr (StreamJson<T>) {
+            const std::optional<QByteArray> bytes = encodeJson(value);
+            return bytes && writeFile(name, *bytes);
+        } else {
+            return saveJson(toJson(value), name);
+        }
     }
 
     // Parsed contents of a file holding a JSON object or array.
@@ -90,6 +107,12 @@ public:
     bool isUnreadable(const QString &name) const { return unreadable_.contains(name); }
 
 private:
+    // The whole file, or nothing when it is missing or cannot be read.
+    std::optional<QByteArray> readFile(const QString &name);
+    // Hands the file's bytes, mapped rather than copied, to `decode`; a file that exists
+    // but cannot be read or decoded is remembered as unreadable.
+    void readMapped(const QString &name, const std::function<bool(QByteArrayView)> &decode);
+    bool writeFile(const QString &name, const QByteArray &bytes);
     void noteUnreadable(const QString &name);
     void keepUnreadableCopy(const QString &name);
     void log(const QString &message) const;

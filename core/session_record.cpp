@@ -44,52 +44,108 @@ SessionRecord::SessionRecord(const ActiveSession &session, Instant endedAt, Sess
     focusedSeconds = Schedule::totalDuration(credited);
 }
 
-QJsonValue toJson(const SessionRecord &r)
+void writeJson(JsonWriter &w, const SessionRecord &r)
 {
-    QJsonObject o;
-    o.insert(QLatin1String("id"), json::uuidText(r.id));
-    o.insert(QLatin1String("profileName"), r.profileName);
-    o.insert(QLatin1String("mode"), sessionMode::rawValue(r.mode));
-    o.insert(QLatin1String("intent"), r.intent);
-    o.insert(QLatin1String("startedAt"), r.startedAt);
-    o.insert(QLatin1String("endedAt"), r.endedAt);
-    o.insert(QLatin1String("focusedSeconds"), r.focusedSeconds);
-    if (r.completedRounds)
-        o.insert(QLatin1String("completedRounds"), *r.completedRounds);
-    o.insert(QLatin1String("attempts"), r.attempts);
-    o.insert(QLatin1String("returns"), r.returns);
-    o.insert(QLatin1String("outcome"), sessionOutcome::rawValue(r.outcome));
-    if (r.exitReason)
-        o.insert(QLatin1String("exitReason"), *r.exitReason);
-    return o;
+    w.beginObject();
+    w.key("id");
+    w.string(json::uuidText(r.id));
+    w.key("profileName");
+    w.string(r.profileName);
+    w.key("mode");
+    w.string(sessionMode::rawValue(r.mode));
+    w.key("intent");
+    w.string(r.intent);
+    w.key("startedAt");
+    w.number(r.startedAt);
+    w.key("endedAt");
+    w.number(r.endedAt);
+    w.key("focusedSeconds");
+    w.number(r.focusedSeconds);
+    if (r.completedRounds) {
+        w.key("completedRounds");
+        w.integer(*r.completedRounds);
+    }
+    w.key("attempts");
+    w.integer(r.attempts);
+    w.key("returns");
+    w.integer(r.returns);
+    w.key("outcome");
+    w.string(sessionOutcome::rawValue(r.outcome));
+    if (r.exitReason) {
+        w.key("exitReason");
+        w.string(*r.exitReason);
+    }
+    w.endObject();
 }
 
-bool fromJson(const QJsonValue &value, SessionRecord &out)
+bool readJson(JsonReader &reader, SessionRecord &out)
 {
-    if (!value.isObject())
+    enum Seen : unsigned {
+        id = 1, profileName = 2, mode = 4, intent = 8, startedAt = 16, endedAt = 32, focused = 64,
+        attempts = 128, returns = 256, outcome = 512, all = 1023
+    };
+    if (!reader.beginObject())
         return false;
-    const QJsonObject o = value.toObject();
     SessionRecord r;
-    QString mode, outcome;
-    if (!json::readUuid(o, QLatin1String("id"), r.id)
-        || !json::readString(o, QLatin1String("profileName"), r.profileName)
-        || !json::readString(o, QLatin1String("mode"), mode)
-        || !json::readString(o, QLatin1String("intent"), r.intent)
-        || !json::readDouble(o, QLatin1String("startedAt"), r.startedAt)
-        || !json::readDouble(o, QLatin1String("endedAt"), r.endedAt)
-        || !json::readDouble(o, QLatin1String("focusedSeconds"), r.focusedSeconds)
-        || !json::readOptionalInt64(o, QLatin1String("completedRounds"), r.completedRounds)
-        || !json::readInt64(o, QLatin1String("attempts"), r.attempts)
-        || !json::readInt64(o, QLatin1String("returns"), r.returns)
-        || !json::readString(o, QLatin1String("outcome"), outcome)
-        || !json::readOptionalString(o, QLatin1String("exitReason"), r.exitReason))
-        return false;
-    const auto m = sessionMode::fromRawValue(mode);
-    const auto oc = sessionOutcome::fromRawValue(outcome);
-    if (!m || !oc)
-        return false;
-    r.mode = *m;
-    r.outcome = *oc;
-    out = r;
+    unsigned seen = 0;
+    QString text, scratch;
+    std::string_view key;
+    const auto optionalNull = [&reader] { return reader.peek() == JsonReader::Kind::null && reader.readNull(); };
+    while (reader.nextKey(key, scratch)) {
+        bool ok = true;
+        if (key == "id") {
+            ok = reader.readUuid(r.id);
+            seen |= Seen::id;
+        } else if (key == "profileName") {
+            ok = reader.readString(r.profileName);
+            seen |= Seen::profileName;
+        } else if (key == "mode") {
+            std::string_view raw;
+            ok = reader.readUtf8(raw) && (raw == "pomodoro" || raw == "deep");
+            r.mode = raw == "deep" ? SessionMode::deep : SessionMode::pomodoro;
+            seen |= Seen::mode;
+        } else if (key == "intent") {
+            ok = reader.readString(r.intent);
+            seen |= Seen::intent;
+        } else if (key == "startedAt") {
+            ok = reader.readDouble(r.startedAt);
+            seen |= Seen::startedAt;
+        } else if (key == "endedAt") {
+            ok = reader.readDouble(r.endedAt);
+            seen |= Seen::endedAt;
+        } else if (key == "focusedSeconds") {
+            ok = reader.readDouble(r.focusedSeconds);
+            seen |= Seen::focused;
+        } else if (key == "completedRounds") {
+            qint64 rounds = 0;
+            if (optionalNull())
+                r.completedRounds.reset();
+            else if ((ok = reader.readInt64(rounds)))
+                r.completedRounds = rounds;
+        } else if (key == "attempts") {
+            ok = reader.readInt64(r.attempts);
+            seen |= Seen::attempts;
+        } else if (key == "returns") {
+            ok = reader.readInt64(r.returns);
+            seen |= Seen::returns;
+        } else if (key == "outcome") {
+            std::string_view raw;
+            ok = reader.readUtf8(raw) && (raw == "completed" || raw == "aborted");
+            r.outcome = raw == "aborted" ? SessionOutcome::aborted : SessionOutcome::completed;
+            seen |= Seen::outcome;
+        } else if (key == "exitReason") {
+            if (optionalNull())
+                r.exitReason.reset();
+            else if ((ok = reader.readString(text)))
+                r.exitReason = text;
+        } else {
+            ok = reader.skipValue();
+        }
+        if (!ok)
+            return reader.fail();
+    }
+    if (!reader.ok() || seen != Seen::all)
+        return reader.fail();
+    out = std::move(r);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/active_session.h"
+#include "core/json_stream.h"
 
 #include <QJsonValue>
 #include <QUuid>
@@ -38,5 +39,10 @@ struct SessionRecord {
     bool operator==(const SessionRecord &) const = default;
 };
 
-QJsonValue toJson(const SessionRecord &record);
-bool fromJson(const QJsonValue &value, SessionRecord &out);
+// The history grows to tens of thousands of records, so records are read and written
+// through the streaming form.
+bool readJson(JsonReader &reader, SessionRecord &out);
+void writeJson(JsonWriter &writer, const SessionRecord &record);
+
+// Every member moves by plain memory copy, so long histories grow without per-record moves.
+Q_DECLARE_TYPEINFO(SessionRecord, Q_RELOCATABLE_TYPE);

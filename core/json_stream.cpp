@@ -1,0 +1,465 @@
+#include "core/json_stream.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+static int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+JsonReader::JsonReader(QByteArrayView bytes) : p_(bytes.constData()), end_(bytes.constData() + bytes.size()) {}
+
+void JsonReader::skipSpace()
+{
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+        ++p_;
+}
+
+bool JsonReader::atEnd()
+{
+    skipSpace();
+    return ok_ && p_ == end_;
+}
+
+bool JsonReader::consume(char c)
+{
+    skipSpace();
+    if (!ok_ || p_ == end_ || *p_ != c)
+        return fail();
+    ++p_;
+    return true;
+}
+
+JsonReader::Kind JsonReader::peek()
+{
+    skipSpace();
+    if (!ok_ || p_ == end_)
+        return Kind::none;
+    switch (*p_) {
+    case 'n': return Kind::null;
+    case 't':
+    case 'f': return Kind::boolean;
+    case '"': return Kind::string;
+    case '[': return Kind::array;
+    case '{': return Kind::object;
+    default: return (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) ? Kind::number : Kind::none;
+    }
+}
+
+bool JsonReader::beginArray()
+{
+    if (!consume('['))
+        return false;
+    first_.push_back(true);
+    return true;
+}
+
+bool JsonReader::nextElement()
+{
+    skipSpace();
+    if (!ok_ || p_ == end_ || first_.empty())
+        return fail();
+    if (*p_ == ']') {
+        ++p_;
+        first_.pop_back();
+        return false;
+    }
+    if (!first_.back() && !consume(','))
+        return false;
+    first_.back() = false;
+    return true;
+}
+
+bool JsonReader::beginObject()
+{
+    if (!consume('{'))
+        return false;
+    first_.push_back(true);
+    return true;
+}
+
+bool JsonReader::nextKey(std::string_view &key, QString &scratch)
+{
+    skipSpace();
+    if (!ok_ || p_ == end_ || first_.empty())
+        return fail();
+    if (*p_ == '}') {
+        ++p_;
+        first_.pop_back();
+        return false;
+    }
+    if (!first_.back() && !consume(','))
+        return false;
+    first_.back() = false;
+    skipSpace();
+    std::string_view raw;
+    bool escaped = false;
+    if (!scanString(raw, escaped))
+        return false;
+    return viewOf(raw, escaped, key) && consume(':');
+}
+
+bool JsonReader::readNull()
+{
+    skipSpace();
+    if (end_ - p_ >= 4 && std::string_view(p_, 4) == "null") {
+        p_ += 4;
+        return true;
+    }
+    return fail();
+}
+
+bool JsonReader::readBool(bool &out)
+{
+    skipSpace();
+    if (end_ - p_ >= 4 && std::string_view(p_, 4) == "true") {
+        p_ += 4;
+        out = true;
+        return true;
+    }
+    if (end_ - p_ >= 5 && std::string_view(p_, 5) == "false") {
+        p_ += 5;
+        out = false;
+        return true;
+    }
+    return fail();
+}
+
+bool JsonReader::scanNumber(std::string_view &token)
+{
+    skipSpace();
+    const char *start = p_;
+    const char *q = p_;
+    if (q < end_ && *q == '-')
+        ++q;
+    if (q == end_ || !(*q >= '0' && *q <= '9'))
+        return fail();
+    if (*q == '0')
+        ++q;
+    else
+        while (q < end_ && *q >= '0' && *q <= '9')
+            ++q;
+    if (q < end_ && *q == '.') {
+        ++q;
+        if (q == end_ || !(*q >= '0' && *q <= '9'))
+            return fail();
+        while (q < end_ && *q >= '0' && *q <= '9')
+            ++q;
+    }
+    if (q < end_ && (*q == 'e' || *q == 'E')) {
+        ++q;
+        if (q < end_ && (*q == '+' || *q == '-'))
+            ++q;
+        if (q == end_ || !(*q >= '0' && *q <= '9'))
+            return fail();
+        while (q < end_ && *q >= '0' && *q <= '9')
+            ++q;
+    }
+    token = std::string_view(start, size_t(q - start));
+    p_ = q;
+    return true;
+}
+
+bool JsonReader::readDouble(double &out)
+{
+    std::string_view token;
+    if (!scanNumber(token))
+        return false;
+    const auto r = std::from_chars(token.data(), token.data() + token.size(), out);
+    if (r.ec != std::errc() || !std::isfinite(out))
+        return fail();
+    return true;
+}
+
+bool JsonReader::readInt64(qint64 &out)
+{
+    std::string_view token;
+    if (!scanNumber(token))
+        return false;
+    const bool plain = token.find_first_of(".eE") == std::string_view::npos;
+    if (plain) {
+        const auto r = std::from_chars(token.data(), token.data() + token.size(), out);
+        if (r.ec == std::errc())
+            return true;
+    }
+    double d = 0;
+    const auto r = std::from_chars(token.data(), token.data() + token.size(), d);
+    if (r.ec != std::errc() || d != std::floor(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return fail();
+    out = qint64(d);
+    return true;
+}
+
+bool JsonReader::scanString(std::string_view &raw, bool &escaped)
+{
+    if (!ok_ || p_ == end_ || *p_ != '"')
+        return fail();
+    const char *start = ++p_;
+    escaped = false;
+    while (p_ < end_) {
+        const unsigned char c = static_cast<unsigned char>(*p_);
+        if (c == '"') {
+            raw = std::string_view(start, size_t(p_ - start));
+            ++p_;
+            return true;
+        }
+        if (c < 0x20)
+            return fail();
+        if (c == '\\') {
+            escaped = true;
+            if (++p_ == end_)
+                return fail();
+        }
+        ++p_;
+    }
+    return fail();
+}
+
+bool JsonReader::unescape(std::string_view raw, QString &out)
+{
+    QByteArray plain;
+    plain.reserve(qsizetype(raw.size()));
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c != '\\') {
+            plain += c;
+            continue;
+        }
+        const char e = raw[++i];
+        switch (e) {
+        case '"': plain += '"'; break;
+        case '\\': plain += '\\'; break;
+        case '/': plain += '/'; break;
+        case 'b': plain += '\b'; break;
+        case 'f': plain += '\f'; break;
+        case 'n': plain += '\n'; break;
+        case 'r': plain += '\r'; break;
+        case 't': plain += '\t'; break;
+        case 'u': {
+            auto unit = [&](size_t at, char32_t &value) {
+                if (at + 4 > raw.size())
+                    return false;
+                value = 0;
+                for (size_t k = 0; k < 4; ++k) {
+                    const int h = hexValue(raw[at + k]);
+                    if (h < 0)
+                        return false;
+                    value = value * 16 + char32_t(h);
+                }
+                return true;
+            };
+            char32_t cp = 0;
+            if (!unit(i + 1, cp))
+                return fail();
+            i += 4;
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 6 < raw.size() + 1 && raw.substr(i + 1, 2) == "\\u") {
+                char32_t low = 0;
+                if (unit(i + 3, low) && low >= 0xDC00 && low <= 0xDFFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    i += 6;
+                }
+            }
+            if (cp >= 0xD800 && cp <= 0xDFFF)
+                cp = 0xFFFD; // a lone surrogate cannot be stored as text
+            plain += QString::fromUcs4(&cp, 1).toUtf8();
+            break;
+        }
+        default:
+            return fail();
+        }
+    }
+    out = QString::fromUtf8(plain);
+    return true;
+}
+
+bool JsonReader::readString(QString &out)
+{
+    skipSpace();
+    std::string_view raw;
+    bool escaped = false;
+    if (!scanString(raw, escaped))
+        return false;
+    if (escaped)
+        return unescape(raw, out);
+    out = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    return true;
+}
+
+bool JsonReader::viewOf(std::string_view raw, bool escaped, std::string_view &out)
+{
+    if (!escaped) {
+        out = raw;
+        return true;
+    }
+    // Escaped strings are rare in these files; they take the slow road.
+    static thread_local QByteArray buffer;
+    QString text;
+    if (!unescape(raw, text))
+        return false;
+    buffer = text.toUtf8();
+    out = std::string_view(buffer.constData(), size_t(buffer.size()));
+    return true;
+}
+
+bool JsonReader::readUtf8(std::string_view &out)
+{
+    skipSpace();
+    std::string_view raw;
+    bool escaped = false;
+    return scanString(raw, escaped) && viewOf(raw, escaped, out);
+}
+
+bool JsonReader::readUuid(QUuid &out)
+{
+    std::string_view text;
+    if (!readUtf8(text))
+        return false;
+    if (text.size() != 36)
+        return fail();
+    QByteArray bytes(16, Qt::Uninitialized);
+    int n = 0;
+    for (size_t i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != '-')
+                return fail();
+            ++i;
+            continue;
+        }
+        const int hi = hexValue(text[i]);
+        const int lo = hexValue(text[i + 1]);
+        if (hi < 0 || lo < 0)
+            return fail();
+        bytes[n++] = char(hi * 16 + lo);
+        i += 2;
+    }
+    out = QUuid::fromRfc4122(bytes);
+    return true;
+}
+
+bool JsonReader::skipValue()
+{
+    QString scratch;
+    switch (peek()) {
+    case Kind::null: return readNull();
+    case Kind::boolean: {
+        bool b;
+        return readBool(b);
+    }
+    case Kind::number: {
+        std::string_view token;
+        return scanNumber(token);
+    }
+    case Kind::string: {
+        std::string_view raw;
+        bool escaped;
+        return scanString(raw, escaped);
+    }
+    case Kind::array:
+        if (!beginArray())
+            return false;
+        while (nextElement())
+            if (!skipValue())
+                return false;
+        return ok_;
+    case Kind::object: {
+        if (!beginObject())
+            return false;
+        std::string_view key;
+        while (nextKey(key, scratch))
+            if (!skipValue())
+                return false;
+        return ok_;
+    }
+    case Kind::none: return fail();
+    }
+    return fail();
+}
+
+void JsonWriter::separate()
+{
+    if (afterKey_)
+        afterKey_ = false;
+    else if (!first_)
+        out_ += ',';
+    first_ = false;
+}
+
+void JsonWriter::quoted(std::string_view utf8)
+{
+    static const char hex[] = "0123456789abcdef";
+    out_ += '"';
+    const char *run = utf8.data();
+    const char *end = utf8.data() + utf8.size();
+    for (const char *c = run; c < end; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out_.append(run, c - run);
+        run = c + 1;
+        switch (u) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        default:
+            out_ += "\\u00";
+            out_ += hex[u >> 4];
+            out_ += hex[u & 15];
+        }
+    }
+    out_.append(run, end - run);
+    out_ += '"';
+}
+
+void JsonWriter::key(std::string_view name)
+{
+    separate();
+    quoted(name);
+    out_ += ':';
+    afterKey_ = true;
+}
+
+void JsonWriter::string(const QString &value)
+{
+    separate();
+    const QByteArray utf8 = value.toUtf8();
+    quoted(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void JsonWriter::number(double value)
+{
+    separate();
+    if (!std::isfinite(value)) {
+        ok_ = false;
+        out_ += "null";
+        return;
+    }
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out_.append(buffer, r.ptr - buffer);
+}
+
+void JsonWriter::integer(qint64 value)
+{
+    separate();
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out_.append(buffer, r.ptr - buffer);
+}
+
+void JsonWriter::boolean(bool value)
+{
+    separate();
+    out_ += value ? "true" : "false";
+}

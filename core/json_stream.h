@@ -1,0 +1,152 @@
+#pragma once
+
+// A small streaming JSON reader and writer for the data files that grow large (the
+// session history). They follow the same rules as the QJsonValue forms: strict types,
+// unknown keys skipped, compact output, numbers that JSON cannot express refused.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <concepts>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class JsonReader {
+public:
+    explicit JsonReader(QByteArrayView bytes);
+
+    bool ok() const { return ok_; }
+    // True when only white space is left.
+    bool atEnd();
+
+    enum class Kind { none, null, boolean, number, string, array, object };
+    Kind peek();
+
+    bool beginArray();
+    // Before each element: true when another element follows, false at the closing bracket.
+    bool nextElement();
+    bool beginObject();
+    // Before each member: reads its key; false at the closing brace.
+    bool nextKey(std::string_view &key, QString &scratch);
+
+    bool readNull();
+    bool readBool(bool &out);
+    bool readDouble(double &out);
+    // A number without fraction that fits a signed 64-bit integer (5.0 counts as 5).
+    bool readInt64(qint64 &out);
+    bool readString(QString &out);
+    // A string as UTF-8 without making a QString: a view into the input, or into a
+    // per-thread buffer when the string held escapes. Valid until the next call.
+    bool readUtf8(std::string_view &out);
+    // The 36-character hyphenated form, hexadecimal digits in either case.
+    bool readUuid(QUuid &out);
+    bool skipValue();
+
+    // Marks the input as unusable; every later call fails.
+    bool fail()
+    {
+        ok_ = false;
+        return false;
+    }
+
+private:
+    void skipSpace();
+    bool consume(char c);
+    bool scanNumber(std::string_view &token);
+    bool scanString(std::string_view &raw, bool &escaped);
+    bool unescape(std::string_view raw, QString &out);
+    bool viewOf(std::string_view raw, bool escaped, std::string_view &out);
+
+    const char *p_;
+    const char *end_;
+    bool ok_ = true;
+    // One flag per open container: whether its first element is still to come.
+    std::vector<bool> first_;
+};
+
+class JsonWriter {
+public:
+    QByteArray &bytes() { return out_; }
+    // False once a number that JSON cannot express was written.
+    bool ok() const { return ok_; }
+
+    void beginArray() { separate(); out_ += '['; first_ = true; }
+    void endArray() { out_ += ']'; first_ = false; }
+    void beginObject() { separate(); out_ += '{'; first_ = true; }
+    void endObject() { out_ += '}'; first_ = false; }
+    void key(std::string_view name);
+    void string(const QString &value);
+    void number(double value);
+    void integer(qint64 value);
+    void boolean(bool value);
+
+private:
+    void separate();
+    void quoted(std::string_view utf8);
+
+    QByteArray out_;
+    bool first_ = true;
+    bool afterKey_ = false;
+    bool ok_ = true;
+};
+
+// Types with a streaming form provide `bool readJson(JsonReader&, T&)` and
+// `void writeJson(JsonWriter&, const T&)`; lists of them get one here.
+template <class T>
+concept StreamJson = requires(JsonReader &r, JsonWriter &w, T &v, const T &cv) {
+    { readJson(r, v) } -> std::same_as<bool>;
+    writeJson(w, cv);
+};
+
+template <StreamJson T>
+bool readJson(JsonReader &r, QList<T> &out)
+{
+    if (!r.beginArray())
+        return false;
+    QList<T> result;
+    while (r.nextElement()) {
+        T item;
+        if (!readJson(r, item))
+            return false;
+        result.append(std::move(item));
+    }
+    if (!r.ok())
+        return false;
+    out = std::move(result);
+    return true;
+}
+
+template <StreamJson T>
+void writeJson(JsonWriter &w, const QList<T> &list)
+{
+    w.beginArray();
+    for (const T &item : list)
+        writeJson(w, item);
+    w.endArray();
+}
+
+// A whole document: exactly one value and nothing after it.
+template <StreamJson T>
+bool decodeJson(QByteArrayView bytes, T &out)
+{
+    JsonReader r(bytes);
+    T value;
+    if (!readJson(r, value) || !r.atEnd())
+        return false;
+    out = std::move(value);
+    return true;
+}
+
+// Nothing when a number cannot be expressed in JSON.
+template <StreamJson T>
+std::optional<QByteArray> encodeJson(const T &value)
+{
+    JsonWriter w;
+    writeJson(w, value);
+    if (!w.ok())
+        return std::nullopt;
+    return std::move(w.bytes());
+}

@@ -1,0 +1,281 @@
+#include "app/app_data.h"
+#include "app/phone/phone_link.h"
+#include "app/ui/appearance.h"
+#include "core/data_files.h"
+
+#include "tests/fakes/fake_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what would go to the phone.
+class RecordingPhoneLink : public PhoneLink {
+public:
+    using PhoneLink::PhoneLink;
+    QList<PhoneThought> sent;
+    void sendThought(const PhoneThought &t) override { sent.append(t); }
+};
+
+class AppDataTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    FakeClock clock{instant::fromDateTime(QDateTime(QDate(2026, 5, 2), QTime(7, 8, 9), QTimeZone::utc()))};
+    std::unique_ptr<JSONStore> store;
+    RecordingPhoneLink *link = nullptr;
+
+    std::unique_ptr<AppData> open()
+    {
+        store = std::make_unique<JSONStore>(tmp.path(), clock);
+        return std::make_unique<AppData>(*store, clock, [this](JSONStore &s, std::function<void(const QString &)> log) {
+            auto l = std::make_unique<RecordingPhoneLink>(s, std::move(log));
+            link = l.get();
+            return std::unique_ptr<PhoneLink>(std::move(l));
+        });
+    }
+    QString path(const QString &name) const { return tmp.path() + "/" + name; }
+    QByteArray read(const QString &name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QStringList logLines() const { return QString::fromUtf8(read("events.log")).split('\n', Qt::SkipEmptyParts); }
+};
+
+TEST_F(AppDataTest, FirstLaunchGivesDefaultsAndWritesNothing)
+{
+    auto data = open();
+    ASSERT_EQ(data->profiles().size(), 2);
+    EXPECT_EQ(data->profiles()[0].name, QStringLiteral("زبان"));
+    EXPECT_EQ(data->profiles()[0].mode, SessionMode::deep);
+    EXPECT_EQ(data->profiles()[1].name, QStringLiteral("کار"));
+    EXPECT_EQ(data->profiles()[1].mode, SessionMode::pomodoro);
+    EXPECT_TRUE(data->thoughts().isEmpty());
+    EXPECT_TRUE(data->history().isEmpty());
+    EXPECT_TRUE(data->clearedHistory().isEmpty());
+    EXPECT_EQ(data->settings(), AppSettings());
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
+
+    // Without a saved list, each launch makes new default profiles.
+    const QUuid first = data->profiles()[0].id;
+    data.reset();
+    EXPECT_NE(open()->profiles()[0].id, first);
+}
+
+TEST_F(AppDataTest, AssignmentsAlwaysSaveButNotifyOnlyOnChange)
+{
+    auto data = open();
+    QSignalSpy spy(data.get(), &AppData::profilesChanged);
+    data->setProfiles(data->profiles());
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(QFile::exists(path("profiles.json")));
+
+    QList<Profile> changed = data->profiles();
+    changed[1].pomodoro.workMinutes = 50;
+    data->setProfiles(changed);
+    EXPECT_EQ(spy.count(), 1);
+
+    data.reset();
+    EXPECT_EQ(open()->profiles(), changed);
+}
+
+TEST_F(AppDataTest, SettingsHookRunsOnEveryAssignment)
+{
+    auto data = open();
+    int hooks = 0;
+    data->onSettingsChange = [&] { ++hooks; };
+    QSignalSpy spy(data.get(), &AppData::settingsChanged);
+
+    data->setSettings(data->settings());
+    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(QFile::exists(path("settings.json")));
+
+    AppSettings english = data->settings();
+    english.language = AppLanguage::english;
+    english.colorTheme = ColorTheme::dawn;
+    data->setSettings(english);
+    EXPECT_EQ(hooks, 2);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(Appearance::shared().language(), AppLanguage::english);
+    EXPECT_EQ(Appearance::shared().theme(), ColorTheme::dawn);
+    data->setSettings(AppSettings());
+}
+
+TEST_F(AppDataTest, BrokenSettingsFileGivesDefaults)
+{
+    write("settings.json", "{not json");
+    EXPECT_EQ(open()->settings(), AppSettings());
+    write("settings.json", R"({"language":"de"})");
+    EXPECT_EQ(open()->settings().language, AppLanguage::german);
+}
+
+TEST_F(AppDataTest, UnreadableHistoryIsKeptAsideBeforeTheFirstSave)
+{
+    const QByteArray damaged =
+        R"([{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","profileName":"p","mode":"deep","intent":"",)"
+        R"("startedAt":1,"endedAt":2,"attempts":0,"returns":0,"outcome":"completed"}])";
+    write("history.json", damaged);
+    auto data = open();
+    EXPECT_TRUE(data->history().isEmpty());
+    EXPECT_EQ(read("history.json"), damaged); // loading never touches it
+
+    ActiveSession s(QStringLiteral("p"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    data->prependHistory(SessionRecord(s, 60, SessionOutcome::aborted, QStringLiteral("tired")));
+    EXPECT_EQ(read("history.json.unreadable-20260502T070809Z"), damaged);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("2026-05-02T07:08:09Z kept unreadable history.json as history.json.unreadable-20260502T070809Z"));
+}
+
+TEST_F(AppDataTest, LogLinesAreStampedAndCannotBeForged)
+{
+    auto data = open();
+    clock.advance(0.9);
+    data->log(QStringLiteral("hidden Evil\n2026-01-01T00:00:00Z session finished\rx"));
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("2026-05-02T07:08:09Z hidden Evil 2026-01-01T00:00:00Z session finished x"));
+}
+
+TEST_F(AppDataTest, OversizedLogIsDroppedAtLaunch)
+{
+    for (qint64 size : {qint64(1'000'000), qint64(1'000'001)}) {
+        SCOPED_TRACE(size);
+        write("events.log", QByteArray(size, 'x'));
+        auto data = open();
+        EXPECT_EQ(QFile::exists(path("events.log")), size <= 1'000'000);
+    }
+}
+
+SessionRecord record(const char *name, Instant startedAt)
+{
+    ActiveSession s(QString::fromUtf8(name), SessionMode::pomodoro, QString(), startedAt, Schedule::pomodoro(PomodoroConfig()), {}, {});
+    return SessionRecord(s, startedAt + 100, SessionOutcome::completed, std::nullopt);
+}
+
+TEST_F(AppDataTest, ClearAndRestoreHistory)
+{
+    auto data = open();
+    data->clearHistory();
+    EXPECT_FALSE(QFile::exists(path("history-cleared.json")));
+    EXPECT_TRUE(logLines().isEmpty());
+
+    const SessionRecord a = record("a", 100), b = record("b", 200);
+    data->setHistory({b, a});
+    data->clearHistory();
+    EXPECT_EQ(data->clearedHistory(), (QList<SessionRecord>{b, a}));
+    EXPECT_EQ(read("history.json"), QByteArray("[]"));
+
+    // A newer session, and a changed copy of b in the history: b comes back once, in the
+    // history's version.
+    const SessionRecord c = record("c", 300);
+    SessionRecord b2 = b;
+    b2.intent = QStringLiteral("edited");
+    data->setHistory({c, b2});
+    data->restoreClearedHistory();
+    EXPECT_EQ(data->history(), (QList<SessionRecord>{c, b2, a}));
+    EXPECT_TRUE(data->clearedHistory().isEmpty());
+    EXPECT_EQ(logLines().last().section(' ', 1), QStringLiteral("stats restored"));
+
+    // Clearing twice keeps only the second backup.
+    data->clearHistory();
+    data->setHistory({record("d", 400)});
+    data->clearHistory();
+    EXPECT_EQ(data->clearedHistory().size(), 1);
+}
+
+TEST_F(AppDataTest, AddThoughtTrimsStampsAndSendsOnce)
+{
+    auto data = open();
+    data->phoneLink();
+    data->addThought(QStringLiteral(" \n\t "));
+    EXPECT_TRUE(data->thoughts().isEmpty());
+    EXPECT_FALSE(QFile::exists(path("events.log")));
+
+    data->addThought(QStringLiteral("  call  the bank\n"));
+    ASSERT_EQ(data->thoughts().size(), 1);
+    const Thought t = data->thoughts().first();
+    EXPECT_EQ(t.text, QStringLiteral("call  the bank"));
+    EXPECT_EQ(t.updatedAt, clock.now());
+    ASSERT_EQ(link->sent.size(), 1);
+    EXPECT_FALSE(link->sent[0].deleted);
+    EXPECT_EQ(logLines().last().section(' ', 1), QStringLiteral("thought parked"));
+
+    data.reset();
+    EXPECT_EQ(open()->thoughts(), QList<Thought>{t});
+}
+
+TEST_F(AppDataTest, ThoughtChangesStampOnlyWhatChangedAndReportDeletions)
+{
+    auto data = open();
+    data->addThought("one");
+    clock.advance(10);
+    data->addThought("two");
+    clock.advance(10);
+    data->phoneLink();
+    link->sent.clear();
+
+    QList<Thought> list = data->thoughts();
+    const Instant oneStamp = *list[1].updatedAt;
+    list[0].done = true;
+    data->setThoughts(list);
+    EXPECT_EQ(data->thoughts()[0].updatedAt, clock.now());
+    EXPECT_EQ(data->thoughts()[1].updatedAt, oneStamp);
+    ASSERT_EQ(link->sent.size(), 1);
+    EXPECT_TRUE(data->openThoughts().size() == 1 && data->openThoughts()[0].text == "one");
+
+    link->sent.clear();
+    data->setThoughts(data->thoughts());
+    EXPECT_TRUE(link->sent.isEmpty());
+
+    clock.advance(5);
+    data->setThoughts({data->thoughts()[0]});
+    ASSERT_EQ(link->sent.size(), 1);
+    EXPECT_TRUE(link->sent[0].deleted);
+    EXPECT_EQ(link->sent[0].updatedAt, clock.now());
+    EXPECT_EQ(link->sent[0].text, QStringLiteral("one"));
+}
+
+TEST_F(AppDataTest, ThoughtsFromThePhoneAreNotEchoed)
+{
+    auto data = open();
+    PhoneLink &l = data->phoneLink();
+    Thought fromPhone(QStringLiteral("phone note"), clock.now());
+    l.onThought(fromPhone.message(clock.now(), false));
+    ASSERT_EQ(data->thoughts().size(), 1);
+    EXPECT_TRUE(link->sent.isEmpty());
+    EXPECT_EQ(logLines().size(), 1);
+
+    // A deletion of an unknown thought changes nothing and logs nothing.
+    l.onThought(Thought("x", 1).message(1, true));
+    EXPECT_EQ(logLines().size(), 1);
+}
+
+TEST_F(AppDataTest, PairingSendsTheFiftyNewestThoughts)
+{
+    QList<Thought> many;
+    for (int i = 0; i < 120; ++i)
+        many.append(Thought(QString::number(i), 1000 - i));
+    auto data = open();
+    data->phoneLink();
+    data->setThoughts(many);
+    link->sent.clear();
+    link->onPaired();
+    ASSERT_EQ(link->sent.size(), 50);
+    EXPECT_EQ(link->sent.first().text, QStringLiteral("0"));
+    EXPECT_EQ(link->sent.last().text, QStringLiteral("49"));
+    EXPECT_EQ(link->sent.first().updatedAt, *data->thoughts().first().updatedAt);
+}
+
+} // namespace

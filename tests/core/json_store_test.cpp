@@ -1,0 +1,221 @@
+#include "core/json_store.h"
+#include "core/session_record.h"
+#include "core/thought.h"
+
+#include "tests/fakes/fake_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+class JsonStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    FakeClock clock{instant::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 15, 2), QTimeZone::utc()))};
+    QStringList logged;
+
+    QString dir() const { return tmp.path() + "/data"; }
+    JSONStore makeStore()
+    {
+        JSONStore s(dir(), clock);
+        s.setLogger([this](const QString &m) { logged << m; });
+        return s;
+    }
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QDir().mkpath(dir());
+        QFile f(dir() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString &name)
+    {
+        QFile f(dir() + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(JsonStoreTest, CreatesFolderOwnerOnlyAndKeepsExistingContent)
+{
+    JSONStore s = makeStore();
+    EXPECT_TRUE(QDir(dir()).exists());
+    const auto perms = QFile::permissions(dir());
+    EXPECT_TRUE(perms.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    write("keep.json", "[1]");
+    JSONStore again = makeStore();
+    EXPECT_EQ(read("keep.json"), QByteArray("[1]"));
+}
+
+TEST_F(JsonStoreTest, LoadGivesNothingForMissingOrUndecodableFiles)
+{
+    JSONStore s = makeStore();
+    EXPECT_FALSE(s.load<QList<Thought>>("absent.json"));
+    const QByteArray bad[] = {"", "{", "[{\"id\":", "{}", "not json"};
+    for (const QByteArray &bytes : bad) {
+        SCOPED_TRACE(bytes.constData());
+        write("thoughts.json", bytes);
+        EXPECT_FALSE(s.load<QList<Thought>>("thoughts.json"));
+        EXPECT_EQ(read("thoughts.json"), bytes); // left untouched
+    }
+}
+
+TEST_F(JsonStoreTest, SaveAndLoadRoundTripExactInstants)
+{
+    JSONStore s = makeStore();
+    Thought t(QStringLiteral("a \"quoted\" / note\nwith a line"), 781234567.123456789);
+    t.updatedAt = 0.1 + 0.2;
+    ASSERT_TRUE(s.save(QList<Thought>{t}, "thoughts.json"));
+    const auto back = s.load<QList<Thought>>("thoughts.json");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->first(), t);
+    EXPECT_FALSE(read("thoughts.json").contains('\n')); // compact
+}
+
+TEST_F(JsonStoreTest, UnknownKeysAreIgnored)
+{
+    JSONStore s = makeStore();
+    write("t.json", R"([{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"x","createdAt":1,"done":false,"mood":"ok"}])");
+    EXPECT_TRUE(s.load<QList<Thought>>("t.json"));
+}
+
+TEST_F(JsonStoreTest, ValuesJsonCannotExpressFailTheWrite)
+{
+    JSONStore s = makeStore();
+    ASSERT_TRUE(s.save(QList<Thought>{Thought("old", 1)}, "t.json"));
+    const QByteArray before = read("t.json");
+    for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        Thought t("x", bad);
+        EXPECT_FALSE(s.save(QList<Thought>{t}, "t.json"));
+    }
+    EXPECT_EQ(read("t.json"), before);
+}
+
+TEST_F(JsonStoreTest, SaveFailsQuietlyWhenTheFolderIsGone)
+{
+    JSONStore s = makeStore();
+    ASSERT_TRUE(QDir(dir()).removeRecursively());
+    EXPECT_FALSE(s.save(QList<Thought>{}, "t.json"));
+    EXPECT_FALSE(QDir(dir()).exists());
+    JSONStore next = makeStore();
+    EXPECT_TRUE(QDir(dir()).exists());
+}
+
+TEST_F(JsonStoreTest, SaveFailsInAReadOnlyFolderAndKeepsTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    JSONStore s = makeStore();
+    ASSERT_TRUE(s.save(QList<Thought>{}, "t.json"));
+    QFile::setPermissions(dir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(s.save(QList<Thought>{Thought("x", 1)}, "t.json"));
+    QFile::setPermissions(dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(read("t.json"), QByteArray("[]"));
+}
+
+TEST_F(JsonStoreTest, SaveFailsWhenTheTargetCannotBeReplaced)
+{
+    // Works as root too: a folder in the file's place cannot be replaced by a file.
+    JSONStore s = makeStore();
+    ASSERT_TRUE(QDir(dir()).mkdir("t.json"));
+    EXPECT_FALSE(s.save(QList<Thought>{}, "t.json"));
+    EXPECT_TRUE(QFileInfo(dir() + "/t.json").isDir());
+    s.appendLine("x", "t.json");
+    EXPECT_TRUE(QFileInfo(dir() + "/t.json").isDir());
+}
+
+TEST_F(JsonStoreTest, RemoveIsQuiet)
+{
+    JSONStore s = makeStore();
+    s.remove("nothing.json");
+    write("x.json", "[]");
+    s.remove("x.json");
+    EXPECT_FALSE(QFile::exists(dir() + "/x.json"));
+}
+
+TEST_F(JsonStoreTest, AppendLineCreatesAndAppends)
+{
+    JSONStore s = makeStore();
+    s.appendLine("one", "events.log");
+    s.appendLine("two", "events.log");
+    EXPECT_EQ(read("events.log"), QByteArray("one\ntwo\n"));
+}
+
+TEST_F(JsonStoreTest, AppendNeverReplacesALogItCannotOpen)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores file permissions";
+    JSONStore s = makeStore();
+    write("events.log", "history\n");
+    QFile::setPermissions(dir() + "/events.log", QFileDevice::ReadOwner);
+    s.appendLine("new", "events.log");
+    QFile::setPermissions(dir() + "/events.log", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(read("events.log"), QByteArray("history\n"));
+}
+
+TEST_F(JsonStoreTest, UnreadableFileIsKeptAsideBeforeItIsOverwritten)
+{
+    JSONStore s = makeStore();
+    // One bad record (no "focusedSeconds") makes the whole history unreadable.
+    const QByteArray damaged =
+        R"([{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","profileName":"p","mode":"deep","intent":"",)"
+        R"("startedAt":1,"endedAt":2,"attempts":0,"returns":0,"outcome":"completed"}])";
+    write("history.json", damaged);
+    EXPECT_FALSE(s.load<QList<SessionRecord>>("history.json"));
+    EXPECT_TRUE(s.isUnreadable("history.json"));
+
+    ASSERT_TRUE(s.save(QList<SessionRecord>{}, "history.json"));
+    EXPECT_EQ(read("history.json.unreadable-20260301T091502Z"), damaged);
+    EXPECT_EQ(read("history.json"), QByteArray("[]"));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains("history.json.unreadable-20260301T091502Z"));
+
+    // Only the first overwrite keeps a copy.
+    ASSERT_TRUE(s.save(QList<SessionRecord>{}, "history.json"));
+    EXPECT_EQ(QDir(dir()).entryList({"history.json.unreadable-*"}).size(), 1);
+}
+
+TEST_F(JsonStoreTest, SecondUnreadableCopyInTheSameSecondGetsItsOwnName)
+{
+    write("settings.json", "{bad");
+    {
+        JSONStore s = makeStore();
+        EXPECT_FALSE(s.loadJson("settings.json"));
+        s.remove("settings.json");
+    }
+    write("settings.json", "{worse");
+    JSONStore s = makeStore();
+    EXPECT_FALSE(s.loadJson("settings.json"));
+    ASSERT_TRUE(s.save(QList<Thought>{}, "settings.json"));
+    EXPECT_EQ(read("settings.json.unreadable-20260301T091502Z"), QByteArray("{bad"));
+    EXPECT_EQ(read("settings.json.unreadable-20260301T091502Z-2"), QByteArray("{worse"));
+}
+
+TEST(JsonStoreDefaultDirectory, FollowsXdgAndNeverGoesRelative)
+{
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("XDG_DATA_HOME", "/tmp/xdg-data");
+    EXPECT_EQ(JSONStore::defaultDirectory(), std::optional<QString>("/tmp/xdg-data/Sorvanel"));
+    qputenv("XDG_DATA_HOME", "relative/data");
+    qputenv("HOME", "/home/someone");
+    EXPECT_EQ(JSONStore::defaultDirectory(), std::optional<QString>("/home/someone/.local/share/Sorvanel"));
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("HOME", "");
+    const auto fallback = JSONStore::defaultDirectory();
+    if (fallback)
+        EXPECT_TRUE(QDir::isAbsolutePath(*fallback));
+    qputenv("XDG_DATA_HOME", oldData);
+    if (oldData.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    qputenv("HOME", oldHome);
+}
+
+} // namespace

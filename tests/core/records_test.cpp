@@ -1,0 +1,458 @@
+// JSON forms and derived values of the persisted records.
+#include "core/active_session.h"
+#include "core/app_settings.h"
+#include "core/json_store.h"
+#include "core/json_support.h"
+#include "core/profile.h"
+#include "core/session_record.h"
+#include "core/thought.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonValue parse(const char *text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+}
+
+template <class T>
+T roundTrip(const T &value)
+{
+    T back;
+    EXPECT_TRUE(fromJson(toJson(value), back));
+    return back;
+}
+
+constexpr Instant T0 = 780'000'000.125;
+
+// ---- profiles
+
+TEST(Profile, NewProfileHasDefaultsAndFreshIdentity)
+{
+    const Profile a(QStringLiteral("Deep"), SessionMode::deep);
+    const Profile b(QStringLiteral("Deep"), SessionMode::deep);
+    EXPECT_NE(a.id, b.id);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.allowedApps.isEmpty());
+    EXPECT_TRUE(a.hasDefaultTimings());
+    EXPECT_EQ(a.segments(), Schedule::deep(DeepConfig()));
+    EXPECT_EQ(Profile(QStringLiteral("P"), SessionMode::pomodoro).segments(), Schedule::pomodoro(PomodoroConfig()));
+}
+
+TEST(Profile, DefaultTimingsLookAtBothModes)
+{
+    Profile p(QStringLiteral("P"), SessionMode::pomodoro);
+    const auto before = p.segments();
+    p.deep.breakMinutes = 7;
+    EXPECT_FALSE(p.hasDefaultTimings());
+    EXPECT_EQ(p.segments(), before);
+
+    p.mode = SessionMode::deep;
+    p.pomodoro.workMinutes = 50;
+    p.resetTimings();
+    EXPECT_TRUE(p.hasDefaultTimings());
+    EXPECT_EQ(p.mode, SessionMode::deep);
+}
+
+TEST(Profile, JsonHasEveryKeyAndRoundTrips)
+{
+    Profile p(QStringLiteral("کار"), SessionMode::pomodoro);
+    QJsonObject o = toJson(p).toObject();
+    EXPECT_EQ(o.keys().size(), 7);
+    EXPECT_EQ(o.value("allowedApps").toArray().size(), 0);
+    EXPECT_EQ(o.value("pomodoro").toObject().value("workMinutes").toInteger(), 25);
+    EXPECT_EQ(o.value("deep").toObject().value("totalMinutes").toInteger(), 180);
+    EXPECT_EQ(o.value("id").toString(), o.value("id").toString().toUpper());
+    EXPECT_EQ(o.value("id").toString().size(), 36);
+
+    p.allowedApps = {{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal")}};
+    p.allowedDomains = {QStringLiteral("example.org")};
+    p.deep.breakEveryMinutes = -3;
+    EXPECT_EQ(roundTrip(p), p);
+}
+
+TEST(Profile, StrictReading)
+{
+    const QJsonObject good = toJson(Profile(QStringLiteral("x"), SessionMode::deep)).toObject();
+    Profile out;
+
+    QJsonObject extra = good;
+    extra.insert("color", "blue");
+    EXPECT_TRUE(fromJson(extra, out));
+
+    struct Edit {
+        const char *name;
+        std::function<void(QJsonObject &)> apply;
+    };
+    const Edit edits[] = {
+        {"modeInCapitals", [](QJsonObject &o) { o["mode"] = "Deep"; }},
+        {"missingDeep", [](QJsonObject &o) { o.remove("deep"); }},
+        {"minutesAsText",
+         [](QJsonObject &o) {
+             QJsonObject p = o["pomodoro"].toObject();
+             p["workMinutes"] = "25";
+             o["pomodoro"] = p;
+         }},
+        {"minutesWithFraction",
+         [](QJsonObject &o) {
+             QJsonObject d = o["deep"].toObject();
+             d["breakMinutes"] = 2.5;
+             o["deep"] = d;
+         }},
+        {"idNotUuid", [](QJsonObject &o) { o["id"] = "profile-1"; }},
+        {"nullName", [](QJsonObject &o) { o["name"] = QJsonValue(); }},
+        {"domainNotText", [](QJsonObject &o) { o["allowedDomains"] = QJsonArray{1}; }},
+        {"appWithoutName", [](QJsonObject &o) { o["allowedApps"] = QJsonArray{QJsonObject{{"bundleID", "a"}}}; }},
+    };
+    for (const Edit &e : edits) {
+        SCOPED_TRACE(e.name);
+        QJsonObject bad = good;
+        e.apply(bad);
+        EXPECT_FALSE(fromJson(bad, out));
+    }
+
+    // One bad profile fails the whole list.
+    QList<Profile> list;
+    QJsonObject bad = good;
+    bad.remove("name");
+    EXPECT_FALSE(fromJson(QJsonArray{good, bad}, list));
+}
+
+TEST(SessionMode, RawValuesAndWaits)
+{
+    EXPECT_EQ(sessionMode::fromRawValue("deep"), SessionMode::deep);
+    EXPECT_EQ(sessionMode::fromRawValue("DEEP"), std::nullopt);
+    EXPECT_EQ(sessionMode::fromRawValue(""), std::nullopt);
+    EXPECT_EQ(sessionMode::exitWaitSeconds(SessionMode::deep), 180.0);
+    EXPECT_EQ(sessionMode::exitWaitSeconds(SessionMode::pomodoro), 60.0);
+}
+
+// ---- running sessions and records
+
+ActiveSession pomodoroSession()
+{
+    return ActiveSession(QStringLiteral("Work"), SessionMode::pomodoro, QStringLiteral("write"), T0,
+                         Schedule::pomodoro(PomodoroConfig()), {QStringLiteral("code")}, {});
+}
+
+ActiveSession deepSession()
+{
+    return ActiveSession(QStringLiteral("Lang"), SessionMode::deep, QString(), T0, Schedule::deep(DeepConfig()), {}, {});
+}
+
+TEST(ActiveSession, DerivedValues)
+{
+    const ActiveSession s = pomodoroSession();
+    EXPECT_EQ(s.attempts, 0);
+    EXPECT_TRUE(s.hiddenBundleIDs.isEmpty());
+    EXPECT_NE(s.id, pomodoroSession().id);
+    EXPECT_DOUBLE_EQ(s.plannedEnd(), T0 + 130 * 60);
+    EXPECT_DOUBLE_EQ(deepSession().plannedEnd(), T0 + 180 * 60);
+    EXPECT_EQ(s.exitWaitSeconds(), 60.0);
+    EXPECT_EQ(deepSession().exitWaitSeconds(), 180.0);
+
+    const struct {
+        double minutes;
+        bool done;
+    } rows[] = {{20, false}, {27, false}, {120, true}, {130, true}, {500, true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.minutes);
+        EXPECT_EQ(s.isAllWorkDone(T0 + r.minutes * 60), r.done);
+    }
+    ActiveSession empty = s;
+    empty.segments.clear();
+    EXPECT_EQ(empty.plannedEnd(), T0);
+    EXPECT_TRUE(empty.isAllWorkDone(T0));
+}
+
+TEST(ActiveSession, JsonRoundTripKeepsFractions)
+{
+    ActiveSession s = pomodoroSession();
+    s.attempts = 3;
+    s.returns = 2;
+    s.hiddenBundleIDs = {QStringLiteral("chat"), QStringLiteral("game")};
+    s.startedAt = 781234567.891234;
+    EXPECT_EQ(roundTrip(s), s);
+
+    QJsonObject o = toJson(s).toObject();
+    QJsonArray segs = o["segments"].toArray();
+    segs.append(QJsonObject{{"kind", "nap"}, {"duration", 60}});
+    o["segments"] = segs;
+    ActiveSession out;
+    EXPECT_FALSE(fromJson(o, out));
+}
+
+struct CreditCase {
+    const char *name;
+    bool deep;
+    double endMinutes;
+    SessionOutcome outcome;
+    std::optional<qint64> rounds;
+    double focused;
+};
+
+class RecordCredit : public ::testing::TestWithParam<CreditCase> {};
+
+TEST_P(RecordCredit, CreditsWork)
+{
+    const CreditCase &c = GetParam();
+    const ActiveSession s = c.deep ? deepSession() : pomodoroSession();
+    const SessionRecord r(s, T0 + c.endMinutes * 60, c.outcome, std::nullopt);
+    EXPECT_EQ(r.completedRounds, c.rounds);
+    EXPECT_NEAR(r.focusedSeconds, c.focused, 1e-6);
+    EXPECT_EQ(r.id, s.id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RecordCredit,
+    ::testing::Values(CreditCase{"abortedInSecondBlock", false, 40, SessionOutcome::aborted, 1, 1500},
+                      CreditCase{"abortedJustBeforeSecondEnd", false, 55 - 0.005 / 60, SessionOutcome::aborted, 2, 3000},
+                      CreditCase{"abortedTooEarly", false, 55 - 0.02 / 60, SessionOutcome::aborted, 1, 1500},
+                      CreditCase{"completedEarly", false, 120, SessionOutcome::completed, 4, 6000},
+                      CreditCase{"abortedAtOnce", false, 0, SessionOutcome::aborted, 0, 0},
+                      CreditCase{"deepInLockedBreak", true, 62, SessionOutcome::aborted, std::nullopt, 3600},
+                      CreditCase{"deepInSecondBlock", true, 90, SessionOutcome::aborted, std::nullopt, 5100},
+                      CreditCase{"deepCompleted", true, 180, SessionOutcome::completed, std::nullopt, 10200}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+QJsonObject recordObject(const SessionRecord &r)
+{
+    const auto bytes = encodeJson(r);
+    EXPECT_TRUE(bytes);
+    return QJsonDocument::fromJson(bytes.value_or("{}")).object();
+}
+
+bool readRecord(const QJsonObject &o, SessionRecord &out)
+{
+    return decodeJson(QJsonDocument(o).toJson(QJsonDocument::Compact), out);
+}
+
+SessionRecord recordRoundTrip(const SessionRecord &r)
+{
+    SessionRecord back;
+    EXPECT_TRUE(decodeJson(encodeJson(r).value_or(""), back));
+    return back;
+}
+
+TEST(SessionRecord, OptionalKeysAreOmittedAndRead)
+{
+    SessionRecord deep(deepSession(), T0 + 600.000001, SessionOutcome::aborted, std::nullopt);
+    const QJsonObject o = recordObject(deep);
+    EXPECT_FALSE(o.contains("exitReason"));
+    EXPECT_FALSE(o.contains("completedRounds"));
+    EXPECT_EQ(o.value("id").toString(), json::uuidText(deep.id));
+    EXPECT_EQ(recordRoundTrip(deep), deep);
+
+    SessionRecord withReason(pomodoroSession(), T0 + 600, SessionOutcome::aborted, QString());
+    EXPECT_TRUE(recordObject(withReason).contains("exitReason"));
+    EXPECT_EQ(recordRoundTrip(withReason).exitReason, std::optional<QString>(QString()));
+    withReason.exitReason = QStringLiteral("a \"call\"\\ from\tthe school \u2028 \U0001F600 \x01");
+    EXPECT_EQ(recordRoundTrip(withReason), withReason);
+
+    SessionRecord out;
+    ASSERT_TRUE(readRecord(o, out));
+    EXPECT_EQ(out, deep);
+
+    struct Edit {
+        const char *name;
+        std::function<void(QJsonObject &)> apply;
+        bool ok;
+    };
+    const Edit edits[] = {
+        {"missingFocused", [](QJsonObject &x) { x.remove("focusedSeconds"); }, false},
+        {"nullIntent", [](QJsonObject &x) { x["intent"] = QJsonValue(); }, false},
+        {"outcomeCapitalised", [](QJsonObject &x) { x["outcome"] = "Completed"; }, false},
+        {"roundsWithFraction", [](QJsonObject &x) { x["completedRounds"] = 1.5; }, false},
+        {"roundsAsText", [](QJsonObject &x) { x["completedRounds"] = "2"; }, false},
+        {"attemptsAsBool", [](QJsonObject &x) { x["attempts"] = true; }, false},
+        {"badId", [](QJsonObject &x) { x["id"] = "6B29FC40CA471067B31D00DD010662DA"; }, false},
+        {"nullReason", [](QJsonObject &x) { x["exitReason"] = QJsonValue(); }, true},
+        {"nullRounds", [](QJsonObject &x) { x["completedRounds"] = QJsonValue(); }, true},
+        {"unknownNested", [](QJsonObject &x) { x["extra"] = QJsonObject{{"a", QJsonArray{1, "b", QJsonValue()}}}; }, true},
+        {"lowerCaseId", [](QJsonObject &x) { x["id"] = x["id"].toString().toLower(); }, true},
+    };
+    for (const Edit &e : edits) {
+        SCOPED_TRACE(e.name);
+        QJsonObject edited = o;
+        e.apply(edited);
+        EXPECT_EQ(readRecord(edited, out), e.ok);
+    }
+}
+
+TEST(SessionRecord, WholeHistoryFailsOnOneBadRecordOrTrailingGarbage)
+{
+    const SessionRecord a(pomodoroSession(), T0 + 60, SessionOutcome::completed, std::nullopt);
+    QJsonObject bad = recordObject(a);
+    bad.remove("returns");
+    QList<SessionRecord> list;
+    EXPECT_FALSE(decodeJson(QJsonDocument(QJsonArray{recordObject(a), bad}).toJson(), list));
+    EXPECT_TRUE(decodeJson(QJsonDocument(QJsonArray{recordObject(a)}).toJson(QJsonDocument::Indented), list));
+    EXPECT_EQ(list, QList<SessionRecord>{a});
+    const QByteArray malformed[] = {"", "[", "[]x", "[,]", "[{}]", "{}", "[1]", "[null]"};
+    for (const QByteArray &m : malformed) {
+        SCOPED_TRACE(m.constData());
+        EXPECT_FALSE(decodeJson(m, list));
+    }
+    EXPECT_TRUE(decodeJson(QByteArray(" [ ] "), list));
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(SessionRecord, NumbersJsonCannotExpressAreRefused)
+{
+    SessionRecord r(pomodoroSession(), T0, SessionOutcome::completed, std::nullopt);
+    r.focusedSeconds = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(encodeJson(QList<SessionRecord>{r}));
+}
+
+// ---- settings
+
+TEST(AppSettings, DefaultsWrittenInFull)
+{
+    const QJsonObject o = toJson(AppSettings()).toObject();
+    EXPECT_EQ(o, parse(R"({"useFocusShortcuts":false,"focusOnShortcut":"Sorvanel On","focusOffShortcut":"Sorvanel Off",
+        "showFloatingTimer":true,"showQuoteBackdrop":true,"language":"fa","colorTheme":"dusk","lockPhoneToo":false})")
+                     .toObject());
+}
+
+TEST(AppSettings, TolerantReading)
+{
+    AppSettings custom;
+    custom.language = AppLanguage::german;
+    custom.colorTheme = ColorTheme::aurora;
+    custom.lockPhoneToo = true;
+    custom.focusOnShortcut = QString();
+
+    struct Row {
+        const char *json;
+        bool ok;
+        AppSettings expected;
+    };
+    AppSettings englishNoTimer;
+    englishNoTimer.language = AppLanguage::english;
+    englishNoTimer.showFloatingTimer = false;
+    AppSettings emptyShortcut;
+    emptyShortcut.focusOnShortcut = QString();
+    AppSettings noBackdrop;
+    noBackdrop.showQuoteBackdrop = false;
+
+    const Row rows[] = {
+        {"{}", true, AppSettings()},
+        {R"({"language":"ar","showFloatingTimer":false})", true, [] {
+             AppSettings s;
+             s.showFloatingTimer = false;
+             return s;
+         }()},
+        {R"({"language":2,"showQuoteBackdrop":false})", true, noBackdrop},
+        {R"({"language":"en","showFloatingTimer":false,"colorTheme":"Dawn"})", true, englishNoTimer},
+        {R"({"focusOnShortcut":null})", true, AppSettings()},
+        {R"({"focusOnShortcut":""})", true, emptyShortcut},
+        {R"({"language":"de","colorTheme":"aurora","lockPhoneToo":true,"focusOnShortcut":"","extra":[1]})", true, custom},
+        {R"({"showFloatingTimer":"true","language":"en"})", false, AppSettings()},
+        {R"({"lockPhoneToo":1})", false, AppSettings()},
+        {R"({"focusOffShortcut":false})", false, AppSettings()},
+        {R"([])", false, AppSettings()},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.json);
+        AppSettings out;
+        out.useFocusShortcuts = true; // must be untouched on failure
+        const bool ok = fromJson(parse(r.json), out);
+        EXPECT_EQ(ok, r.ok);
+        if (ok)
+            EXPECT_EQ(out, r.expected);
+        else
+            EXPECT_TRUE(out.useFocusShortcuts);
+    }
+    EXPECT_FALSE(fromJson(QJsonValue(QStringLiteral("settings")), custom));
+}
+
+// ---- thoughts
+
+TEST(Thought, JsonForm)
+{
+    Thought t(QStringLiteral("call the bank"), T0);
+    EXPECT_FALSE(t.done);
+    EXPECT_FALSE(toJson(t).toObject().contains("updatedAt"));
+    EXPECT_EQ(roundTrip(t), t);
+    t.updatedAt = T0 + 0.5;
+    EXPECT_EQ(roundTrip(t), t);
+
+    QJsonObject noDone = toJson(t).toObject();
+    noDone.remove("done");
+    QList<Thought> list;
+    EXPECT_FALSE(fromJson(QJsonArray{toJson(t), noDone}, list));
+}
+
+Thought thoughtAt(const char *text, Instant created)
+{
+    return Thought(QString::fromUtf8(text), created);
+}
+
+TEST(ThoughtMerging, LaterChangeWins)
+{
+    Thought local = thoughtAt("local", T0);
+    local.updatedAt = T0 + 10;
+    PhoneThought incoming = local.message(T0 + 9, false);
+    incoming.text = QStringLiteral("phone");
+
+    EXPECT_FALSE(Thought::merging(incoming, {local}).has_value()); // local is newer
+
+    incoming.updatedAt = T0 + 10; // equal times: the phone wins
+    incoming.id = incoming.id.toUpper();
+    const auto merged = Thought::merging(incoming, {local});
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->size(), 1);
+    EXPECT_EQ(merged->first().text, QStringLiteral("phone"));
+    EXPECT_EQ(merged->first().updatedAt, T0 + 10);
+
+    incoming.deleted = true;
+    const auto deleted = Thought::merging(incoming, {local});
+    ASSERT_TRUE(deleted);
+    EXPECT_TRUE(deleted->isEmpty());
+
+    EXPECT_FALSE(Thought::merging(incoming, {}).has_value()); // deleting what is not there
+    incoming.id = QStringLiteral("not-a-uuid");
+    incoming.deleted = false;
+    EXPECT_FALSE(Thought::merging(incoming, {local}).has_value());
+}
+
+TEST(ThoughtMerging, NewThoughtsAreSortedNewestFirstStably)
+{
+    const Thought a = thoughtAt("A", T0 + 3600);
+    const Thought b = thoughtAt("B", T0);
+    const Thought c = thoughtAt("C", T0);
+    const Thought d = thoughtAt("D", T0 + 7200);
+
+    const auto withC = Thought::merging(c.message(T0, false), {a, b});
+    ASSERT_TRUE(withC);
+    EXPECT_EQ((QStringList{withC->at(0).text, withC->at(1).text, withC->at(2).text}), (QStringList{"A", "B", "C"}));
+    const auto withD = Thought::merging(d.message(T0, false), {a, b});
+    ASSERT_TRUE(withD);
+    EXPECT_EQ(withD->first().text, QStringLiteral("D"));
+
+    // A replaced thought keeps its place even with a new creation time.
+    PhoneThought moved = b.message(T0 + 1, false);
+    moved.createdAt = T0 + 99999;
+    const auto replaced = Thought::merging(moved, {a, b});
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->at(1).id, b.id);
+}
+
+TEST(ThoughtMessage, LowerCaseIdAndGivenTime)
+{
+    Thought t = thoughtAt("x", T0);
+    t.updatedAt = T0 - 5;
+    EXPECT_EQ(t.changedAt(), T0 - 5);
+    const PhoneThought m = t.message(T0 + 1, true);
+    EXPECT_EQ(m.id, m.id.toLower());
+    EXPECT_EQ(m.id.size(), 36);
+    EXPECT_EQ(m.updatedAt, T0 + 1);
+    EXPECT_TRUE(m.deleted);
+}
+
+} // namespace
