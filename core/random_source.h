@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+// A source of uniformly distributed unsigned 64-bit words. Tests pass a fixed sequence
+// so that shuffles are reproducible.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual quint64 nextWord() = 0;
+};
+
+// Each word is 8 bytes from the operating system's random generator.
+class SystemRandomSource final : public RandomSource {
+public:
+    quint64 nextWord() override;
+};
+
+namespace randomPick {
+
+// A uniform pick in [0, bound) by multiply-and-reject on 64-bit words; bound > 0.
+quint64 below(quint64 bound, RandomSource &source);
+
+} // namespace randomPick
