@@ -1,0 +1,214 @@
+#pragma once
+
+#include "core/app_language.h"
+
+#include <QString>
+#include <functional>
+
+// Every fixed text the user sees, in Persian, English and German. A view takes the table of
+// the current language each time it draws (AppStrings::current()) and never keeps a text
+// across a change of language.
+//
+// The fields keep one fixed order in all three tables. Sentences built around a number, a
+// name or a duration are function fields; numbers are written with the language's digits.
+// Text arguments are inserted as they come: a caller that places user text inside a sentence
+// wraps it in isolates itself.
+struct AppStrings {
+    using Count = std::function<QString(qint64)>;
+    using TwoCounts = std::function<QString(qint64, qint64)>;
+    using OneText = std::function<QString(const QString &)>;
+    using TwoTexts = std::function<QString(const QString &, const QString &)>;
+    using ProjectLine = std::function<QString(const QString &name, const QString &duration, qint64 sessions)>;
+
+    // The table of Appearance::shared().language(), taken afresh at every use.
+    static const AppStrings &current();
+    static const AppStrings &forLanguage(AppLanguage language);
+    static const AppStrings &persian();
+    static const AppStrings &english();
+    static const AppStrings &german();
+
+    // The bare domain that badDomain quotes; the site entry field shows it as placeholder.
+    static QString exampleDomain();
+
+    QString appName;
+    QString startSubtitle;
+    QString profilesSubtitle;
+    QString thoughtsSubtitle;
+    QString statsSubtitle;
+    QString settingsSubtitle;
+    QString modePomodoroDetail;
+    QString modeDeepDetail;
+    QString tabStart;
+    QString tabProfiles;
+    QString tabThoughts;
+    QString tabStats;
+    QString tabSettings;
+    QString createProfileFirst;
+    QString startSession;
+    QString appsStayOpen;
+    QString goalHeading;
+    QString goalPlaceholder;
+    QString profileHeading;
+    QString allowedInSession;
+    QString modeHeading;
+    QString modePomodoro;
+    QString modeDeep;
+    QString resetTimings;
+    QString resetTimingsHelp;
+    QString focusLength;
+    QString shortBreak;
+    QString longBreak;
+    QString cycleCount;
+    QString totalLength;
+    QString breakAfterEvery;
+    QString breakLength;
+    QString sessionTotal;
+    QString noApps;
+    Count appCount;
+    TwoCounts appAndSiteCount;
+    QString stepLess;
+    QString stepMore;
+    QString thisSessionWork;
+    QString restWord;
+    TwoTexts segmentAndTotal;
+    Count returnedSoFar;
+    QString endSession;
+    QString newThoughtPlaceholder;
+    QString save;
+    QString thoughtsHint;
+    QString thoughtsEmpty;
+    QString delete_; // "delete" is a keyword
+    QString appearanceHeading;
+    QString languageLabel;
+    QString colorThemeLabel;
+    QString themeDusk;
+    QString themeDawn;
+    QString themeAurora;
+    QString displayHeading;
+    QString showBackdrop;
+    QString showFloatingTimer;
+    QString doNotDisturbHeading;
+    QString runShortcuts;
+    QString shortcutStart;
+    QString shortcutEnd;
+    QString shortcutHelp;
+    QString phoneHeading;
+    QString phoneConnect;
+    QString phoneScanHint;
+    QString phoneWaiting;
+    QString phoneCancelPairing;
+    QString phoneConnected;
+    QString phoneLockToo;
+    QString phoneOneWayNote;
+    QString phoneDisconnect;
+    QString phoneLocking;
+    QString phoneLockedNow;
+    QString phoneNoAnswer;
+    QString phoneReleased;
+    QString phoneNeedsSetup;
+    QString phoneNoAnswerDetail;
+    QString periodToday;
+    QString periodWeek;
+    QString periodMonth;
+    QString periodAll;
+    QString clearStats;
+    QString focusTime;
+    QString sessionsWord;
+    QString completedRoundsLabel;
+    Count roundsAmount;
+    QString timesReturned;
+    QString noSessionsYet;
+    QString noSessionsInRange;
+    QString focusByProject;
+    QString dayByDay;
+    QString clearStatsQuestion;
+    QString clearStatsDetail;
+    QString clearStatsConfirm;
+    QString cancel;
+    QString statsWereCleared;
+    QString restoreStats;
+    OneText focusedAmount;
+    Count returnsAmount;
+    QString listSeparator;
+    QString sessionsHeading;
+    OneText endedEarly;
+    ProjectLine projectHelp;
+    QString chartDay;
+    QString chartFrom;
+    QString chartTo;
+    QString chartProject;
+    QString noSessionThisDay;
+    OneText dayTotal;
+    QString otherProjects;
+    QString newProfile;
+    QString deleteProfile;
+    QString nameLabel;
+    QString profileNamePlaceholder;
+    QString noAppsChosen;
+    OneText removeItem;
+    QString chooseApps;
+    QString allowedApps;
+    QString add;
+    QString badDomain;
+    QString domainsNote;
+    QString browserWithoutSites;
+    QString allowedSites;
+    QString browserPermissionNote;
+    OneText checkPermission;
+    QString browserPermission;
+    OneText escapeHatchWarning;
+    OneText unsupportedBrowserWarning;
+    QString permissionChecking;
+    QString permissionGranted;
+    QString permissionDenied;
+    QString permissionNoAnswer;
+    QString searchApps;
+    QString done;
+    QString thoughtBoxPrompt;
+    QString clockLabel;
+    QString remainingInSession;
+    QString writeThought;
+    QString writeThoughtHelp;
+    QString floatingEndSession;
+    OneText clockAt;
+    OneText timeLeft;
+    OneText breakLeft;
+    QString quickThoughtPlaceholder;
+    QString thoughtFieldPrompt;
+    QString thoughtFieldExample;
+    QString saved;
+    QString breathing;
+    QString backToWork;
+    OneText canWait;
+    QString endQuestion;
+    QString whyEnd;
+    QString reasonPlaceholder;
+    QString stayAndContinue;
+    OneText endAvailableIn;
+    QString reasonTooShort;
+    QString breakTime;
+    OneText restLeft;
+    QString keptThoughts;
+    QString backEarly;
+    QString thisRoundWork;
+    QString startNow;
+    QString timesReturnedToWork;
+    QString thoughtsKept;
+    QString menuOpen;
+    QString menuWriteThought;
+    QString menuHideTimer;
+    QString menuShowTimer;
+    QString menuEndSession;
+    QString menuQuit;
+    QString menuQuitApp;
+    QString menuEdit;
+    QString menuUndo;
+    QString menuCut;
+    QString menuCopy;
+    QString menuPaste;
+    QString menuSelectAll;
+    QString menuWindow;
+    QString menuClose;
+    QString thisApp;
+    OneText noAutomation;
+};
