@@ -38,6 +38,7 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
     history_ = store_.load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>());
     clearedHistory_ = store_.load<QList<SessionRecord>>(dataFile::historyCleared()).value_or(QList<SessionRecord>());
     settings_ = store_.load<AppSettings>(dataFile::settings()).value_or(AppSettings());
+    quoteDeck_ = store_.load<QuoteDeck>(dataFile::quoteDeck()).value_or(QuoteDeck());
     rotateLogIfLarge();
 }
 
@@ -170,6 +171,13 @@ void AppData::setSettings(const AppSettings &settings)
     Appearance::shared().apply(settings_);
     if (onSettingsChange)
         onSettingsChange();
+}
+
+QString AppData::nextQuote(QuoteCategory category)
+{
+    const QString text = quoteDeck_.next(category, Appearance::shared().language());
+    store_.save(quoteDeck_, dataFile::quoteDeck());
+    return text;
 }
 
 void AppData::clearHistory()

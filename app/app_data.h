@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/json_store.h"
 #include "core/profile.h"
+#include "core/quote_deck.h"
 #include "core/session_record.h"
 #include "core/thought.h"
 
@@ -50,6 +51,10 @@ public:
     void setSettings(const AppSettings &settings);
     std::function<void()> onSettingsChange;
 
+    // The next built-in quote of the set in the current language; the deck is saved so
+    // quotes do not come back soon, across views and launches.
+    QString nextQuote(QuoteCategory category);
+
     void clearHistory();
     void restoreClearedHistory();
 
@@ -82,5 +87,6 @@ private:
     QList<SessionRecord> history_;
     QList<SessionRecord> clearedHistory_;
     AppSettings settings_;
+    QuoteDeck quoteDeck_;
     std::unique_ptr<PhoneLink> phoneLink_;
 };

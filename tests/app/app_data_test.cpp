@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -156,6 +157,33 @@ TEST_F(AppDataTest, OversizedLogIsDroppedAtLaunch)
         auto data = open();
         EXPECT_EQ(QFile::exists(path("events.log")), size <= 1'000'000);
     }
+}
+
+TEST_F(AppDataTest, QuoteDrawsAreSavedAndContinueAfterARelaunch)
+{
+    auto data = open();
+    QStringList seen;
+    for (int i = 0; i < 10; ++i)
+        seen << data->nextQuote(QuoteCategory::exit);
+    EXPECT_TRUE(QFile::exists(path("quote-deck.json")));
+    data.reset();
+    data = open();
+    for (int i = 0; i < 10; ++i)
+        seen << data->nextQuote(QuoteCategory::exit);
+    // The exit set holds twenty texts: one full cycle across two launches, no repeats.
+    EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 20);
+}
+
+TEST_F(AppDataTest, QuotesFollowTheCurrentLanguage)
+{
+    auto data = open();
+    AppSettings german;
+    german.language = AppLanguage::german;
+    data->setSettings(german);
+    const QString text = data->nextQuote(QuoteCategory::rest);
+    const auto german_ = quoteCategory::sentences(QuoteCategory::rest, AppLanguage::german);
+    EXPECT_NE(std::find(german_.begin(), german_.end(), QStringView(text)), german_.end());
+    data->setSettings(AppSettings());
 }
 
 SessionRecord record(const char *name, Instant startedAt)
