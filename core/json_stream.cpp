@@ -54,20 +54,22 @@ JsonReader::Kind JsonReader::peek()
     }
 }
 
-bool JsonReader::beginArray()
+bool JsonReader::open(char c)
 {
-    if (!consume('['))
+    if (!consume(c))
         return false;
     first_.push_back(true);
     return true;
 }
 
-bool JsonReader::nextElement()
+bool JsonReader::beginArray() { return open('['); }
+
+bool JsonReader::nextIn(char close)
 {
     skipSpace();
     if (!ok_ || p_ == end_ || first_.empty())
         return fail();
-    if (*p_ == ']') {
+    if (*p_ == close) {
         ++p_;
         first_.pop_back();
         return false;
@@ -78,33 +80,18 @@ bool JsonReader::nextElement()
     return true;
 }
 
-bool JsonReader::beginObject()
-{
-    if (!consume('{'))
-        return false;
-    first_.push_back(true);
-    return true;
-}
+bool JsonReader::nextElement() { return nextIn(']'); }
 
-bool JsonReader::nextKey(std::string_view &key, QString &scratch)
+bool JsonReader::beginObject() { return open('{'); }
+
+bool JsonReader::nextKey(std::string_view &key)
 {
-    skipSpace();
-    if (!ok_ || p_ == end_ || first_.empty())
-        return fail();
-    if (*p_ == '}') {
-        ++p_;
-        first_.pop_back();
+    if (!nextIn('}'))
         return false;
-    }
-    if (!first_.back() && !consume(','))
-        return false;
-    first_.back() = false;
     skipSpace();
     std::string_view raw;
     bool escaped = false;
-    if (!scanString(raw, escaped))
-        return false;
-    return viewOf(raw, escaped, key) && consume(':');
+    return scanString(raw, escaped) && viewOf(raw, escaped, key) && consume(':');
 }
 
 bool JsonReader::readNull()
@@ -346,7 +333,6 @@ bool JsonReader::readUuid(QUuid &out)
 
 bool JsonReader::skipValue()
 {
-    QString scratch;
     switch (peek()) {
     case Kind::null: return readNull();
     case Kind::boolean: {
@@ -373,7 +359,7 @@ bool JsonReader::skipValue()
         if (!beginObject())
             return false;
         std::string_view key;
-        while (nextKey(key, scratch))
+        while (nextKey(key))
             if (!skipValue())
                 return false;
         return ok_;

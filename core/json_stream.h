@@ -29,8 +29,9 @@ public:
     // Before each element: true when another element follows, false at the closing bracket.
     bool nextElement();
     bool beginObject();
-    // Before each member: reads its key; false at the closing brace.
-    bool nextKey(std::string_view &key, QString &scratch);
+    // Before each member: reads its key; false at the closing brace. The key is valid
+    // until the next call.
+    bool nextKey(std::string_view &key);
 
     bool readNull();
     bool readBool(bool &out);
@@ -54,6 +55,9 @@ public:
 
 private:
     void skipSpace();
+    bool open(char c);
+    // Before a container's next item: false at its closing character.
+    bool nextIn(char close);
     bool consume(char c);
     bool scanNumber(std::string_view &token);
     bool scanString(std::string_view &raw, bool &escaped);

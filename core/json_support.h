@@ -39,26 +39,7 @@ QJsonArray stringArray(const QStringList &list);
 // True when the value holds no number that JSON cannot express (NaN, infinities).
 bool isExpressible(const QJsonValue &v);
 
-// Reads a key holding an array whose every element the element reader accepts.
-template <class T, class Reader>
-bool readArray(const QJsonObject &o, QLatin1StringView key, QList<T> &out, Reader read)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isArray())
-        return false;
-    QList<T> result;
-    const QJsonArray a = v.toArray();
-    result.reserve(a.size());
-    for (const QJsonValue &e : a) {
-        T item;
-        if (!read(e, item))
-            return false;
-        result.append(std::move(item));
-    }
-    out = std::move(result);
-    return true;
-}
-
+// Reads an array whose every element the element reader accepts; nothing changes on failure.
 template <class T, class Reader>
 bool readArrayValue(const QJsonValue &v, QList<T> &out, Reader read)
 {
@@ -75,6 +56,12 @@ bool readArrayValue(const QJsonValue &v, QList<T> &out, Reader read)
     }
     out = std::move(result);
     return true;
+}
+
+template <class T, class Reader>
+bool readArray(const QJsonObject &o, QLatin1StringView key, QList<T> &out, Reader read)
+{
+    return readArrayValue(o.value(key), out, read);
 }
 
 } // namespace json

@@ -88,10 +88,10 @@ bool readJson(JsonReader &reader, SessionRecord &out)
         return false;
     SessionRecord r;
     unsigned seen = 0;
-    QString text, scratch;
+    QString text;
     std::string_view key;
     const auto optionalNull = [&reader] { return reader.peek() == JsonReader::Kind::null && reader.readNull(); };
-    while (reader.nextKey(key, scratch)) {
+    while (reader.nextKey(key)) {
         bool ok = true;
         if (key == "id") {
             ok = reader.readUuid(r.id);

@@ -210,8 +210,9 @@ TEST(JsonStoreDefaultDirectory, FollowsXdgAndNeverGoesRelative)
     qunsetenv("XDG_DATA_HOME");
     qputenv("HOME", "");
     const auto fallback = JSONStore::defaultDirectory();
-    if (fallback)
+    if (fallback) {
         EXPECT_TRUE(QDir::isAbsolutePath(*fallback));
+    }
     qputenv("XDG_DATA_HOME", oldData);
     if (oldData.isEmpty())
         qunsetenv("XDG_DATA_HOME");
