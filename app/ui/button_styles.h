@@ -3,6 +3,7 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/theme.h"
 
+#include <QPainterPath>
 #include <QPushButton>
 
 class QGraphicsDropShadowEffect;
@@ -22,6 +23,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The face and size the label is drawn in.
+    QFont labelFont() const;
+    // The rounded shape that takes clicks and carries the fill.
+    virtual QPainterPath shape() const;
 
 protected:
     // Metrics of the drawn styles; sizes already multiplied by the overlay factor where
@@ -36,9 +41,6 @@ protected:
         bool singleLine = true;
     };
     virtual Look look() const = 0;
-    // The rounded shape that takes clicks and carries the fill.
-    virtual QPainterPath shape() const;
-    QFont labelFont() const;
     QSizeF labelSize() const;
     // Draws the label centred in `rect`, elided when a one-line label does not fit.
     void drawLabel(QPainter &p, const QRectF &rect, const QColor &color) const;

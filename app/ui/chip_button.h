@@ -17,12 +17,12 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The capsule: it takes the clicks and carries the fill.
+    QPainterPath shape() const override;
 
 protected:
     Look look() const override;
     void paintLabel(QPainter &p) override;
-    // The capsule: it takes the clicks and carries the fill.
-    QPainterPath shape() const override;
 
 private:
 

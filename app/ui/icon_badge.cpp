@@ -3,7 +3,9 @@
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 
+#include <QFileInfo>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QPainterPath>
 #include <cmath>
 
@@ -31,9 +33,23 @@ QIcon IconBadge::symbol(const QString &name)
 {
     if (name.isEmpty())
         return {};
-    // Without a desktop theme (a bare session, tests) the standard theme still serves.
-    if (QIcon::themeName().isEmpty() && QIcon::fallbackThemeName().isEmpty())
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // Sessions without a desktop of their own (a bare X server, offscreen tests) know
+    // neither the icon folders nor a theme; the standard theme then serves.
+    static const bool prepared = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = data + QStringLiteral("/icons");
+            if (!paths.contains(icons) && QFileInfo(icons).isDir())
+                paths.append(icons);
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        else if (QIcon::fallbackThemeName().isEmpty())
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(prepared);
     if (!name.endsWith(QLatin1String("-symbolic"))) {
         const QIcon symbolic = QIcon::fromTheme(name + QLatin1String("-symbolic"));
         if (!symbolic.isNull())

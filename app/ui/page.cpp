@@ -47,6 +47,8 @@ protected:
     bool event(QEvent *e) override
     {
         if (e->type() == QEvent::LayoutRequest) {
+            // The column's needs changed (content added or rewrapped): the scroll area
+            // measures this body again.
             updateGeometry();
             place();
         }
@@ -103,8 +105,9 @@ Page::Page(const QString &title, const QString &subtitle, QWidget *content, QWid
         columnLayout->addWidget(content_);
 
     auto *body = new PageBody(column_, scroll_);
-    body->setAutoFillBackground(false);
     scroll_->setWidget(body);
+    // setWidget() turns the fill on; the window's background must show through.
+    body->setAutoFillBackground(false);
     stack->addWidget(scroll_, 1);
     if (footer_)
         stack->addWidget(footer_);

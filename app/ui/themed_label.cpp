@@ -2,6 +2,8 @@
 
 #include "app/ui/appearance.h"
 
+#include <QEvent>
+
 ThemedLabel::ThemedLabel(const QString &text, AppFontFace face, double points, ColorRole color,
                          QWidget *parent)
     : QLabel(parent), color_(color)
@@ -9,7 +11,7 @@ ThemedLabel::ThemedLabel(const QString &text, AppFontFace face, double points, C
     setTextFormat(Qt::PlainText);
     setText(text);
     setFont(AppFonts::font(face, points));
-    setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    applyAlignment();
     applyTheme();
     connect(&Appearance::shared(), &Appearance::themeChanged, this, &ThemedLabel::applyTheme);
 }
@@ -29,4 +31,35 @@ void ThemedLabel::applyTheme()
     QPalette p = palette();
     p.setColor(QPalette::WindowText, Theme::current().*color_);
     setPalette(p);
+}
+
+void ThemedLabel::setLogicalAlignment(Qt::Alignment alignment)
+{
+    logical_ = alignment;
+    applyAlignment();
+}
+
+void ThemedLabel::applyAlignment()
+{
+    if (logical_ & Qt::AlignAbsolute) {
+        setAlignment(logical_);
+        return;
+    }
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    Qt::Alignment a = logical_ & ~Qt::AlignHorizontal_Mask;
+    const Qt::Alignment horizontal = logical_ & Qt::AlignHorizontal_Mask;
+    if (horizontal == Qt::AlignLeading)
+        a |= (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    else if (horizontal == Qt::AlignTrailing)
+        a |= (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+    else
+        a |= horizontal;
+    setAlignment(a);
+}
+
+void ThemedLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyAlignment();
+    QLabel::changeEvent(event);
 }

@@ -20,8 +20,19 @@ public:
     void setColorRole(ColorRole color);
     ColorRole colorRole() const { return color_; }
 
+    // Leading and trailing follow the layout direction, not the text: a Persian name
+    // in an English window still starts at the left. Default: leading, centred
+    // vertically.
+    void setLogicalAlignment(Qt::Alignment alignment);
+    Qt::Alignment logicalAlignment() const { return logical_; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void applyTheme();
+    void applyAlignment();
 
     ColorRole color_;
+    Qt::Alignment logical_ = Qt::AlignLeading | Qt::AlignVCenter;
 };
