@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -167,9 +168,16 @@ int AppTextField::heightForWidth(int width) const
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(kWrapMode);
     // Measured the way the field lays out its blocks: line by line, leading included.
+    // An input-method composition takes room like typed text.
+    QStringList paragraphs;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        if (const QTextLayout *l = block.layout(); l && !l->preeditAreaText().isEmpty())
+            text.insert(std::clamp(l->preeditAreaPosition(), 0, int(text.size())), l->preeditAreaText());
+        paragraphs.append(text);
+    }
     double textHeight = 0;
-    const QStringList paragraphs = toPlainText().split(QLatin1Char('\n'));
-    for (const QString &paragraph : paragraphs) {
+    for (const QString &paragraph : std::as_const(paragraphs)) {
         QTextLayout layout(paragraph, f);
         layout.setTextOption(option);
         layout.setCacheEnabled(false);
@@ -241,6 +249,7 @@ void AppTextField::inputMethodEvent(QInputMethodEvent *event)
     composing_ = !event->preeditString().isEmpty();
     if (!composing_ && configurePending_)
         configure();
+    updateGeometry();
     viewport()->update();
 }
 

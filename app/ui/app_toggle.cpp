@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -115,6 +116,13 @@ void AppToggle::changeEvent(QEvent *event)
     QAbstractButton::changeEvent(event);
 }
 
+void AppToggle::focusInEvent(QFocusEvent *event)
+{
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+                     || event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
 void AppToggle::paintEvent(QPaintEvent *)
 {
     const ThemeColors c = Theme::current();
@@ -134,7 +142,8 @@ void AppToggle::paintEvent(QPaintEvent *)
         p.fillPath(capsule, c.accentSoft);
         p.strokePath(capsule, QPen(c.line, 1));
     }
-    if (hasFocus())
+    // A ring only when the keyboard brought the focus here, as with the buttons.
+    if (hasFocus() && keyboardFocus_)
         p.strokePath(capsule, QPen(c.accent, 1.5));
     p.setPen(Qt::NoPen);
     p.setBrush(on ? c.onAccent : c.muted);

@@ -32,8 +32,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    bool keyboardFocus_ = false;
     QVariantAnimation *animation_;
     double knobPosition_;
 };

@@ -266,6 +266,18 @@ TEST_F(AppTextFieldTest, TheFieldGrowsByWholeLinesAsTypedTextWraps)
     screenshots::save(&window, QStringLiteral("text-field-emptied"));
 }
 
+TEST_F(AppTextFieldTest, ALongCompositionTakesRoomBeforeItIsCommitted)
+{
+    AppTextField field(QStringLiteral("Thought"), 16);
+    const int oneLine = field.heightForWidth(150);
+    QInputMethodEvent compose(QStringLiteral("یک ترکیب بلند که هنوز ثبت نشده و چند خط می‌گیرد"), {});
+    QApplication::sendEvent(&field, &compose);
+    EXPECT_GT(field.heightForWidth(150), oneLine);
+    QInputMethodEvent cancel(QString(), {});
+    QApplication::sendEvent(&field, &cancel);
+    EXPECT_EQ(field.heightForWidth(150), oneLine);
+}
+
 // --- Focus on appear ------------------------------------------------------------------
 
 TEST_F(AppTextFieldTest, FocusOnAppearTakesTheFocusWhenItsTimerFires)
