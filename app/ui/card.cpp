@@ -52,7 +52,6 @@ Card::Card(const std::optional<QString> &title, double spacing, QWidget *content
     bodyLayout_ = new QVBoxLayout(surface_);
     bodyLayout_->setContentsMargins(18, 18, 18, 18);
     bodyLayout_->setSpacing(int(std::lround(spacing)));
-    bodyLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeading);
     if (content)
         bodyLayout_->addWidget(content);
     column->addWidget(surface_);
