@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -72,12 +73,31 @@ QSize StyledButton::sizeHint() const
 QSize StyledButton::minimumSizeHint() const
 {
     const Look l = look();
-    const QSizeF text = labelSize();
-    // A one-line label may be elided, so only the padding and the height are required.
-    const double width = l.singleLine ? 2 * l.horizontalPadding + QFontMetricsF(labelFont()).averageCharWidth() * 3
-                                      : text.width() + 2 * l.horizontalPadding;
-    return ceilSize(std::max(l.singleLine ? 0.0 : l.minimumWidth, width),
-                    std::max(l.minimumHeight, text.height()));
+    const QFontMetricsF fm(labelFont());
+    if (l.singleLine) {
+        // A one-line label may be elided, so only the padding and the height are required.
+        const double width = 2 * l.horizontalPadding + fm.averageCharWidth() * 3;
+        return ceilSize(width, std::max(l.minimumHeight, fm.height()));
+    }
+    // A label without a line limit wraps: its widest word must still fit.
+    double widestWord = 0;
+    for (const QString &word : label().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widestWord = std::max(widestWord, fm.horizontalAdvance(word));
+    const double width = std::min<double>(sizeHint().width(), std::max(l.minimumWidth, widestWord + 2 * l.horizontalPadding));
+    return ceilSize(width, heightForWidth(int(std::ceil(width))));
+}
+
+bool StyledButton::hasHeightForWidth() const { return !look().singleLine; }
+
+int StyledButton::heightForWidth(int width) const
+{
+    const Look l = look();
+    if (l.singleLine)
+        return sizeHint().height();
+    const double inner = std::max(1.0, width - 2 * l.horizontalPadding);
+    const QSizeF text = QFontMetricsF(labelFont()).boundingRect(QRectF(0, 0, inner, 1e6),
+                                                                Qt::AlignCenter | Qt::TextWordWrap, label()).size();
+    return int(std::ceil(std::max(l.minimumHeight, text.height())));
 }
 
 QPainterPath StyledButton::shape() const
@@ -149,6 +169,10 @@ void StyledButton::focusInEvent(QFocusEvent *event)
 
 PrimaryPillStyle::PrimaryPillStyle(const QString &label, QWidget *parent) : StyledButton(label, parent)
 {
+    // A long label wraps rather than being cut, so the height depends on the width.
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     shadow_ = new QGraphicsDropShadowEffect(this);
     setGraphicsEffect(shadow_);
     pressAnimation_ = new QVariantAnimation(this);

@@ -23,6 +23,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
     // The face and size the label is drawn in.
     QFont labelFont() const;
     // The rounded shape that takes clicks and carries the fill.

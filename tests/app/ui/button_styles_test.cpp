@@ -68,6 +68,21 @@ TEST_F(ButtonStylesTest, ALongLabelWidensTheButtonBeyondItsMinimum)
     EXPECT_GE(soft.sizeHint().width(), int(softText + 32));
 }
 
+TEST_F(ButtonStylesTest, ALongPillLabelWrapsInANarrowPlaceInsteadOfBeingCut)
+{
+    PrimaryPillStyle pill(QStringLiteral("Return to the work you chose for this morning, calmly"));
+    const int oneLine = pill.heightForWidth(pill.sizeHint().width());
+    EXPECT_EQ(oneLine, 60);
+    EXPECT_LE(pill.minimumSizeHint().width(), 300);
+    EXPECT_GE(pill.minimumSizeHint().width(), 280);
+    EXPECT_GT(pill.heightForWidth(280), oneLine); // two or more lines
+    // One-line styles elide instead, and keep their height.
+    SoftButtonStyle soft(QStringLiteral("Return to the work you chose for this morning, calmly"));
+    EXPECT_FALSE(soft.hasHeightForWidth());
+    EXPECT_LT(soft.minimumSizeHint().width(), soft.sizeHint().width());
+    EXPECT_EQ(soft.minimumSizeHint().height(), 42);
+}
+
 TEST_F(ButtonStylesTest, OutsideTextNeverBecomesAMnemonic)
 {
     SoftButtonStyle button(QStringLiteral("Tom & Jerry && Co"));
