@@ -72,7 +72,6 @@ AppToggle::AppToggle(const QString &label, bool isOn, QWidget *parent)
     setChecked(isOn);
     setAccessibleName(label);
     setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 
     animation_->setDuration(150);

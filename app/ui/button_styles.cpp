@@ -37,7 +37,6 @@ StyledButton::StyledButton(const QString &label, QWidget *parent) : QPushButton(
 {
     setLabel(label);
     setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
 }
 
