@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #if SORVANEL_TEST_GUI
+#include "tests/support/gui_setup.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -16,5 +18,8 @@ int main(int argc, char **argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
     TestApplication app(argc, argv);
+#if SORVANEL_TEST_GUI
+    testsupport::prepareGui(QStringLiteral(SORVANEL_TEST_SOURCE_DIR "/../third_party/fonts"));
+#endif
     return RUN_ALL_TESTS();
 }

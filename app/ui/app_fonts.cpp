@@ -1,0 +1,119 @@
+#include "app/ui/app_fonts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QList>
+#include <QRawFont>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+struct RegisteredFace {
+    QString family;
+    int weight = 400;
+};
+
+struct Registry {
+    QList<int> ids;
+    std::array<std::optional<RegisteredFace>, 4> faces;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+constexpr std::array<AppFontFace, 4> kFaces{AppFontFace::regular, AppFontFace::medium,
+                                            AppFontFace::semiBold, AppFontFace::bold};
+
+QFont::Weight weightOf(AppFontFace face)
+{
+    switch (face) {
+    case AppFontFace::regular: return QFont::Normal;
+    case AppFontFace::medium: return QFont::Medium;
+    case AppFontFace::semiBold: return QFont::DemiBold;
+    case AppFontFace::bold: return QFont::Bold;
+    }
+    return QFont::Normal;
+}
+
+} // namespace
+
+QString AppFonts::faceName(AppFontFace face)
+{
+    switch (face) {
+    case AppFontFace::regular: return QStringLiteral("Vazirmatn-Regular");
+    case AppFontFace::medium: return QStringLiteral("Vazirmatn-Medium");
+    case AppFontFace::semiBold: return QStringLiteral("Vazirmatn-SemiBold");
+    case AppFontFace::bold: return QStringLiteral("Vazirmatn-Bold");
+    }
+    return {};
+}
+
+QString AppFonts::defaultDirectory()
+{
+    const QString fromEnv = qEnvironmentVariable("SORVANEL_FONT_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Fonts");
+}
+
+int AppFonts::registerFonts(const QString &directory)
+{
+    Registry &r = registry();
+    for (int id : std::as_const(r.ids))
+        QFontDatabase::removeApplicationFont(id);
+    r = Registry{};
+
+    const QDir dir(directory);
+    const QStringList files = dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        const QString path = dir.filePath(name);
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0)
+            continue;
+        r.ids.append(id);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            continue;
+        // The face is known by the file's own name of it, so a renamed file still counts.
+        const QRawFont raw(path, 12);
+        if (!raw.isValid())
+            continue;
+        const QString styled = raw.familyName() + QLatin1Char('-') + raw.styleName().remove(QLatin1Char(' '));
+        for (std::size_t i = 0; i < kFaces.size(); ++i) {
+            if (styled.compare(faceName(kFaces[i]), Qt::CaseInsensitive) == 0
+                || QFileInfo(name).completeBaseName() == faceName(kFaces[i]))
+                r.faces[i] = RegisteredFace{families.first(), weightOf(kFaces[i])};
+        }
+    }
+    int usable = 0;
+    for (const auto &f : r.faces)
+        usable += f.has_value();
+    return usable;
+}
+
+bool AppFonts::isAvailable(AppFontFace face) { return registry().faces[std::size_t(face)].has_value(); }
+
+int AppFonts::pixelSize(double points)
+{
+    if (!std::isfinite(points))
+        return 1;
+    return std::max(1, int(std::lround(points)));
+}
+
+QFont AppFonts::font(AppFontFace face, double points)
+{
+    const auto &registered = registry().faces[std::size_t(face)];
+    QFont f = registered ? QFont(registered->family) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setWeight(weightOf(face));
+    f.setPixelSize(pixelSize(points));
+    if (registered)
+        f.setStyleStrategy(QFont::PreferMatch);
+    return f;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The four faces of the program's one font family.
+enum class AppFontFace { regular, medium, semiBold, bold };
+
+// Makes the Vazirmatn faces shipped beside the binary usable and hands out fonts at
+// fixed sizes. A face whose file is missing or rejected is replaced by the system font
+// at the same size.
+class AppFonts {
+public:
+    AppFonts() = delete;
+
+    // "Vazirmatn-Regular", "Vazirmatn-Medium", "Vazirmatn-SemiBold", "Vazirmatn-Bold".
+    static QString faceName(AppFontFace face);
+
+    // $SORVANEL_FONT_DIR when set, else "Fonts" beside the binary.
+    static QString defaultDirectory();
+
+    // Registers every "*.ttf" of the folder for this process only, replacing what an
+    // earlier call registered. Failures are quiet. Returns how many faces are usable.
+    static int registerFonts(const QString &directory);
+    static int registerFonts() { return registerFonts(defaultDirectory()); }
+
+    static bool isAvailable(AppFontFace face);
+
+    // The face at `points` (one point is one device-independent pixel, whatever the
+    // screen's DPI setting says), or the system font at that size when it is missing.
+    static QFont font(AppFontFace face, double points);
+
+    // The pixel size used for a point size: rounded, never below 1.
+    static int pixelSize(double points);
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/app_language.h"
+
+#include <QLocale>
+#include <Qt>
+
+class QWidget;
+
+// Layout direction and locale of the current language: Persian right to left with
+// fa_IR, English en_GB and German de_DE, both left to right.
+class AppLayout {
+public:
+    AppLayout() = delete;
+
+    static Qt::LayoutDirection direction(AppLanguage language);
+    static QLocale locale(AppLanguage language);
+
+    // Application-wide: sets the direction of every window and the default locale now
+    // and again on every language change. Called once at start.
+    static void install();
+
+    // For a separately hosted widget tree whose root must carry the values itself (a
+    // window built before install(), a popup): sets them now and follows the language.
+    static void apply(QWidget *root);
+};
+
+// The size factor of full-screen content: the screen height / 1000, kept within
+// 1.0..1.5. It is carried down a widget tree like an inherited setting: widgets of
+// full-screen windows read it from their nearest ancestor that has one, everything
+// else sees 1.0.
+class OverlayScale {
+public:
+    OverlayScale() = delete;
+
+    static double forScreenHeight(double height);
+
+    // Sets the factor on a root and asks every widget below to lay out and paint again.
+    static void set(QWidget *root, double scale);
+    // The factor in effect for a widget: its own or its nearest ancestor's, else 1.0.
+    static double of(const QWidget *widget);
+    // The event every widget below a root receives after set(), for widgets that keep
+    // something derived from the factor.
+    static int changedEventType();
+};

@@ -1,0 +1,282 @@
+#include "app/ui/app_text_field.h"
+
+#include "app/ui/app_fonts.h"
+#include "app/ui/app_layout.h"
+#include "app/ui/appearance.h"
+#include "app/ui/theme.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr auto kWrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
+
+bool isReturn(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+} // namespace
+
+AppTextField::AppTextField(const QString &placeholder, double size, QWidget *parent)
+    : QPlainTextEdit(parent), placeholder_(placeholder), size_(size), focusTimer_(new QTimer(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundVisible(false);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(kWrapMode);
+    setTabChangesFocus(true);
+    setUndoRedoEnabled(true);
+    document()->setDocumentMargin(0);
+    setAttribute(Qt::WA_InputMethodEnabled);
+
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    focusTimer_->setObjectName(QStringLiteral("focusOnAppear"));
+    focusTimer_->setSingleShot(true);
+    focusTimer_->setInterval(100);
+    connect(focusTimer_, &QTimer::timeout, this, &AppTextField::takeFocusIfShown);
+
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        updateGeometry();
+        // The placeholder shows or hides with the first or last character.
+        viewport()->update();
+    });
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, &AppTextField::configure);
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, &AppTextField::configure);
+    configure();
+}
+
+void AppTextField::setText(const QString &text)
+{
+    if (toPlainText() == text)
+        return;
+    setPlainText(text);
+    moveCursor(QTextCursor::End);
+    updateGeometry();
+}
+
+void AppTextField::setPlaceholder(const QString &placeholder)
+{
+    if (placeholder_ == placeholder)
+        return;
+    placeholder_ = placeholder;
+    configure();
+}
+
+void AppTextField::setFontSize(double size)
+{
+    if (size_ == size)
+        return;
+    size_ = size;
+    configure();
+}
+
+void AppTextField::setLeftToRight(bool forced)
+{
+    if (forceLeftToRight_ == forced)
+        return;
+    forceLeftToRight_ = forced;
+    configure();
+}
+
+void AppTextField::setFocusOnAppear(bool focus)
+{
+    focusOnAppear_ = focus;
+    if (focus)
+        focusTimer_->start();
+    else
+        focusTimer_->stop();
+}
+
+void AppTextField::takeFocusIfShown()
+{
+    if (isVisible() && window())
+        setFocus(Qt::OtherFocusReason);
+}
+
+Qt::LayoutDirection AppTextField::textDirection() const
+{
+    return forceLeftToRight_ ? Qt::LeftToRight : AppLayout::direction(Appearance::shared().language());
+}
+
+void AppTextField::configure()
+{
+    const ThemeColors c = Theme::current();
+    QPalette p = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Text, c.nsInk);
+        p.setColor(group, QPalette::PlaceholderText, c.nsMuted);
+        p.setColor(group, QPalette::Base, Qt::transparent);
+        p.setColor(group, QPalette::Window, Qt::transparent);
+    }
+    setPalette(p);
+    setAccessibleName(placeholder_);
+
+    const int inset = int(std::lround(verticalInset()));
+    setViewportMargins(0, inset, 0, inset);
+
+    if (composing_) {
+        // Relaying out the stored text now would disturb the composition; the font and
+        // direction follow as soon as it is committed.
+        configurePending_ = true;
+        viewport()->update();
+        return;
+    }
+    configurePending_ = false;
+
+    const QFont f = AppFonts::font(AppFontFace::regular, size_);
+    if (font() != f)
+        setFont(f);
+    const Qt::LayoutDirection dir = textDirection();
+    if (layoutDirection() != dir)
+        setLayoutDirection(dir);
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(dir);
+    option.setAlignment((dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    option.setWrapMode(kWrapMode);
+    if (option.textDirection() != document()->defaultTextOption().textDirection()
+        || option.alignment() != document()->defaultTextOption().alignment()
+        || option.wrapMode() != document()->defaultTextOption().wrapMode())
+        document()->setDefaultTextOption(option);
+    updateGeometry();
+    viewport()->update();
+}
+
+int AppTextField::lineHeight() const
+{
+    return int(std::ceil(QFontMetricsF(AppFonts::font(AppFontFace::regular, size_)).lineSpacing()));
+}
+
+int AppTextField::heightForWidth(int width) const
+{
+    const QFont f = AppFonts::font(AppFontFace::regular, size_);
+    const double lineWidth = std::max(width, 1);
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(kWrapMode);
+    // Measured the way the field lays out its blocks: line by line, leading included.
+    // An input-method composition takes room like typed text.
+    QStringList paragraphs;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        if (const QTextLayout *l = block.layout(); l && !l->preeditAreaText().isEmpty())
+            text.insert(std::clamp(l->preeditAreaPosition(), 0, int(text.size())), l->preeditAreaText());
+        paragraphs.append(text);
+    }
+    double textHeight = 0;
+    for (const QString &paragraph : std::as_const(paragraphs)) {
+        QTextLayout layout(paragraph, f);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(false);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(lineWidth);
+            textHeight += line.height();
+            if (line.leading() < 0)
+                textHeight += std::ceil(line.leading());
+        }
+        layout.endLayout();
+    }
+    const double content = std::max<double>(lineHeight(), std::ceil(textHeight));
+    return int(std::ceil(content + 2 * verticalInset()));
+}
+
+QSize AppTextField::sizeHint() const
+{
+    const int w = width() > 0 && testAttribute(Qt::WA_Resized) ? width() : kDefaultWidth;
+    return {kDefaultWidth, heightForWidth(w)};
+}
+
+QSize AppTextField::minimumSizeHint() const { return {1, heightForWidth(std::max(width(), 1))}; }
+
+bool AppTextField::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool backtab = key->key() == Qt::Key_Backtab
+                             || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if ((key->key() == Qt::Key_Tab || backtab) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // Never a tab character; without a window there is nowhere to go, and the key
+            // is still used up.
+            QWidget::focusNextPrevChild(!backtab);
+            key->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void AppTextField::keyPressEvent(QKeyEvent *event)
+{
+    if (isReturn(event)) {
+        if (event->modifiers() & Qt::ShiftModifier) {
+            insertPlainText(QStringLiteral("\n"));
+        } else if (onSubmit_) {
+            onSubmit_();
+        }
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        if (onCancel_) {
+            onCancel_();
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void AppTextField::inputMethodEvent(QInputMethodEvent *event)
+{
+    QPlainTextEdit::inputMethodEvent(event);
+    composing_ = !event->preeditString().isEmpty();
+    if (!composing_ && configurePending_)
+        configure();
+    updateGeometry();
+    viewport()->update();
+}
+
+void AppTextField::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // When the layout has given the field its full height, nothing may stay scrolled away.
+    if (height() >= heightForWidth(width()))
+        verticalScrollBar()->setValue(0);
+}
+
+void AppTextField::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (placeholder_.isEmpty() || !document()->isEmpty() || composing_)
+        return;
+    QPainter p(viewport());
+    const QFont f = AppFonts::font(AppFontFace::regular, size_);
+    p.setFont(f);
+    p.setPen(Theme::current().nsMuted);
+    const Qt::LayoutDirection dir = textDirection();
+    p.setLayoutDirection(dir);
+    QTextOption option(Qt::AlignTop | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    option.setTextDirection(dir);
+    option.setWrapMode(kWrapMode);
+    const QPointF origin = contentOffset();
+    p.drawText(QRectF(origin.x(), origin.y(), viewport()->width() - 2 * origin.x(),
+                      viewport()->height() - origin.y()),
+               placeholder_, option);
+}

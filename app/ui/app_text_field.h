@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <functional>
+
+class QTimer;
+
+// The program's text input. Multi-line in layout: long text wraps at the field's width
+// and the field grows by whole lines. Return (or Enter) submits and never inserts a
+// line break; Shift+Return inserts one. Escape cancels when a cancel action is set and
+// is otherwise left to the window. Tab and Shift+Tab move the focus and never insert a
+// tab. The text runs right to left in Persian unless the field is forced left to
+// right. No background and no border: the caller boxes it and pads it sideways; the
+// field adds 0.4 x the font size above and below the text.
+class AppTextField : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    AppTextField(const QString &placeholder, double size, QWidget *parent = nullptr);
+
+    // Sets the text from outside; does nothing when it is already the field's text, so
+    // the cursor, undo history and an input-method composition survive.
+    void setText(const QString &text);
+    QString text() const { return toPlainText(); }
+
+    QString placeholder() const { return placeholder_; }
+    void setPlaceholder(const QString &placeholder);
+
+    double fontSize() const { return size_; }
+    void setFontSize(double size);
+
+    bool isLeftToRight() const { return forceLeftToRight_; }
+    void setLeftToRight(bool forced);
+
+    // Takes the keyboard focus 0.1 s later, if the field is then in a window.
+    void setFocusOnAppear(bool focus);
+    bool focusOnAppear() const { return focusOnAppear_; }
+
+    void setOnSubmit(std::function<void()> action) { onSubmit_ = std::move(action); }
+    void setOnCancel(std::function<void()> action) { onCancel_ = std::move(action); }
+
+    // True while an input method holds uncommitted text in the field.
+    bool isComposing() const { return composing_; }
+    // The effective text direction (forced, or the language's).
+    Qt::LayoutDirection textDirection() const;
+
+    // The height the field needs at a given width: one line at least, then whole
+    // wrapped lines, plus the two insets. A width below 1 is measured as 1.
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The font's default line height and the vertical inset.
+    int lineHeight() const;
+    double verticalInset() const { return 0.4 * size_; }
+
+    static constexpr int kDefaultWidth = 240;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void configure();
+    void takeFocusIfShown();
+
+    QString placeholder_;
+    double size_;
+    bool forceLeftToRight_ = false;
+    bool focusOnAppear_ = false;
+    bool composing_ = false;
+    bool configurePending_ = false;
+    std::function<void()> onSubmit_;
+    std::function<void()> onCancel_;
+    QTimer *focusTimer_;
+};

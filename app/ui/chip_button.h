@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/ui/button_styles.h"
+
+#include <functional>
+
+// A capsule-shaped choice: filled with ink when selected, outlined when not. Its user
+// decides the selection; a click only runs the action.
+class ChipButton : public ClearTextButtonStyle {
+    Q_OBJECT
+public:
+    ChipButton(const QString &title, bool isSelected, std::function<void()> action = {},
+               QWidget *parent = nullptr);
+
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The capsule: it takes the clicks and carries the fill.
+    QPainterPath shape() const override;
+
+protected:
+    Look look() const override;
+    void paintLabel(QPainter &p) override;
+
+private:
+
+    bool selected_;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/ui/app_fonts.h"
+#include "app/ui/theme.h"
+
+#include <QLabel>
+
+// A label of outside or localized text in one of the program's faces, coloured by a
+// palette entry of the current theme; it recolours itself when the theme changes.
+// Text is always shown as plain text.
+class ThemedLabel : public QLabel {
+    Q_OBJECT
+public:
+    using ColorRole = QColor ThemeColors::*;
+
+    ThemedLabel(const QString &text, AppFontFace face, double points, ColorRole color,
+                QWidget *parent = nullptr);
+
+    void setFace(AppFontFace face, double points);
+    void setColorRole(ColorRole color);
+    ColorRole colorRole() const { return color_; }
+
+    // Leading and trailing follow the layout direction, not the text: a Persian name
+    // in an English window still starts at the left. Default: leading, centred
+    // vertically.
+    void setLogicalAlignment(Qt::Alignment alignment);
+    Qt::Alignment logicalAlignment() const { return logical_; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyTheme();
+    void applyAlignment();
+
+    ColorRole color_;
+    Qt::Alignment logical_ = Qt::AlignLeading | Qt::AlignVCenter;
+};

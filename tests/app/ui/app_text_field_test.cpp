@@ -1,0 +1,338 @@
+#include "app/ui/app_fonts.h"
+#include "app/ui/app_text_field.h"
+#include "app/ui/theme.h"
+#include "app/ui/card.h"
+#include "app/ui/theme_background.h"
+#include "tests/support/screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+class AppTextFieldTest : public ::testing::Test {
+protected:
+    void TearDown() override { screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk); }
+};
+
+// A window that notes the keys its children leave unhandled.
+class RecordingWindow : public QWidget {
+public:
+    QList<int> unhandledKeys;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override { unhandledKeys.append(e->key()); }
+};
+
+void typeText(QWidget *w, const QString &text) { QTest::keyClicks(w, text); }
+
+// --- Keys -----------------------------------------------------------------------------
+
+TEST_F(AppTextFieldTest, ReturnSubmitsOnceAndNeverInsertsALineBreak)
+{
+    AppTextField field(QStringLiteral("Goal"), 16);
+    int submits = 0;
+    typeText(&field, QStringLiteral("write"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(field.text(), QStringLiteral("write")); // no handler: nothing at all
+    field.setOnSubmit([&] { ++submits; });
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTest::keyClick(&field, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(submits, 2);
+    EXPECT_EQ(field.text(), QStringLiteral("write"));
+}
+
+TEST_F(AppTextFieldTest, ShiftReturnInsertsALineBreakWithoutSubmitting)
+{
+    AppTextField field(QStringLiteral("Thought"), 16);
+    int submits = 0;
+    field.setOnSubmit([&] { ++submits; });
+    typeText(&field, QStringLiteral("one"));
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+    typeText(&field, QStringLiteral("two"));
+    EXPECT_EQ(field.text(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(submits, 0);
+}
+
+TEST_F(AppTextFieldTest, EscapeCancelsOrIsLeftToTheWindow)
+{
+    RecordingWindow window;
+    auto *field = new AppTextField(QStringLiteral("Reason"), 16, &window);
+    typeText(field, QStringLiteral("abc"));
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(window.unhandledKeys, QList<int>{Qt::Key_Escape});
+
+    int cancels = 0;
+    field->setOnCancel([&] { ++cancels; });
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(window.unhandledKeys.size(), 1); // handled here, not passed on
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+}
+
+TEST_F(AppTextFieldTest, TabAndShiftTabMoveTheFocusAndInsertNothing)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit;
+    auto *field = new AppTextField(QStringLiteral("Goal"), 16);
+    auto *after = new QLineEdit;
+    layout->addWidget(before);
+    layout->addWidget(field);
+    layout->addWidget(after);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    field->setFocus(Qt::OtherFocusReason);
+    typeText(field, QStringLiteral("x"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(before->hasFocus());
+    field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(field, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(before->hasFocus());
+    EXPECT_EQ(field->text(), QStringLiteral("x"));
+}
+
+TEST_F(AppTextFieldTest, TabWithoutAWindowIsStillUsedUp)
+{
+    AppTextField field(QStringLiteral("Goal"), 16);
+    typeText(&field, QStringLiteral("a"));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(&field, &tab);
+    EXPECT_TRUE(tab.isAccepted());
+    EXPECT_EQ(field.text(), QStringLiteral("a"));
+}
+
+// --- Input methods --------------------------------------------------------------------
+
+TEST_F(AppTextFieldTest, InputMethodTextIsCommittedAndSurvivesALanguageChange)
+{
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+    AppTextField field(QStringLiteral("فکر"), 16);
+    typeText(&field, QStringLiteral("a "));
+
+    QInputMethodEvent compose(QStringLiteral("سل"), {});
+    QApplication::sendEvent(&field, &compose);
+    EXPECT_TRUE(field.isComposing());
+    EXPECT_EQ(field.text(), QStringLiteral("a ")); // the composition is not text yet
+    const QTextBlock block = field.document()->firstBlock();
+    EXPECT_EQ(block.layout()->preeditAreaText(), QStringLiteral("سل"));
+
+    // A change of language during the composition leaves the stored text alone...
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dawn);
+    EXPECT_EQ(field.document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+    EXPECT_EQ(field.document()->firstBlock().layout()->preeditAreaText(), QStringLiteral("سل"));
+
+    // ...and follows once it is committed.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("سلام"));
+    QApplication::sendEvent(&field, &commit);
+    EXPECT_FALSE(field.isComposing());
+    EXPECT_EQ(field.text(), QStringLiteral("a سلام"));
+    EXPECT_EQ(field.document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+}
+
+TEST_F(AppTextFieldTest, SettingTheSameTextFromOutsideKeepsCursorAndUndo)
+{
+    AppTextField field(QStringLiteral("Goal"), 16);
+    typeText(&field, QStringLiteral("abc"));
+    QTextCursor c = field.textCursor();
+    c.setPosition(1);
+    field.setTextCursor(c);
+    field.setText(QStringLiteral("abc"));
+    EXPECT_EQ(field.textCursor().position(), 1);
+    EXPECT_TRUE(field.document()->isUndoAvailable());
+    // A different text (cleared after a save) replaces it.
+    field.setText(QString());
+    EXPECT_TRUE(field.text().isEmpty());
+}
+
+// --- Direction, colours, placeholder --------------------------------------------------
+
+struct DirectionCase {
+    const char *name;
+    AppLanguage language;
+    bool forcedLeftToRight;
+    Qt::LayoutDirection direction;
+};
+
+class AppTextFieldDirection : public AppTextFieldTest, public ::testing::WithParamInterface<DirectionCase> {};
+
+TEST_P(AppTextFieldDirection, FollowsTheLanguageUnlessForced)
+{
+    const DirectionCase c = GetParam();
+    AppTextField field(QStringLiteral("x"), 16);
+    field.setLeftToRight(c.forcedLeftToRight);
+    screenshots::applyLook(c.language, ColorTheme::dusk);
+    const QTextOption option = field.document()->defaultTextOption();
+    EXPECT_EQ(field.textDirection(), c.direction);
+    EXPECT_EQ(option.textDirection(), c.direction);
+    EXPECT_EQ(option.alignment() & (Qt::AlignLeft | Qt::AlignRight),
+              c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppTextFieldDirection,
+    ::testing::Values(DirectionCase{"Persian", AppLanguage::persian, false, Qt::RightToLeft},
+                      DirectionCase{"English", AppLanguage::english, false, Qt::LeftToRight},
+                      DirectionCase{"German", AppLanguage::german, false, Qt::LeftToRight},
+                      DirectionCase{"PersianForcedLeftToRight", AppLanguage::persian, true, Qt::LeftToRight}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AppTextFieldTest, ColoursFollowTheThemeAndThePlaceholderNamesTheField)
+{
+    AppTextField field(QStringLiteral("What are you working on?"), 16);
+    EXPECT_EQ(field.accessibleName(), QStringLiteral("What are you working on?"));
+    for (ColorTheme theme : colorTheme::allCases()) {
+        screenshots::applyLook(AppLanguage::english, theme);
+        EXPECT_EQ(field.palette().color(QPalette::Text), Theme::colors(theme).nsInk);
+        EXPECT_EQ(field.palette().color(QPalette::PlaceholderText), Theme::colors(theme).nsMuted);
+    }
+    field.setPlaceholder(QStringLiteral("Another"));
+    EXPECT_EQ(field.accessibleName(), QStringLiteral("Another"));
+}
+
+// --- Measuring ------------------------------------------------------------------------
+
+double lineSpacing(double size) { return QFontMetricsF(AppFonts::font(AppFontFace::regular, size)).lineSpacing(); }
+
+TEST_F(AppTextFieldTest, AnEmptyFieldIsOneLineHighPlusItsInsets)
+{
+    AppTextField field(QStringLiteral("Goal"), 20);
+    const int expected = int(std::ceil(std::ceil(lineSpacing(20)) + 0.8 * 20));
+    EXPECT_EQ(field.heightForWidth(300), expected);
+    EXPECT_EQ(field.sizeHint(), QSize(240, expected));
+    // A width of 0 is measured as 1 and still gives a sensible height.
+    EXPECT_EQ(field.heightForWidth(0), field.heightForWidth(1));
+}
+
+TEST_F(AppTextFieldTest, TextOnThreeLinesIsThreeLinesHigh)
+{
+    AppTextField field(QStringLiteral("Goal"), 16);
+    field.setText(QStringLiteral("one\ntwo\nthree"));
+    const int expected = int(std::ceil(std::ceil(3 * lineSpacing(16)) + 0.8 * 16));
+    EXPECT_NEAR(field.heightForWidth(300), expected, 1);
+}
+
+TEST_F(AppTextFieldTest, TheFieldGrowsByWholeLinesAsTypedTextWraps)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *field = new AppTextField(QStringLiteral("Thought"), 16);
+    layout->addWidget(field);
+    layout->addStretch();
+    window.resize(200, 400);
+    window.show();
+    QApplication::processEvents();
+    const int oneLine = field->height();
+    EXPECT_EQ(oneLine, field->heightForWidth(200));
+
+    typeText(field, QStringLiteral("words that keep going well past the width of a narrow field"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const int grown = field->height();
+    EXPECT_GT(grown, oneLine);
+    EXPECT_EQ(grown, field->heightForWidth(200));
+    const double line = lineSpacing(16);
+    const double extraLines = (grown - oneLine) / line;
+    EXPECT_NEAR(extraLines, std::round(extraLines), 0.1) << "grows by whole lines";
+    // Everything typed is visible: nothing is scrolled away.
+    EXPECT_EQ(field->verticalScrollBar()->value(), 0);
+
+    // Deleting the text shrinks it back to one line.
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(field->height(), oneLine);
+    screenshots::save(&window, QStringLiteral("text-field-emptied"));
+}
+
+TEST_F(AppTextFieldTest, ALongCompositionTakesRoomBeforeItIsCommitted)
+{
+    AppTextField field(QStringLiteral("Thought"), 16);
+    const int oneLine = field.heightForWidth(150);
+    QInputMethodEvent compose(QStringLiteral("یک ترکیب بلند که هنوز ثبت نشده و چند خط می‌گیرد"), {});
+    QApplication::sendEvent(&field, &compose);
+    EXPECT_GT(field.heightForWidth(150), oneLine);
+    QInputMethodEvent cancel(QString(), {});
+    QApplication::sendEvent(&field, &cancel);
+    EXPECT_EQ(field.heightForWidth(150), oneLine);
+}
+
+// --- Focus on appear ------------------------------------------------------------------
+
+TEST_F(AppTextFieldTest, FocusOnAppearTakesTheFocusWhenItsTimerFires)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QLineEdit;
+    auto *field = new AppTextField(QStringLiteral("Goal"), 16);
+    layout->addWidget(other);
+    layout->addWidget(field);
+    field->setFocusOnAppear(true);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+
+    auto *timer = field->findChild<QTimer *>(QStringLiteral("focusOnAppear"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 100);
+    QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(AppTextFieldTest, FocusOnAppearDoesNothingForAHiddenField)
+{
+    AppTextField field(QStringLiteral("Goal"), 16);
+    field.setFocusOnAppear(true);
+    auto *timer = field.findChild<QTimer *>(QStringLiteral("focusOnAppear"));
+    ASSERT_NE(timer, nullptr);
+    QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_FALSE(field.hasFocus());
+}
+
+// --- Screenshots ----------------------------------------------------------------------
+
+TEST_F(AppTextFieldTest, ScreenshotsInEveryLook)
+{
+    ThemeBackground window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto *empty = new Card(std::nullopt, 0, new AppTextField(QStringLiteral("امروز روی چه کار می‌کنی؟"), 18));
+    auto *filled = new AppTextField(QStringLiteral("placeholder"), 18);
+    filled->setText(QStringLiteral("نوشتن فصل سوم کتاب و مرور یادداشت‌های جلسهٔ دیروز با Ali & Sara"));
+    auto *card = new Card(std::nullopt, 0, filled);
+    auto *ltr = new AppTextField(QStringLiteral("example.com"), 16);
+    ltr->setLeftToRight(true);
+    layout->addWidget(empty);
+    layout->addWidget(card);
+    layout->addWidget(new Card(std::nullopt, 0, ltr));
+    layout->addStretch();
+    window.resize(380, 330);
+    window.show();
+    screenshots::saveAllLooks(&window, QStringLiteral("text-field"));
+}
+
+} // namespace

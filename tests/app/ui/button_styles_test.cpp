@@ -1,0 +1,156 @@
+#include "app/ui/app_layout.h"
+#include "app/ui/button_styles.h"
+#include "app/ui/chip_button.h"
+#include "app/ui/theme_background.h"
+#include "tests/support/screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QGraphicsEffect>
+#include <QHBoxLayout>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+class ButtonStylesTest : public ::testing::Test {
+protected:
+    void TearDown() override { screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk); }
+};
+
+struct ScaleCase {
+    double scale;
+    QSize pillMinimum;
+    int pillPixels;
+    int quietPixels;
+    int quietHeight;
+};
+
+class ButtonStylesScale : public ButtonStylesTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(ButtonStylesScale, FullScreenStylesGrowWithTheOverlayFactorOfTheirRoot)
+{
+    const ScaleCase c = GetParam();
+    QWidget root;
+    auto *pill = new PrimaryPillStyle(QStringLiteral("Go"), &root);
+    auto *quiet = new QuietLinkStyle(QStringLiteral("Later"), &root);
+    auto *soft = new SoftButtonStyle(QStringLiteral("Save"), &root);
+    if (c.scale != 1.0)
+        OverlayScale::set(&root, c.scale);
+
+    EXPECT_GE(pill->sizeHint().width(), c.pillMinimum.width());
+    EXPECT_GE(pill->sizeHint().height(), c.pillMinimum.height());
+    EXPECT_EQ(pill->sizeHint(), c.pillMinimum); // a short label does not widen it
+    EXPECT_EQ(pill->labelFont().pixelSize(), c.pillPixels);
+    EXPECT_EQ(quiet->labelFont().pixelSize(), c.quietPixels);
+    EXPECT_EQ(quiet->sizeHint().height(), c.quietHeight);
+    // The main window's soft button keeps absolute metrics everywhere.
+    EXPECT_EQ(soft->labelFont().pixelSize(), 15);
+    EXPECT_EQ(soft->sizeHint().height(), 42);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, ButtonStylesScale,
+                         ::testing::Values(ScaleCase{1.0, QSize(280, 60), 19, 15, 36},
+                                           ScaleCase{1.25, QSize(350, 75), 24, 19, 45},
+                                           ScaleCase{1.5, QSize(420, 90), 29, 23, 54}),
+                         [](const auto &info) { return "Scale" + std::to_string(int(info.param.scale * 100)); });
+
+TEST_F(ButtonStylesTest, ALongLabelWidensTheButtonBeyondItsMinimum)
+{
+    const QString text = QStringLiteral("یک برچسب بسیار طولانی برای دکمهٔ اصلی این صفحه");
+    PrimaryPillStyle pill(text);
+    SoftButtonStyle soft(text);
+    const double pillText = QFontMetricsF(pill.labelFont()).horizontalAdvance(text);
+    EXPECT_GE(pill.sizeHint().width(), int(pillText + 64));
+    const double softText = QFontMetricsF(soft.labelFont()).horizontalAdvance(text);
+    EXPECT_GE(soft.sizeHint().width(), int(softText + 32));
+}
+
+TEST_F(ButtonStylesTest, ALongPillLabelWrapsInANarrowPlaceInsteadOfBeingCut)
+{
+    PrimaryPillStyle pill(QStringLiteral("Return to the work you chose for this morning, calmly"));
+    const int oneLine = pill.heightForWidth(pill.sizeHint().width());
+    EXPECT_EQ(oneLine, 60);
+    EXPECT_LE(pill.minimumSizeHint().width(), 300);
+    EXPECT_GE(pill.minimumSizeHint().width(), 280);
+    EXPECT_GT(pill.heightForWidth(280), oneLine); // two or more lines
+    // One-line styles elide instead, and keep their height.
+    SoftButtonStyle soft(QStringLiteral("Return to the work you chose for this morning, calmly"));
+    EXPECT_FALSE(soft.hasHeightForWidth());
+    EXPECT_LT(soft.minimumSizeHint().width(), soft.sizeHint().width());
+    EXPECT_EQ(soft.minimumSizeHint().height(), 42);
+}
+
+TEST_F(ButtonStylesTest, OutsideTextNeverBecomesAMnemonic)
+{
+    SoftButtonStyle button(QStringLiteral("Tom & Jerry && Co"));
+    EXPECT_EQ(button.text(), QStringLiteral("Tom && Jerry &&&& Co"));
+    EXPECT_EQ(button.label(), QStringLiteral("Tom & Jerry && Co"));
+    button.setLabel(QStringLiteral("&Save"));
+    EXPECT_EQ(button.label(), QStringLiteral("&Save"));
+    EXPECT_TRUE(button.shortcut().isEmpty());
+}
+
+TEST_F(ButtonStylesTest, ADisabledPillTakesNoClicksAndLosesItsGlow)
+{
+    QWidget window;
+    auto *pill = new PrimaryPillStyle(QStringLiteral("Return"), &window);
+    pill->resize(pill->sizeHint());
+    window.show();
+    ASSERT_NE(pill->graphicsEffect(), nullptr);
+    EXPECT_TRUE(pill->graphicsEffect()->isEnabled());
+
+    QSignalSpy clicked(pill, &QAbstractButton::clicked);
+    pill->setEnabled(false);
+    EXPECT_FALSE(pill->graphicsEffect()->isEnabled());
+    QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(pill->pressProgress(), 0);
+
+    pill->setEnabled(true);
+    EXPECT_TRUE(pill->graphicsEffect()->isEnabled());
+    QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(ButtonStylesTest, OnlyTheRoundedShapeTakesClicks)
+{
+    QWidget window;
+    auto *pill = new PrimaryPillStyle(QStringLiteral("Go"), &window);
+    auto *quiet = new QuietLinkStyle(QStringLiteral("Later"), &window);
+    pill->resize(pill->sizeHint());
+    quiet->resize(quiet->sizeHint());
+    window.show();
+    for (StyledButton *b : {static_cast<StyledButton *>(pill), static_cast<StyledButton *>(quiet)}) {
+        QSignalSpy clicked(b, &QAbstractButton::clicked);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(1, 1)); // outside the rounded corner
+        EXPECT_EQ(clicked.count(), 0);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        EXPECT_EQ(clicked.count(), 1);
+    }
+}
+
+TEST_F(ButtonStylesTest, ScreenshotsInEveryLook)
+{
+    ThemeBackground host;
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(new PrimaryPillStyle(QStringLiteral("شروع جلسهٔ تمرکز")), 0, Qt::AlignHCenter);
+    auto *disabled = new PrimaryPillStyle(QStringLiteral("بازگشت به کار"));
+    disabled->setEnabled(false);
+    column->addWidget(disabled, 0, Qt::AlignHCenter);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new SoftButtonStyle(QStringLiteral("ذخیره")));
+    row->addWidget(new QuietLinkStyle(QStringLiteral("Later & more")));
+    row->addWidget(new ChipButton(QStringLiteral("پومودورو"), true));
+    row->addWidget(new ChipButton(QStringLiteral("عمیق"), false));
+    column->addLayout(row);
+    host.resize(460, 280);
+    host.show();
+    screenshots::saveAllLooks(&host, QStringLiteral("buttons"));
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/app_language.h"
+#include "core/color_theme.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace screenshots {
+
+// Where screenshots go ($SORVANEL_SCREENSHOT_DIR); empty when none are wanted.
+QString directory();
+
+// Saves the widget's current look as NAME.png; does nothing without a directory.
+void save(QWidget *widget, const QString &name);
+
+// Shows the widget in every language and every theme in turn (through Appearance, so
+// the widget must update in place) and saves NAME-LANG-THEME.png for each. The
+// Appearance is put back to Persian and dusk afterwards.
+void saveAllLooks(QWidget *widget, const QString &name);
+
+// Applies a language and a theme through the one writer of the appearance state.
+void applyLook(AppLanguage language, ColorTheme theme);
+
+} // namespace screenshots
