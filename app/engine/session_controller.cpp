@@ -126,6 +126,8 @@ void SessionController::persist()
 
 bool SessionController::resumeIfNeeded()
 {
+    if (session_)
+        return false;
     JSONStore &store = data_.store();
     const std::optional<ActiveSession> loaded = store.load<ActiveSession>(dataFile::activeSession());
     if (!loaded || loaded->segments.isEmpty()) {

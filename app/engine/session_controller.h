@@ -52,7 +52,7 @@ public:
         platform::ScriptRunner &scripts;
         platform::ProcessLauncher &launcher;
         // Ordered file managers to fall back on when no allowed application can be focused.
-        QStringList fileManagers = AppPolicy::fileManagers(QString());
+        QStringList fileManagers = AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     };
 
     // The program's own desktop-file ID; always allowed.

@@ -101,9 +101,11 @@ TEST_F(EngineTest, RememberedBrowserThatLostItsPermissionIsNotFocused)
 TEST_F(EngineTest, EmergencyExitWaitsByModeAndNeedsAReason)
 {
     workspace.addApp(makeApp(20, kMail, QStringLiteral("Mail")));
+    workspace.setFrontmost(kSelfPid);
     for (const auto &[mode, wait] : {std::pair{SessionMode::pomodoro, 60.0}, std::pair{SessionMode::deep, 180.0}}) {
         makeEngine();
         startAt0(makeProfile(mode, {kEditor}));
+        ASSERT_TRUE(workspace.app(20)->isHidden);
         clock.set(kT0 + 20 * kMin);
         engine->beginEmergencyExit();
         ASSERT_EQ(overlayKind(), OverlayState::Kind::emergencyExit);

@@ -292,3 +292,49 @@ TEST_F(EngineTest, TwoSessionsInOneProcessStartClean)
     ASSERT_EQ(scripts.runs().size(), 2);
     EXPECT_EQ(scripts.runs()[1].timeoutSeconds, 90);
 }
+
+TEST_F(EngineTest, FinishRunsItsStepsInOrder)
+{
+    workspace.addApp(makeApp(20, kMail));
+    workspace.setFrontmost(kSelfPid);
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    ASSERT_TRUE(workspace.app(20)->isHidden);
+    QStringList seen;
+    engine->onSessionEnded = [&](const ActiveSession &s) {
+        // Stopped, but nothing recorded or undone yet.
+        EXPECT_FALSE(ticker.isActive());
+        EXPECT_TRUE(data->history().isEmpty());
+        EXPECT_TRUE(sessionFileExists());
+        EXPECT_TRUE(workspace.app(20)->isHidden);
+        EXPECT_EQ(s.hiddenBundleIDs, QStringList{kMail});
+        seen.append(QStringLiteral("ended"));
+    };
+    engine->onOverlayChange = [&](const OverlayState &state) {
+        EXPECT_FALSE(engine->isActive());
+        EXPECT_FALSE(engine->status());
+        EXPECT_EQ(data->history().size(), 1);
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+        EXPECT_FALSE(sessionFileExists());
+        EXPECT_FALSE(watchdog.installed);
+        EXPECT_EQ(countLogStarting(QStringLiteral("session ended")), 0);
+        seen.append(QStringLiteral("overlay"));
+    };
+    engine->onSessionChange = [&] {
+        EXPECT_EQ(countLogStarting(QStringLiteral("session ended")), 1);
+        seen.append(QStringLiteral("change"));
+    };
+    engine->onTick = [&] { seen.append(QStringLiteral("tick")); };
+    tickAt(130 * kMin);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("ended"), QStringLiteral("overlay"), QStringLiteral("change"),
+                                 QStringLiteral("tick")}));
+}
+
+TEST_F(EngineTest, SecondResumeWhileRunningIsIgnored)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {}));
+    const QUuid id = engine->session()->id;
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_EQ(engine->session()->id, id);
+    EXPECT_EQ(began.size(), 1);
+    EXPECT_TRUE(watchdog.installed);
+}
