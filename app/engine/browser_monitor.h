@@ -7,6 +7,10 @@
 #include <QList>
 #include <functional>
 
+namespace platform {
+class Workspace;
+}
+
 // What one tab listing gave.
 struct BrowserResult {
     enum class Kind {
@@ -34,15 +38,27 @@ class BrowserMonitor {
 public:
     using ResultCallback = std::function<void(const BrowserResult &)>;
 
-    explicit BrowserMonitor(platform::ScriptRunner &runner) : runner_(runner) {}
+    // Waits `milliseconds`, then calls the function, unless `context` is gone by then.
+    using Delay = std::function<void(int milliseconds, QObject *context, std::function<void()>)>;
+
+    // The workspace is only needed to ask for the permission.
+    explicit BrowserMonitor(platform::ScriptRunner &runner, platform::Workspace *workspace = nullptr);
 
     void run(const QString &script, double timeoutSeconds, QObject *context,
              platform::ScriptRunner::Callback done);
     void fetchTabs(BrowserKind kind, double timeoutSeconds, QObject *context, ResultCallback done);
+    // Lists the browser's tabs with a long time-out, which leaves the user time to answer the
+    // permission prompt the first script raises; a browser that does not run is started in the
+    // background first and given two seconds to come up.
+    void requestPermission(BrowserKind kind, QObject *context, ResultCallback done);
+
+    // How the wait after starting a browser is taken (a single-shot timer by default).
+    Delay delay;
 
     // The permission refusal wins over any exit status; any other failure is no answer.
     static BrowserResult classify(const platform::ScriptResult &result);
 
 private:
     platform::ScriptRunner &runner_;
+    platform::Workspace *workspace_;
 };
