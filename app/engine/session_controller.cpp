@@ -1,0 +1,617 @@
+#include "app/engine/session_controller.h"
+
+#include "app/app_data.h"
+#include "core/data_files.h"
+#include "core/domain_policy.h"
+#include "core/friction.h"
+#include "platform/process_launcher.h"
+#include "platform/script_runner.h"
+#include "platform/sound_player.h"
+#include "platform/ticker.h"
+#include "platform/watchdog_agent.h"
+#include "platform/workspace.h"
+
+namespace {
+
+// Blocked reaches are not counted this long after a start or a resume...
+constexpr double kStartSuppressionSeconds = 3;
+// ...and this long after work begins again or the user returns to it.
+constexpr double kReturnSuppressionSeconds = 2;
+// A saved session whose plan ended longer ago than this is recorded without a summary.
+constexpr double kSummaryGraceSeconds = 300;
+// Quit requests repeated after the first one, before an application is just kept hidden.
+constexpr int kTerminateRepeats = 5;
+// While fewer repeats than this have gone out, an application being asked to quit stays
+// visible, so it can close its windows the ordinary way.
+constexpr int kRepeatsBeforeHiding = 2;
+constexpr double kFirstReadTimeout = 90;
+constexpr double kConfirmedReadTimeout = 10;
+constexpr double kBlankTimeout = 5;
+constexpr double kAttemptVolume = 0.3;
+constexpr double kSegmentVolume = 0.4;
+
+QString idOrUnknown(const platform::RunningApp &app)
+{
+    return app.hasBundleID() ? app.bundleID : QStringLiteral("unknown");
+}
+
+} // namespace
+
+SessionController::SessionController(Services services, QObject *parent)
+    : QObject(parent), data_(services.data), clock_(services.clock), workspace_(services.workspace),
+      ticker_(services.ticker), sound_(services.sound), watchdog_(services.watchdog),
+      launcher_(services.launcher), browsers_(services.scripts), fileManagers_(services.fileManagers)
+{
+    thisAppText = [] { return QStringLiteral("this application"); };
+    noAutomationText = [](const QString &name) { return name + QStringLiteral(" (no permission)"); };
+    connect(&ticker_, &platform::Ticker::tick, this, [this] { tick(); });
+}
+
+SessionController::~SessionController()
+{
+    for (const QMetaObject::Connection &c : observers_)
+        disconnect(c);
+}
+
+// ---------------------------------------------------------------- observable state
+
+void SessionController::setSession(const std::optional<ActiveSession> &session)
+{
+    if (session == session_)
+        return;
+    session_ = session;
+    emit sessionChanged();
+}
+
+void SessionController::setStatus(const std::optional<ScheduleStatus> &status)
+{
+    if (status == status_)
+        return;
+    status_ = status;
+    emit statusChanged();
+}
+
+void SessionController::setOverlay(const OverlayState &overlay)
+{
+    const bool changed = !(overlay == overlay_);
+    overlay_ = overlay;
+    if (changed)
+        emit overlayChanged();
+    if (onOverlayChange) {
+        const OverlayState stored = overlay_;
+        onOverlayChange(stored);
+    }
+}
+
+void SessionController::log(const QString &message) { data_.log(message); }
+
+// ---------------------------------------------------------------- start, resume, finish
+
+void SessionController::start(const Profile &profile, const QString &intent)
+{
+    QStringList allowedIDs;
+    for (const AllowedApp &app : profile.allowedApps)
+        allowedIDs.append(app.bundleID);
+    begin(ActiveSession(profile.name, profile.mode, intent.trimmed(), now(), profile.segments(), allowedIDs,
+                        profile.allowedDomains));
+}
+
+void SessionController::begin(const ActiveSession &session)
+{
+    // A session without a plan has nothing to run.
+    if (session_ || session.segments.isEmpty())
+        return;
+    setSession(session);
+    persist();
+    rememberFrontmostIfAllowed();
+    watchdog_.install({});
+    runFocusShortcut(true);
+    lastSegmentIndex_ = 0;
+    suppressAttemptsUntil_ = now() + kStartSuppressionSeconds;
+    startRunning();
+    tick();
+    focusAllowedApp();
+    log(QStringLiteral("session started mode=")
+        + (session.mode == SessionMode::deep ? QStringLiteral("deep") : QStringLiteral("pomodoro"))
+        + QStringLiteral(" segments=") + QString::number(session.segments.size()));
+    if (onSessionBegan && session_)
+        onSessionBegan(*session_);
+}
+
+void SessionController::persist()
+{
+    if (session_)
+        data_.store().save(*session_, dataFile::activeSession());
+}
+
+bool SessionController::resumeIfNeeded()
+{
+    if (session_)
+        return false;
+    JSONStore &store = data_.store();
+    const std::optional<ActiveSession> loaded = store.load<ActiveSession>(dataFile::activeSession());
+    if (!loaded || loaded->segments.isEmpty()) {
+        store.remove(dataFile::activeSession());
+        watchdog_.remove();
+        return false;
+    }
+    if (historyHolds(loaded->id)) {
+        // An earlier process recorded this session and was stopped before it had cleaned up.
+        // Finish the clean-up instead of running (and later recording) the session again.
+        log(QStringLiteral("session already recorded, finishing clean-up"));
+        unhideAll(loaded->hiddenBundleIDs);
+        store.remove(dataFile::activeSession());
+        watchdog_.remove();
+        runFocusShortcut(false);
+        return false;
+    }
+
+    setSession(*loaded);
+    const Instant t = now();
+    if (Schedule::status(loaded->segments, loaded->startedAt, t).isFinished) {
+        const double sinceEnd = t - loaded->plannedEnd();
+        finish(SessionOutcome::completed, std::nullopt, sinceEnd < kSummaryGraceSeconds);
+        return false;
+    }
+
+    watchdog_.install({});
+    lastSegmentIndex_.reset();
+    suppressAttemptsUntil_ = t + kStartSuppressionSeconds;
+    startRunning();
+    tick();
+    if (!session_)
+        return false;
+    log(QStringLiteral("session resumed"));
+    if (onSessionBegan)
+        onSessionBegan(*session_);
+    return true;
+}
+
+void SessionController::startRunning()
+{
+    for (const QMetaObject::Connection &c : observers_)
+        disconnect(c);
+    observers_ = {
+        connect(&workspace_, &platform::Workspace::applicationActivated, this,
+                [this](const platform::RunningApp &app) { appActivated(app); }),
+        connect(&workspace_, &platform::Workspace::applicationLaunched, this,
+                [this](const platform::RunningApp &app) { appLaunched(app); }),
+    };
+    ticker_.start();
+    if (onSessionChange)
+        onSessionChange();
+}
+
+void SessionController::stopRunning()
+{
+    ticker_.stop();
+    for (const QMetaObject::Connection &c : observers_)
+        disconnect(c);
+    observers_.clear();
+}
+
+bool SessionController::historyHolds(const QUuid &id) const
+{
+    for (const SessionRecord &r : data_.history())
+        if (r.id == id)
+            return true;
+    return false;
+}
+
+void SessionController::unhideAll(const QStringList &bundleIDs)
+{
+    for (const QString &id : bundleIDs)
+        for (const platform::RunningApp &app : workspace_.runningApplications(id))
+            workspace_.unhide(app);
+}
+
+void SessionController::finish(SessionOutcome outcome, const std::optional<QString> &reason, bool showSummary)
+{
+    if (!session_)
+        return;
+    const ActiveSession session = *session_;
+    stopRunning();
+    if (onSessionEnded)
+        onSessionEnded(session);
+
+    const Instant t = now();
+    const Instant endedAt = outcome == SessionOutcome::aborted ? t : std::min(t, session.plannedEnd());
+    const SessionRecord record(session, endedAt, outcome, reason);
+    // The same session is never recorded twice, whatever stopped an earlier finish.
+    if (!historyHolds(record.id))
+        data_.prependHistory(record);
+
+    unhideAll(session.hiddenBundleIDs);
+    data_.store().remove(dataFile::activeSession());
+    watchdog_.remove();
+    runFocusShortcut(false);
+
+    setSession(std::nullopt);
+    setStatus(std::nullopt);
+    lastSegmentIndex_.reset();
+    deniedBrowsers_.clear();
+    browsersInFlight_.clear();
+    browsersConfirmed_.clear();
+    terminateRetries_.clear();
+    hideRequested_.clear();
+
+    setOverlay(showSummary ? OverlayState::finished(record) : OverlayState::none());
+    if (showSummary)
+        sound_.play(platform::EventSound::segment, kSegmentVolume);
+    log(QStringLiteral("session ended outcome=") + sessionOutcome::rawValue(outcome) + QStringLiteral(" attempts=")
+        + QString::number(record.attempts) + QStringLiteral(" returns=") + QString::number(record.returns));
+    if (onSessionChange)
+        onSessionChange();
+    if (onTick)
+        onTick();
+}
+
+void SessionController::runFocusShortcut(bool on)
+{
+    const AppSettings &settings = data_.settings();
+    if (!settings.useFocusShortcuts)
+        return;
+    const QString name = on ? settings.focusOnShortcut : settings.focusOffShortcut;
+    launcher_.startDetached(shortcutsTool(), {QStringLiteral("run"), name});
+}
+
+// ---------------------------------------------------------------- tick and segments
+
+void SessionController::tick()
+{
+    if (!session_)
+        return;
+    const ActiveSession session = *session_;
+    const ScheduleStatus current = Schedule::status(session.segments, session.startedAt, now());
+    setStatus(current);
+    if (current.isFinished) {
+        finish(SessionOutcome::completed, std::nullopt, true);
+        return;
+    }
+    if (!lastSegmentIndex_ || *lastSegmentIndex_ != current.segmentIndex) {
+        segmentChanged(lastSegmentIndex_, current.segmentIndex, session);
+        lastSegmentIndex_ = current.segmentIndex;
+    }
+    if (current.isLocked()) {
+        enforceApps();
+        ++tickCount_;
+        if (tickCount_ % 2 == 0)
+            pollBrowsers();
+    }
+    if (onTick)
+        onTick();
+}
+
+void SessionController::segmentChanged(std::optional<qint64> from, qint64 to, const ActiveSession &session)
+{
+    if (to < 0 || to >= session.segments.size())
+        return;
+    const SegmentKind kind = session.segments[to].kind;
+    log(QStringLiteral("segment ") + QString::number(to) + QLatin1Char(' ') + segmentKind::rawValue(kind));
+
+    const bool announced = from.has_value() && *from >= 0 && *from < session.segments.size();
+    const bool afterFreeBreak = announced && !segmentKind::isLocked(session.segments[*from].kind);
+    const bool exitShown = overlay_.kind == OverlayState::Kind::emergencyExit;
+
+    switch (kind) {
+    case SegmentKind::work:
+        if (!announced)
+            return;
+        sound_.play(platform::EventSound::segment, kSegmentVolume);
+        suppressAttemptsUntil_ = now() + kReturnSuppressionSeconds;
+        if (exitShown)
+            return;
+        if (afterFreeBreak) {
+            setOverlay(OverlayState::backToWork());
+        } else {
+            setOverlay(OverlayState::none());
+            focusAllowedApp();
+        }
+        return;
+    case SegmentKind::shortBreak:
+    case SegmentKind::longBreak:
+        if (announced)
+            sound_.play(platform::EventSound::segment, kSegmentVolume);
+        if (!exitShown)
+            setOverlay(OverlayState::none());
+        return;
+    case SegmentKind::lockedBreak:
+        if (announced)
+            sound_.play(platform::EventSound::segment, kSegmentVolume);
+        if (!exitShown)
+            setOverlay(OverlayState::lockedBreak());
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- applications
+
+AppPolicy SessionController::policy() const
+{
+    AppPolicy p;
+    p.selfBundleID = selfBundleID();
+    if (session_) {
+        p.allowed.reserve(session_->allowedBundleIDs.size());
+        for (const QString &id : session_->allowedBundleIDs)
+            if (!deniedBrowsers_.contains(id))
+                p.allowed.insert(id);
+    }
+    return p;
+}
+
+bool SessionController::isSelf(const platform::RunningApp &app) const
+{
+    return app.pid == workspace_.currentProcessID();
+}
+
+void SessionController::enforceApps()
+{
+    const std::optional<platform::RunningApp> front = workspace_.frontmostApplication();
+    if (!front)
+        return;
+    const AppPolicy p = policy();
+    const bool frontBlocked = !isSelf(*front) && !p.isAllowed(front->bundleID);
+
+    QStringList newlyHidden;
+    QSet<qint32> requested;
+    const QList<platform::RunningApp> apps = workspace_.runningApplications();
+    for (const platform::RunningApp &app : apps) {
+        if (!app.isRegular() || isSelf(app) || p.isAllowed(app.bundleID))
+            continue;
+        const auto retry = terminateRetries_.constFind(app.pid);
+        const bool mayHide = retry == terminateRetries_.constEnd() || *retry > kRepeatsBeforeHiding;
+        if (mayHide && !app.isHidden) {
+            workspace_.hide(app);
+            if (app.hasBundleID())
+                newlyHidden.append(app.bundleID);
+            // A hide that did not take is asked for again on every pass; one line says so.
+            if (!hideRequested_.contains(app.pid))
+                log(QStringLiteral("hid ") + idOrUnknown(app));
+            requested.insert(app.pid);
+        }
+        retryTerminate(app);
+    }
+    hideRequested_ = std::move(requested);
+    rememberHidden(newlyHidden);
+
+    if (frontBlocked) {
+        registerAttempt(blockedName(*front));
+        if (overlay_.isNone())
+            focusAllowedApp();
+    }
+}
+
+void SessionController::retryTerminate(const platform::RunningApp &app)
+{
+    const auto it = terminateRetries_.find(app.pid);
+    if (it == terminateRetries_.end())
+        return;
+    if (*it < kTerminateRepeats) {
+        ++*it;
+        workspace_.terminate(app);
+        return;
+    }
+    terminateRetries_.erase(it);
+    log(QStringLiteral("would not quit, kept hidden: ") + idOrUnknown(app));
+    if (app.hasBundleID())
+        rememberHidden({app.bundleID});
+}
+
+void SessionController::rememberHidden(const QStringList &bundleIDs)
+{
+    if (!session_ || bundleIDs.isEmpty())
+        return;
+    const QSet<QString> known(session_->hiddenBundleIDs.cbegin(), session_->hiddenBundleIDs.cend());
+    QStringList added;
+    for (const QString &id : bundleIDs)
+        if (!known.contains(id) && !added.contains(id))
+            added.append(id);
+    if (added.isEmpty())
+        return;
+    ActiveSession changed = *session_;
+    changed.hiddenBundleIDs.append(added);
+    setSession(changed);
+    persist();
+}
+
+void SessionController::appActivated(const platform::RunningApp &app)
+{
+    if (!status_ || !status_->isLocked() || isSelf(app))
+        return;
+    if (policy().isAllowed(app.bundleID)) {
+        if (!AppPolicy::systemExempt().contains(app.bundleID))
+            lastAllowedBundleID_ = app.bundleID;
+        return;
+    }
+    // The user brought it back on purpose: hiding it again is a new hide, worth a line.
+    hideRequested_.remove(app.pid);
+    enforceApps();
+}
+
+void SessionController::appLaunched(const platform::RunningApp &app)
+{
+    if (!status_ || !status_->isLocked() || !app.isRegular() || isSelf(app) || policy().isAllowed(app.bundleID))
+        return;
+    log(QStringLiteral("blocked launch ") + idOrUnknown(app));
+    registerAttempt(blockedName(app));
+    terminateRetries_.insert(app.pid, 0);
+    workspace_.terminate(app);
+}
+
+QString SessionController::blockedName(const platform::RunningApp &app) const
+{
+    QString name = app.hasName() ? app.name : app.hasBundleID() ? app.bundleID : QString();
+    if (name.isEmpty())
+        name = thisAppText ? thisAppText() : QString();
+    if (app.hasBundleID() && deniedBrowsers_.contains(app.bundleID) && noAutomationText)
+        return noAutomationText(name);
+    return name;
+}
+
+void SessionController::registerAttempt(const QString &target)
+{
+    const Instant t = now();
+    if (!session_ || !overlay_.isNone() || t < suppressAttemptsUntil_)
+        return;
+    ActiveSession changed = *session_;
+    changed.attempts += 1;
+    setSession(changed);
+    persist();
+
+    const double pause = Friction::warningPauseSeconds(changed.attempts);
+    setOverlay(OverlayState::warning({target, changed.attempts, t, t + pause}));
+    sound_.play(platform::EventSound::attempt, kAttemptVolume);
+    log(QStringLiteral("attempt ") + QString::number(changed.attempts) + QStringLiteral(" target=") + target
+        + QStringLiteral(" pause=") + QString::number(qint64(pause)));
+}
+
+// ---------------------------------------------------------------- return and exit
+
+void SessionController::returnToWork()
+{
+    if (overlay_.kind == OverlayState::Kind::warning && session_) {
+        ActiveSession changed = *session_;
+        changed.returns += 1;
+        setSession(changed);
+        persist();
+        log(QStringLiteral("returned ") + QString::number(changed.returns));
+    }
+    suppressAttemptsUntil_ = now() + kReturnSuppressionSeconds;
+    setOverlay(OverlayState::none());
+    if (session_)
+        focusAllowedApp();
+}
+
+void SessionController::focusAllowedApp()
+{
+    QStringList candidates;
+    if (lastAllowedBundleID_ && policy().isAllowed(*lastAllowedBundleID_))
+        candidates.append(*lastAllowedBundleID_);
+    if (session_)
+        for (const QString &id : session_->allowedBundleIDs)
+            if (!deniedBrowsers_.contains(id))
+                candidates.append(id);
+
+    for (const QString &id : candidates) {
+        const QList<platform::RunningApp> running = workspace_.runningApplications(id);
+        if (!running.isEmpty()) {
+            workspace_.activate(running.first());
+            return;
+        }
+    }
+    if (!candidates.isEmpty() && workspace_.locate(candidates.first())) {
+        workspace_.open(candidates.first());
+        return;
+    }
+    // Nothing of the session to go to: the desktop's file manager, as the neutral place.
+    for (const QString &id : fileManagers_) {
+        const QList<platform::RunningApp> running = workspace_.runningApplications(id);
+        if (!running.isEmpty()) {
+            workspace_.activate(running.first());
+            return;
+        }
+    }
+    for (const QString &id : fileManagers_) {
+        if (workspace_.locate(id)) {
+            workspace_.open(id);
+            return;
+        }
+    }
+}
+
+void SessionController::rememberFrontmostIfAllowed()
+{
+    const std::optional<platform::RunningApp> front = workspace_.frontmostApplication();
+    if (!front || isSelf(*front))
+        return;
+    if (!policy().isAllowed(front->bundleID) || AppPolicy::systemExempt().contains(front->bundleID))
+        return;
+    lastAllowedBundleID_ = front->bundleID;
+}
+
+void SessionController::beginEmergencyExit()
+{
+    if (!session_)
+        return;
+    const Instant t = now();
+    if (session_->isAllWorkDone(t)) {
+        finish(SessionOutcome::completed, std::nullopt, true);
+        return;
+    }
+    log(QStringLiteral("emergency exit opened"));
+    setOverlay(OverlayState::emergencyExit(t + session_->exitWaitSeconds()));
+}
+
+void SessionController::cancelEmergencyExit()
+{
+    log(QStringLiteral("emergency exit cancelled"));
+    if (status_ && status_->kind == SegmentKind::lockedBreak) {
+        setOverlay(OverlayState::lockedBreak());
+        return;
+    }
+    returnToWork();
+}
+
+void SessionController::confirmEmergencyExit(const QString &reason)
+{
+    if (overlay_.kind == OverlayState::Kind::emergencyExit
+        && Friction::canConfirmExit(reason, overlay_.waitUntil, now())) {
+        finish(SessionOutcome::aborted, reason.trimmed(), false);
+        return;
+    }
+    log(QStringLiteral("exit refused"));
+}
+
+// ---------------------------------------------------------------- browsers
+
+void SessionController::pollBrowsers()
+{
+    if (!session_)
+        return;
+    for (BrowserKind kind : browserKind::allCases()) {
+        const QString id = browserKind::bundleID(kind);
+        if (!session_->allowedBundleIDs.contains(id) || deniedBrowsers_.contains(id)
+            || browsersInFlight_.contains(kind) || workspace_.runningApplications(id).isEmpty())
+            continue;
+        browsersInFlight_.insert(kind);
+        const double timeout = browsersConfirmed_.contains(kind) ? kConfirmedReadTimeout : kFirstReadTimeout;
+        browsers_.fetchTabs(kind, timeout, this,
+                            [this, kind](const BrowserResult &result) { handleBrowserResult(result, kind); });
+    }
+}
+
+void SessionController::handleBrowserResult(const BrowserResult &result, BrowserKind browser)
+{
+    browsersInFlight_.remove(browser);
+    if (!session_ || !status_ || !status_->isLocked())
+        return;
+    const QString id = browserKind::bundleID(browser);
+    const QString name = browserKind::displayName(browser);
+
+    switch (result.kind) {
+    case BrowserResult::Kind::denied:
+        deniedBrowsers_.insert(id);
+        log(QStringLiteral("automation denied for ") + name);
+        enforceApps();
+        return;
+    case BrowserResult::Kind::noAnswer:
+        return;
+    case BrowserResult::Kind::tabs:
+        break;
+    }
+
+    browsersConfirmed_.insert(browser);
+    const std::optional<platform::RunningApp> front = workspace_.frontmostApplication();
+    const QString frontID = front ? front->bundleID : QString();
+    const QStringList allowedDomains = session_->allowedDomains;
+    for (const BrowserTab &tab : result.tabs) {
+        if (DomainPolicy::isAllowed(tab.url, allowedDomains))
+            continue;
+        const QString site = DomainPolicy::displayName(tab.url);
+        log(QStringLiteral("blocked site in ") + name + QStringLiteral(": ") + site);
+        if (frontID == id)
+            registerAttempt(site);
+        browsers_.run(BrowserScripts::blankTab(browser, tab.windowID), kBlankTimeout, this,
+                      [](const platform::ScriptResult &) {});
+    }
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "app/engine/browser_monitor.h"
+#include "core/active_session.h"
+#include "core/app_policy.h"
+#include "core/browser_kind.h"
+#include "core/clock.h"
+#include "core/overlay_state.h"
+#include "core/profile.h"
+#include "core/schedule.h"
+#include "core/session_record.h"
+#include "platform/running_app.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <limits>
+#include <optional>
+
+class AppData;
+
+namespace platform {
+class Workspace;
+class Ticker;
+class SoundPlayer;
+class WatchdogAgent;
+class ScriptRunner;
+class ProcessLauncher;
+} // namespace platform
+
+// The session engine: owns the running session, follows its plan second by second, keeps
+// everything but the allowed applications and sites out of the way during locked segments,
+// and tells the rest of the program which shield to show.
+//
+// It reaches the desktop only through the services it is given; it never sleeps and never
+// reads the time except through `clock`. Main thread only.
+class SessionController : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        AppData &data;
+        const Clock &clock;
+        platform::Workspace &workspace;
+        platform::Ticker &ticker;
+        platform::SoundPlayer &sound;
+        platform::WatchdogAgent &watchdog;
+        platform::ScriptRunner &scripts;
+        platform::ProcessLauncher &launcher;
+        // Ordered file managers to fall back on when no allowed application can be focused.
+        QStringList fileManagers = AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    };
+
+    // The program's own desktop-file ID; always allowed.
+    static QString selfBundleID() { return QStringLiteral("sorvanel"); }
+    // The tool that runs the user's Focus shortcuts.
+    static QString shortcutsTool() { return QStringLiteral("/usr/bin/shortcuts"); }
+
+    explicit SessionController(Services services, QObject *parent = nullptr);
+    ~SessionController() override;
+
+    const std::optional<ActiveSession> &session() const { return session_; }
+    const std::optional<ScheduleStatus> &status() const { return status_; }
+    const OverlayState &overlay() const { return overlay_; }
+    // Observers hear only of a change; `onOverlayChange` runs on every assignment.
+    void setOverlay(const OverlayState &overlay);
+    bool isActive() const { return session_.has_value(); }
+
+    std::function<void(const OverlayState &)> onOverlayChange;
+    std::function<void()> onSessionChange;
+    std::function<void()> onTick;
+    std::function<void(const ActiveSession &)> onSessionBegan;
+    std::function<void(const ActiveSession &)> onSessionEnded;
+
+    // Texts for warning targets, taken at each use so they follow the current language.
+    std::function<QString()> thisAppText;
+    std::function<QString(const QString &name)> noAutomationText;
+
+    // Starts a session from the profile with the goal; ignored while one runs.
+    void start(const Profile &profile, const QString &intent);
+    void begin(const ActiveSession &session);
+    // Picks up a session saved by an earlier process; true when it runs again.
+    bool resumeIfNeeded();
+
+    void returnToWork();
+    void beginEmergencyExit();
+    void cancelEmergencyExit();
+    void confirmEmergencyExit(const QString &reason);
+
+signals:
+    void sessionChanged();
+    void statusChanged();
+    void overlayChanged();
+
+private:
+    // Session life cycle.
+    void setSession(const std::optional<ActiveSession> &session);
+    void setStatus(const std::optional<ScheduleStatus> &status);
+    void persist();
+    void startRunning();
+    void stopRunning();
+    void finish(SessionOutcome outcome, const std::optional<QString> &reason, bool showSummary);
+    void runFocusShortcut(bool on);
+    bool historyHolds(const QUuid &id) const;
+    void unhideAll(const QStringList &bundleIDs);
+
+    // The beat and the plan.
+    void tick();
+    void segmentChanged(std::optional<qint64> from, qint64 to, const ActiveSession &session);
+
+    // Applications.
+    AppPolicy policy() const;
+    void enforceApps();
+    void appActivated(const platform::RunningApp &app);
+    void appLaunched(const platform::RunningApp &app);
+    void retryTerminate(const platform::RunningApp &app);
+    void rememberHidden(const QStringList &bundleIDs);
+    QString blockedName(const platform::RunningApp &app) const;
+    void registerAttempt(const QString &target);
+    bool isSelf(const platform::RunningApp &app) const;
+
+    // Bringing work back to the front.
+    void focusAllowedApp();
+    void rememberFrontmostIfAllowed();
+
+    // Browsers.
+    void pollBrowsers();
+    void handleBrowserResult(const BrowserResult &result, BrowserKind browser);
+
+    void log(const QString &message);
+    Instant now() const { return clock_.now(); }
+
+    AppData &data_;
+    const Clock &clock_;
+    platform::Workspace &workspace_;
+    platform::Ticker &ticker_;
+    platform::SoundPlayer &sound_;
+    platform::WatchdogAgent &watchdog_;
+    platform::ProcessLauncher &launcher_;
+    BrowserMonitor browsers_;
+    QStringList fileManagers_;
+
+    std::optional<ActiveSession> session_;
+    std::optional<ScheduleStatus> status_;
+    OverlayState overlay_;
+
+    QList<QMetaObject::Connection> observers_;
+    std::optional<qint64> lastSegmentIndex_;
+    std::optional<QString> lastAllowedBundleID_;
+    Instant suppressAttemptsUntil_ = -std::numeric_limits<double>::infinity();
+    QSet<QString> deniedBrowsers_;
+    QSet<BrowserKind> browsersInFlight_;
+    QSet<BrowserKind> browsersConfirmed_;
+    QHash<qint32, int> terminateRetries_;
+    // Processes asked to hide by the last pass that were still showing; a hide that does
+    // not take is repeated every pass but logged only once.
+    QSet<qint32> hideRequested_;
+    qint64 tickCount_ = 0;
+};

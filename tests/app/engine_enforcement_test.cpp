@@ -1,0 +1,263 @@
+// Hiding, quitting, attempts and the suppression windows.
+
+#include "tests/app/engine_fixture.h"
+
+using namespace engine_test;
+
+namespace {
+
+constexpr double kMin = 60;
+const QString kEditor = QStringLiteral("org.gnome.TextEditor");
+const QString kMail = QStringLiteral("org.gnome.Evolution");
+const QString kGame = QStringLiteral("org.gnome.Chess");
+
+class EnforcementTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        workspace.addApp(makeApp(10, kEditor, QStringLiteral("Text Editor")));
+        workspace.addApp(makeApp(20, kMail, QStringLiteral("Mail")));
+        workspace.setFrontmost(10);
+    }
+
+    void activate(qint32 pid)
+    {
+        workspace.simulateActivation(pid);
+        workspace.deliverNotices();
+    }
+    void launch(const RunningApp &app)
+    {
+        workspace.simulateLaunch(app);
+        workspace.deliverNotices();
+    }
+};
+
+} // namespace
+
+TEST_F(EnforcementTest, AppsOpenAtTheStartAreHiddenAndRemembered)
+{
+    workspace.addApp(makeApp(21, kMail, QStringLiteral("Mail"))); // a second instance
+    workspace.addApp(makeApp(22, QStringLiteral("panel-thing"), QString(), platform::ActivationPolicy::accessory));
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+
+    EXPECT_TRUE(workspace.app(20)->isHidden);
+    EXPECT_TRUE(workspace.app(21)->isHidden);
+    EXPECT_FALSE(workspace.app(22)->isHidden);
+    EXPECT_FALSE(workspace.app(10)->isHidden);
+    EXPECT_FALSE(workspace.app(kSelfPid)->isHidden);
+    EXPECT_EQ(countLog(QStringLiteral("hid org.gnome.Evolution")), 2);
+    EXPECT_EQ(engine->session()->hiddenBundleIDs, QStringList{kMail});
+    EXPECT_EQ(savedSession()->hiddenBundleIDs, QStringList{kMail});
+    EXPECT_TRUE(workspace.requests(Req::terminate).isEmpty());
+
+    // Unhidden by the user during work: hidden and logged again, remembered once.
+    tickAt(2);
+    workspace.unhide(*workspace.app(20));
+    tickAt(5);
+    EXPECT_TRUE(workspace.app(20)->isHidden);
+    EXPECT_EQ(countLog(QStringLiteral("hid org.gnome.Evolution")), 3);
+    EXPECT_EQ(engine->session()->hiddenBundleIDs, QStringList{kMail});
+}
+
+TEST_F(EnforcementTest, BlockedActivationRaisesAnAttemptWithItsPause)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    clock.set(kT0 + 10);
+    activate(20);
+
+    ASSERT_EQ(overlayKind(), OverlayState::Kind::warning);
+    EXPECT_EQ(engine->overlay().warningInfo, (WarningInfo{QStringLiteral("Mail"), 1, kT0 + 10, kT0 + 15}));
+    EXPECT_EQ(engine->session()->attempts, 1);
+    EXPECT_EQ(savedSession()->attempts, 1);
+    EXPECT_TRUE(workspace.app(20)->isHidden);
+    EXPECT_EQ(sound.played.last(), (fakes::FakeSoundPlayer::Played{platform::EventSound::attempt, 0.3}));
+    EXPECT_EQ(logLines().last(), QStringLiteral("attempt 1 target=Mail pause=5"));
+
+    // While the warning is up a further reach is not counted.
+    activate(20);
+    EXPECT_EQ(engine->session()->attempts, 1);
+
+    // Pauses grow with each attempt.
+    const double expected[] = {10, 20, 30, 45, 60, 60};
+    for (int i = 0; i < 6; ++i) {
+        engine->returnToWork();
+        clock.advance(3);
+        activate(20);
+        ASSERT_EQ(overlayKind(), OverlayState::Kind::warning) << i;
+        const WarningInfo &w = engine->overlay().warningInfo;
+        EXPECT_EQ(w.attempt, i + 2);
+        EXPECT_EQ(w.pauseEndsAt - w.startedAt, expected[i]) << i;
+    }
+    EXPECT_EQ(logLines().last(), QStringLiteral("attempt 7 target=Mail pause=60"));
+    EXPECT_EQ(engine->session()->returns, 6);
+    EXPECT_EQ(savedSession()->returns, 6);
+    EXPECT_EQ(countLog(QStringLiteral("returned 6")), 1);
+}
+
+TEST_F(EnforcementTest, SuppressionWindowsHideWithoutCounting)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    struct Case {
+        const char *what;
+        std::function<void()> open; // opens a window ending at the clock's time + length
+        double length;
+    } cases[] = {
+        {"start", [] {}, 3},
+        {"return", [this] { engine->returnToWork(); }, 2},
+        {"work after a break", [this] {
+             tickAt(25 * kMin);
+             tickAt(30 * kMin);
+             ASSERT_EQ(overlayKind(), OverlayState::Kind::backToWork);
+             // The back-to-work screen itself is a shield; take it away without a return.
+             engine->setOverlay(OverlayState::none());
+         }, 2},
+    };
+    for (const Case &c : cases) {
+        c.open();
+        const Instant opened = clock.now();
+        const qint64 attempts = engine->session()->attempts;
+        workspace.clearRequests();
+        clock.set(opened + c.length - 0.01);
+        activate(20);
+        EXPECT_EQ(engine->session()->attempts, attempts) << c.what;
+        EXPECT_EQ(overlayKind(), OverlayState::Kind::none) << c.what;
+        EXPECT_TRUE(workspace.app(20)->isHidden) << c.what;
+        // An allowed application is brought forward instead.
+        ASSERT_FALSE(workspace.requests(Req::activate).isEmpty()) << c.what;
+        EXPECT_EQ(workspace.requests(Req::activate).last().pid, 10) << c.what;
+
+        clock.set(opened + c.length);
+        activate(20);
+        EXPECT_EQ(engine->session()->attempts, attempts + 1) << c.what;
+        engine->returnToWork();
+        clock.advance(5);
+    }
+}
+
+TEST_F(EnforcementTest, LaunchedAppIsAskedToQuitFiveMoreTimesThenKeptHidden)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    clock.set(kT0 + 10);
+    launch(makeApp(30, kGame, QStringLiteral("Chess")));
+    EXPECT_EQ(countLog(QStringLiteral("blocked launch org.gnome.Chess")), 1);
+    EXPECT_EQ(engine->overlay().warningInfo.target, QStringLiteral("Chess"));
+    EXPECT_EQ(requestsFor(Req::terminate, 30).size(), 1);
+
+    // pass: hidden after it?, terminate requests so far
+    const std::pair<bool, int> passes[] = {
+        {false, 2}, {false, 3}, {false, 4}, {true, 5}, {true, 6}, {true, 6}, {true, 6},
+    };
+    int second = 10;
+    for (const auto &[hidden, terminates] : passes) {
+        tickAt(++second);
+        EXPECT_EQ(workspace.app(30)->isHidden, hidden) << second;
+        EXPECT_EQ(requestsFor(Req::terminate, 30).size(), terminates) << second;
+    }
+    EXPECT_EQ(countLog(QStringLiteral("would not quit, kept hidden: org.gnome.Chess")), 1);
+    EXPECT_TRUE(engine->session()->hiddenBundleIDs.contains(kGame));
+    EXPECT_EQ(engine->session()->attempts, 1);
+}
+
+TEST_F(EnforcementTest, LaunchesThatAreNotCounted)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    clock.set(kT0 + 10);
+    launch(makeApp(31, kEditor));                                                    // allowed
+    launch(makeApp(32, QStringLiteral("tray"), QString(), platform::ActivationPolicy::accessory));
+    launch(makeApp(kSelfPid, QStringLiteral("something-else")));                      // self by pid
+    EXPECT_TRUE(workspace.requests(Req::terminate).isEmpty());
+    EXPECT_EQ(engine->session()->attempts, 0);
+    EXPECT_EQ(countLogStarting(QStringLiteral("blocked launch")), 0);
+}
+
+TEST_F(EnforcementTest, AppWithoutIdentityIsHiddenButNeverRemembered)
+{
+    workspace.addApp(makeApp(40, QString(), QString()));
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    EXPECT_TRUE(workspace.app(40)->isHidden);
+    EXPECT_EQ(countLog(QStringLiteral("hid unknown")), 1);
+    EXPECT_EQ(engine->session()->hiddenBundleIDs, QStringList{kMail});
+    clock.set(kT0 + 10);
+    activate(40);
+    EXPECT_EQ(engine->overlay().warningInfo.target, QStringLiteral("THIS APP"));
+    engine->returnToWork();
+    clock.advance(3);
+    workspace.addApp(makeApp(41, QStringLiteral("org.example.Named")));
+    activate(41);
+    EXPECT_EQ(engine->overlay().warningInfo.target, QStringLiteral("org.example.Named"));
+}
+
+TEST_F(EnforcementTest, ActivationOfAllowedAppsIsRemembered)
+{
+    workspace.addApp(makeApp(11, QStringLiteral("org.gnome.Calculator")));
+    workspace.addApp(makeApp(12, QStringLiteral("org.gnome.Nautilus")));
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor, QStringLiteral("org.gnome.Calculator")}));
+    clock.set(kT0 + 10);
+    activate(11);
+    activate(12); // exempt: allowed, but never the place to come back to
+    activate(kSelfPid);
+    EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
+    activate(20);
+    workspace.clearRequests();
+    engine->returnToWork();
+    ASSERT_EQ(workspace.requests(Req::activate).size(), 1);
+    EXPECT_EQ(workspace.requests(Req::activate).first().pid, 11);
+}
+
+TEST_F(EnforcementTest, NoFrontmostApplicationSkipsThePass)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    workspace.unhide(*workspace.app(20));
+    workspace.setFrontmost(0);
+    workspace.clearRequests();
+    tickAt(5);
+    EXPECT_TRUE(workspace.requests().isEmpty());
+    EXPECT_FALSE(workspace.app(20)->isHidden);
+}
+
+// A workspace whose hide requests never take effect, like a window that refuses to iconify.
+class StubbornWorkspace : public fakes::FakeWorkspace {
+public:
+    bool hide(const platform::RunningApp &app) override
+    {
+        hides += 1;
+        return true;
+    }
+    int hides = 0;
+};
+
+TEST(EngineHideLog, HidesThatNeverTakeAreLoggedOnce)
+{
+    QTemporaryDir dir;
+    FakeClock clock(kT0);
+    JSONStore store(dir.path(), clock);
+    AppData data(store, clock);
+    StubbornWorkspace workspace;
+    workspace.setCurrentProcessID(kSelfPid);
+    workspace.addApp(makeApp(10, kEditor));
+    workspace.addApp(makeApp(20, kMail, QStringLiteral("Mail")));
+    workspace.setFrontmost(10);
+    fakes::FakeTicker ticker;
+    fakes::FakeSoundPlayer sound;
+    fakes::FakeWatchdogAgent watchdog;
+    fakes::FakeScriptRunner scripts;
+    fakes::FakeProcessLauncher launcher;
+    SessionController engine({data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}});
+    engine.start(makeProfile(SessionMode::pomodoro, {kEditor}), QString());
+    for (int s = 1; s <= 600; ++s) {
+        clock.set(kT0 + s);
+        ticker.fire();
+    }
+    EXPECT_EQ(workspace.hides, 601); // still asked every pass
+    QFile log(store.path(dataFile::eventsLog()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("hid org.gnome.Evolution"), 1);
+    EXPECT_EQ(engine.session()->hiddenBundleIDs, QStringList{kMail});
+
+    // Brought to the front by the user, it is a fresh hide again.
+    clock.advance(1);
+    workspace.simulateActivation(20);
+    workspace.deliverNotices();
+    log.seek(0);
+    EXPECT_EQ(log.readAll().count("hid org.gnome.Evolution"), 2);
+}

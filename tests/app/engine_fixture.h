@@ -1,0 +1,155 @@
+#pragma once
+
+// A session engine wired to fakes: a hand-moved clock, a hand-fired beat, an in-memory
+// desktop and a data folder in a temporary directory.
+
+#include "app/app_data.h"
+#include "app/engine/session_controller.h"
+#include "core/data_files.h"
+#include "core/json_store.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_script_runner.h"
+#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_workspace.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace engine_test {
+
+using platform::RunningApp;
+using Req = fakes::FakeWorkspace::RequestKind;
+
+constexpr qint32 kSelfPid = 4242;
+constexpr Instant kT0 = 800'000'000.0;
+
+inline RunningApp makeApp(qint32 pid, const QString &id, const QString &name = QString(),
+                          platform::ActivationPolicy policy = platform::ActivationPolicy::regular)
+{
+    RunningApp app;
+    app.pid = pid;
+    app.bundleID = id;
+    app.name = name;
+    app.activationPolicy = policy;
+    return app;
+}
+
+inline Profile makeProfile(SessionMode mode, const QStringList &allowedIDs, const QStringList &domains = {})
+{
+    Profile p(QStringLiteral("Writing"), mode);
+    for (const QString &id : allowedIDs)
+        p.allowedApps.append({id, id});
+    p.allowedDomains = domains;
+    return p;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest()
+    {
+        store = std::make_unique<JSONStore>(dir.path(), clock);
+        data = std::make_unique<AppData>(*store, clock);
+        workspace.setCurrentProcessID(kSelfPid);
+        workspace.addApp(makeApp(kSelfPid, SessionController::selfBundleID(), QStringLiteral("Quenlow")));
+        makeEngine();
+    }
+
+    void makeEngine()
+    {
+        engine.reset();
+        engine = std::make_unique<SessionController>(SessionController::Services{
+            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, fileManagers});
+        engine->thisAppText = [] { return QStringLiteral("THIS APP"); };
+        engine->noAutomationText = [](const QString &name) { return name + QStringLiteral(" [no control]"); };
+        engine->onOverlayChange = [this](const OverlayState &s) { overlayCalls.append(s); };
+        engine->onSessionBegan = [this](const ActiveSession &s) { began.append(s); };
+        engine->onSessionEnded = [this](const ActiveSession &s) { ended.append(s); };
+        engine->onSessionChange = [this] { calls.append(QStringLiteral("change")); };
+        engine->onTick = [this] { calls.append(QStringLiteral("tick")); };
+    }
+
+    // Moves the clock to `offset` seconds after kT0 and lets the beat fire once.
+    void tickAt(double offset)
+    {
+        clock.set(kT0 + offset);
+        ticker.fire();
+    }
+
+    // Fires the beat once a second from the current time up to `offset` (inclusive).
+    void runTo(double offset)
+    {
+        while (clock.now() + 1 <= kT0 + offset) {
+            clock.advance(1);
+            ticker.fire();
+        }
+    }
+
+    void startAt0(const Profile &profile, const QString &intent = QStringLiteral("draft"))
+    {
+        clock.set(kT0);
+        engine->start(profile, intent);
+    }
+
+    // Every log message, without its time stamp.
+    QStringList logLines() const
+    {
+        QFile f(store->path(dataFile::eventsLog()));
+        QStringList lines;
+        if (!f.open(QIODevice::ReadOnly))
+            return lines;
+        for (const QByteArray &raw : f.readAll().split('\n')) {
+            if (raw.isEmpty())
+                continue;
+            const QString line = QString::fromUtf8(raw);
+            lines.append(line.mid(line.indexOf(QLatin1Char(' ')) + 1));
+        }
+        return lines;
+    }
+    int countLog(const QString &line) const { return int(logLines().count(line)); }
+    int countLogStarting(const QString &prefix) const
+    {
+        int n = 0;
+        for (const QString &l : logLines())
+            n += l.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+
+    std::optional<ActiveSession> savedSession() const
+    {
+        return store->load<ActiveSession>(dataFile::activeSession());
+    }
+    bool sessionFileExists() const { return QFile::exists(store->path(dataFile::activeSession())); }
+
+    QList<fakes::FakeWorkspace::Request> requestsFor(Req kind, qint32 pid) const
+    {
+        QList<fakes::FakeWorkspace::Request> out;
+        for (const auto &r : workspace.requests(kind))
+            if (r.pid == pid)
+                out.append(r);
+        return out;
+    }
+
+    OverlayState::Kind overlayKind() const { return engine->overlay().kind; }
+
+    QTemporaryDir dir;
+    FakeClock clock{kT0};
+    std::unique_ptr<JSONStore> store;
+    std::unique_ptr<AppData> data;
+    fakes::FakeWorkspace workspace;
+    fakes::FakeTicker ticker;
+    fakes::FakeSoundPlayer sound;
+    fakes::FakeWatchdogAgent watchdog;
+    fakes::FakeScriptRunner scripts;
+    fakes::FakeProcessLauncher launcher;
+    QStringList fileManagers{QStringLiteral("thunar"), QStringLiteral("org.gnome.Nautilus")};
+    std::unique_ptr<SessionController> engine;
+
+    QList<OverlayState> overlayCalls;
+    QList<ActiveSession> began;
+    QList<ActiveSession> ended;
+    QStringList calls;
+};
+
+} // namespace engine_test

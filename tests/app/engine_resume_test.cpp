@@ -1,0 +1,159 @@
+// Picking up a session saved by a process that was killed.
+
+#include "tests/app/engine_fixture.h"
+
+using namespace engine_test;
+
+namespace {
+
+constexpr double kMin = 60;
+const QString kEditor = QStringLiteral("org.gnome.TextEditor");
+const QString kMail = QStringLiteral("org.gnome.Evolution");
+
+class ResumeTest : public EngineTest {
+protected:
+    // A session saved by an earlier process that started at kT0.
+    ActiveSession saveSession(SessionMode mode, const QStringList &hidden = {})
+    {
+        Profile p = makeProfile(mode, {kEditor});
+        ActiveSession s(p.name, mode, QStringLiteral("goal"), kT0, p.segments(), {kEditor}, {});
+        s.attempts = 2;
+        s.returns = 1;
+        s.hiddenBundleIDs = hidden;
+        EXPECT_TRUE(store->save(s, dataFile::activeSession()));
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(ResumeTest, NothingSavedRemovesTheWatchdog)
+{
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_EQ(watchdog.calls, QList<fakes::FakeWatchdogAgent::Call>{fakes::FakeWatchdogAgent::Call::remove});
+    EXPECT_FALSE(engine->isActive());
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_TRUE(began.isEmpty());
+}
+
+TEST_F(ResumeTest, UnreadableOrEmptyPlanIsDropped)
+{
+    for (const QByteArray &content : {QByteArray("{not json"), QByteArray()}) {
+        QFile f(store->path(dataFile::activeSession()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_FALSE(sessionFileExists());
+    }
+    ActiveSession empty = saveSession(SessionMode::pomodoro);
+    empty.segments.clear();
+    store->save(empty, dataFile::activeSession());
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_FALSE(sessionFileExists());
+    EXPECT_FALSE(engine->isActive());
+    EXPECT_EQ(watchdog.calls.size(), 3);
+    EXPECT_FALSE(watchdog.installed);
+}
+
+TEST_F(ResumeTest, RunningSessionCarriesOnWhereThePlanStands)
+{
+    const ActiveSession saved = saveSession(SessionMode::pomodoro);
+    clock.set(kT0 + 40 * kMin); // the second work block
+    ASSERT_TRUE(engine->resumeIfNeeded());
+    EXPECT_EQ(engine->session(), saved);
+    EXPECT_EQ(engine->status()->segmentIndex, 2);
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("segment 2 work"), QStringLiteral("session resumed")}));
+    EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
+    EXPECT_TRUE(sound.played.isEmpty());
+    EXPECT_TRUE(ticker.isActive());
+    EXPECT_TRUE(watchdog.installed);
+    ASSERT_EQ(began.size(), 1);
+    EXPECT_EQ(began.first(), saved);
+    // A resume neither focuses anything nor runs the Focus-on shortcut.
+    EXPECT_TRUE(workspace.requests(Req::activate).isEmpty());
+    EXPECT_TRUE(launcher.launches.isEmpty());
+
+    // Three quiet seconds after the resume.
+    workspace.addApp(makeApp(20, kMail, QStringLiteral("Mail")));
+    clock.advance(2.9);
+    workspace.simulateActivation(20);
+    workspace.deliverNotices();
+    EXPECT_EQ(engine->session()->attempts, 2);
+    clock.advance(0.1);
+    workspace.simulateActivation(20);
+    workspace.deliverNotices();
+    EXPECT_EQ(engine->session()->attempts, 3);
+}
+
+TEST_F(ResumeTest, RelaunchIntoALockedBreakShowsItsShieldAtOnce)
+{
+    saveSession(SessionMode::deep);
+    clock.set(kT0 + 62 * kMin);
+    ASSERT_TRUE(engine->resumeIfNeeded());
+    EXPECT_EQ(overlayKind(), OverlayState::Kind::lockedBreak);
+    EXPECT_TRUE(sound.played.isEmpty());
+    // The next work block is announced as work after a locked break.
+    tickAt(65 * kMin);
+    EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
+}
+
+TEST_F(ResumeTest, OverdueSessionIsRecordedWithOrWithoutSummary)
+{
+    const double plan = 130 * kMin;
+    struct Case {
+        double late;
+        bool summary;
+    } cases[] = {{0, true}, {299, true}, {299.9, true}, {300, false}, {3600, false}};
+    for (const Case &c : cases) {
+        makeEngine();
+        data->setHistory({});
+        sound.played.clear();
+        engine->setOverlay(OverlayState::none());
+        saveSession(SessionMode::pomodoro, {kMail});
+        workspace.addApp(makeApp(20, kMail));
+        workspace.hide(*workspace.app(20));
+        clock.set(kT0 + plan + c.late);
+        EXPECT_FALSE(engine->resumeIfNeeded()) << c.late;
+        EXPECT_FALSE(engine->isActive()) << c.late;
+        ASSERT_EQ(data->history().size(), 1) << c.late;
+        const SessionRecord &r = data->history().first();
+        EXPECT_EQ(r.outcome, SessionOutcome::completed);
+        EXPECT_EQ(r.endedAt, kT0 + plan) << c.late;
+        EXPECT_EQ(r.attempts, 2);
+        EXPECT_EQ(r.returns, 1);
+        EXPECT_EQ(overlayKind() == OverlayState::Kind::finished, c.summary) << c.late;
+        EXPECT_EQ(sound.played.size(), c.summary ? 1 : 0) << c.late;
+        EXPECT_FALSE(sessionFileExists());
+        EXPECT_FALSE(watchdog.installed);
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+        EXPECT_TRUE(began.isEmpty());
+        EXPECT_FALSE(ticker.isActive());
+    }
+}
+
+TEST_F(ResumeTest, SessionRecordedBeforeAKillIsNotRecordedAgain)
+{
+    // The earlier process wrote the record, then died before removing the session file.
+    const ActiveSession saved = saveSession(SessionMode::pomodoro, {kMail});
+    clock.set(kT0 + 20 * kMin);
+    data->prependHistory(SessionRecord(saved, clock.now(), SessionOutcome::aborted, QStringLiteral("had to leave")));
+    workspace.addApp(makeApp(20, kMail));
+    workspace.hide(*workspace.app(20));
+
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_FALSE(engine->isActive());
+    ASSERT_EQ(data->history().size(), 1);
+    EXPECT_EQ(data->history().first().outcome, SessionOutcome::aborted);
+    EXPECT_FALSE(sessionFileExists());
+    EXPECT_FALSE(watchdog.installed);
+    EXPECT_FALSE(workspace.app(20)->isHidden);
+    EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
+    EXPECT_TRUE(began.isEmpty());
+
+    // Nor when the plan is over by the relaunch.
+    store->save(saved, dataFile::activeSession());
+    clock.set(kT0 + 131 * kMin);
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_EQ(data->history().size(), 1);
+}
