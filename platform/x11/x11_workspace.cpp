@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -111,6 +112,7 @@ struct X11Workspace::Private {
     xcb_window_t activeWindow = 0;
     std::optional<qint32> frontKey;
     bool drainScheduled = false;
+    bool listRetryScheduled = false;
     bool draining = false;
 
     DesktopLauncher launcher;
@@ -216,6 +218,18 @@ struct X11Workspace::Private {
             return;
         drainScheduled = true;
         QMetaObject::invokeMethod(q, [this] { drainScheduled = false; drain(); }, Qt::QueuedConnection);
+    }
+
+    void scheduleListRetry()
+    {
+        if (listRetryScheduled)
+            return;
+        listRetryScheduled = true;
+        QTimer::singleShot(50, q, [this] {
+            listRetryScheduled = false;
+            refreshClientList(false);
+            refreshActive(false);
+        });
     }
 
     // --- reading the server's events
@@ -399,6 +413,7 @@ struct X11Workspace::Private {
             pending.append({w, request(w)});
         }
         QList<qint32> launched;
+        bool retryList = false;
         for (auto &[w, r] : pending) {
             xcb_get_property_reply_t *pidR = reply(c, r.pid);
             xcb_get_property_reply_t *machineR = reply(c, r.machine);
@@ -410,6 +425,16 @@ struct X11Workspace::Private {
             xcb_get_property_reply_t *gtkR = reply(c, r.gtk);
             xcb_get_property_reply_t *kdeR = reply(c, r.kde);
             xcb_get_property_reply_t *transientR = reply(c, r.transient);
+
+            // Every read failed: the window is gone, or not there yet for us. Leave it out
+            // and read the list again shortly.
+            if (!pidR && !machineR && !leaderR && !classR && !typeR && !stateR && !wmStateR
+                && !gtkR && !kdeR && !transientR) {
+                if (useRes)
+                    xcb_discard_reply(c, r.res.sequence);
+                retryList = true;
+                continue;
+            }
 
             qint32 pid = 0;
             if (useRes) {
@@ -472,6 +497,8 @@ struct X11Workspace::Private {
             for (auto *p : {pidR, machineR, leaderR, classR, typeR, stateR, wmStateR, gtkR, kdeR, transientR})
                 free(p);
         }
+        if (retryList)
+            scheduleListRetry();
         // Announced once the application's first windows are all known.
         for (qint32 key : launched) {
             if (apps.contains(key))
