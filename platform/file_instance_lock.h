@@ -17,6 +17,9 @@ public:
     explicit FileInstanceLock(const QString &path);
     ~FileInstanceLock() override;
 
+    // False only when another process holds the lock. A lock file that cannot be opened
+    // (unwritable folder, a symbolic link in its place) is no reason to refuse to start: the
+    // answer is then true, with isHeld() false.
     bool tryLock() override;
     bool isHeld() const override { return fd_ >= 0; }
     void unlock() override;

@@ -170,8 +170,10 @@ int main(int argc, char **argv)
                              "[--display NAME] [--interval-ms N] -- /PROGRAM ARG...\n");
         return 2;
     }
-    // Outlive the program and the terminal it may have been started from.
+    // Outlive the program and the terminal it may have been started from, and pass none of
+    // the starter's descriptors on to the programs started from here.
     setsid();
+    close_range(3, ~0U, 0);
     std::signal(SIGHUP, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction sa {};

@@ -265,6 +265,20 @@ TEST(FileInstanceLock, OneHolderAtATimeAndFreedOnRelease)
     EXPECT_TRUE(second.tryLock());
 }
 
+TEST(FileInstanceLock, AnUnusableLockFileDoesNotLookLikeAnotherInstance)
+{
+    QTemporaryDir tmp;
+    platform::FileInstanceLock missingFolder(tmp.filePath(QStringLiteral("no/such/folder/instance.lock")));
+    EXPECT_TRUE(missingFolder.tryLock());
+    EXPECT_FALSE(missingFolder.isHeld());
+    const QString link = tmp.filePath(QStringLiteral("instance.lock"));
+    ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("elsewhere")), link));
+    platform::FileInstanceLock symlinked(link);
+    EXPECT_TRUE(symlinked.tryLock());
+    EXPECT_FALSE(symlinked.isHeld());
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("elsewhere")))); // not followed
+}
+
 TEST(FileInstanceLock, HeldByAnotherProcess)
 {
     QTemporaryDir tmp;
