@@ -136,6 +136,10 @@ struct X11HotKey::Private {
 
     void drain()
     {
+        if (xcb_connection_has_error(c)) {
+            notifier->setEnabled(false); // the display is gone; its socket would fire for ever
+            return;
+        }
         while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
             const uint8_t type = e->response_type & 0x7f;
             if (type == XCB_KEY_PRESS) {

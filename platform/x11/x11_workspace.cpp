@@ -227,16 +227,29 @@ struct X11Workspace::Private {
         listRetryScheduled = true;
         QTimer::singleShot(50, q, [this] {
             listRetryScheduled = false;
+            if (connectionLost())
+                return;
             refreshClientList(false);
             refreshActive(false);
+            scheduleDrain();
         });
     }
 
     // --- reading the server's events
 
+    // A display that went away leaves the socket readable for ever: stop listening to it.
+    bool connectionLost()
+    {
+        if (!xcb_connection_has_error(c))
+            return false;
+        if (notifier)
+            notifier->setEnabled(false);
+        return true;
+    }
+
     void drain()
     {
-        if (draining || !c)
+        if (draining || !c || connectionLost())
             return;
         draining = true;
         for (;;) {
