@@ -256,10 +256,19 @@ struct X11Workspace::Private {
             bool clientList = false;
             bool active = false;
             QSet<xcb_window_t> stateChanged;
+            QSet<xcb_window_t> destroyed;
             bool any = false;
             while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
                 any = true;
-                if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const uint8_t type = e->response_type & 0x7f;
+                if (type == XCB_DESTROY_NOTIFY) {
+                    const auto *d = reinterpret_cast<xcb_destroy_notify_event_t *>(e);
+                    if (clients.contains(d->window)) {
+                        destroyed.insert(d->window);
+                        stateChanged.remove(d->window);
+                        clientList = true;
+                    }
+                } else if (type == XCB_PROPERTY_NOTIFY) {
                     const auto *p = reinterpret_cast<xcb_property_notify_event_t *>(e);
                     if (p->window == root) {
                         if (p->atom == ewmh._NET_CLIENT_LIST)
@@ -275,6 +284,7 @@ struct X11Workspace::Private {
             }
             if (!any)
                 break;
+            forget(destroyed);
             if (clientList)
                 refreshClientList(false);
             if (!stateChanged.isEmpty())
@@ -382,27 +392,16 @@ struct X11Workspace::Private {
         }
     }
 
-    void refreshClientList(bool initial)
+    // Drops windows from the state; an application left without windows is gone.
+    void forget(const QSet<xcb_window_t> &windows)
     {
-        xcb_ewmh_get_windows_reply_t list{};
-        QList<xcb_window_t> windows;
-        if (xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, screen), &list, nullptr)) {
-            for (uint32_t i = 0; i < list.windows_len; ++i)
-                windows.append(list.windows[i]);
-            xcb_ewmh_get_windows_reply_wipe(&list);
-        }
-        const QSet<xcb_window_t> current(windows.cbegin(), windows.cend());
-
-        // Gone windows, and applications left without any.
-        for (auto it = clients.begin(); it != clients.end();) {
-            if (current.contains(it.key()))
-                ++it;
-            else
-                it = clients.erase(it);
-        }
+        if (windows.isEmpty())
+            return;
+        for (xcb_window_t w : windows)
+            clients.remove(w);
         for (auto app = apps.begin(); app != apps.end();) {
             app->windows.erase(std::remove_if(app->windows.begin(), app->windows.end(),
-                                              [&](xcb_window_t w) { return !current.contains(w); }),
+                                              [&](xcb_window_t w) { return windows.contains(w); }),
                                app->windows.end());
             if (!app->windows.isEmpty()) {
                 ++app;
@@ -415,10 +414,32 @@ struct X11Workspace::Private {
                 announced.remove(key);
             app = apps.erase(app);
         }
+    }
+
+    void refreshClientList(bool initial)
+    {
+        xcb_ewmh_get_windows_reply_t list{};
+        QList<xcb_window_t> windows;
+        if (xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, screen), &list, nullptr)) {
+            for (uint32_t i = 0; i < list.windows_len; ++i)
+                windows.append(list.windows[i]);
+            xcb_ewmh_get_windows_reply_wipe(&list);
+        }
+        const QSet<xcb_window_t> current(windows.cbegin(), windows.cend());
+
+        // Gone windows, and applications left without any.
+        QSet<xcb_window_t> gone;
+        for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
+            if (!current.contains(it.key()))
+                gone.insert(it.key());
+        }
+        forget(gone);
 
         // New windows, their properties requested all at once.
         QList<std::pair<xcb_window_t, WindowReplies>> pending;
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        // Destruction is watched too: the server hands a dead window's id to the next
+        // client, and only the destroy event tells the two apart.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         for (xcb_window_t w : windows) {
             if (clients.contains(w))
                 continue;

@@ -184,6 +184,12 @@ TEST_F(X11WorkspaceTest, HideIconifiesAndUnhideMapsAgain)
     X11Client client({"--class", "Hider", "--windows", "2"});
     ASSERT_TRUE(client.isReady());
     ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()).has_value(); }));
+    // The window manager has finished taking the windows on (a request in the middle of
+    // that is repeated by the next enforcement pass in real use).
+    ASSERT_TRUE(eventually([&] {
+        return std::all_of(client.windows().begin(), client.windows().end(),
+                           [&](xcb_window_t w) { return probe.wmState(w) == XCB_ICCCM_WM_STATE_NORMAL; });
+    }));
 
     EXPECT_TRUE(workspace_->hide(*appWithPid(client.pid())));
     ASSERT_TRUE(eventually([&] { return appWithPid(client.pid())->isHidden; }));
@@ -252,6 +258,12 @@ TEST_F(X11WorkspaceTest, DocksAndDesktopsNeverCountAsFrontmost)
     X11Client normal({"--class", "Plain"});
     ASSERT_TRUE(dock.isReady() && desktop.isReady() && normal.isReady());
     ASSERT_TRUE(eventually([&] { return appWithPid(dock.pid()) && appWithPid(desktop.pid()) && appWithPid(normal.pid()); }));
+    // Let the window manager settle its own focus first, so it does not overwrite ours.
+    ASSERT_TRUE(workspace_->activate(*appWithPid(normal.pid())));
+    ASSERT_TRUE(eventually([&] {
+        const auto f = workspace_->frontmostApplication();
+        return f && f->pid == normal.pid();
+    }));
 
     for (xcb_window_t w : {dock.windows().first(), desktop.windows().first()}) {
         probe.setActiveWindow(w);
