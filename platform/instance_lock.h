@@ -7,8 +7,8 @@ namespace platform {
 class InstanceLock {
 public:
     virtual ~InstanceLock() = default;
-    // Takes the lock unless another process holds it. True when this process holds it now
-    // (also when it held it already).
+    // Takes the lock unless another process holds it. False exactly when another process
+    // holds it; true when this process holds it now (also when it held it already).
     virtual bool tryLock() = 0;
     virtual bool isHeld() const = 0;
     virtual void unlock() = 0;

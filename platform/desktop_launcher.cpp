@@ -1,0 +1,89 @@
+#include "platform/desktop_launcher.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace platform {
+
+DesktopLauncher::DesktopLauncher(const QStringList &applicationDirs)
+    : dirs_(applicationDirs.isEmpty() ? desktopEntry::applicationDirs() : applicationDirs)
+{
+}
+
+QHash<QString, qint64> DesktopLauncher::stamps() const
+{
+    QHash<QString, qint64> out;
+    for (const QString &dir : dirs_) {
+        const QFileInfo info(dir);
+        out.insert(dir, info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1);
+    }
+    return out;
+}
+
+const DesktopEntryIndex &DesktopLauncher::index()
+{
+    if (lastCheck_.isValid() && lastCheck_.elapsed() < 2000)
+        return index_;
+    lastCheck_.start();
+    const QHash<QString, qint64> now = stamps();
+    if (now != stamps_ || index_.isEmpty()) {
+        stamps_ = now;
+        index_ = DesktopEntryIndex::scan(dirs_);
+    }
+    return index_;
+}
+
+std::optional<QString> DesktopLauncher::locate(const QString &bundleID)
+{
+    if (!desktopEntry::isSafeID(bundleID))
+        return std::nullopt;
+    const DesktopEntry *entry = index().byID(bundleID);
+    if (!entry)
+        return std::nullopt;
+    return entry->path;
+}
+
+std::optional<std::pair<QString, QStringList>> DesktopLauncher::commandFor(const DesktopEntry &entry)
+{
+    QStringList args = desktopEntry::execArguments(entry.exec);
+    if (args.isEmpty() || args.first().isEmpty())
+        return std::nullopt;
+    if (!entry.tryExec.isEmpty()) {
+        const QString found = QDir::isAbsolutePath(entry.tryExec)
+            ? entry.tryExec
+            : QStandardPaths::findExecutable(entry.tryExec);
+        if (found.isEmpty() || !QFileInfo(found).isExecutable())
+            return std::nullopt;
+    }
+    QString program = args.takeFirst();
+    if (!QDir::isAbsolutePath(program))
+        program = QStandardPaths::findExecutable(program);
+    if (program.isEmpty() || !QFileInfo(program).isExecutable())
+        return std::nullopt;
+    return std::make_pair(program, args);
+}
+
+bool DesktopLauncher::open(const QString &bundleID)
+{
+    if (!desktopEntry::isSafeID(bundleID))
+        return false;
+    const DesktopEntry *entry = index().byID(bundleID);
+    if (!entry)
+        return false;
+    const auto command = commandFor(*entry);
+    if (!command)
+        return false;
+    QProcess process;
+    process.setProgram(command->first);
+    process.setArguments(command->second);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const QString dir = entry->workingDirectory;
+    process.setWorkingDirectory(!dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QDir::homePath());
+    return process.startDetached();
+}
+
+} // namespace platform

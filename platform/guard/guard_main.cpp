@@ -1,0 +1,232 @@
+// sorvanel-guard: brings the program back while a focus session runs.
+//
+//   sorvanel-guard --agent FILE --token TOKEN --lock FILE [--display NAME]
+//                  [--interval-ms N] -- PROGRAM ARG...
+//
+// The program holds an exclusive flock on its lock file for as long as it runs. The guard
+// waits for that lock to become free and then starts PROGRAM with its arguments again
+// (directly, never through a shell). Every interval it also checks that it is still wanted:
+// it retires when the agent file is gone or names another token, or when its X display is
+// gone. It never signals any process.
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char *tokenKey = "X-Sorvanel-Token=";
+// A relaunched program gets this long to take its lock before it counts as not running.
+constexpr auto startupGrace = std::chrono::seconds(10);
+
+struct Options {
+    std::string agentFile;
+    std::string token;
+    std::string lockFile;
+    std::string display;
+    int intervalMs = 3000;
+    std::vector<std::string> command;
+};
+
+volatile sig_atomic_t alarmed = 0;
+void onAlarm(int) { alarmed = 1; }
+
+bool parse(int argc, char **argv, Options &o)
+{
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string v = argv[++i];
+        if (a == "--agent") o.agentFile = v;
+        else if (a == "--token") o.token = v;
+        else if (a == "--lock") o.lockFile = v;
+        else if (a == "--display") o.display = v;
+        else if (a == "--interval-ms") o.intervalMs = std::max(100, std::atoi(v.c_str()));
+        else return false;
+    }
+    for (; i < argc; ++i)
+        o.command.emplace_back(argv[i]);
+    return !o.agentFile.empty() && !o.token.empty() && !o.lockFile.empty() && !o.command.empty()
+        && o.command.front().starts_with('/');
+}
+
+// True while the agent file exists and carries our token.
+bool stillWanted(const Options &o)
+{
+    std::ifstream in(o.agentFile);
+    if (!in)
+        return false;
+    std::string line;
+    const std::string wanted = std::string(tokenKey) + o.token;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool displayAlive(xcb_connection_t *c)
+{
+    if (!c)
+        return true; // started without a display to watch
+    if (xcb_connection_has_error(c))
+        return false;
+    xcb_get_input_focus_reply_t *r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool ok = r != nullptr && !xcb_connection_has_error(c);
+    free(r);
+    return ok;
+}
+
+// Waits up to `ms` for the lock to be free. True when it was free (and is released again).
+bool waitForFreeLock(int fd, int ms)
+{
+    alarmed = 0;
+    itimerval t{};
+    t.it_value.tv_sec = ms / 1000;
+    t.it_value.tv_usec = (ms % 1000) * 1000;
+    setitimer(ITIMER_REAL, &t, nullptr);
+    const int r = flock(fd, LOCK_SH); // interrupted by the timer when the program keeps it
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    if (r != 0)
+        return false;
+    flock(fd, LOCK_UN);
+    return true;
+}
+
+bool lockHeldByOthers(int fd)
+{
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+pid_t relaunch(const Options &o)
+{
+    std::vector<char *> argv;
+    for (const std::string &s : o.command)
+        argv.push_back(const_cast<char *>(s.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // The program runs on its own, in its own session, with a clean signal state.
+    setsid();
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::signal(SIGHUP, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGALRM, SIG_DFL);
+    const int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+void sleepMs(int ms)
+{
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr, "usage: sorvanel-guard --agent FILE --token TOKEN --lock FILE "
+                             "[--display NAME] [--interval-ms N] -- /PROGRAM ARG...\n");
+        return 2;
+    }
+    // Outlive the program and the terminal it may have been started from, and pass none of
+    // the starter's descriptors on to the programs started from here.
+    setsid();
+    close_range(3, ~0U, 0);
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction sa {};
+    sa.sa_handler = onAlarm;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no restart: the timer must interrupt the blocking flock
+    sigaction(SIGALRM, &sa, nullptr);
+
+    const int lockFd = open(o.lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0)
+        return 1;
+
+    xcb_connection_t *x = nullptr;
+    if (!o.display.empty()) {
+        x = xcb_connect(o.display.c_str(), nullptr);
+        if (xcb_connection_has_error(x))
+            return 0;
+        fcntl(xcb_get_file_descriptor(x), F_SETFD, FD_CLOEXEC);
+    }
+
+    pid_t child = -1;
+    Clock::time_point launchedAt{};
+    const auto throttle = std::chrono::milliseconds(o.intervalMs);
+
+    while (stillWanted(o) && displayAlive(x)) {
+        if (child > 0 && waitpid(child, nullptr, WNOHANG) == child)
+            child = -1;
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+
+        // A program we just started may not hold its lock yet: give it time.
+        if (child > 0 && Clock::now() - launchedAt < startupGrace && !lockHeldByOthers(lockFd)) {
+            sleepMs(200);
+            continue;
+        }
+
+        if (!waitForFreeLock(lockFd, o.intervalMs))
+            continue; // still held: look at the agent file and display again
+
+        // The program ended. It may have ended because the session did: ask again.
+        if (!stillWanted(o) || !displayAlive(x))
+            break;
+        const auto sinceLaunch = Clock::now() - launchedAt;
+        if (child != -1 || launchedAt != Clock::time_point{}) {
+            if (sinceLaunch < throttle)
+                sleepMs(int(std::chrono::duration_cast<std::chrono::milliseconds>(throttle - sinceLaunch).count()));
+            if (!stillWanted(o))
+                break;
+        }
+        child = relaunch(o);
+        launchedAt = Clock::now();
+    }
+    if (x)
+        xcb_disconnect(x);
+    return 0;
+}

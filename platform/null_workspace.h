@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/desktop_launcher.h"
+#include "platform/workspace.h"
+
+namespace platform {
+
+// The workspace where no X display is there: no windows to see or control. Installed
+// applications can still be found and started.
+class NullWorkspace final : public Workspace {
+    Q_OBJECT
+public:
+    explicit NullWorkspace(QObject *parent = nullptr);
+
+    QList<RunningApp> runningApplications() const override { return {}; }
+    std::optional<RunningApp> frontmostApplication() const override { return std::nullopt; }
+    bool hide(const RunningApp &) override { return false; }
+    bool unhide(const RunningApp &) override { return false; }
+    bool terminate(const RunningApp &) override { return false; }
+    bool activate(const RunningApp &) override { return false; }
+    std::optional<QString> locate(const QString &bundleID) const override;
+    bool open(const QString &bundleID) override;
+
+private:
+    mutable DesktopLauncher launcher_;
+};
+
+// The X11 workspace when a display can be opened, else the null one.
+std::unique_ptr<Workspace> createWorkspace(QObject *parent = nullptr);
+
+} // namespace platform

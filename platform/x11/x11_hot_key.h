@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/hot_key.h"
+
+#include <QByteArray>
+#include <memory>
+
+namespace platform {
+
+// Control+Alt and the key at the T position, grabbed on the root window of an X display on a
+// connection of its own. The key is found by its position on the keyboard, so the layout in
+// use does not matter; the grab is repeated with Caps Lock and Num Lock, so those states do
+// not matter either. Auto-repeat while the keys are held counts as one press.
+class X11HotKey final : public HotKey {
+    Q_OBJECT
+public:
+    // Nothing when the display cannot be opened. A grab another client holds already leaves
+    // the hot key quiet (isRegistered() false) without failing.
+    static std::unique_ptr<X11HotKey> create(const QByteArray &display = {}, QObject *parent = nullptr);
+    ~X11HotKey() override;
+
+    bool isRegistered() const override;
+
+private:
+    explicit X11HotKey(QObject *parent);
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The X11 hot key, or one that never fires where there is no display.
+std::unique_ptr<HotKey> createHotKey(QObject *parent = nullptr);
+
+} // namespace platform

@@ -1,0 +1,767 @@
+#include "platform/x11/x11_workspace.h"
+
+#include "core/app_identity.h"
+#include "platform/desktop_launcher.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <xcb/res.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+enum class WindowKind { normal, dialog, other, desktop, dock, notification };
+
+struct Client {
+    xcb_window_t window = 0;
+    qint32 key = 0;
+    WindowKind kind = WindowKind::normal;
+    bool skipTaskbar = false;
+    bool hidden = false;
+};
+
+struct App {
+    qint32 key = 0;
+    AppIdentity identity;
+    QList<xcb_window_t> windows;
+};
+
+struct Atoms {
+    xcb_atom_t wmState = 0;
+    xcb_atom_t wmChangeState = 0;
+    xcb_atom_t wmClientLeader = 0;
+    xcb_atom_t gtkApplicationID = 0;
+    xcb_atom_t kdeDesktopFile = 0;
+    xcb_atom_t utf8String = 0;
+};
+
+QString propertyText(xcb_get_property_reply_t *r)
+{
+    if (!r || r->format != 8)
+        return {};
+    const int len = xcb_get_property_value_length(r);
+    QByteArray bytes(static_cast<const char *>(xcb_get_property_value(r)), len);
+    while (bytes.endsWith('\0'))
+        bytes.chop(1);
+    return QString::fromUtf8(bytes);
+}
+
+QList<quint32> propertyCardinals(xcb_get_property_reply_t *r)
+{
+    QList<quint32> out;
+    if (!r || r->format != 32)
+        return out;
+    const auto *v = static_cast<const quint32 *>(xcb_get_property_value(r));
+    const int n = xcb_get_property_value_length(r) / 4;
+    for (int i = 0; i < n; ++i)
+        out.append(v[i]);
+    return out;
+}
+
+QString localHostName()
+{
+    char buf[256] = {};
+    if (gethostname(buf, sizeof buf - 1) != 0)
+        return {};
+    return QString::fromLocal8Bit(buf);
+}
+
+bool processExists(qint32 pid)
+{
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+QString executableOf(qint32 pid)
+{
+    if (pid <= 0)
+        return {};
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+}
+
+} // namespace
+
+struct X11Workspace::Private {
+    X11Workspace *q = nullptr;
+    xcb_connection_t *c = nullptr;
+    xcb_ewmh_connection_t ewmh{};
+    bool ewmhReady = false;
+    int screen = 0;
+    xcb_window_t root = 0;
+    Atoms atoms;
+    bool useRes = false;
+    QString hostName;
+    QSocketNotifier *notifier = nullptr;
+
+    QHash<xcb_window_t, Client> clients;
+    QHash<qint32, App> apps;
+    QList<qint32> appOrder;
+    QSet<qint32> announced;
+    xcb_window_t activeWindow = 0;
+    std::optional<qint32> frontKey;
+    bool drainScheduled = false;
+    bool listRetryScheduled = false;
+    bool draining = false;
+
+    DesktopLauncher launcher;
+
+    enum class NoticeKind { activated, launched, powerOff };
+    QList<std::pair<NoticeKind, RunningApp>> notices;
+    bool deliveryScheduled = false;
+
+    explicit Private(const QStringList &dirs) : launcher(dirs) {}
+
+    ~Private()
+    {
+        if (ewmhReady)
+            xcb_ewmh_connection_wipe(&ewmh);
+        if (c)
+            xcb_disconnect(c);
+    }
+
+    xcb_atom_t intern(const char *name)
+    {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+
+    bool init(const X11Workspace::Options &options)
+    {
+        c = xcb_connect(options.display.isEmpty() ? nullptr : options.display.constData(), &screen);
+        if (!c || xcb_connection_has_error(c))
+            return false;
+        xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &ewmh);
+        if (!xcb_ewmh_init_atoms_replies(&ewmh, cookies, nullptr))
+            return false;
+        ewmhReady = true;
+        root = ewmh.screens[screen]->root;
+        atoms.wmState = intern("WM_STATE");
+        atoms.wmChangeState = intern("WM_CHANGE_STATE");
+        atoms.wmClientLeader = intern("WM_CLIENT_LEADER");
+        atoms.gtkApplicationID = intern("_GTK_APPLICATION_ID");
+        atoms.kdeDesktopFile = intern("_KDE_NET_WM_DESKTOP_FILE");
+        atoms.utf8String = intern("UTF8_STRING");
+        hostName = localHostName();
+
+        if (options.verifyPidWithServer) {
+            const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_res_id);
+            if (ext && ext->present) {
+                xcb_res_query_version_reply_t *v =
+                    xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr);
+                useRes = v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
+                free(v);
+            }
+        }
+
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        refreshClientList(true);
+        refreshActive(true);
+
+        notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, q);
+        QObject::connect(notifier, &QSocketNotifier::activated, q, [this] { drain(); });
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            // The session manager asks to save before a logout or power-off.
+            QObject::connect(app, &QGuiApplication::commitDataRequest, q,
+                             [this] { queueNotice(NoticeKind::powerOff, {}); });
+        }
+        return true;
+    }
+
+    // --- notices: always from the event loop, never from inside a request
+
+    void queueNotice(NoticeKind kind, const RunningApp &app)
+    {
+        notices.append({kind, app});
+        if (deliveryScheduled)
+            return;
+        deliveryScheduled = true;
+        QMetaObject::invokeMethod(q, [this] { deliver(); }, Qt::QueuedConnection);
+    }
+
+    void deliver()
+    {
+        deliveryScheduled = false;
+        const auto pending = std::exchange(notices, {});
+        QPointer<X11Workspace> guard(q);
+        for (const auto &[kind, app] : pending) {
+            if (!guard)
+                return;
+            switch (kind) {
+            case NoticeKind::activated: emit q->applicationActivated(app); break;
+            case NoticeKind::launched: emit q->applicationLaunched(app); break;
+            case NoticeKind::powerOff: emit q->powerOff(); break;
+            }
+        }
+    }
+
+    // Replies read during a request may pull events into xcb's queue, where the socket
+    // notifier cannot see them; look at them again from the event loop.
+    void scheduleDrain()
+    {
+        if (drainScheduled)
+            return;
+        drainScheduled = true;
+        QMetaObject::invokeMethod(q, [this] { drainScheduled = false; drain(); }, Qt::QueuedConnection);
+    }
+
+    void scheduleListRetry()
+    {
+        if (listRetryScheduled)
+            return;
+        listRetryScheduled = true;
+        QTimer::singleShot(50, q, [this] {
+            listRetryScheduled = false;
+            if (connectionLost())
+                return;
+            refreshClientList(false);
+            refreshActive(false);
+            scheduleDrain();
+        });
+    }
+
+    // --- reading the server's events
+
+    // A display that went away leaves the socket readable for ever: stop listening to it.
+    bool connectionLost()
+    {
+        if (!xcb_connection_has_error(c))
+            return false;
+        if (notifier)
+            notifier->setEnabled(false);
+        return true;
+    }
+
+    void drain()
+    {
+        if (draining || !c || connectionLost())
+            return;
+        draining = true;
+        for (;;) {
+            bool clientList = false;
+            bool active = false;
+            QSet<xcb_window_t> stateChanged;
+            QSet<xcb_window_t> destroyed;
+            bool any = false;
+            while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+                any = true;
+                const uint8_t type = e->response_type & 0x7f;
+                if (type == XCB_DESTROY_NOTIFY) {
+                    const auto *d = reinterpret_cast<xcb_destroy_notify_event_t *>(e);
+                    if (clients.contains(d->window)) {
+                        destroyed.insert(d->window);
+                        stateChanged.remove(d->window);
+                        clientList = true;
+                    }
+                } else if (type == XCB_PROPERTY_NOTIFY) {
+                    const auto *p = reinterpret_cast<xcb_property_notify_event_t *>(e);
+                    if (p->window == root) {
+                        if (p->atom == ewmh._NET_CLIENT_LIST)
+                            clientList = true;
+                        else if (p->atom == ewmh._NET_ACTIVE_WINDOW)
+                            active = true;
+                    } else if (p->atom == ewmh._NET_WM_STATE || p->atom == atoms.wmState
+                               || p->atom == ewmh._NET_WM_WINDOW_TYPE) {
+                        stateChanged.insert(p->window);
+                    }
+                }
+                free(e);
+            }
+            if (!any)
+                break;
+            forget(destroyed);
+            if (clientList)
+                refreshClientList(false);
+            if (!stateChanged.isEmpty())
+                refreshStates(stateChanged);
+            if (active || clientList)
+                refreshActive(false);
+        }
+        draining = false;
+    }
+
+    // --- state
+
+    qint32 keyOf(xcb_window_t w, qint32 pid, xcb_window_t leader) const
+    {
+        if (pid > 0)
+            return pid;
+        if (leader != XCB_WINDOW_NONE)
+            return -qint32(leader & 0x7fffffff);
+        return -qint32(w & 0x7fffffff);
+    }
+
+    struct WindowReplies {
+        xcb_get_property_cookie_t pid, machine, leader, wmClass, type, state, wmState, gtk, kde, transient;
+        xcb_res_query_client_ids_cookie_t res{};
+    };
+
+    WindowReplies request(xcb_window_t w)
+    {
+        WindowReplies r;
+        auto get = [&](xcb_atom_t prop, xcb_atom_t type, uint32_t len) {
+            return xcb_get_property_unchecked(c, 0, w, prop, type, 0, len);
+        };
+        r.pid = get(ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 1);
+        r.machine = get(XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 256);
+        r.leader = get(atoms.wmClientLeader, XCB_ATOM_WINDOW, 1);
+        r.wmClass = get(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 512);
+        r.type = get(ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 32);
+        r.state = get(ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 64);
+        r.wmState = get(atoms.wmState, atoms.wmState, 2);
+        r.gtk = get(atoms.gtkApplicationID, XCB_GET_PROPERTY_TYPE_ANY, 256);
+        r.kde = get(atoms.kdeDesktopFile, XCB_GET_PROPERTY_TYPE_ANY, 512);
+        r.transient = get(XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
+        if (useRes) {
+            xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            r.res = xcb_res_query_client_ids_unchecked(c, 1, &spec);
+        }
+        return r;
+    }
+
+    static xcb_get_property_reply_t *reply(xcb_connection_t *c, xcb_get_property_cookie_t cookie)
+    {
+        return xcb_get_property_reply(c, cookie, nullptr);
+    }
+
+    void applyStates(Client &client, const QList<quint32> &types, const QList<quint32> &states,
+                     const QList<quint32> &wmState, bool transient)
+    {
+        client.kind = transient ? WindowKind::dialog : WindowKind::normal;
+        for (quint32 t : types) { // the first type we understand wins
+            if (t == ewmh._NET_WM_WINDOW_TYPE_NORMAL) { client.kind = WindowKind::normal; break; }
+            if (t == ewmh._NET_WM_WINDOW_TYPE_DIALOG) { client.kind = WindowKind::dialog; break; }
+            if (t == ewmh._NET_WM_WINDOW_TYPE_DESKTOP) { client.kind = WindowKind::desktop; break; }
+            if (t == ewmh._NET_WM_WINDOW_TYPE_DOCK) { client.kind = WindowKind::dock; break; }
+            if (t == ewmh._NET_WM_WINDOW_TYPE_NOTIFICATION) { client.kind = WindowKind::notification; break; }
+            if (t == ewmh._NET_WM_WINDOW_TYPE_UTILITY || t == ewmh._NET_WM_WINDOW_TYPE_TOOLBAR
+                || t == ewmh._NET_WM_WINDOW_TYPE_MENU || t == ewmh._NET_WM_WINDOW_TYPE_SPLASH) {
+                client.kind = WindowKind::other;
+                break;
+            }
+        }
+        client.skipTaskbar = states.contains(ewmh._NET_WM_STATE_SKIP_TASKBAR);
+        client.hidden = states.contains(ewmh._NET_WM_STATE_HIDDEN)
+            || (!wmState.isEmpty() && wmState.first() == XCB_ICCCM_WM_STATE_ICONIC);
+    }
+
+    void refreshStates(const QSet<xcb_window_t> &windows)
+    {
+        struct Pending {
+            xcb_window_t w;
+            xcb_get_property_cookie_t type, state, wmState, transient;
+        };
+        QList<Pending> pending;
+        for (xcb_window_t w : windows) {
+            if (!clients.contains(w))
+                continue;
+            pending.append({w,
+                            xcb_get_property_unchecked(c, 0, w, ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 0, 32),
+                            xcb_get_property_unchecked(c, 0, w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 0, 64),
+                            xcb_get_property_unchecked(c, 0, w, atoms.wmState, atoms.wmState, 0, 2),
+                            xcb_get_property_unchecked(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1)});
+        }
+        for (const Pending &p : pending) {
+            xcb_get_property_reply_t *type = reply(c, p.type);
+            xcb_get_property_reply_t *state = reply(c, p.state);
+            xcb_get_property_reply_t *wmState = reply(c, p.wmState);
+            xcb_get_property_reply_t *transient = reply(c, p.transient);
+            auto it = clients.find(p.w);
+            if (it != clients.end())
+                applyStates(*it, propertyCardinals(type), propertyCardinals(state),
+                            propertyCardinals(wmState), !propertyCardinals(transient).isEmpty());
+            free(type);
+            free(state);
+            free(wmState);
+            free(transient);
+        }
+    }
+
+    // Drops windows from the state; an application left without windows is gone.
+    void forget(const QSet<xcb_window_t> &windows)
+    {
+        if (windows.isEmpty())
+            return;
+        for (xcb_window_t w : windows)
+            clients.remove(w);
+        for (auto app = apps.begin(); app != apps.end();) {
+            app->windows.erase(std::remove_if(app->windows.begin(), app->windows.end(),
+                                              [&](xcb_window_t w) { return windows.contains(w); }),
+                               app->windows.end());
+            if (!app->windows.isEmpty()) {
+                ++app;
+                continue;
+            }
+            const qint32 key = app.key();
+            appOrder.removeAll(key);
+            // A process that only swaps its windows is not launched again.
+            if (!processExists(key))
+                announced.remove(key);
+            app = apps.erase(app);
+        }
+    }
+
+    void refreshClientList(bool initial)
+    {
+        xcb_ewmh_get_windows_reply_t list{};
+        QList<xcb_window_t> windows;
+        if (xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, screen), &list, nullptr)) {
+            for (uint32_t i = 0; i < list.windows_len; ++i)
+                windows.append(list.windows[i]);
+            xcb_ewmh_get_windows_reply_wipe(&list);
+        }
+        const QSet<xcb_window_t> current(windows.cbegin(), windows.cend());
+
+        // Gone windows, and applications left without any.
+        QSet<xcb_window_t> gone;
+        for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
+            if (!current.contains(it.key()))
+                gone.insert(it.key());
+        }
+        forget(gone);
+
+        // New windows, their properties requested all at once.
+        QList<std::pair<xcb_window_t, WindowReplies>> pending;
+        // Destruction is watched too: the server hands a dead window's id to the next
+        // client, and only the destroy event tells the two apart.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (xcb_window_t w : windows) {
+            if (clients.contains(w))
+                continue;
+            xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+            pending.append({w, request(w)});
+        }
+        QList<qint32> launched;
+        bool retryList = false;
+        for (auto &[w, r] : pending) {
+            xcb_get_property_reply_t *pidR = reply(c, r.pid);
+            xcb_get_property_reply_t *machineR = reply(c, r.machine);
+            xcb_get_property_reply_t *leaderR = reply(c, r.leader);
+            xcb_get_property_reply_t *classR = reply(c, r.wmClass);
+            xcb_get_property_reply_t *typeR = reply(c, r.type);
+            xcb_get_property_reply_t *stateR = reply(c, r.state);
+            xcb_get_property_reply_t *wmStateR = reply(c, r.wmState);
+            xcb_get_property_reply_t *gtkR = reply(c, r.gtk);
+            xcb_get_property_reply_t *kdeR = reply(c, r.kde);
+            xcb_get_property_reply_t *transientR = reply(c, r.transient);
+
+            // Every read failed: the window is gone, or not there yet for us. Leave it out
+            // and read the list again shortly.
+            if (!pidR && !machineR && !leaderR && !classR && !typeR && !stateR && !wmStateR
+                && !gtkR && !kdeR && !transientR) {
+                if (useRes)
+                    xcb_discard_reply(c, r.res.sequence);
+                retryList = true;
+                continue;
+            }
+
+            qint32 pid = 0;
+            if (useRes) {
+                xcb_res_query_client_ids_reply_t *res = xcb_res_query_client_ids_reply(c, r.res, nullptr);
+                if (res) {
+                    xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(res);
+                    for (; it.rem; xcb_res_client_id_value_next(&it)) {
+                        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+                            && xcb_res_client_id_value_value_length(it.data) >= 1) {
+                            pid = qint32(*xcb_res_client_id_value_value(it.data));
+                            break;
+                        }
+                    }
+                    free(res);
+                }
+            } else {
+                // Without the server's word, a window's own claim counts only when it says
+                // it runs on this machine.
+                const QList<quint32> pids = propertyCardinals(pidR);
+                if (!pids.isEmpty() && propertyText(machineR) == hostName)
+                    pid = qint32(pids.first());
+            }
+            if (!processExists(pid))
+                pid = 0;
+
+            const QList<quint32> leaders = propertyCardinals(leaderR);
+            Client client;
+            client.window = w;
+            client.key = keyOf(w, pid, leaders.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(leaders.first()));
+            applyStates(client, propertyCardinals(typeR), propertyCardinals(stateR),
+                        propertyCardinals(wmStateR), !propertyCardinals(transientR).isEmpty());
+            clients.insert(w, client);
+
+            auto app = apps.find(client.key);
+            if (app == apps.end()) {
+                App fresh;
+                fresh.key = client.key;
+                WindowIdentityHints hints;
+                hints.gtkApplicationID = propertyText(gtkR);
+                hints.kdeDesktopFile = propertyText(kdeR);
+                if (classR && classR->format == 8) {
+                    const QByteArray raw(static_cast<const char *>(xcb_get_property_value(classR)),
+                                         xcb_get_property_value_length(classR));
+                    const QList<QByteArray> parts = raw.split('\0');
+                    hints.wmClassInstance = QString::fromUtf8(parts.value(0));
+                    hints.wmClassClass = QString::fromUtf8(parts.value(1));
+                }
+                hints.executablePath = executableOf(pid);
+                fresh.identity = appIdentity::identify(hints, launcher.index());
+                app = apps.insert(client.key, fresh);
+                appOrder.append(client.key);
+                if (!announced.contains(client.key)) {
+                    announced.insert(client.key);
+                    if (!initial)
+                        launched.append(client.key);
+                }
+            }
+            app->windows.append(w);
+
+            for (auto *p : {pidR, machineR, leaderR, classR, typeR, stateR, wmStateR, gtkR, kdeR, transientR})
+                free(p);
+        }
+        if (retryList)
+            scheduleListRetry();
+        // Announced once the application's first windows are all known.
+        for (qint32 key : launched) {
+            if (apps.contains(key))
+                queueNotice(NoticeKind::launched, runningApp(apps[key]));
+        }
+    }
+
+    std::optional<qint32> frontKeyFor(xcb_window_t w) const
+    {
+        const auto it = clients.constFind(w);
+        if (it == clients.constEnd())
+            return std::nullopt;
+        switch (it->kind) {
+        case WindowKind::desktop:
+        case WindowKind::dock:
+        case WindowKind::notification:
+            return std::nullopt;
+        default:
+            return it->key;
+        }
+    }
+
+    void refreshActive(bool initial)
+    {
+        xcb_window_t w = XCB_WINDOW_NONE;
+        if (!xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, screen), &w, nullptr))
+            w = XCB_WINDOW_NONE;
+        activeWindow = w;
+        const std::optional<qint32> key = frontKeyFor(w);
+        if (key == frontKey)
+            return;
+        frontKey = key;
+        if (key && !initial && apps.contains(*key))
+            queueNotice(NoticeKind::activated, runningApp(apps[*key]));
+    }
+
+    RunningApp runningApp(const App &app) const
+    {
+        RunningApp r;
+        r.pid = app.key;
+        r.bundleID = app.identity.bundleID;
+        r.name = app.identity.name;
+        r.path = app.identity.desktopFilePath;
+
+        bool regular = false;
+        bool allRegularHidden = true;
+        bool allHidden = true;
+        bool onlyShellWindows = true;
+        for (xcb_window_t w : app.windows) {
+            const Client &cl = clients[w];
+            const bool isRegularWindow =
+                (cl.kind == WindowKind::normal || cl.kind == WindowKind::dialog) && !cl.skipTaskbar;
+            regular = regular || isRegularWindow;
+            if (isRegularWindow && !cl.hidden)
+                allRegularHidden = false;
+            if (!cl.hidden)
+                allHidden = false;
+            if (cl.kind != WindowKind::desktop && cl.kind != WindowKind::dock
+                && cl.kind != WindowKind::notification)
+                onlyShellWindows = false;
+        }
+        r.activationPolicy = regular ? ActivationPolicy::regular
+            : onlyShellWindows      ? ActivationPolicy::prohibited
+                                    : ActivationPolicy::accessory;
+        r.isHidden = regular ? allRegularHidden : allHidden;
+        return r;
+    }
+
+    const App *find(const RunningApp &app) const
+    {
+        const auto it = apps.constFind(app.pid);
+        return it == apps.constEnd() ? nullptr : &*it;
+    }
+
+    // The window to bring forward: the topmost one that makes the application regular.
+    xcb_window_t bestWindow(const App &app)
+    {
+        QList<xcb_window_t> stacking;
+        xcb_ewmh_get_windows_reply_t list{};
+        if (xcb_ewmh_get_client_list_stacking_reply(
+                &ewmh, xcb_ewmh_get_client_list_stacking(&ewmh, screen), &list, nullptr)) {
+            for (uint32_t i = 0; i < list.windows_len; ++i)
+                stacking.append(list.windows[i]);
+            xcb_ewmh_get_windows_reply_wipe(&list);
+        }
+        xcb_window_t best = XCB_WINDOW_NONE;
+        int bestRank = -1;
+        for (xcb_window_t w : app.windows) {
+            const Client &cl = clients[w];
+            if (cl.kind == WindowKind::desktop || cl.kind == WindowKind::dock
+                || cl.kind == WindowKind::notification)
+                continue;
+            const bool isRegularWindow =
+                (cl.kind == WindowKind::normal || cl.kind == WindowKind::dialog) && !cl.skipTaskbar;
+            const int rank = int(stacking.indexOf(w)) + 1 + (isRegularWindow ? 1 << 20 : 0);
+            if (rank > bestRank) {
+                bestRank = rank;
+                best = w;
+            }
+        }
+        return best;
+    }
+};
+
+X11Workspace::X11Workspace(QObject *parent) : Workspace(parent) {}
+
+X11Workspace::~X11Workspace() = default;
+
+std::unique_ptr<X11Workspace> X11Workspace::create(QObject *parent)
+{
+    return create(Options{}, parent);
+}
+
+std::unique_ptr<X11Workspace> X11Workspace::create(const Options &options, QObject *parent)
+{
+    if (options.display.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return nullptr;
+    std::unique_ptr<X11Workspace> ws(new X11Workspace(parent));
+    ws->d = std::make_unique<Private>(options.applicationDirs);
+    ws->d->q = ws.get();
+    if (!ws->d->init(options))
+        return nullptr;
+    return ws;
+}
+
+void X11Workspace::sync() const
+{
+    // A round trip makes sure everything the server sent before now has arrived.
+    free(xcb_get_input_focus_reply(d->c, xcb_get_input_focus(d->c), nullptr));
+    d->drain();
+}
+
+QList<RunningApp> X11Workspace::runningApplications() const
+{
+    d->drain();
+    QList<RunningApp> out;
+    out.reserve(d->appOrder.size());
+    for (qint32 key : d->appOrder)
+        out.append(d->runningApp(d->apps[key]));
+    return out;
+}
+
+std::optional<RunningApp> X11Workspace::frontmostApplication() const
+{
+    d->drain();
+    if (!d->frontKey || !d->apps.contains(*d->frontKey))
+        return std::nullopt;
+    return d->runningApp(d->apps[*d->frontKey]);
+}
+
+bool X11Workspace::hide(const RunningApp &app)
+{
+    d->drain();
+    const App *a = d->find(app);
+    if (!a)
+        return false;
+    for (xcb_window_t w : a->windows) {
+        const Client &cl = d->clients[w];
+        if (cl.hidden || cl.kind == WindowKind::desktop || cl.kind == WindowKind::dock)
+            continue;
+        // ICCCM: ask the window manager to iconify.
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = d->atoms.wmChangeState;
+        ev.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
+        xcb_send_event(d->c, 0, d->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&ev));
+    }
+    xcb_flush(d->c);
+    d->scheduleDrain();
+    return true;
+}
+
+bool X11Workspace::unhide(const RunningApp &app)
+{
+    d->drain();
+    const App *a = d->find(app);
+    if (!a)
+        return false;
+    for (xcb_window_t w : a->windows) {
+        if (d->clients[w].hidden)
+            xcb_map_window(d->c, w); // ICCCM: mapping an iconic window makes it normal again
+    }
+    xcb_flush(d->c);
+    d->scheduleDrain();
+    return true;
+}
+
+bool X11Workspace::terminate(const RunningApp &app)
+{
+    d->drain();
+    const App *a = d->find(app);
+    if (!a)
+        return false;
+    for (xcb_window_t w : a->windows)
+        xcb_ewmh_request_close_window(&d->ewmh, d->screen, w, XCB_CURRENT_TIME,
+                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    xcb_flush(d->c);
+    d->scheduleDrain();
+    return true;
+}
+
+bool X11Workspace::activate(const RunningApp &app)
+{
+    d->drain();
+    const App *a = d->find(app);
+    if (!a)
+        return false;
+    const xcb_window_t w = d->bestWindow(*a);
+    if (w == XCB_WINDOW_NONE)
+        return false;
+    xcb_ewmh_request_change_active_window(&d->ewmh, d->screen, w, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                          XCB_CURRENT_TIME, d->activeWindow);
+    xcb_flush(d->c);
+    d->scheduleDrain();
+    return true;
+}
+
+std::optional<QString> X11Workspace::locate(const QString &bundleID) const
+{
+    return d->launcher.locate(bundleID);
+}
+
+bool X11Workspace::open(const QString &bundleID)
+{
+    return d->launcher.open(bundleID);
+}
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/workspace.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <memory>
+
+namespace platform {
+
+// The workspace of an X11 desktop, read through the window manager's EWMH and ICCCM hints on
+// a connection of its own.
+//
+// An application is the set of managed top-level windows (_NET_CLIENT_LIST) of one local
+// process, else of one client leader, else a single window. It is regular when it has a
+// normal or dialog window that is not skip-taskbar. Hiding iconifies its windows, unhiding
+// maps them again, terminating asks the window manager to close them (_NET_CLOSE_WINDOW) and
+// activating asks for one of them to become the active window. No process is ever signalled.
+class X11Workspace final : public Workspace {
+    Q_OBJECT
+public:
+    struct Options {
+        // Empty: $DISPLAY.
+        QByteArray display;
+        // Ask the X server which process owns a window (X-Resource) instead of believing the
+        // window's own _NET_WM_PID.
+        bool verifyPidWithServer = true;
+        // Empty: the XDG applications folders.
+        QStringList applicationDirs;
+    };
+
+    // Nothing when the display cannot be opened.
+    static std::unique_ptr<X11Workspace> create(const Options &options, QObject *parent = nullptr);
+    static std::unique_ptr<X11Workspace> create(QObject *parent = nullptr);
+    ~X11Workspace() override;
+
+    QList<RunningApp> runningApplications() const override;
+    std::optional<RunningApp> frontmostApplication() const override;
+    bool hide(const RunningApp &app) override;
+    bool unhide(const RunningApp &app) override;
+    bool terminate(const RunningApp &app) override;
+    bool activate(const RunningApp &app) override;
+    std::optional<QString> locate(const QString &bundleID) const override;
+    bool open(const QString &bundleID) override;
+
+    // Reads everything the server has reported so far and brings the state up to date.
+    // Notices found on the way are still delivered later.
+    void sync() const;
+
+private:
+    explicit X11Workspace(QObject *parent);
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform

@@ -1,0 +1,88 @@
+#include "platform/desktop_launcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString tool = QStringLiteral(SORVANEL_TEST_BIN_DIR "/fake_script_tool");
+
+class DesktopLauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        apps_ = tmp_.filePath(QStringLiteral("applications"));
+        ASSERT_TRUE(QDir().mkpath(apps_ + QStringLiteral("/sub")));
+        record_ = tmp_.filePath(QStringLiteral("record"));
+        qputenv("FAKE_TOOL_RECORD", record_.toUtf8());
+        // The Exec line as a desktop file holds it: quoting, a field code, escapes.
+        write(QStringLiteral("org.example.Recorder.desktop"),
+              QStringLiteral("[Desktop Entry]\nType=Application\nName=Recorder\n"
+                             "Exec=\"%1\" \"two words\" \"\\\\$HOME\" %U\n").arg(tool));
+        write(QStringLiteral("sub/nested.desktop"),
+              QStringLiteral("[Desktop Entry]\nType=Application\nName=Nested\nExec=%1 nested\n").arg(tool));
+        write(QStringLiteral("missing-program.desktop"),
+              QStringLiteral("[Desktop Entry]\nType=Application\nName=Gone\nExec=/nonexistent/prog\n"));
+        write(QStringLiteral("no-tryexec.desktop"),
+              QStringLiteral("[Desktop Entry]\nType=Application\nName=T\nTryExec=/nonexistent/t\nExec=%1\n").arg(tool));
+    }
+    void TearDown() override { qunsetenv("FAKE_TOOL_RECORD"); }
+
+    void write(const QString &name, const QString &text)
+    {
+        QFile f(apps_ + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    QByteArray recorded()
+    {
+        QFile f(record_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir tmp_;
+    QString apps_;
+    QString record_;
+};
+
+TEST_F(DesktopLauncherTest, OpensWithTheExecArgumentsAndNoShell)
+{
+    platform::DesktopLauncher launcher({apps_});
+    ASSERT_TRUE(launcher.open(QStringLiteral("org.example.Recorder")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded().endsWith('\n'); }, 10000));
+    const char expected[] = "two words\0$HOME\0\n";
+    EXPECT_EQ(recorded(), QByteArray(expected, sizeof expected - 1));
+}
+
+TEST_F(DesktopLauncherTest, FindsNestedEntriesByTheirDashedID)
+{
+    platform::DesktopLauncher launcher({apps_});
+    EXPECT_EQ(launcher.locate(QStringLiteral("sub-nested")), apps_ + QStringLiteral("/sub/nested.desktop"));
+    EXPECT_TRUE(launcher.open(QStringLiteral("sub-nested")));
+}
+
+TEST_F(DesktopLauncherTest, RefusesUnsafeUnknownAndUnstartableIDs)
+{
+    // A file outside the applications folders must stay unreachable.
+    QFile outside(tmp_.filePath(QStringLiteral("evil.desktop")));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(QStringLiteral("[Desktop Entry]\nType=Application\nExec=%1 evil\n").arg(tool).toUtf8());
+    outside.close();
+
+    platform::DesktopLauncher launcher({apps_});
+    for (const QString &id : {QStringLiteral("../evil"), QStringLiteral("sub/nested"), QStringLiteral(""),
+                              QStringLiteral("unknown"), QStringLiteral("missing-program"),
+                              QStringLiteral("no-tryexec")}) {
+        EXPECT_FALSE(launcher.open(id)) << id.toStdString();
+    }
+    EXPECT_FALSE(launcher.locate(QStringLiteral("../evil")).has_value());
+    EXPECT_TRUE(launcher.locate(QStringLiteral("missing-program")).has_value()); // installed, just broken
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(recorded().contains("evil"));
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// A small X client for the workspace tests. It maps its windows, prints
+// "ready PID WINDOW..." on standard output, and then follows the window manager:
+// a close request destroys the window, and the client exits when it has none left.
+//
+//   --class NAME       WM_CLASS class (the instance is the same text in lower case)
+//   --windows N        number of top-level windows (default 1)
+//   --type T           normal, dialog, utility, dock, desktop or notification
+//   --skip-taskbar     ask for _NET_WM_STATE_SKIP_TASKBAR
+//   --gtk-id ID        set _GTK_APPLICATION_ID
+//   --no-pid           leave _NET_WM_PID and WM_CLIENT_MACHINE unset
+//   --ignore-close     ignore close requests (only a kill ends it)
+//   --map-later MS     map a further window after MS milliseconds
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <poll.h>
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+struct Options {
+    std::string cls = "TestClient";
+    int windows = 1;
+    std::string type = "normal";
+    bool skipTaskbar = false;
+    std::string gtkID;
+    bool pid = true;
+    bool ignoreClose = false;
+    int mapLaterMs = -1;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--class") o.cls = next();
+        else if (a == "--windows") o.windows = std::atoi(next().c_str());
+        else if (a == "--type") o.type = next();
+        else if (a == "--skip-taskbar") o.skipTaskbar = true;
+        else if (a == "--gtk-id") o.gtkID = next();
+        else if (a == "--no-pid") o.pid = false;
+        else if (a == "--ignore-close") o.ignoreClose = true;
+        else if (a == "--map-later") o.mapLaterMs = std::atoi(next().c_str());
+    }
+
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c))
+        return 2;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    xcb_screen_t *screen = it.data;
+
+    const xcb_atom_t wmProtocols = atom(c, "WM_PROTOCOLS");
+    const xcb_atom_t wmDelete = atom(c, "WM_DELETE_WINDOW");
+    const xcb_atom_t netPid = atom(c, "_NET_WM_PID");
+    const xcb_atom_t netType = atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t netState = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t gtkID = atom(c, "_GTK_APPLICATION_ID");
+    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
+    const xcb_atom_t leaderAtom = atom(c, "WM_CLIENT_LEADER");
+    const std::string typeName = "_NET_WM_WINDOW_TYPE_" + [&] {
+        std::string t = o.type;
+        for (char &ch : t)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        return t;
+    }();
+    const xcb_atom_t typeAtom = atom(c, typeName.c_str());
+
+    std::string instance = o.cls;
+    for (char &ch : instance)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    std::string wmClass = instance;
+    wmClass.push_back('\0');
+    wmClass += o.cls;
+    wmClass.push_back('\0');
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const uint32_t pid = uint32_t(getpid());
+
+    std::vector<xcb_window_t> windows;
+    xcb_window_t leader = XCB_WINDOW_NONE;
+    auto makeWindow = [&](int index) {
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t values[] = {screen->white_pixel,
+                                   XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(20 + 30 * index),
+                          int16_t(20 + 30 * index), 200, 120, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        if (leader == XCB_WINDOW_NONE)
+            leader = w;
+        const std::string title = o.cls + " " + std::to_string(index + 1);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(title.size()), title.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(wmClass.size()), wmClass.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, wmProtocols, XCB_ATOM_ATOM, 32, 1, &wmDelete);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, leaderAtom, XCB_ATOM_WINDOW, 32, 1, &leader);
+        if (o.pid) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE,
+                                XCB_ATOM_STRING, 8, uint32_t(std::strlen(host)), host);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netType, XCB_ATOM_ATOM, 32, 1, &typeAtom);
+        if (o.skipTaskbar)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+        if (!o.gtkID.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, gtkID, utf8, 8,
+                                uint32_t(o.gtkID.size()), o.gtkID.data());
+        xcb_map_window(c, w);
+        windows.push_back(w);
+        return w;
+    };
+    for (int i = 0; i < o.windows; ++i)
+        makeWindow(i);
+
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    std::printf("ready %u", pid);
+    for (xcb_window_t w : windows)
+        std::printf(" %u", w);
+    std::printf("\n");
+    std::fflush(stdout);
+
+    pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+    int waitMs = o.mapLaterMs;
+    while (!windows.empty()) {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+            const uint8_t type = e->response_type & 0x7f;
+            if (type == XCB_CLIENT_MESSAGE) {
+                auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
+                if (m->type == wmProtocols && m->data.data32[0] == wmDelete && !o.ignoreClose) {
+                    xcb_destroy_window(c, m->window);
+                    std::erase(windows, m->window);
+                    xcb_flush(c);
+                }
+            }
+            free(e);
+        }
+        if (windows.empty() || xcb_connection_has_error(c))
+            break;
+        const int r = poll(&pfd, 1, waitMs);
+        if (r == 0 && waitMs >= 0) {
+            const xcb_window_t w = makeWindow(int(windows.size()));
+            xcb_flush(c);
+            std::printf("mapped %u\n", w);
+            std::fflush(stdout);
+            waitMs = -1;
+        }
+    }
+    xcb_disconnect(c);
+    return 0;
+}

@@ -1,0 +1,301 @@
+#include "core/desktop_entry.h"
+#include "platform/file_instance_lock.h"
+#include "platform/xdg_watchdog_agent.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+const QString binDir = QStringLiteral(SORVANEL_TEST_BIN_DIR);
+
+struct ProgramRun {
+    qint64 pid = 0;
+    QStringList arguments;
+};
+
+QList<ProgramRun> readRecord(const QString &path)
+{
+    QFile f(path);
+    QList<ProgramRun> runs;
+    if (!f.open(QIODevice::ReadOnly))
+        return runs;
+    // Arguments may hold line breaks; runs end with the record separator.
+    for (const QByteArray &line : f.readAll().split('\x1e')) {
+        if (line.isEmpty())
+            continue;
+        QList<QByteArray> parts = line.split('\0');
+        parts.removeLast(); // after the last NUL
+        ProgramRun run;
+        run.pid = parts.takeFirst().toLongLong();
+        for (const QByteArray &p : parts)
+            run.arguments.append(QString::fromUtf8(p));
+        runs.append(run);
+    }
+    return runs;
+}
+
+// SIGKILL to one process; never to 0 or -1, which would reach whole process groups.
+bool killProcess(qint64 pid)
+{
+    return pid > 1 && ::kill(pid_t(pid), SIGKILL) == 0;
+}
+
+// Running and not a zombie waiting to be reaped.
+bool processAlive(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray s = stat.readAll();
+    const qsizetype close = s.lastIndexOf(')');
+    return close > 0 && s.mid(close + 2, 1) != "Z";
+}
+
+class WatchdogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        // A program folder whose name no shell quoting would survive.
+        programDir_ = tmp_.filePath(QStringLiteral("it's a \"$(touch pwned)\" dir\nwith `lines`"));
+        ASSERT_TRUE(QDir().mkpath(programDir_));
+        programPath_ = programDir_ + QStringLiteral("/sorvanel");
+        ASSERT_TRUE(QFile::copy(binDir + QStringLiteral("/standin_program"), programPath_));
+        lockPath_ = tmp_.filePath(QStringLiteral("data/instance.lock"));
+        ASSERT_TRUE(QDir().mkpath(tmp_.filePath(QStringLiteral("data"))));
+        recordPath_ = tmp_.filePath(QStringLiteral("record"));
+        qputenv("STANDIN_LOCK", lockPath_.toUtf8());
+        qputenv("STANDIN_RECORD", recordPath_.toUtf8());
+    }
+
+    void TearDown() override
+    {
+        // Retire any guard and end every stand-in this test started.
+        QFile::remove(agentConfig().autostartDir + QStringLiteral("/sorvanel-watchdog.desktop"));
+        for (const ProgramRun &run : readRecord(recordPath_))
+            killProcess(run.pid);
+        for (qint64 guard : guards_)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(guard); }, 5000));
+        qunsetenv("STANDIN_LOCK");
+        qunsetenv("STANDIN_RECORD");
+    }
+
+    platform::XdgWatchdogAgent::Config agentConfig() const
+    {
+        platform::XdgWatchdogAgent::Config c;
+        c.programPath = programPath_;
+        c.guardPath = binDir + QStringLiteral("/sorvanel-guard");
+        c.lockPath = lockPath_;
+        c.autostartDir = tmp_.filePath(QStringLiteral("config/autostart"));
+        return c;
+    }
+
+    // Starts the stand-in the way a user would and waits until it holds the lock.
+    qint64 startProgram()
+    {
+        const int before = int(readRecord(recordPath_).size());
+        qint64 pid = 0;
+        QProcess p;
+        p.setProgram(programPath_);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        if (!p.startDetached(&pid))
+            return 0;
+        if (!QTest::qWaitFor([&] { return readRecord(recordPath_).size() > before; }, 5000))
+            return 0;
+        return pid;
+    }
+
+    QTemporaryDir tmp_;
+    QString programDir_;
+    QString programPath_;
+    QString lockPath_;
+    QString recordPath_;
+    QList<qint64> guards_;
+};
+
+TEST_F(WatchdogTest, AutostartEntryCarriesTheCommandAndAToken)
+{
+    platform::XdgWatchdogAgent agent(agentConfig());
+    const QStringList extra{QStringLiteral("it's"), QStringLiteral("a b"),
+                            QStringLiteral("$(touch pwned2)"), QStringLiteral("100%"),
+                            QStringLiteral("line\nbreak")};
+    agent.install(extra);
+    guards_.append(agent.guardProcessID());
+
+    QFile f(agent.agentFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const auto entry = desktopEntry::parse(text, QStringLiteral("sorvanel-watchdog"), f.fileName());
+    ASSERT_TRUE(entry);
+    const QStringList expected = QStringList{programPath_, QStringLiteral("--watchdog")} + extra;
+    EXPECT_EQ(desktopEntry::execArguments(entry->exec), expected);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\nX-Sorvanel-Token=[0-9a-f-]{36}\n"))));
+    // Every line of the file is one key: the newline in the path did not break it.
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(u'[') || line.contains(u'=')) << line.toStdString();
+
+    // A second install replaces the token.
+    agent.install({});
+    guards_.append(agent.guardProcessID());
+    QFile g(agent.agentFilePath());
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_NE(QString::fromUtf8(g.readAll()), text);
+}
+
+TEST_F(WatchdogTest, NeedsAnAbsoluteExistingProgram)
+{
+    for (const QString &program : {QStringLiteral("sorvanel"), tmp_.filePath(QStringLiteral("missing"))}) {
+        auto config = agentConfig();
+        config.programPath = program;
+        platform::XdgWatchdogAgent agent(config);
+        agent.install({});
+        EXPECT_FALSE(QFile::exists(agent.agentFilePath()));
+        EXPECT_EQ(agent.guardProcessID(), 0);
+        agent.remove(); // harmless when nothing is installed
+    }
+}
+
+TEST_F(WatchdogTest, GuardRelaunchesAKilledProgramWithItsArgumentsUnchanged)
+{
+    const qint64 first = startProgram();
+    ASSERT_GT(first, 0);
+    platform::XdgWatchdogAgent agent(agentConfig());
+    const QStringList extra{QStringLiteral("it's"), QStringLiteral("a b"),
+                            QStringLiteral("$(touch pwned2)"), QStringLiteral("line\nbreak")};
+    agent.install(extra);
+    ASSERT_GT(agent.guardProcessID(), 0);
+    guards_.append(agent.guardProcessID());
+
+    // While the program runs, the guard leaves it alone.
+    ASSERT_EQ(readRecord(recordPath_).size(), 1);
+
+    ASSERT_TRUE(killProcess(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readRecord(recordPath_).size() >= 2; }, 3000))
+        << "not relaunched within 3 s";
+    const ProgramRun relaunched = readRecord(recordPath_).at(1);
+    const QStringList expected = QStringList{QStringLiteral("--watchdog")} + extra;
+    EXPECT_EQ(relaunched.arguments, expected);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+    EXPECT_FALSE(QFile::exists(QDir::root().filePath(QStringLiteral("pwned"))));
+    EXPECT_TRUE(processAlive(relaunched.pid));
+    EXPECT_TRUE(processAlive(agent.guardProcessID()));
+}
+
+TEST_F(WatchdogTest, GuardRetiresWhenTheAgentGoes)
+{
+    const qint64 first = startProgram();
+    ASSERT_GT(first, 0);
+    platform::XdgWatchdogAgent agent(agentConfig());
+    agent.install({});
+    const qint64 guard = agent.guardProcessID();
+    ASSERT_GT(guard, 0);
+    guards_.append(guard);
+
+    agent.remove();
+    EXPECT_FALSE(QFile::exists(agent.agentFilePath()));
+    // The program ending right after the session ended is not brought back.
+    ASSERT_TRUE(killProcess(first));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(guard); }, 5000));
+    EXPECT_EQ(readRecord(recordPath_).size(), 1);
+}
+
+TEST_F(WatchdogTest, EarlierGuardRetiresWhenReinstalled)
+{
+    ASSERT_GT(startProgram(), 0);
+    platform::XdgWatchdogAgent agent(agentConfig());
+    agent.install({});
+    const qint64 firstGuard = agent.guardProcessID();
+    agent.install({});
+    const qint64 secondGuard = agent.guardProcessID();
+    guards_ << firstGuard << secondGuard;
+    ASSERT_GT(firstGuard, 0);
+    ASSERT_NE(firstGuard, secondGuard);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(firstGuard); }, 5000));
+    EXPECT_TRUE(processAlive(secondGuard));
+}
+
+TEST(Guard, RetiresWithoutItsDisplay)
+{
+    QTemporaryDir tmp;
+    const QString agent = tmp.filePath(QStringLiteral("agent.desktop"));
+    QFile f(agent);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nX-Sorvanel-Token=t1\n");
+    f.close();
+    QProcess guard;
+    guard.start(binDir + QStringLiteral("/sorvanel-guard"),
+                {"--agent", agent, "--token", "t1", "--lock", tmp.filePath("lock"),
+                 "--display", ":987", "--", "/bin/true"});
+    ASSERT_TRUE(guard.waitForFinished(5000));
+    EXPECT_EQ(guard.exitCode(), 0);
+}
+
+TEST(Guard, RefusesARelativeProgram)
+{
+    QProcess guard;
+    guard.start(binDir + QStringLiteral("/sorvanel-guard"),
+                {"--agent", "/tmp/x", "--token", "t", "--lock", "/tmp/l", "--", "sorvanel"});
+    ASSERT_TRUE(guard.waitForFinished(5000));
+    EXPECT_EQ(guard.exitCode(), 2);
+}
+
+TEST(FileInstanceLock, OneHolderAtATimeAndFreedOnRelease)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("instance.lock"));
+    platform::FileInstanceLock first(path);
+    platform::FileInstanceLock second(path);
+    EXPECT_TRUE(first.tryLock());
+    EXPECT_TRUE(first.tryLock()); // already held
+    EXPECT_FALSE(second.tryLock());
+    EXPECT_FALSE(second.isHeld());
+    first.unlock();
+    EXPECT_TRUE(second.tryLock());
+}
+
+TEST(FileInstanceLock, AnUnusableLockFileDoesNotLookLikeAnotherInstance)
+{
+    QTemporaryDir tmp;
+    platform::FileInstanceLock missingFolder(tmp.filePath(QStringLiteral("no/such/folder/instance.lock")));
+    EXPECT_TRUE(missingFolder.tryLock());
+    EXPECT_FALSE(missingFolder.isHeld());
+    const QString link = tmp.filePath(QStringLiteral("instance.lock"));
+    ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("elsewhere")), link));
+    platform::FileInstanceLock symlinked(link);
+    EXPECT_TRUE(symlinked.tryLock());
+    EXPECT_FALSE(symlinked.isHeld());
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("elsewhere")))); // not followed
+}
+
+TEST(FileInstanceLock, HeldByAnotherProcess)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("instance.lock"));
+    qputenv("STANDIN_LOCK", path.toUtf8());
+    qputenv("STANDIN_RECORD", tmp.filePath(QStringLiteral("record")).toUtf8());
+    QProcess other;
+    other.start(binDir + QStringLiteral("/standin_program"), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tmp.filePath(QStringLiteral("record"))); }, 5000));
+    platform::FileInstanceLock lock(path);
+    EXPECT_FALSE(lock.tryLock());
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished(5000));
+    // The kernel dropped the dead holder's lock; no stale file blocks a new start.
+    EXPECT_TRUE(lock.tryLock());
+    qunsetenv("STANDIN_LOCK");
+    qunsetenv("STANDIN_RECORD");
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+#include "platform/x11/x11_workspace.h"
+#include "tests/platform/x11_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
+
+namespace {
+
+// A plain connection for looking at what the window manager did.
+class Probe {
+public:
+    Probe() : c_(xcb_connect(nullptr, nullptr))
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    }
+    ~Probe() { xcb_disconnect(c_); }
+
+    xcb_atom_t atom(const char *name)
+    {
+        auto *r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+    // WM_STATE of a window: 1 normal, 3 iconic, 0 none.
+    uint32_t wmState(xcb_window_t w)
+    {
+        const xcb_atom_t a = atom("WM_STATE");
+        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, a, 0, 2), nullptr);
+        uint32_t state = 0;
+        if (r && xcb_get_property_value_length(r) >= 4)
+            state = *static_cast<uint32_t *>(xcb_get_property_value(r));
+        free(r);
+        return state;
+    }
+    xcb_window_t activeWindow()
+    {
+        const xcb_atom_t a = atom("_NET_ACTIVE_WINDOW");
+        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, a, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t w = 0;
+        if (r && xcb_get_property_value_length(r) >= 4)
+            w = *static_cast<xcb_window_t *>(xcb_get_property_value(r));
+        free(r);
+        return w;
+    }
+    // Writes _NET_ACTIVE_WINDOW directly, as a window manager would.
+    void setActiveWindow(xcb_window_t w)
+    {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"),
+                            XCB_ATOM_WINDOW, 32, 1, &w);
+        xcb_flush(c_);
+    }
+
+private:
+    xcb_connection_t *c_;
+    xcb_window_t root_ = 0;
+};
+
+class X11WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
+        ASSERT_TRUE(apps_.isValid());
+        QFile entry(apps_.filePath(QStringLiteral("org.example.Writer.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Example Writer\n"
+                    "Exec=writer %F\nStartupWMClass=Writer\n");
+        entry.close();
+        workspace_ = makeWorkspace({});
+        ASSERT_TRUE(workspace_);
+    }
+
+    std::unique_ptr<platform::X11Workspace> makeWorkspace(platform::X11Workspace::Options options)
+    {
+        options.applicationDirs = {apps_.path()};
+        return platform::X11Workspace::create(options);
+    }
+
+    std::optional<platform::RunningApp> appWithPid(qint32 pid, platform::X11Workspace *ws = nullptr)
+    {
+        for (const auto &app : (ws ? ws : workspace_.get())->runningApplications()) {
+            if (app.pid == pid)
+                return app;
+        }
+        return std::nullopt;
+    }
+
+    // Waits on real X events, bounded, until the condition holds.
+    template <typename F>
+    bool eventually(F condition, int ms = 5000)
+    {
+        return QTest::qWaitFor([&] {
+            workspace_->sync();
+            return condition();
+        }, ms);
+    }
+
+    QTemporaryDir apps_;
+    std::unique_ptr<platform::X11Workspace> workspace_;
+};
+
+TEST_F(X11WorkspaceTest, GroupsWindowsByProcessAndNamesThemByDesktopEntry)
+{
+    X11Client writer({"--class", "Writer", "--windows", "3"});
+    X11Client painter({"--class", "Painter"});
+    ASSERT_TRUE(writer.isReady() && painter.isReady());
+    ASSERT_TRUE(eventually([&] { return appWithPid(writer.pid()) && appWithPid(painter.pid()); }));
+
+    const auto apps = workspace_->runningApplications();
+    EXPECT_EQ(std::count_if(apps.begin(), apps.end(), [&](const auto &a) { return a.pid == writer.pid(); }), 1);
+    const platform::RunningApp w = *appWithPid(writer.pid());
+    EXPECT_EQ(w.bundleID, QStringLiteral("org.example.Writer"));
+    EXPECT_EQ(w.name, QStringLiteral("Example Writer"));
+    EXPECT_EQ(w.path, apps_.filePath(QStringLiteral("org.example.Writer.desktop")));
+    EXPECT_TRUE(w.isRegular());
+    EXPECT_FALSE(w.isHidden);
+    const platform::RunningApp p = *appWithPid(painter.pid());
+    EXPECT_EQ(p.bundleID, QStringLiteral("Painter")); // no entry: the window class itself
+    EXPECT_EQ(p.name, QStringLiteral("Painter"));
+}
+
+struct PolicyCase {
+    const char *label;
+    QStringList arguments;
+    platform::ActivationPolicy expected;
+};
+
+TEST_F(X11WorkspaceTest, ActivationPolicyFollowsWindowTypes)
+{
+    const PolicyCase cases[] = {
+        {"normal window", {"--type", "normal"}, platform::ActivationPolicy::regular},
+        {"dialog", {"--type", "dialog"}, platform::ActivationPolicy::regular},
+        {"skip-taskbar window", {"--skip-taskbar"}, platform::ActivationPolicy::accessory},
+        {"utility window", {"--type", "utility"}, platform::ActivationPolicy::accessory},
+        {"dock", {"--type", "dock"}, platform::ActivationPolicy::prohibited},
+    };
+    for (const PolicyCase &c : cases) {
+        X11Client client(QStringList{"--class", "Typed"} + c.arguments);
+        ASSERT_TRUE(client.isReady()) << c.label;
+        ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()).has_value(); })) << c.label;
+        EXPECT_EQ(appWithPid(client.pid())->activationPolicy, c.expected) << c.label;
+    }
+}
+
+TEST_F(X11WorkspaceTest, PidComesFromTheServerNotFromTheWindow)
+{
+    // No _NET_WM_PID at all: the server still knows the owner.
+    X11Client silent({"--class", "Silent", "--no-pid", "--windows", "2"});
+    ASSERT_TRUE(silent.isReady());
+    EXPECT_TRUE(eventually([&] { return appWithPid(silent.pid()).has_value(); }));
+}
+
+TEST_F(X11WorkspaceTest, WithoutServerPidsWindowsGroupByClientLeader)
+{
+    auto ws = makeWorkspace({.display = {}, .verifyPidWithServer = false, .applicationDirs = {}});
+    ASSERT_TRUE(ws);
+    X11Client silent({"--class", "Leader", "--no-pid", "--windows", "2"});
+    ASSERT_TRUE(silent.isReady());
+    auto leaderApps = [&] {
+        ws->sync();
+        QList<platform::RunningApp> found;
+        for (const auto &a : ws->runningApplications())
+            if (a.bundleID == QStringLiteral("Leader"))
+                found.append(a);
+        return found;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !leaderApps().isEmpty(); }, 5000));
+    const auto found = leaderApps();
+    ASSERT_EQ(found.size(), 1);
+    // A stand-in key: never a process id that could be signalled.
+    EXPECT_EQ(found.first().pid, -qint32(silent.windows().first()));
+}
+
+TEST_F(X11WorkspaceTest, HideIconifiesAndUnhideMapsAgain)
+{
+    Probe probe;
+    X11Client client({"--class", "Hider", "--windows", "2"});
+    ASSERT_TRUE(client.isReady());
+    ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()).has_value(); }));
+    // The window manager has finished taking the windows on (a request in the middle of
+    // that is repeated by the next enforcement pass in real use).
+    ASSERT_TRUE(eventually([&] {
+        return std::all_of(client.windows().begin(), client.windows().end(),
+                           [&](xcb_window_t w) { return probe.wmState(w) == XCB_ICCCM_WM_STATE_NORMAL; });
+    }));
+
+    EXPECT_TRUE(workspace_->hide(*appWithPid(client.pid())));
+    ASSERT_TRUE(eventually([&] { return appWithPid(client.pid())->isHidden; }));
+    for (xcb_window_t w : client.windows())
+        EXPECT_EQ(probe.wmState(w), uint32_t(XCB_ICCCM_WM_STATE_ICONIC));
+
+    EXPECT_TRUE(workspace_->unhide(*appWithPid(client.pid())));
+    ASSERT_TRUE(eventually([&] { return !appWithPid(client.pid())->isHidden; }));
+    for (xcb_window_t w : client.windows())
+        EXPECT_EQ(probe.wmState(w), uint32_t(XCB_ICCCM_WM_STATE_NORMAL));
+}
+
+TEST_F(X11WorkspaceTest, TerminateClosesTheWindowsPolitely)
+{
+    X11Client client({"--class", "Closer", "--windows", "2"});
+    X11Client stubborn({"--class", "Stubborn", "--ignore-close"});
+    ASSERT_TRUE(client.isReady() && stubborn.isReady());
+    ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()) && appWithPid(stubborn.pid()); }));
+
+    EXPECT_TRUE(workspace_->terminate(*appWithPid(client.pid())));
+    EXPECT_TRUE(workspace_->terminate(*appWithPid(stubborn.pid())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !client.isRunning(); }, 5000));
+    EXPECT_TRUE(eventually([&] { return !appWithPid(client.pid()).has_value(); }));
+    // A client that ignores the request keeps running: nothing stronger than asking is sent.
+    workspace_->sync();
+    EXPECT_TRUE(stubborn.isRunning());
+    EXPECT_TRUE(appWithPid(stubborn.pid()).has_value());
+}
+
+TEST_F(X11WorkspaceTest, ActivateMakesTheAppFrontmostWithOneNoticeDeliveredLater)
+{
+    Probe probe;
+    X11Client first({"--class", "First"});
+    X11Client second({"--class", "Second", "--windows", "2"});
+    ASSERT_TRUE(first.isReady() && second.isReady());
+    ASSERT_TRUE(eventually([&] { return appWithPid(first.pid()) && appWithPid(second.pid()); }));
+    ASSERT_TRUE(workspace_->activate(*appWithPid(first.pid())));
+    ASSERT_TRUE(eventually([&] {
+        const auto f = workspace_->frontmostApplication();
+        return f && f->pid == first.pid();
+    }));
+    QCoreApplication::processEvents();
+
+    QSignalSpy activated(workspace_.get(), &platform::Workspace::applicationActivated);
+    ASSERT_TRUE(workspace_->activate(*appWithPid(second.pid())));
+    EXPECT_EQ(activated.count(), 0); // never from inside the request
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() >= 1; }, 5000));
+    EXPECT_TRUE(second.windows().contains(probe.activeWindow()));
+    EXPECT_EQ(workspace_->frontmostApplication()->pid, second.pid());
+
+    // Focus moving between windows of the same application is no new activation.
+    const xcb_window_t other = second.windows().first() == probe.activeWindow()
+        ? second.windows().last() : second.windows().first();
+    probe.setActiveWindow(other);
+    ASSERT_TRUE(eventually([&] { return probe.activeWindow() == other; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.first().first().value<platform::RunningApp>().pid, second.pid());
+}
+
+TEST_F(X11WorkspaceTest, DocksAndDesktopsNeverCountAsFrontmost)
+{
+    Probe probe;
+    X11Client dock({"--class", "Panel", "--type", "dock"});
+    X11Client desktop({"--class", "Desk", "--type", "desktop"});
+    X11Client normal({"--class", "Plain"});
+    ASSERT_TRUE(dock.isReady() && desktop.isReady() && normal.isReady());
+    ASSERT_TRUE(eventually([&] { return appWithPid(dock.pid()) && appWithPid(desktop.pid()) && appWithPid(normal.pid()); }));
+    // Let the window manager settle its own focus first, so it does not overwrite ours.
+    ASSERT_TRUE(workspace_->activate(*appWithPid(normal.pid())));
+    ASSERT_TRUE(eventually([&] {
+        const auto f = workspace_->frontmostApplication();
+        return f && f->pid == normal.pid();
+    }));
+
+    for (xcb_window_t w : {dock.windows().first(), desktop.windows().first()}) {
+        probe.setActiveWindow(w);
+        ASSERT_TRUE(eventually([&] { return probe.activeWindow() == w; }));
+        workspace_->sync();
+        EXPECT_FALSE(workspace_->frontmostApplication().has_value());
+    }
+    probe.setActiveWindow(normal.windows().first());
+    EXPECT_TRUE(eventually([&] {
+        const auto f = workspace_->frontmostApplication();
+        return f && f->pid == normal.pid();
+    }));
+}
+
+TEST_F(X11WorkspaceTest, LaunchNoticeOncePerNewApplication)
+{
+    X11Client before({"--class", "Before"});
+    ASSERT_TRUE(before.isReady());
+    ASSERT_TRUE(eventually([&] { return appWithPid(before.pid()).has_value(); }));
+    QCoreApplication::processEvents();
+
+    QSignalSpy launched(workspace_.get(), &platform::Workspace::applicationLaunched);
+    X11Client fresh({"--class", "Writer", "--windows", "2", "--map-later", "200"});
+    ASSERT_TRUE(fresh.isReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() >= 1; }, 5000));
+    // A further window of the same application is not a launch.
+    const xcb_window_t later = fresh.waitForLaterWindow();
+    ASSERT_NE(later, 0u);
+    ASSERT_TRUE(eventually([&] { return appWithPid(fresh.pid()).has_value(); }));
+    workspace_->sync();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(launched.count(), 1);
+    const auto app = launched.first().first().value<platform::RunningApp>();
+    EXPECT_EQ(app.pid, fresh.pid());
+    EXPECT_EQ(app.bundleID, QStringLiteral("org.example.Writer"));
+}
+
+TEST_F(X11WorkspaceTest, RequestsForUnknownAppsFail)
+{
+    platform::RunningApp ghost;
+    ghost.pid = 999999;
+    EXPECT_FALSE(workspace_->hide(ghost));
+    EXPECT_FALSE(workspace_->unhide(ghost));
+    EXPECT_FALSE(workspace_->terminate(ghost));
+    EXPECT_FALSE(workspace_->activate(ghost));
+}
+
+TEST_F(X11WorkspaceTest, LocatesOnlyInsideApplicationFolders)
+{
+    EXPECT_EQ(workspace_->locate(QStringLiteral("org.example.Writer")),
+              apps_.filePath(QStringLiteral("org.example.Writer.desktop")));
+    EXPECT_FALSE(workspace_->locate(QStringLiteral("missing")).has_value());
+    EXPECT_FALSE(workspace_->locate(QStringLiteral("../org.example.Writer")).has_value());
+}
+
+} // namespace
