@@ -1,21 +1,20 @@
-#include "app/app_data.h"
-#include "core/json_store.h"
+#include "app/app_delegate.h"
+#include "app/ui/app_fonts.h"
 
 #include <QApplication>
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvanel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quenlow"));
+    QApplication::setDesktopFileName(QStringLiteral("sorvanel"));
+    // Closing the main window leaves the program running in the status area.
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppFonts::registerFonts();
 
-    const auto directory = JSONStore::defaultDirectory();
-    if (!directory) {
-        std::fprintf(stderr, "sorvanel: no home folder for the data folder\n");
-        return 1;
-    }
-    JSONStore store(*directory);
-    AppData data(store);
-    return 0;
+    AppDelegate delegate(QApplication::arguments(), AppEnvironment{});
+    if (!delegate.applicationDidFinishLaunching())
+        return 0;
+    return app.exec();
 }

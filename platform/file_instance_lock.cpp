@@ -9,6 +9,11 @@
 
 namespace platform {
 
+namespace {
+constexpr int kAttempts = 10;
+constexpr useconds_t kRetryMicroseconds = 25'000;
+} // namespace
+
 FileInstanceLock::FileInstanceLock(const QString &path) : path_(path) {}
 
 FileInstanceLock::~FileInstanceLock()
@@ -24,10 +29,17 @@ bool FileInstanceLock::tryLock()
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return true; // unusable lock file: no other instance can be seen holding it
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // The guard looks at the lock by taking it shared for an instant; a start that meets
+    // such a look tries again instead of taking the guard for another instance.
+    for (int attempt = 0;; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            break;
         const bool busy = errno == EWOULDBLOCK;
-        ::close(fd);
-        return !busy;
+        if (!busy || attempt + 1 >= kAttempts) {
+            ::close(fd);
+            return !busy;
+        }
+        ::usleep(kRetryMicroseconds);
     }
     fd_ = fd;
     return true;

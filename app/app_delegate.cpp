@@ -1,0 +1,342 @@
+#include "app/app_delegate.h"
+
+#include "app/app_data.h"
+#include "app/engine/session_controller.h"
+#include "app/main_window/main_view.h"
+#include "app/overlay/overlay_windows.h"
+#include "app/panels/backdrop_windows.h"
+#include "app/panels/floating_timer.h"
+#include "app/panels/quick_thought_panel.h"
+#include "app/panels/thought_hot_key.h"
+#include "app/phone/phone_link.h"
+#include "app/ui/app_layout.h"
+#include "app/ui/app_mark.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/appearance.h"
+#include "app/ui/theme.h"
+#include "core/app_language.h"
+#include "core/json_store.h"
+#include "platform/canberra_sound_player.h"
+#include "platform/detached_process_launcher.h"
+#include "platform/file_instance_lock.h"
+#include "platform/null_workspace.h"
+#include "platform/process_script_runner.h"
+#include "platform/termination_signals.h"
+#include "platform/timer_ticker.h"
+#include "platform/x11/x11_hot_key.h"
+#include "platform/xdg_watchdog_agent.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+LaunchOptions LaunchOptions::fromArguments(const QStringList &arguments)
+{
+    return LaunchOptions{arguments.contains(QStringLiteral("--watchdog"))};
+}
+
+AppEnvironment::AppEnvironment() = default;
+AppEnvironment::AppEnvironment(AppEnvironment &&) noexcept = default;
+AppEnvironment::~AppEnvironment() = default;
+
+namespace {
+
+QIcon markIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    AppMark::paint(p, QRectF(4, 4, 56, 56));
+    return QIcon(pixmap);
+}
+
+// Sends an editing command to the focused text widget, if it has one.
+void editFocused(const char *slot)
+{
+    if (QWidget *w = QApplication::focusWidget())
+        QMetaObject::invokeMethod(w, slot);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(const QStringList &arguments, AppEnvironment environment, QObject *parent)
+    : QObject(parent), options_(LaunchOptions::fromArguments(arguments)), env_(std::move(environment))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The engine and the windows hold references into the store; they go first.
+    delete mainWindow_.data();
+    hotKey_.reset();
+    floatingTimer_.reset();
+    backdropWindows_.reset();
+    quickThought_.reset();
+    overlayWindows_.reset();
+    statusItem_.reset();
+    statusMenu_.reset();
+    controller_.reset();
+    data_.reset();
+}
+
+void AppDelegate::makeMissingServices(const QString &dataDirectory)
+{
+    if (!env_.clock)
+        env_.clock = &SystemClock::instance();
+    if (!env_.instanceLock)
+        env_.instanceLock = std::make_unique<platform::FileInstanceLock>(dataDirectory + QLatin1Char('/')
+                                                                        + QLatin1String(platform::instanceLockFileName));
+    if (!env_.workspace)
+        env_.workspace = platform::createWorkspace();
+    if (!env_.ticker)
+        env_.ticker = std::make_unique<platform::TimerTicker>();
+    if (!env_.sound)
+        env_.sound = std::make_unique<platform::CanberraSoundPlayer>();
+    if (!env_.watchdog)
+        env_.watchdog = std::make_unique<platform::XdgWatchdogAgent>(platform::XdgWatchdogAgent::defaultConfig(dataDirectory));
+    if (!env_.scripts)
+        env_.scripts = std::make_unique<platform::ProcessScriptRunner>();
+    if (!env_.launcher)
+        env_.launcher = std::make_unique<platform::DetachedProcessLauncher>();
+    if (!env_.hotKey)
+        env_.hotKey = platform::createHotKey();
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    // 1-2. The data folder and its store.
+    const std::optional<QString> directory = env_.dataDirectory ? env_.dataDirectory : JSONStore::defaultDirectory();
+    if (!directory) {
+        std::fprintf(stderr, "sorvanel: no home folder to keep the data in\n");
+        return false;
+    }
+    if (!env_.clock)
+        env_.clock = &SystemClock::instance();
+    store_ = std::make_unique<JSONStore>(*directory, *env_.clock);
+
+    // One copy only. The lock is taken before anything is read or written, so a second
+    // copy leaves every file as it found it.
+    if (!env_.instanceLock)
+        env_.instanceLock = std::make_unique<platform::FileInstanceLock>(*directory + QLatin1Char('/')
+                                                                        + QLatin1String(platform::instanceLockFileName));
+    if (!env_.instanceLock->tryLock())
+        return false;
+    makeMissingServices(*directory);
+
+    // 3-5. The root store and the appearance it asks for.
+    data_ = std::make_unique<AppData>(*store_, *env_.clock);
+    Appearance::shared().apply(data_->settings());
+    AppLayout::install();
+    applyWindowAppearance();
+    data_->onSettingsChange = [this] { languageMayHaveChanged(); };
+
+    // 6. The engine.
+    controller_ = std::make_unique<SessionController>(SessionController::Services{
+        *data_, *env_.clock, *env_.workspace, *env_.ticker, *env_.sound, *env_.watchdog, *env_.scripts, *env_.launcher});
+    controller_->thisAppText = [] { return AppStrings::current().thisApp; };
+    controller_->noAutomationText = [](const QString &name) { return AppStrings::current().noAutomation(name); };
+
+    // 9. The status item with its menu, filled each time it opens.
+    statusMenu_ = std::make_unique<QMenu>();
+    connect(statusMenu_.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu_.get()); });
+    statusItem_ = std::make_unique<platform::StatusItem>(statusMenu_.get(), env_.statusItemKind);
+    statusItem_->setIcon(markIcon());
+    statusItem_->setAccessibleName(AppStrings::current().appName);
+
+    // 10-14. Shields, panels and the hot key.
+    overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_);
+    quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, env_.workspace.get());
+    backdropWindows_ = std::make_unique<BackdropWindows>(*controller_, *data_, [this] { openQuickThought(); });
+    floatingTimer_ = std::make_unique<FloatingTimer>(*controller_, [this] { openQuickThought(); });
+    hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
+        if (controller_ && controller_->overlay().isNone())
+            openQuickThought();
+    });
+
+    // 15-17. The engine's callbacks; the phone listens before a session can resume.
+    controller_->onOverlayChange = [this](const OverlayState &state) { overlayWindows_->update(state); };
+    controller_->onTick = [this] {
+        refreshStatusItem();
+        refreshBackdrop();
+    };
+    controller_->onSessionBegan = [this](const ActiveSession &session) {
+        if (data_->settings().lockPhoneToo)
+            data_->phoneLink().sendStart(session);
+    };
+    controller_->onSessionEnded = [this](const ActiveSession &session) { data_->phoneLink().sendEnd(session); };
+    data_->phoneLink().resumeListening();
+    controller_->onSessionChange = [this] {
+        refreshFloatingTimer();
+        hideMainWindowDuringSession();
+        refreshActivationPolicy();
+    };
+
+    // 18. Power-off: the desktop's notice, or a request to terminate the process.
+    connect(env_.workspace.get(), &platform::Workspace::powerOff, this, &AppDelegate::powerOff);
+    termination_ = std::make_unique<platform::TerminationSignals>();
+    connect(termination_.get(), &platform::TerminationSignals::terminationRequested, this, [this] {
+        powerOff();
+        requestQuit();
+    });
+
+    // 19-21.
+    const bool resumed = controller_->resumeIfNeeded();
+    refreshFloatingTimer();
+    refreshActivationPolicy();
+
+    // 22-23.
+    if (!options_.launchedByWatchdog) {
+        showMainWindow();
+        return true;
+    }
+    return resumed || !controller_->overlay().isNone();
+}
+
+bool AppDelegate::applicationShouldTerminate()
+{
+    if (!controller_ || !controller_->isActive() || isSystemShuttingDown_)
+        return true;
+    showMainWindow();
+    return false;
+}
+
+void AppDelegate::requestQuit()
+{
+    if (applicationShouldTerminate())
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+
+void AppDelegate::powerOff() { isSystemShuttingDown_ = true; }
+
+void AppDelegate::applyWindowAppearance() { Theme::installApplicationPalette(); }
+
+void AppDelegate::openQuickThought()
+{
+    if (quickThought_)
+        quickThought_->show();
+}
+
+void AppDelegate::refreshStatusItem()
+{
+    if (!statusItem_ || !controller_)
+        return;
+    const auto &status = controller_->status();
+    statusItem_->setTitle(status ? QStringLiteral(" ")
+                                       + appLanguage::compactRemaining(Appearance::shared().language(), status->remainingInSegment)
+                                 : QString());
+}
+
+void AppDelegate::refreshBackdrop()
+{
+    if (!backdropWindows_ || !controller_)
+        return;
+    const auto &status = controller_->status();
+    backdropWindows_->setVisible(status && status->isLocked() && data_->settings().showQuoteBackdrop);
+}
+
+void AppDelegate::refreshFloatingTimer()
+{
+    if (floatingTimer_ && controller_)
+        floatingTimer_->setVisible(controller_->isActive() && data_->settings().showFloatingTimer);
+    refreshStatusItem();
+}
+
+void AppDelegate::hideMainWindowDuringSession()
+{
+    if (controller_ && controller_->isActive() && mainWindow_ && mainWindow_->isVisible()
+        && !mainWindow_->isMinimized()) {
+        mainWindow_->hide();
+        data_->log(QStringLiteral("main window hidden"));
+    }
+}
+
+void AppDelegate::refreshActivationPolicy()
+{
+    const bool wanted = (controller_ && controller_->isActive()) || options_.launchedByWatchdog;
+    if (wanted == accessory_)
+        return;
+    accessory_ = wanted;
+    // A tool window has no taskbar entry; changing the flag re-creates the native window.
+    if (mainWindow_) {
+        const bool visible = mainWindow_->isVisible();
+        mainWindow_->setWindowFlag(Qt::Tool, accessory_);
+        if (visible)
+            mainWindow_->show();
+    }
+    data_->log(accessory_ ? QStringLiteral("activation accessory") : QStringLiteral("activation regular"));
+}
+
+void AppDelegate::showMainWindow()
+{
+    if (!controller_)
+        return;
+    if (!mainWindow_) {
+        mainWindow_ = new QMainWindow;
+        mainWindow_->setObjectName(QStringLiteral("mainWindow"));
+        mainWindow_->setWindowTitle(AppStrings::current().appName);
+        mainWindow_->setWindowIcon(markIcon());
+        mainWindow_->setCentralWidget(new MainView(*controller_, *data_, MainTab::start));
+        mainWindow_->setMenuBar(makeMainMenu());
+        mainWindow_->setWindowFlag(Qt::Tool, accessory_);
+        mainWindow_->resize(980, 820);
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            mainWindow_->move(screen->availableGeometry().center() - mainWindow_->rect().center());
+    }
+    mainWindow_->showNormal();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+}
+
+QMenuBar *AppDelegate::makeMainMenu()
+{
+    const AppStrings &s = AppStrings::current();
+    auto *bar = new QMenuBar;
+    QMenu *app = bar->addMenu(s.appName);
+    app->addAction(s.menuQuitApp, QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { requestQuit(); });
+
+    QMenu *edit = bar->addMenu(s.menuEdit);
+    edit->addAction(s.menuUndo, QKeySequence(Qt::CTRL | Qt::Key_Z), [] { editFocused("undo"); });
+    edit->addAction(s.menuCut, QKeySequence(Qt::CTRL | Qt::Key_X), [] { editFocused("cut"); });
+    edit->addAction(s.menuCopy, QKeySequence(Qt::CTRL | Qt::Key_C), [] { editFocused("copy"); });
+    edit->addAction(s.menuPaste, QKeySequence(Qt::CTRL | Qt::Key_V), [] { editFocused("paste"); });
+    edit->addAction(s.menuSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A), [] { editFocused("selectAll"); });
+
+    QMenu *window = bar->addMenu(s.menuWindow);
+    window->addAction(s.menuClose, QKeySequence(Qt::CTRL | Qt::Key_W), [] {
+        if (QWidget *w = QApplication::activeWindow())
+            w->close();
+    });
+    return bar;
+}
+
+void AppDelegate::menuNeedsUpdate(QMenu *menu)
+{
+    const AppStrings &s = AppStrings::current();
+    menu->clear();
+    menu->addAction(s.menuOpen, this, [this] { showMainWindow(); });
+    if (controller_ && controller_->isActive())
+        menu->addAction(s.menuWriteThought, this, [this] { openQuickThought(); });
+    menu->addSeparator();
+    menu->addAction(s.menuQuit, this, [this] { requestQuit(); });
+}
+
+void AppDelegate::languageMayHaveChanged()
+{
+    applyWindowAppearance();
+    if (!statusItem_)
+        return;
+    const AppStrings &s = AppStrings::current();
+    if (mainWindow_) {
+        mainWindow_->setWindowTitle(s.appName);
+        mainWindow_->setMenuBar(makeMainMenu());
+    }
+    statusItem_->setAccessibleName(s.appName);
+    refreshStatusItem();
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/overlay_state.h"
+#include "platform/status_item.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppData;
+class BackdropWindows;
+class Clock;
+class FloatingTimer;
+class JSONStore;
+class OverlayWindows;
+class QuickThoughtPanel;
+class SessionController;
+class ThoughtHotKey;
+#include <QMainWindow>
+class QMenu;
+class QMenuBar;
+
+namespace platform {
+class HotKey;
+class InstanceLock;
+class ProcessLauncher;
+class ScriptRunner;
+class SoundPlayer;
+class TerminationSignals;
+class Ticker;
+class WatchdogAgent;
+class Workspace;
+} // namespace platform
+
+// How the process was started.
+struct LaunchOptions {
+    bool launchedByWatchdog = false;
+
+    // "--watchdog" anywhere in the arguments, as a whole and case-sensitive.
+    static LaunchOptions fromArguments(const QStringList &arguments);
+};
+
+// The outside world the program runs in. Anything left empty is made for the real desktop
+// at launch; tests put their fakes in.
+struct AppEnvironment {
+    std::optional<QString> dataDirectory;
+    const Clock *clock = nullptr;
+    std::unique_ptr<platform::Workspace> workspace;
+    std::unique_ptr<platform::Ticker> ticker;
+    std::unique_ptr<platform::SoundPlayer> sound;
+    std::unique_ptr<platform::WatchdogAgent> watchdog;
+    std::unique_ptr<platform::ScriptRunner> scripts;
+    std::unique_ptr<platform::ProcessLauncher> launcher;
+    std::unique_ptr<platform::InstanceLock> instanceLock;
+    std::unique_ptr<platform::HotKey> hotKey;
+    platform::StatusItem::Kind statusItemKind = platform::StatusItem::Kind::automatic;
+
+    AppEnvironment();
+    AppEnvironment(AppEnvironment &&) noexcept;
+    ~AppEnvironment();
+};
+
+// Builds every long-lived object once, wires them together and answers the questions of
+// the program's life: may it quit, which windows show, whether it has a taskbar entry.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    AppDelegate(const QStringList &arguments, AppEnvironment environment, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch sequence. False when the process should end at once: another copy runs,
+    // no data folder can be found, or a watchdog relaunch found nothing to do.
+    bool applicationDidFinishLaunching();
+
+    // The quitting rule: granted before the engine exists, without a session, or once
+    // the system announced that it powers off; otherwise the main window comes forward.
+    bool applicationShouldTerminate();
+    // Asks the rule and ends the event loop when it agrees.
+    void requestQuit();
+    void showMainWindow();
+    void languageMayHaveChanged();
+    // Refills the status menu from the current state each time it opens.
+    void menuNeedsUpdate(QMenu *menu);
+    QMenuBar *makeMainMenu();
+
+    const LaunchOptions &options() const { return options_; }
+    bool isSystemShuttingDown() const { return isSystemShuttingDown_; }
+    bool isAccessory() const { return accessory_; }
+    AppData *data() const { return data_.get(); }
+    SessionController *controller() const { return controller_.get(); }
+    platform::Workspace *workspace() const { return env_.workspace.get(); }
+    platform::StatusItem *statusItem() const { return statusItem_.get(); }
+    OverlayWindows *overlayWindows() const { return overlayWindows_.get(); }
+    BackdropWindows *backdropWindows() const { return backdropWindows_.get(); }
+    FloatingTimer *floatingTimer() const { return floatingTimer_.get(); }
+    QuickThoughtPanel *quickThought() const { return quickThought_.get(); }
+    QMainWindow *mainWindow() const { return mainWindow_; }
+
+    void refreshStatusItem();
+    void refreshBackdrop();
+    void refreshFloatingTimer();
+    void hideMainWindowDuringSession();
+    void refreshActivationPolicy();
+
+private:
+    void makeMissingServices(const QString &dataDirectory);
+    void applyWindowAppearance();
+    void openQuickThought();
+    void powerOff();
+
+    LaunchOptions options_;
+    AppEnvironment env_;
+    std::unique_ptr<JSONStore> store_;
+    std::unique_ptr<AppData> data_;
+    std::unique_ptr<SessionController> controller_;
+    std::unique_ptr<OverlayWindows> overlayWindows_;
+    std::unique_ptr<BackdropWindows> backdropWindows_;
+    std::unique_ptr<FloatingTimer> floatingTimer_;
+    std::unique_ptr<QuickThoughtPanel> quickThought_;
+    std::unique_ptr<ThoughtHotKey> hotKey_;
+    std::unique_ptr<QMenu> statusMenu_;
+    std::unique_ptr<platform::StatusItem> statusItem_;
+    std::unique_ptr<platform::TerminationSignals> termination_;
+    QPointer<QMainWindow> mainWindow_;
+    bool isSystemShuttingDown_ = false;
+    // Without a taskbar entry: the program starts that way.
+    bool accessory_ = true;
+};

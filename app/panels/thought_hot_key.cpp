@@ -1,0 +1,17 @@
+#include "app/panels/thought_hot_key.h"
+
+#include "platform/hot_key.h"
+
+ThoughtHotKey::ThoughtHotKey(std::unique_ptr<platform::HotKey> key, std::function<void()> action, QObject *parent)
+    : QObject(parent), key_(std::move(key))
+{
+    if (key_)
+        connect(key_.get(), &platform::HotKey::pressed, this, [action = std::move(action)] {
+            if (action)
+                action();
+        });
+}
+
+ThoughtHotKey::~ThoughtHotKey() = default;
+
+bool ThoughtHotKey::isRegistered() const { return key_ && key_->isRegistered(); }

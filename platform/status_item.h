@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace platform {
+
+// The program's place in the desktop's status area: a tray icon where the desktop has a
+// system tray (its title shown as the tool tip), otherwise a small strip above all windows
+// showing the icon and the title. Either opens the same menu, which its owner refills
+// each time it is about to open.
+class StatusItem : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { automatic, tray, strip };
+
+    explicit StatusItem(QMenu *menu, Kind kind = Kind::automatic, QObject *parent = nullptr);
+    ~StatusItem() override;
+
+    bool usesTray() const { return tray_ != nullptr; }
+    QWidget *strip() const { return strip_; }
+    QMenu *menu() const { return menu_; }
+
+    void setIcon(const QIcon &icon);
+    void setAccessibleName(const QString &name);
+    void setTitle(const QString &title);
+    QString title() const { return title_; }
+
+    // Opens the menu at the item (as a click would).
+    void openMenu();
+
+private:
+    void placeStrip();
+
+    QMenu *menu_;
+    QSystemTrayIcon *tray_ = nullptr;
+    QPointer<QWidget> strip_;
+    QLabel *stripIcon_ = nullptr;
+    QLabel *stripTitle_ = nullptr;
+    QString title_;
+    QString accessibleName_;
+};
+
+} // namespace platform

@@ -1,0 +1,324 @@
+// The real program under a real window manager: a saved session is resumed and enforced,
+// survives kill -9 through its guard, and ends cleanly when its plan is over.
+#include "core/active_session.h"
+#include "core/app_settings.h"
+#include "core/clock.h"
+#include "core/data_files.h"
+#include "core/json_store.h"
+#include "core/session_record.h"
+#include "tests/platform/x11_client.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(SORVANEL_TEST_BIN_DIR "/sorvanel");
+
+// Looks at windows the way the window manager left them.
+class Probe {
+public:
+    Probe() : c_(xcb_connect(nullptr, nullptr)) { root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+    ~Probe() { xcb_disconnect(c_); }
+
+    xcb_atom_t atom(const char *name)
+    {
+        auto *r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+    // WM_STATE: 1 normal, 3 iconic, 0 withdrawn or unknown.
+    uint32_t wmState(xcb_window_t w)
+    {
+        const xcb_atom_t a = atom("WM_STATE");
+        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, a, 0, 2), nullptr);
+        uint32_t state = 0;
+        if (r && xcb_get_property_value_length(r) >= 4)
+            state = *static_cast<uint32_t *>(xcb_get_property_value(r));
+        free(r);
+        return state;
+    }
+    // Viewable top-level windows of a process at least this large.
+    int largeWindowsOf(qint64 pid, int minWidth, int minHeight)
+    {
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        int count = 0;
+        auto *tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
+        if (!tree)
+            return 0;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            count += countIn(children[i], pid, pidAtom, minWidth, minHeight, 0);
+        free(tree);
+        return count;
+    }
+
+private:
+    int countIn(xcb_window_t w, qint64 pid, xcb_atom_t pidAtom, int minWidth, int minHeight, int depth)
+    {
+        int count = 0;
+        auto *attrs = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attrs);
+        if (!viewable)
+            return 0;
+        auto *p = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const bool ours = p && xcb_get_property_value_length(p) >= 4 && *static_cast<uint32_t *>(xcb_get_property_value(p)) == pid;
+        free(p);
+        if (ours) {
+            auto *g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+            if (g && g->width >= minWidth && g->height >= minHeight)
+                ++count;
+            free(g);
+            return count;
+        }
+        // Window managers reparent clients into frames: look one level down.
+        if (depth == 0) {
+            auto *tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+            if (tree) {
+                const xcb_window_t *children = xcb_query_tree_children(tree);
+                for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+                    count += countIn(children[i], pid, pidAtom, minWidth, minHeight, 1);
+                free(tree);
+            }
+        }
+        return count;
+    }
+
+    xcb_connection_t *c_;
+    xcb_window_t root_ = 0;
+};
+
+template <class F>
+bool eventually(F condition, int ms)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+// Running and not a zombie.
+bool processAlive(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QString stat = QString::fromUtf8(f.readAll());
+    return !stat.section(u')', -1).trimmed().startsWith(u'Z');
+}
+
+// Processes whose command line holds every given word.
+QList<qint64> processesWith(const QStringList &words)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (!isNumber || pid == getpid())
+            continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList args = QString::fromLocal8Bit(f.readAll()).split(QChar(0), Qt::SkipEmptyParts);
+        if (std::all_of(words.begin(), words.end(), [&](const QString &w) { return args.contains(w); }) && processAlive(pid))
+            found.append(pid);
+    }
+    return found;
+}
+
+// The process holding the lock file, if any: found by trying to take it.
+bool lockIsHeld(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QString dataDir, configDir, lockPath, agentPath;
+    QList<qint64> started;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
+        dataDir = home.path() + QStringLiteral("/data/Sorvanel");
+        configDir = home.path() + QStringLiteral("/config");
+        lockPath = dataDir + QStringLiteral("/instance.lock");
+        agentPath = configDir + QStringLiteral("/autostart/sorvanel-watchdog.desktop");
+        QDir().mkpath(dataDir);
+        QDir().mkpath(configDir);
+        // Keep the desktop plain so windows are easy to count.
+        AppSettings settings;
+        settings.showQuoteBackdrop = false;
+        settings.showFloatingTimer = false;
+        JSONStore(dataDir).save(settings, dataFile::settings());
+    }
+
+    void TearDown() override
+    {
+        // The program, its relaunches and their guards, whatever state the test left.
+        for (qint64 pid : processesWith({QStringLiteral("--lock"), lockPath}))
+            ::kill(pid_t(pid), SIGKILL);
+        for (qint64 pid : started)
+            ::kill(pid_t(pid), SIGKILL);
+        for (qint64 pid : processesWith({kProgram, QStringLiteral("--watchdog")}))
+            if (environmentOf(pid).contains(home.path().toLocal8Bit()))
+                ::kill(pid_t(pid), SIGKILL);
+    }
+
+    static QByteArray environmentOf(qint64 pid)
+    {
+        QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        return env;
+    }
+
+    qint64 launch(const QStringList &arguments = {})
+    {
+        QProcess p;
+        p.setProgram(kProgram);
+        p.setArguments(arguments);
+        p.setProcessEnvironment(environment());
+        p.setStandardOutputFile(home.path() + QStringLiteral("/program.log"), QIODevice::Append);
+        p.setStandardErrorFile(home.path() + QStringLiteral("/program.log"), QIODevice::Append);
+        qint64 pid = 0;
+        EXPECT_TRUE(p.startDetached(&pid));
+        started.append(pid);
+        return pid;
+    }
+
+    // The running copy of the program for this test's data folder.
+    qint64 programPid(bool watchdog)
+    {
+        QStringList words{kProgram};
+        if (watchdog)
+            words << QStringLiteral("--watchdog");
+        for (qint64 pid : processesWith(words))
+            if (environmentOf(pid).contains(home.path().toLocal8Bit()))
+                return pid;
+        return 0;
+    }
+
+    QString log() const
+    {
+        QFile f(dataDir + QStringLiteral("/events.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+TEST_F(EndToEnd, SessionIsEnforcedSurvivesAKillAndEndsOnce)
+{
+    Probe probe;
+    X11Client blocked({"--class", "Chatter", "--gtk-id", "org.example.Chatter"});
+    X11Client allowed({"--class", "Writer", "--gtk-id", "org.example.Writer"});
+    ASSERT_TRUE(blocked.isReady() && allowed.isReady());
+    const xcb_window_t chat = blocked.windows().first();
+
+    // A running session saved by an earlier process: 25 s of work left.
+    const Instant now = SystemClock::instance().now();
+    ActiveSession session(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("chapter two"), now,
+                          {Segment{SegmentKind::work, 25}}, {QStringLiteral("org.example.Writer")}, {});
+    ASSERT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
+
+    // 1. It starts, resumes the session and hides what is not allowed.
+    const qint64 first = launch();
+    ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 10000)) << log().toStdString();
+    EXPECT_TRUE(eventually([&] { return probe.wmState(chat) == 3; }, 8000)) << log().toStdString();
+    EXPECT_EQ(probe.wmState(allowed.windows().first()), 1u);
+    EXPECT_TRUE(QFile::exists(agentPath));
+
+    // Brought back by the user, it is hidden again.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(chat)});
+    EXPECT_TRUE(eventually([&] { return probe.wmState(chat) == 3; }, 8000));
+
+    // 2. kill -9: the guard brings the program back with "--watchdog", without a window.
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+    ASSERT_TRUE(eventually([&] { return programPid(true) != 0 && lockIsHeld(lockPath); }, 8000)) << log().toStdString();
+    QTest::qWait(1500);
+    const qint64 second = programPid(true);
+    ASSERT_NE(second, 0);
+    EXPECT_EQ(probe.largeWindowsOf(second, 900, 700), 0);
+    EXPECT_TRUE(log().contains(QStringLiteral("resumed")) || log().contains(QStringLiteral("resume")))
+        << log().toStdString();
+
+    // 3. The plan ends: recorded once, everything undone, the guard gone.
+    const QString historyPath = dataDir + QStringLiteral("/history.json");
+    ASSERT_TRUE(eventually([&] { return QFile::exists(historyPath); }, 30000)) << log().toStdString();
+    const auto history = JSONStore(dataDir).load<QList<SessionRecord>>(dataFile::history());
+    ASSERT_TRUE(history.has_value());
+    ASSERT_EQ(history->size(), 1);
+    EXPECT_EQ(history->first().id, session.id);
+    EXPECT_EQ(history->first().outcome, SessionOutcome::completed);
+    EXPECT_TRUE(eventually([&] { return probe.wmState(chat) == 1; }, 5000));
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(dataDir + QStringLiteral("/active-session.json")); }, 5000));
+    EXPECT_FALSE(QFile::exists(agentPath));
+    EXPECT_TRUE(eventually([&] { return processesWith({QStringLiteral("--lock"), lockPath}).isEmpty(); }, 8000));
+
+    // The summary keeps the relaunched copy alive; a terminate request ends it.
+    EXPECT_TRUE(processAlive(second)) << log().toStdString();
+    ::kill(pid_t(second), SIGTERM);
+    EXPECT_TRUE(eventually([&] { return !processAlive(second); }, 5000));
+    EXPECT_FALSE(lockIsHeld(lockPath));
+}
+
+// Every file of the data folder with its content, for comparing before and after.
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        files.insert(path, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                               + QByteArray::number(QFileInfo(path).lastModified().toMSecsSinceEpoch()));
+    }
+    return files;
+}
+
+TEST_F(EndToEnd, SecondCopyQuitsAtOnceAndChangesNothing)
+{
+    const qint64 first = launch();
+    ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 10000));
+    QTest::qWait(500);
+    const auto before = snapshot(home.path());
+
+    QProcess second;
+    second.setProgram(kProgram);
+    second.setProcessEnvironment(environment());
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(snapshot(home.path()), before);
+    EXPECT_TRUE(processAlive(first));
+
+    ::kill(pid_t(first), SIGTERM);
+    EXPECT_TRUE(eventually([&] { return !processAlive(first); }, 5000));
+}
+
+} // namespace
