@@ -12,6 +12,7 @@ class NullWorkspace final : public Workspace {
 public:
     explicit NullWorkspace(QObject *parent = nullptr);
 
+    using Workspace::runningApplications;
     QList<RunningApp> runningApplications() const override { return {}; }
     std::optional<RunningApp> frontmostApplication() const override { return std::nullopt; }
     bool hide(const RunningApp &) override { return false; }
