@@ -470,7 +470,11 @@ struct X11Workspace::Private {
                 continue;
             }
 
+            // The server knows which process owns a local client's window. Its answer is
+            // used when that process is visible here; a client the server cannot place (over
+            // the network) gets no pid at all, whatever it claims.
             qint32 pid = 0;
+            bool trustClaim = !useRes;
             if (useRes) {
                 xcb_res_query_client_ids_reply_t *res = xcb_res_query_client_ids_reply(c, r.res, nullptr);
                 if (res) {
@@ -484,9 +488,15 @@ struct X11Workspace::Private {
                     }
                     free(res);
                 }
-            } else {
-                // Without the server's word, a window's own claim counts only when it says
-                // it runs on this machine.
+                // A server in another process namespace gives numbers that mean nothing
+                // here; then only the windows' own word is left.
+                if (pid > 0 && !processExists(pid)) {
+                    pid = 0;
+                    trustClaim = true;
+                }
+            }
+            if (trustClaim) {
+                // A window's own claim counts only when it says it runs on this machine.
                 const QList<quint32> pids = propertyCardinals(pidR);
                 if (!pids.isEmpty() && propertyText(machineR) == hostName)
                     pid = qint32(pids.first());
