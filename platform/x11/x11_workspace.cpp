@@ -109,6 +109,9 @@ struct X11Workspace::Private {
     QHash<qint32, App> apps;
     QList<qint32> appOrder;
     QSet<qint32> announced;
+    // Announced while they had no regular window yet (a splash screen first): announced once
+    // more when the first regular window comes, since only a regular launch counts.
+    QSet<qint32> announcedAsAccessory;
     xcb_window_t activeWindow = 0;
     std::optional<qint32> frontKey;
     bool drainScheduled = false;
@@ -409,6 +412,7 @@ struct X11Workspace::Private {
             }
             const qint32 key = app.key();
             appOrder.removeAll(key);
+            announcedAsAccessory.remove(key);
             // A process that only swaps its windows is not launched again.
             if (!processExists(key))
                 announced.remove(key);
@@ -543,10 +547,23 @@ struct X11Workspace::Private {
         }
         if (retryList)
             scheduleListRetry();
+        for (auto it = announcedAsAccessory.begin(); it != announcedAsAccessory.end();) {
+            const auto app = apps.constFind(*it);
+            if (app == apps.constEnd() || !runningApp(*app).isRegular()) {
+                ++it;
+                continue;
+            }
+            queueNotice(NoticeKind::launched, runningApp(*app));
+            it = announcedAsAccessory.erase(it);
+        }
         // Announced once the application's first windows are all known.
         for (qint32 key : launched) {
-            if (apps.contains(key))
-                queueNotice(NoticeKind::launched, runningApp(apps[key]));
+            if (!apps.contains(key))
+                continue;
+            const RunningApp app = runningApp(apps[key]);
+            queueNotice(NoticeKind::launched, app);
+            if (!app.isRegular())
+                announcedAsAccessory.insert(key);
         }
     }
 
