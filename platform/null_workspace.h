@@ -3,6 +3,8 @@
 #include "platform/desktop_launcher.h"
 #include "platform/workspace.h"
 
+#include <memory>
+
 namespace platform {
 
 // The workspace where no X display is there: no windows to see or control. Installed
