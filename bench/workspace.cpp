@@ -1,5 +1,5 @@
 // Speed of the X11 workspace. Needs an X display with a window manager; bench/workspace.sh
-// runs it inside a private one. Without a display it says so and does nothing.
+// runs it inside a private one. Started any other way it says so and does nothing.
 //
 //   BM_RunningApplications  running() over 50 client windows (goal: under 2 ms)
 //   BM_ActivationNotice     from an activation request to the workspace's notice
@@ -149,8 +149,10 @@ BENCHMARK(BM_ActivationNotice)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::printf("bench_workspace: no X display; run bench/workspace.sh\n");
+    // Only inside the private server of bench/workspace.sh: the benchmark opens windows and
+    // moves the focus, which nobody wants on their own desktop.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("SORVANEL_BENCH_PRIVATE_X11")) {
+        std::printf("bench_workspace: runs inside its own X server; use bench/workspace.sh\n");
         return 0;
     }
     QCoreApplication app(argc, argv);

@@ -4,4 +4,5 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-$here/../build}
+export SORVANEL_BENCH_PRIVATE_X11=1
 exec "$here/../scripts/with-x11" "$build/bin/bench_workspace" --benchmark_min_time=0.2

@@ -3,6 +3,8 @@
 #include "platform/desktop_launcher.h"
 #include "platform/workspace.h"
 
+#include <memory>
+
 namespace platform {
 
 // The workspace where no X display is there: no windows to see or control. Installed
@@ -12,6 +14,7 @@ class NullWorkspace final : public Workspace {
 public:
     explicit NullWorkspace(QObject *parent = nullptr);
 
+    using Workspace::runningApplications;
     QList<RunningApp> runningApplications() const override { return {}; }
     std::optional<RunningApp> frontmostApplication() const override { return std::nullopt; }
     bool hide(const RunningApp &) override { return false; }

@@ -109,6 +109,9 @@ struct X11Workspace::Private {
     QHash<qint32, App> apps;
     QList<qint32> appOrder;
     QSet<qint32> announced;
+    // Announced while they had no regular window yet (a splash screen first): announced once
+    // more when the first regular window comes, since only a regular launch counts.
+    QSet<qint32> announcedAsAccessory;
     xcb_window_t activeWindow = 0;
     std::optional<qint32> frontKey;
     bool drainScheduled = false;
@@ -409,6 +412,7 @@ struct X11Workspace::Private {
             }
             const qint32 key = app.key();
             appOrder.removeAll(key);
+            announcedAsAccessory.remove(key);
             // A process that only swaps its windows is not launched again.
             if (!processExists(key))
                 announced.remove(key);
@@ -470,7 +474,11 @@ struct X11Workspace::Private {
                 continue;
             }
 
+            // The server knows which process owns a local client's window. Its answer is
+            // used when that process is visible here; a client the server cannot place (over
+            // the network) gets no pid at all, whatever it claims.
             qint32 pid = 0;
+            bool trustClaim = !useRes;
             if (useRes) {
                 xcb_res_query_client_ids_reply_t *res = xcb_res_query_client_ids_reply(c, r.res, nullptr);
                 if (res) {
@@ -484,9 +492,15 @@ struct X11Workspace::Private {
                     }
                     free(res);
                 }
-            } else {
-                // Without the server's word, a window's own claim counts only when it says
-                // it runs on this machine.
+                // A server in another process namespace gives numbers that mean nothing
+                // here; then only the windows' own word is left.
+                if (pid > 0 && !processExists(pid)) {
+                    pid = 0;
+                    trustClaim = true;
+                }
+            }
+            if (trustClaim) {
+                // A window's own claim counts only when it says it runs on this machine.
                 const QList<quint32> pids = propertyCardinals(pidR);
                 if (!pids.isEmpty() && propertyText(machineR) == hostName)
                     pid = qint32(pids.first());
@@ -533,10 +547,23 @@ struct X11Workspace::Private {
         }
         if (retryList)
             scheduleListRetry();
+        for (auto it = announcedAsAccessory.begin(); it != announcedAsAccessory.end();) {
+            const auto app = apps.constFind(*it);
+            if (app == apps.constEnd() || !runningApp(*app).isRegular()) {
+                ++it;
+                continue;
+            }
+            queueNotice(NoticeKind::launched, runningApp(*app));
+            it = announcedAsAccessory.erase(it);
+        }
         // Announced once the application's first windows are all known.
         for (qint32 key : launched) {
-            if (apps.contains(key))
-                queueNotice(NoticeKind::launched, runningApp(apps[key]));
+            if (!apps.contains(key))
+                continue;
+            const RunningApp app = runningApp(apps[key]);
+            queueNotice(NoticeKind::launched, app);
+            if (!app.isRegular())
+                announcedAsAccessory.insert(key);
         }
     }
 

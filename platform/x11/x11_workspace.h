@@ -34,6 +34,7 @@ public:
     static std::unique_ptr<X11Workspace> create(QObject *parent = nullptr);
     ~X11Workspace() override;
 
+    using Workspace::runningApplications;
     QList<RunningApp> runningApplications() const override;
     std::optional<RunningApp> frontmostApplication() const override;
     bool hide(const RunningApp &app) override;

@@ -60,6 +60,7 @@ public:
     void clearRequests() { requests_.clear(); }
 
     // --- platform::Workspace
+    using platform::Workspace::runningApplications;
     QList<platform::RunningApp> runningApplications() const override { return apps_; }
     std::optional<platform::RunningApp> frontmostApplication() const override;
     bool hide(const platform::RunningApp &app) override;

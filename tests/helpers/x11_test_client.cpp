@@ -10,6 +10,7 @@
 //   --no-pid           leave _NET_WM_PID and WM_CLIENT_MACHINE unset
 //   --ignore-close     ignore close requests (only a kill ends it)
 //   --map-later MS     map a further window after MS milliseconds
+//   --later-type T     the type of that further window (default: as --type)
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -40,6 +41,7 @@ struct Options {
     bool pid = true;
     bool ignoreClose = false;
     int mapLaterMs = -1;
+    std::string laterType;
 };
 
 } // namespace
@@ -58,6 +60,7 @@ int main(int argc, char **argv)
         else if (a == "--no-pid") o.pid = false;
         else if (a == "--ignore-close") o.ignoreClose = true;
         else if (a == "--map-later") o.mapLaterMs = std::atoi(next().c_str());
+        else if (a == "--later-type") o.laterType = next();
     }
 
     int screenNumber = 0;
@@ -78,13 +81,13 @@ int main(int argc, char **argv)
     const xcb_atom_t gtkID = atom(c, "_GTK_APPLICATION_ID");
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
     const xcb_atom_t leaderAtom = atom(c, "WM_CLIENT_LEADER");
-    const std::string typeName = "_NET_WM_WINDOW_TYPE_" + [&] {
-        std::string t = o.type;
+    auto typeAtomOf = [&](std::string t) {
         for (char &ch : t)
             ch = char(std::toupper(static_cast<unsigned char>(ch)));
-        return t;
-    }();
-    const xcb_atom_t typeAtom = atom(c, typeName.c_str());
+        return atom(c, ("_NET_WM_WINDOW_TYPE_" + t).c_str());
+    };
+    xcb_atom_t typeAtom = typeAtomOf(o.type);
+    const xcb_atom_t laterTypeAtom = typeAtomOf(o.laterType.empty() ? o.type : o.laterType);
 
     std::string instance = o.cls;
     for (char &ch : instance)
@@ -160,6 +163,7 @@ int main(int argc, char **argv)
             break;
         const int r = poll(&pfd, 1, waitMs);
         if (r == 0 && waitMs >= 0) {
+            typeAtom = laterTypeAtom;
             const xcb_window_t w = makeWindow(int(windows.size()));
             xcb_flush(c);
             std::printf("mapped %u\n", w);

@@ -242,6 +242,40 @@ TEST(Guard, RetiresWithoutItsDisplay)
     EXPECT_EQ(guard.exitCode(), 0);
 }
 
+TEST(Guard, RetiresWhenItsDisplayGoesAway)
+{
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xvfb.canReadLine(); }, 10000));
+    const QString display = u':' + QString::fromLatin1(xvfb.readLine()).trimmed();
+
+    QTemporaryDir tmp;
+    const QString agent = tmp.filePath(QStringLiteral("agent.desktop"));
+    QFile f(agent);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nX-Sorvanel-Token=t1\n");
+    f.close();
+    // The program is not running: the guard starts it, which shows it is watching.
+    const QString lock = tmp.filePath(QStringLiteral("lock"));
+    const QString record = tmp.filePath(QStringLiteral("record"));
+    qputenv("STANDIN_LOCK", lock.toUtf8());
+    qputenv("STANDIN_RECORD", record.toUtf8());
+    QProcess guard;
+    guard.start(binDir + QStringLiteral("/sorvanel-guard"),
+                {"--agent", agent, "--token", "t1", "--lock", lock, "--display", display,
+                 "--interval-ms", "200", "--", binDir + QStringLiteral("/standin_program")});
+    qunsetenv("STANDIN_LOCK");
+    qunsetenv("STANDIN_RECORD");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readRecord(record).size() == 1; }, 5000));
+    EXPECT_EQ(guard.state(), QProcess::Running);
+
+    xvfb.terminate();
+    ASSERT_TRUE(xvfb.waitForFinished(5000));
+    EXPECT_TRUE(guard.waitForFinished(5000));
+    EXPECT_EQ(guard.exitCode(), 0);
+    killProcess(readRecord(record).value(0).pid);
+}
+
 TEST(Guard, RefusesARelativeProgram)
 {
     QProcess guard;

@@ -301,6 +301,24 @@ TEST_F(X11WorkspaceTest, LaunchNoticeOncePerNewApplication)
     EXPECT_EQ(app.bundleID, QStringLiteral("org.example.Writer"));
 }
 
+TEST_F(X11WorkspaceTest, SplashFirstIsAnnouncedAgainWhenItsRegularWindowComes)
+{
+    QSignalSpy launched(workspace_.get(), &platform::Workspace::applicationLaunched);
+    X11Client app({"--class", "Slow", "--type", "splash", "--map-later", "300", "--later-type", "normal"});
+    ASSERT_TRUE(app.isReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() >= 1; }, 5000));
+    EXPECT_FALSE(launched.at(0).first().value<platform::RunningApp>().isRegular());
+    ASSERT_NE(app.waitForLaterWindow(), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.count() >= 2; }, 5000));
+    const auto second = launched.at(1).first().value<platform::RunningApp>();
+    EXPECT_EQ(second.pid, app.pid());
+    EXPECT_TRUE(second.isRegular());
+    // Nothing more for that application.
+    workspace_->sync();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launched.count(), 2);
+}
+
 TEST_F(X11WorkspaceTest, RequestsForUnknownAppsFail)
 {
     platform::RunningApp ghost;
