@@ -331,8 +331,8 @@ struct X11Workspace::Private {
         r.kde = get(atoms.kdeDesktopFile, XCB_GET_PROPERTY_TYPE_ANY, 512);
         r.transient = get(XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
         if (useRes) {
-            xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            r.res = xcb_res_query_client_ids_unchecked(c, 1, &spec);
+            xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            r.res = xcb_res_query_client_ids_unchecked(c, 1, &wanted);
         }
         return r;
     }

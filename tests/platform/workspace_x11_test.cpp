@@ -1,5 +1,6 @@
 #include "platform/x11/x11_workspace.h"
 #include "tests/platform/x11_client.h"
+#include "tests/platform/x11_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,56 +12,6 @@
 #include <xcb/xcb_icccm.h>
 
 namespace {
-
-// A plain connection for looking at what the window manager did.
-class Probe {
-public:
-    Probe() : c_(xcb_connect(nullptr, nullptr))
-    {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    }
-    ~Probe() { xcb_disconnect(c_); }
-
-    xcb_atom_t atom(const char *name)
-    {
-        auto *r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
-    }
-    // WM_STATE of a window: 1 normal, 3 iconic, 0 none.
-    uint32_t wmState(xcb_window_t w)
-    {
-        const xcb_atom_t a = atom("WM_STATE");
-        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, a, 0, 2), nullptr);
-        uint32_t state = 0;
-        if (r && xcb_get_property_value_length(r) >= 4)
-            state = *static_cast<uint32_t *>(xcb_get_property_value(r));
-        free(r);
-        return state;
-    }
-    xcb_window_t activeWindow()
-    {
-        const xcb_atom_t a = atom("_NET_ACTIVE_WINDOW");
-        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, a, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t w = 0;
-        if (r && xcb_get_property_value_length(r) >= 4)
-            w = *static_cast<xcb_window_t *>(xcb_get_property_value(r));
-        free(r);
-        return w;
-    }
-    // Writes _NET_ACTIVE_WINDOW directly, as a window manager would.
-    void setActiveWindow(xcb_window_t w)
-    {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"),
-                            XCB_ATOM_WINDOW, 32, 1, &w);
-        xcb_flush(c_);
-    }
-
-private:
-    xcb_connection_t *c_;
-    xcb_window_t root_ = 0;
-};
 
 class X11WorkspaceTest : public ::testing::Test {
 protected:
