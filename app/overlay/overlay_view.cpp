@@ -11,6 +11,7 @@
 #include "core/app_language.h"
 
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -22,19 +23,28 @@ OverlayView::OverlayView(SessionController &controller, AppData &data, bool prim
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(background);
 
-    auto *column = new QVBoxLayout(background);
-    column->setAlignment(Qt::AlignCenter);
+    // A centred column of readable width; labels take its full width so long texts wrap.
+    auto *rows = new QVBoxLayout(background);
+    auto *middle = new QHBoxLayout;
+    auto *holder = new QWidget(background);
+    holder->setMaximumWidth(900);
+    middle->addStretch();
+    middle->addWidget(holder, 1);
+    middle->addStretch();
+    rows->addStretch();
+    rows->addLayout(middle);
+    rows->addStretch();
+    auto *column = new QVBoxLayout(holder);
     column->setSpacing(24);
-    heading_ = new ThemedLabel(QString(), AppFontFace::bold, 34, &ThemeColors::ink, background);
-    detail_ = new ThemedLabel(QString(), AppFontFace::medium, 20, &ThemeColors::muted, background);
-    quote_ = new ThemedLabel(QString(), AppFontFace::regular, 22, &ThemeColors::ink, background);
+    heading_ = new ThemedLabel(QString(), AppFontFace::bold, 34, &ThemeColors::ink, holder);
+    detail_ = new ThemedLabel(QString(), AppFontFace::medium, 20, &ThemeColors::muted, holder);
+    quote_ = new ThemedLabel(QString(), AppFontFace::regular, 22, &ThemeColors::ink, holder);
     for (ThemedLabel *l : {heading_, detail_, quote_}) {
         l->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         l->setWordWrap(true);
-        l->setMaximumWidth(900);
-        column->addWidget(l, 0, Qt::AlignHCenter);
+        column->addWidget(l);
     }
-    action_ = new PrimaryPillStyle(QString(), background);
+    action_ = new PrimaryPillStyle(QString(), holder);
     column->addWidget(action_, 0, Qt::AlignHCenter);
     connect(action_, &QPushButton::clicked, this, [this] {
         switch (controller_.overlay().kind) {

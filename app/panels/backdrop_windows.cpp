@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -65,19 +66,27 @@ void BackdropWindows::build()
         outer->setContentsMargins(0, 0, 0, 0);
         auto *background = new ThemeBackground(std::nullopt, window);
         outer->addWidget(background);
-        auto *column = new QVBoxLayout(background);
-        column->setAlignment(Qt::AlignCenter);
+        auto *rows = new QVBoxLayout(background);
+        auto *middle = new QHBoxLayout;
+        auto *holder = new QWidget(background);
+        holder->setMaximumWidth(900);
+        middle->addStretch();
+        middle->addWidget(holder, 1);
+        middle->addStretch();
+        rows->addStretch();
+        rows->addLayout(middle);
+        rows->addStretch();
+        auto *column = new QVBoxLayout(holder);
         column->setSpacing(20);
-        auto *goalLabel = new ThemedLabel(goal, AppFontFace::bold, 30, &ThemeColors::ink, background);
-        auto *quoteLabel = new ThemedLabel(quote, AppFontFace::regular, 20, &ThemeColors::muted, background);
+        auto *goalLabel = new ThemedLabel(goal, AppFontFace::bold, 30, &ThemeColors::ink, holder);
+        auto *quoteLabel = new ThemedLabel(quote, AppFontFace::regular, 20, &ThemeColors::muted, holder);
         for (ThemedLabel *l : {goalLabel, quoteLabel}) {
             l->setWordWrap(true);
-            l->setMaximumWidth(900);
             l->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            column->addWidget(l, 0, Qt::AlignHCenter);
+            column->addWidget(l);
         }
         goalLabel->setVisible(!goal.isEmpty());
-        auto *write = new SoftButtonStyle(s.writeThought, background);
+        auto *write = new SoftButtonStyle(s.writeThought, holder);
         column->addWidget(write, 0, Qt::AlignHCenter);
         connect(write, &QPushButton::clicked, this, [this] {
             if (onWriteThought_)
