@@ -131,7 +131,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     makeMissingServices(*directory);
 
     // 3-5. The root store and the appearance it asks for.
-    data_ = std::make_unique<AppData>(*store_, *env_.clock);
+    data_ = std::make_unique<AppData>(*store_, *env_.clock, env_.phoneLinkFactory);
     Appearance::shared().apply(data_->settings());
     AppLayout::install();
     applyWindowAppearance();
