@@ -289,7 +289,9 @@ void AppDelegate::showMainWindow()
         if (QScreen *screen = QGuiApplication::primaryScreen())
             mainWindow_->move(screen->availableGeometry().center() - mainWindow_->rect().center());
     }
-    mainWindow_->showNormal();
+    // A minimized window comes back; a maximized one stays maximized.
+    mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
+    mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
 }

@@ -526,6 +526,30 @@ TEST_F(AppDelegateTest, ShowingTheMainWindowTwiceKeepsOneWindowWhereTheUserLeftI
     EXPECT_EQ(window->size(), QSize(700, 600));
 }
 
+TEST_F(AppDelegateTest, BringingTheMainWindowBackKeepsItMaximizedButNotMinimized)
+{
+    const struct {
+        const char *name;
+        std::function<void(QMainWindow *)> leave;
+        bool maximized;
+    } cases[] = {
+        {"maximized, then closed", [](QMainWindow *w) { w->showMaximized(); w->close(); }, true},
+        {"maximized, then minimized", [](QMainWindow *w) { w->showMaximized(); w->showMinimized(); }, true},
+        {"minimized", [](QMainWindow *w) { w->showMinimized(); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        ASSERT_TRUE(launch());
+        QMainWindow *window = delegate->mainWindow();
+        c.leave(window);
+        delegate->showMainWindow();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_EQ(window->isMaximized(), c.maximized);
+    }
+}
+
 // ---------------------------------------------------------------- shields
 
 TEST_F(AppDelegateTest, ShieldsStillFadingOutGoWithTheDelegate)
