@@ -654,6 +654,24 @@ TEST_F(AppDelegateTest, LanguageChangeRenamesTheMenuAndReformatsTheStatusTitle)
               (QStringList{AppStrings::german().menuEdit, AppStrings::german().menuWindow}));
 }
 
+TEST_F(AppDelegateTest, ThemeChangeSwitchesLightAndDarkAndStillRebuildsTheMenu)
+{
+    ASSERT_TRUE(launch());
+    const struct {
+        ColorTheme theme;
+        bool dark;
+    } cases[] = {{ColorTheme::dawn, false}, {ColorTheme::aurora, true}, {ColorTheme::dusk, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(colorTheme::rawValue(c.theme).toStdString());
+        QPointer<QMenuBar> before = delegate->mainWindow()->menuBar();
+        AppSettings s = delegate->data()->settings();
+        s.colorTheme = c.theme;
+        delegate->data()->setSettings(s);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window).lightness() < 128, c.dark);
+        EXPECT_NE(delegate->mainWindow()->menuBar(), before.data());
+    }
+}
+
 TEST_F(AppDelegateTest, MainMenuKeysAndQuitItemFollowTheQuittingRule)
 {
     ASSERT_TRUE(launch());
