@@ -131,7 +131,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     makeMissingServices(*directory);
 
     // 3-5. The root store and the appearance it asks for.
-    data_ = std::make_unique<AppData>(*store_, *env_.clock);
+    data_ = std::make_unique<AppData>(*store_, *env_.clock, env_.phoneLinkFactory);
     Appearance::shared().apply(data_->settings());
     AppLayout::install();
     applyWindowAppearance();
@@ -289,7 +289,9 @@ void AppDelegate::showMainWindow()
         if (QScreen *screen = QGuiApplication::primaryScreen())
             mainWindow_->move(screen->availableGeometry().center() - mainWindow_->rect().center());
     }
-    mainWindow_->showNormal();
+    // A minimized window comes back; a maximized one stays maximized.
+    mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
+    mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
 }

@@ -16,6 +16,7 @@ class Clock;
 class FloatingTimer;
 class JSONStore;
 class OverlayWindows;
+class PhoneLink;
 class QuickThoughtPanel;
 class SessionController;
 class ThoughtHotKey;
@@ -57,6 +58,8 @@ struct AppEnvironment {
     std::unique_ptr<platform::InstanceLock> instanceLock;
     std::unique_ptr<platform::HotKey> hotKey;
     platform::StatusItem::Kind statusItemKind = platform::StatusItem::Kind::automatic;
+    // Makes the phone link; empty for the real one.
+    std::function<std::unique_ptr<PhoneLink>(JSONStore &, std::function<void(const QString &)>)> phoneLinkFactory;
 
     AppEnvironment();
     AppEnvironment(AppEnvironment &&) noexcept;

@@ -35,7 +35,7 @@ OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, QOb
 
 OverlayWindows::~OverlayWindows()
 {
-    for (const QPointer<QWidget> &w : windows_)
+    for (const QPointer<QWidget> &w : windows_ + leaving_)
         delete w.data();
 }
 
@@ -103,9 +103,11 @@ void OverlayWindows::hide()
 {
     const QList<QPointer<QWidget>> leaving = windows_;
     windows_.clear();
+    leaving_.removeAll(nullptr);
     for (const QPointer<QWidget> &w : leaving) {
         if (!w)
             continue;
+        leaving_.append(w);
         if (w->windowHandle())
             w->windowHandle()->setKeyboardGrabEnabled(false);
         auto *fade = new QPropertyAnimation(w.data(), "windowOpacity", w.data());

@@ -33,5 +33,7 @@ private:
     SessionController &controller_;
     AppData &data_;
     QList<QPointer<QWidget>> windows_;
+    // Shields still fading out; their views read the engine and the store until they go.
+    QList<QPointer<QWidget>> leaving_;
     int grabAttempts_ = 0;
 };

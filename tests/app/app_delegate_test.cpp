@@ -1,0 +1,716 @@
+// The application delegate driven through fakes: launch paths, the quitting rule, what the
+// session's changes do to the status item, the backdrop, the taskbar entry and the phone,
+// the hot key and the language refresh.
+#include "app/app_delegate.h"
+
+#include "app/app_data.h"
+#include "app/engine/session_controller.h"
+#include "app/overlay/overlay_windows.h"
+#include "app/panels/backdrop_windows.h"
+#include "app/panels/floating_timer.h"
+#include "app/panels/quick_thought_panel.h"
+#include "app/phone/phone_link.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/appearance.h"
+#include "core/data_files.h"
+#include "core/json_store.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_script_runner.h"
+#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_workspace.h"
+#include "tests/support/screenshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr Instant kT0 = 800'000'000.0;
+constexpr qint32 kSelfPid = 4242;
+
+// Remembers which sessions the phone was told of.
+class RecordingPhoneLink : public PhoneLink {
+public:
+    using PhoneLink::PhoneLink;
+    QList<QUuid> starts;
+    QList<QUuid> ends;
+
+    void sendStart(const ActiveSession &session) override { starts.append(session.id); }
+    void sendEnd(const ActiveSession &session) override { ends.append(session.id); }
+};
+
+ActiveSession makeSession(const QList<Segment> &segments, Instant startedAt = kT0)
+{
+    return ActiveSession(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("chapter two"), startedAt,
+                         segments, {}, {});
+}
+
+QStringList texts(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (const QAction *a : actions)
+        out.append(a->menu() ? a->menu()->title() : a->text());
+    return out;
+}
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    AppDelegateTest() : dataDir(dir.path() + QStringLiteral("/Sorvanel")) {}
+
+    void TearDown() override
+    {
+        delegate.reset();
+        // The appearance is shared by the whole test run.
+        screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+    }
+
+    // Settings and an active session as an earlier process left them.
+    void saveSettings(const AppSettings &settings) { JSONStore(dataDir, clock).save(settings, dataFile::settings()); }
+    void saveSession(const ActiveSession &session)
+    {
+        JSONStore(dataDir, clock).save(session, dataFile::activeSession());
+    }
+
+    AppEnvironment environment()
+    {
+        AppEnvironment env;
+        env.dataDirectory = dataDir;
+        env.clock = &clock;
+        auto ws = std::make_unique<fakes::FakeWorkspace>();
+        ws->setCurrentProcessID(kSelfPid);
+        platform::RunningApp self;
+        self.pid = kSelfPid;
+        self.bundleID = SessionController::selfBundleID();
+        self.name = QStringLiteral("Quenlow");
+        ws->addApp(self);
+        workspace = ws.get();
+        env.workspace = std::move(ws);
+        auto tk = std::make_unique<fakes::FakeTicker>();
+        ticker = tk.get();
+        env.ticker = std::move(tk);
+        env.sound = std::make_unique<fakes::FakeSoundPlayer>();
+        auto wd = std::make_unique<fakes::FakeWatchdogAgent>();
+        watchdog = wd.get();
+        env.watchdog = std::move(wd);
+        env.scripts = std::make_unique<fakes::FakeScriptRunner>();
+        env.launcher = std::make_unique<fakes::FakeProcessLauncher>();
+        auto lk = std::make_unique<fakes::FakeInstanceLock>();
+        lock = lk.get();
+        env.instanceLock = std::move(lk);
+        auto hk = std::make_unique<fakes::FakeHotKey>();
+        hotKey = hk.get();
+        env.hotKey = std::move(hk);
+        env.statusItemKind = platform::StatusItem::Kind::strip;
+        env.phoneLinkFactory = [this](JSONStore &store, std::function<void(const QString &)> log) {
+            auto link = std::make_unique<RecordingPhoneLink>(store, std::move(log));
+            phone = link.get();
+            return link;
+        };
+        return env;
+    }
+
+    void make(const QStringList &extraArguments = {})
+    {
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")} + extraArguments, environment());
+    }
+
+    bool launch(const QStringList &extraArguments = {})
+    {
+        make(extraArguments);
+        return delegate->applicationDidFinishLaunching();
+    }
+
+    SessionController &engine() { return *delegate->controller(); }
+
+    void tickAt(double offset)
+    {
+        clock.set(kT0 + offset);
+        ticker->fire();
+    }
+
+    QString statusTitle() const { return delegate->statusItem()->title(); }
+
+    QStringList logLines() const
+    {
+        QFile f(QDir(dataDir).filePath(dataFile::eventsLog()));
+        QStringList lines;
+        if (!f.open(QIODevice::ReadOnly))
+            return lines;
+        for (const QByteArray &raw : f.readAll().split('\n'))
+            if (!raw.isEmpty()) {
+                const QString line = QString::fromUtf8(raw);
+                lines.append(line.mid(line.indexOf(QLatin1Char(' ')) + 1));
+            }
+        return lines;
+    }
+    int countLog(const QString &line) const { return int(logLines().count(line)); }
+
+    void setLanguage(AppLanguage language)
+    {
+        AppSettings s = delegate->data()->settings();
+        s.language = language;
+        delegate->data()->setSettings(s);
+    }
+
+    QTemporaryDir dir;
+    QString dataDir;
+    FakeClock clock{kT0};
+    fakes::FakeWorkspace *workspace = nullptr;
+    fakes::FakeTicker *ticker = nullptr;
+    fakes::FakeWatchdogAgent *watchdog = nullptr;
+    fakes::FakeInstanceLock *lock = nullptr;
+    fakes::FakeHotKey *hotKey = nullptr;
+    RecordingPhoneLink *phone = nullptr;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+// ---------------------------------------------------------------- launch options
+
+TEST(LaunchOptionsTest, WatchdogArgumentCountsOnlyAsAWholeWord)
+{
+    const QString prog = QStringLiteral("/usr/bin/sorvanel");
+    const struct {
+        QStringList arguments;
+        bool watchdog;
+    } cases[] = {
+        {{prog}, false},
+        {{prog, QStringLiteral("--watchdog")}, true},
+        {{prog, QStringLiteral("-v"), QStringLiteral("--watchdog"), QStringLiteral("x")}, true},
+        {{QStringLiteral("--watchdog")}, true},
+        {{prog, QStringLiteral("--watchdog=1")}, false},
+        {{prog, QStringLiteral("--Watchdog")}, false},
+        {{prog, QStringLiteral("--watch")}, false},
+        {{prog, QStringLiteral("--watchdogs")}, false},
+        {{prog, QStringLiteral("-watchdog")}, false},
+        {{prog, QStringLiteral(" --watchdog")}, false},
+        {{}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LaunchOptions::fromArguments(c.arguments).launchedByWatchdog, c.watchdog)
+            << c.arguments.join(u'|').toStdString();
+}
+
+// ---------------------------------------------------------------- launch paths
+
+TEST_F(AppDelegateTest, NormalLaunchShowsTheMainWindowAndTheStatusItem)
+{
+    ASSERT_TRUE(launch());
+    ASSERT_NE(delegate->mainWindow(), nullptr);
+    EXPECT_TRUE(delegate->mainWindow()->isVisible());
+    EXPECT_EQ(delegate->mainWindow()->windowTitle(), QStringLiteral("Quenlow"));
+    ASSERT_NE(delegate->statusItem(), nullptr);
+    ASSERT_NE(delegate->statusItem()->strip(), nullptr);
+    EXPECT_TRUE(delegate->statusItem()->strip()->isVisible());
+    EXPECT_EQ(statusTitle(), QString());
+    EXPECT_FALSE(delegate->isAccessory());
+    EXPECT_TRUE(lock->isHeld());
+}
+
+TEST_F(AppDelegateTest, SecondCopyEndsItsLaunchWithoutWritingOrShowingAnything)
+{
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+    make();
+    lock->heldElsewhere = true;
+    EXPECT_FALSE(delegate->applicationDidFinishLaunching());
+
+    EXPECT_EQ(delegate->statusItem(), nullptr);
+    EXPECT_EQ(delegate->mainWindow(), nullptr);
+    EXPECT_EQ(delegate->overlayWindows(), nullptr);
+    EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
+    EXPECT_TRUE(QDir(dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    // Its own quit goes through.
+    EXPECT_TRUE(delegate->applicationShouldTerminate());
+}
+
+TEST_F(AppDelegateTest, SecondCopyLeavesTheFilesOfTheRunningCopyAlone)
+{
+    saveSession(makeSession({Segment{SegmentKind::work, 600}}));
+    const QByteArray before = [&] {
+        QFile f(QDir(dataDir).filePath(dataFile::activeSession()));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    make();
+    lock->heldElsewhere = true;
+    EXPECT_FALSE(delegate->applicationDidFinishLaunching());
+    QFile f(QDir(dataDir).filePath(dataFile::activeSession()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dataDir).entryList(QDir::Files | QDir::Hidden), QStringList{dataFile::activeSession()});
+    EXPECT_TRUE(watchdog->calls.isEmpty());
+}
+
+TEST_F(AppDelegateTest, WatchdogLaunchStaysOnlyWhenThereIsSomethingToShow)
+{
+    const struct {
+        const char *name;
+        std::optional<ActiveSession> saved;
+        bool keepsRunning;
+        OverlayState::Kind overlay;
+    } cases[] = {
+        {"nothing saved", std::nullopt, false, OverlayState::Kind::none},
+        {"running session", makeSession({Segment{SegmentKind::work, 600}}, kT0 - 60), true, OverlayState::Kind::none},
+        // Ended a minute ago: the summary is still worth showing.
+        {"just ended", makeSession({Segment{SegmentKind::work, 600}}, kT0 - 660), true, OverlayState::Kind::finished},
+        // Ended long ago: finished quietly.
+        {"ended long ago", makeSession({Segment{SegmentKind::work, 600}}, kT0 - 7200), false,
+         OverlayState::Kind::none},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        QDir(dataDir).removeRecursively();
+        if (c.saved)
+            saveSession(*c.saved);
+        EXPECT_EQ(launch({QStringLiteral("--watchdog")}), c.keepsRunning);
+        EXPECT_EQ(delegate->mainWindow(), nullptr);
+        EXPECT_TRUE(delegate->isAccessory());
+        EXPECT_EQ(engine().overlay().kind, c.overlay);
+    }
+}
+
+TEST_F(AppDelegateTest, WatchdogLaunchWithARunningSessionResumesItWithoutAWindow)
+{
+    saveSession(makeSession({Segment{SegmentKind::work, 1800}}, kT0 - 300));
+    ASSERT_TRUE(launch({QStringLiteral("--watchdog")}));
+    EXPECT_TRUE(engine().isActive());
+    EXPECT_EQ(delegate->mainWindow(), nullptr);
+    EXPECT_EQ(statusTitle(), QStringLiteral(" ") + appLanguage::compactRemaining(AppLanguage::persian, 1500));
+    EXPECT_EQ(countLog(QStringLiteral("main window hidden")), 0);
+}
+
+TEST_F(AppDelegateTest, NormalLaunchWithASavedSessionResumesItAndStillShowsTheWindow)
+{
+    AppSettings settings;
+    settings.lockPhoneToo = true;
+    saveSettings(settings);
+    const ActiveSession saved = makeSession({Segment{SegmentKind::work, 1800}}, kT0 - 300);
+    saveSession(saved);
+    ASSERT_TRUE(launch());
+    EXPECT_TRUE(engine().isActive());
+    ASSERT_NE(delegate->mainWindow(), nullptr);
+    EXPECT_TRUE(delegate->mainWindow()->isVisible());
+    EXPECT_TRUE(delegate->isAccessory());
+    // The phone is locked again after every resume.
+    EXPECT_EQ(phone->starts, QList<QUuid>{saved.id});
+}
+
+// ---------------------------------------------------------------- quitting rule
+
+TEST_F(AppDelegateTest, QuitBeforeLaunchAndWithoutASessionIsGranted)
+{
+    make();
+    EXPECT_TRUE(delegate->applicationShouldTerminate());
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    EXPECT_TRUE(delegate->applicationShouldTerminate());
+}
+
+TEST_F(AppDelegateTest, QuitDuringASessionIsRefusedAndBringsTheOneMainWindowForward)
+{
+    saveSession(makeSession({Segment{SegmentKind::work, 1800}}));
+    ASSERT_TRUE(launch({QStringLiteral("--watchdog")}));
+    ASSERT_EQ(delegate->mainWindow(), nullptr);
+
+    EXPECT_FALSE(delegate->applicationShouldTerminate());
+    QMainWindow *window = delegate->mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(delegate->applicationShouldTerminate());
+    EXPECT_EQ(delegate->mainWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(engine().isActive());
+}
+
+TEST_F(AppDelegateTest, QuitDuringASessionIsGrantedOnceThePowerOffNoticeCame)
+{
+    ASSERT_TRUE(launch());
+    engine().begin(makeSession({Segment{SegmentKind::work, 1800}}));
+    ASSERT_FALSE(delegate->applicationShouldTerminate());
+
+    workspace->simulatePowerOff();
+    EXPECT_FALSE(delegate->isSystemShuttingDown()); // delivered later, never inside the call
+    workspace->deliverNotices();
+    EXPECT_TRUE(delegate->isSystemShuttingDown());
+    EXPECT_TRUE(delegate->applicationShouldTerminate());
+    // A cancelled power-off keeps the flag.
+    EXPECT_TRUE(delegate->applicationShouldTerminate());
+}
+
+TEST_F(AppDelegateTest, QuitAfterTheSessionEndedIsGrantedWhileTheSummaryShows)
+{
+    ASSERT_TRUE(launch());
+    engine().begin(makeSession({Segment{SegmentKind::work, 60}}));
+    tickAt(61);
+    ASSERT_FALSE(engine().isActive());
+    ASSERT_EQ(engine().overlay().kind, OverlayState::Kind::finished);
+    EXPECT_TRUE(delegate->applicationShouldTerminate());
+}
+
+// ---------------------------------------------------------------- status title
+
+TEST_F(AppDelegateTest, StatusTitleCountsDownTheSegmentInTheCurrentLanguage)
+{
+    AppSettings settings;
+    settings.language = AppLanguage::english;
+    saveSettings(settings);
+    ASSERT_TRUE(launch());
+    EXPECT_EQ(statusTitle(), QString());
+
+    // 1,500 s left in the first segment, far more in the whole plan.
+    engine().begin(makeSession({Segment{SegmentKind::work, 1500}, Segment{SegmentKind::shortBreak, 300},
+                                Segment{SegmentKind::work, 1500}}));
+    EXPECT_EQ(statusTitle(), QStringLiteral(" 25 min"));
+    tickAt(1501); // into the break: the break's own time counts
+    EXPECT_EQ(statusTitle(), QStringLiteral(" 5 min"));
+
+    tickAt(2 * 1500 + 300 + 1);
+    EXPECT_FALSE(engine().isActive());
+    EXPECT_EQ(statusTitle(), QString());
+
+    engine().begin(makeSession({Segment{SegmentKind::work, 4000}}, clock.now()));
+    EXPECT_EQ(statusTitle(), QStringLiteral(" 1:07"));
+}
+
+// ---------------------------------------------------------------- backdrop
+
+TEST_F(AppDelegateTest, BackdropFollowsLockedSegmentsAndItsSetting)
+{
+    ASSERT_TRUE(launch());
+    BackdropWindows *backdrop = delegate->backdropWindows();
+    engine().begin(makeSession({Segment{SegmentKind::work, 60}, Segment{SegmentKind::shortBreak, 60},
+                                Segment{SegmentKind::work, 60}, Segment{SegmentKind::lockedBreak, 60},
+                                Segment{SegmentKind::work, 60}}));
+    EXPECT_TRUE(backdrop->isVisible());
+
+    tickAt(61); // free break
+    EXPECT_FALSE(backdrop->isVisible());
+    EXPECT_EQ(countLog(QStringLiteral("backdrop hidden")), 1);
+    tickAt(62);
+    tickAt(63);
+    EXPECT_EQ(countLog(QStringLiteral("backdrop hidden")), 1);
+
+    tickAt(121); // work again
+    EXPECT_TRUE(backdrop->isVisible());
+    tickAt(181); // locked break
+    EXPECT_TRUE(backdrop->isVisible());
+    EXPECT_EQ(countLog(QStringLiteral("backdrop hidden")), 1);
+
+    // Turned off: gone at the next tick, logged once, and not again on later ticks.
+    AppSettings settings = delegate->data()->settings();
+    settings.showQuoteBackdrop = false;
+    delegate->data()->setSettings(settings);
+    tickAt(182);
+    EXPECT_FALSE(backdrop->isVisible());
+    for (int t = 183; t < 190; ++t)
+        tickAt(t);
+    EXPECT_EQ(countLog(QStringLiteral("backdrop hidden")), 2);
+
+    // The end of the session leaves it hidden and writes nothing more.
+    tickAt(301);
+    EXPECT_FALSE(engine().isActive());
+    EXPECT_FALSE(backdrop->isVisible());
+    EXPECT_EQ(countLog(QStringLiteral("backdrop hidden")), 2);
+}
+
+TEST_F(AppDelegateTest, BackdropGoesWhenTheSessionEnds)
+{
+    ASSERT_TRUE(launch());
+    engine().begin(makeSession({Segment{SegmentKind::work, 60}}));
+    ASSERT_TRUE(delegate->backdropWindows()->isVisible());
+    tickAt(61);
+    EXPECT_FALSE(delegate->backdropWindows()->isVisible());
+    EXPECT_EQ(countLog(QStringLiteral("backdrop hidden")), 1);
+}
+
+// ---------------------------------------------------------------- floating timer
+
+TEST_F(AppDelegateTest, FloatingTimerShowsOnlyDuringASessionWithItsSettingOn)
+{
+    for (const bool setting : {true, false}) {
+        SCOPED_TRACE(setting);
+        delegate.reset();
+        QDir(dataDir).removeRecursively();
+        AppSettings settings;
+        settings.showFloatingTimer = setting;
+        saveSettings(settings);
+        ASSERT_TRUE(launch());
+        EXPECT_FALSE(delegate->floatingTimer()->isVisible());
+        engine().begin(makeSession({Segment{SegmentKind::work, 60}}));
+        EXPECT_EQ(delegate->floatingTimer()->isVisible(), setting);
+        tickAt(61);
+        EXPECT_FALSE(delegate->floatingTimer()->isVisible());
+    }
+}
+
+// ---------------------------------------------------------------- main window and taskbar entry
+
+TEST_F(AppDelegateTest, SessionTakesTheTaskbarEntryAwayAndGivesItBackOnce)
+{
+    ASSERT_TRUE(launch());
+    ASSERT_EQ(countLog(QStringLiteral("activation regular")), 1);
+    ASSERT_EQ(countLog(QStringLiteral("activation accessory")), 0);
+
+    engine().begin(makeSession({Segment{SegmentKind::work, 60}}));
+    EXPECT_TRUE(delegate->isAccessory());
+    EXPECT_FALSE(delegate->mainWindow()->isVisible());
+    EXPECT_EQ(countLog(QStringLiteral("main window hidden")), 1);
+    for (int t = 1; t < 10; ++t)
+        tickAt(t);
+    delegate->refreshActivationPolicy();
+    delegate->refreshActivationPolicy();
+    EXPECT_EQ(countLog(QStringLiteral("activation accessory")), 1);
+
+    tickAt(61);
+    EXPECT_FALSE(delegate->isAccessory());
+    EXPECT_EQ(countLog(QStringLiteral("activation regular")), 2);
+    EXPECT_EQ(countLog(QStringLiteral("activation accessory")), 1);
+    // The end of a session does not bring the window back.
+    EXPECT_FALSE(delegate->mainWindow()->isVisible());
+    delegate->refreshActivationPolicy();
+    EXPECT_EQ(countLog(QStringLiteral("activation regular")), 2);
+}
+
+TEST_F(AppDelegateTest, WatchdogCopyStaysWithoutATaskbarEntryAfterItsSession)
+{
+    saveSession(makeSession({Segment{SegmentKind::work, 60}}, kT0 - 30));
+    ASSERT_TRUE(launch({QStringLiteral("--watchdog")}));
+    EXPECT_TRUE(delegate->isAccessory());
+    tickAt(31);
+    ASSERT_FALSE(engine().isActive());
+    EXPECT_TRUE(delegate->isAccessory());
+    EXPECT_EQ(countLog(QStringLiteral("activation regular")), 0);
+    EXPECT_EQ(countLog(QStringLiteral("activation accessory")), 0);
+}
+
+TEST_F(AppDelegateTest, SessionStartingWithTheMainWindowAwayWritesNoHiddenLine)
+{
+    const struct {
+        const char *name;
+        std::function<void(QMainWindow *)> putAway;
+    } cases[] = {
+        {"closed", [](QMainWindow *w) { w->close(); }},
+        {"minimized", [](QMainWindow *w) { w->showMinimized(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        QDir(dataDir).removeRecursively();
+        ASSERT_TRUE(launch());
+        c.putAway(delegate->mainWindow());
+        engine().begin(makeSession({Segment{SegmentKind::work, 60}}));
+        EXPECT_EQ(countLog(QStringLiteral("main window hidden")), 0);
+        EXPECT_TRUE(delegate->isAccessory());
+    }
+}
+
+TEST_F(AppDelegateTest, ShowingTheMainWindowTwiceKeepsOneWindowWhereTheUserLeftIt)
+{
+    ASSERT_TRUE(launch());
+    QMainWindow *window = delegate->mainWindow();
+    window->resize(700, 600);
+    window->move(40, 30);
+    window->close();
+    delegate->showMainWindow();
+    EXPECT_EQ(delegate->mainWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(700, 600));
+}
+
+TEST_F(AppDelegateTest, BringingTheMainWindowBackKeepsItMaximizedButNotMinimized)
+{
+    const struct {
+        const char *name;
+        std::function<void(QMainWindow *)> leave;
+        bool maximized;
+    } cases[] = {
+        {"maximized, then closed", [](QMainWindow *w) { w->showMaximized(); w->close(); }, true},
+        {"maximized, then minimized", [](QMainWindow *w) { w->showMaximized(); w->showMinimized(); }, true},
+        {"minimized", [](QMainWindow *w) { w->showMinimized(); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        ASSERT_TRUE(launch());
+        QMainWindow *window = delegate->mainWindow();
+        c.leave(window);
+        delegate->showMainWindow();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_EQ(window->isMaximized(), c.maximized);
+    }
+}
+
+// ---------------------------------------------------------------- shields
+
+TEST_F(AppDelegateTest, ShieldsStillFadingOutGoWithTheDelegate)
+{
+    ASSERT_TRUE(launch());
+    engine().begin(makeSession(
+        {Segment{SegmentKind::work, 60}, Segment{SegmentKind::lockedBreak, 60}, Segment{SegmentKind::work, 60}}));
+    tickAt(61);
+    ASSERT_TRUE(delegate->overlayWindows()->isShowing());
+    const QList<QPointer<QWidget>> shields = delegate->overlayWindows()->windows();
+    ASSERT_FALSE(shields.isEmpty());
+
+    tickAt(121); // the shields start fading out; no event loop runs to finish the fade
+    EXPECT_FALSE(delegate->overlayWindows()->isShowing());
+    delegate.reset();
+    for (const QPointer<QWidget> &w : shields)
+        EXPECT_TRUE(w.isNull());
+    // A language change after the store is gone must reach no orphaned view.
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+}
+
+// ---------------------------------------------------------------- phone
+
+TEST_F(AppDelegateTest, PhoneIsLockedOnlyWhenAskedButAlwaysToldOfTheEnd)
+{
+    for (const bool lockPhone : {false, true}) {
+        SCOPED_TRACE(lockPhone);
+        delegate.reset();
+        QDir(dataDir).removeRecursively();
+        AppSettings settings;
+        settings.lockPhoneToo = lockPhone;
+        saveSettings(settings);
+        clock.set(kT0);
+        ASSERT_TRUE(launch());
+        const ActiveSession session = makeSession({Segment{SegmentKind::work, 60}});
+        engine().begin(session);
+        EXPECT_EQ(phone->starts, lockPhone ? QList<QUuid>{session.id} : QList<QUuid>{});
+        EXPECT_TRUE(phone->ends.isEmpty());
+        tickAt(61);
+        EXPECT_EQ(phone->ends, QList<QUuid>{session.id});
+    }
+}
+
+// ---------------------------------------------------------------- hot key
+
+TEST_F(AppDelegateTest, HotKeyOpensTheQuickThoughtPanelOnlyWithoutAShield)
+{
+    ASSERT_TRUE(launch());
+    engine().begin(makeSession(
+        {Segment{SegmentKind::work, 60}, Segment{SegmentKind::lockedBreak, 60}, Segment{SegmentKind::work, 60}}));
+    tickAt(61); // the locked break raises its shield
+    ASSERT_EQ(engine().overlay().kind, OverlayState::Kind::lockedBreak);
+    hotKey->press();
+    QApplication::processEvents();
+    EXPECT_TRUE(!delegate->quickThought()->window() || !delegate->quickThought()->window()->isVisible());
+
+    tickAt(121); // work again: the shield goes
+    ASSERT_EQ(engine().overlay().kind, OverlayState::Kind::none);
+    hotKey->press();
+    QApplication::processEvents();
+    ASSERT_NE(delegate->quickThought()->window(), nullptr);
+    EXPECT_TRUE(delegate->quickThought()->window()->isVisible());
+}
+
+TEST_F(AppDelegateTest, HotKeyWithNoSessionOpensThePanel)
+{
+    ASSERT_TRUE(launch());
+    hotKey->press();
+    QApplication::processEvents();
+    ASSERT_NE(delegate->quickThought()->window(), nullptr);
+    EXPECT_TRUE(delegate->quickThought()->window()->isVisible());
+}
+
+// ---------------------------------------------------------------- language refresh
+
+TEST_F(AppDelegateTest, LanguageChangeRenamesTheMenuAndReformatsTheStatusTitle)
+{
+    ASSERT_TRUE(launch());
+    engine().begin(makeSession({Segment{SegmentKind::work, 1500}}));
+    const QString persianTitle = statusTitle();
+    ASSERT_EQ(persianTitle, QStringLiteral(" ") + appLanguage::compactRemaining(AppLanguage::persian, 1500));
+    QMenuBar *bar = delegate->mainWindow()->menuBar();
+    ASSERT_EQ(texts(bar->actions()).mid(1),
+              (QStringList{AppStrings::persian().menuEdit, AppStrings::persian().menuWindow}));
+
+    setLanguage(AppLanguage::english);
+    EXPECT_EQ(statusTitle(), QStringLiteral(" 25 min"));
+    bar = delegate->mainWindow()->menuBar();
+    const QList<QAction *> top = bar->actions();
+    ASSERT_EQ(top.size(), 3);
+    EXPECT_EQ(texts(top).mid(1), (QStringList{QStringLiteral("Edit"), QStringLiteral("Window")}));
+    EXPECT_EQ(texts(top[0]->menu()->actions()), QStringList{QStringLiteral("Quit Quenlow")});
+    EXPECT_EQ(texts(top[1]->menu()->actions()),
+              (QStringList{QStringLiteral("Undo"), QStringLiteral("Cut"), QStringLiteral("Copy"),
+                           QStringLiteral("Paste"), QStringLiteral("Select All")}));
+    EXPECT_EQ(texts(top[2]->menu()->actions()), QStringList{QStringLiteral("Close")});
+    EXPECT_EQ(delegate->mainWindow()->windowTitle(), QStringLiteral("Quenlow"));
+
+    setLanguage(AppLanguage::german);
+    EXPECT_EQ(statusTitle(), QStringLiteral(" 25 Min."));
+    EXPECT_EQ(texts(delegate->mainWindow()->menuBar()->actions()).mid(1),
+              (QStringList{AppStrings::german().menuEdit, AppStrings::german().menuWindow}));
+}
+
+TEST_F(AppDelegateTest, ThemeChangeSwitchesLightAndDarkAndStillRebuildsTheMenu)
+{
+    ASSERT_TRUE(launch());
+    const struct {
+        ColorTheme theme;
+        bool dark;
+    } cases[] = {{ColorTheme::dawn, false}, {ColorTheme::aurora, true}, {ColorTheme::dusk, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(colorTheme::rawValue(c.theme).toStdString());
+        QPointer<QMenuBar> before = delegate->mainWindow()->menuBar();
+        AppSettings s = delegate->data()->settings();
+        s.colorTheme = c.theme;
+        delegate->data()->setSettings(s);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window).lightness() < 128, c.dark);
+        EXPECT_NE(delegate->mainWindow()->menuBar(), before.data());
+    }
+}
+
+TEST_F(AppDelegateTest, MainMenuKeysAndQuitItemFollowTheQuittingRule)
+{
+    ASSERT_TRUE(launch());
+    QMenuBar *bar = delegate->mainWindow()->menuBar();
+    const QList<QAction *> top = bar->actions();
+    ASSERT_EQ(top.size(), 3);
+    QStringList keys;
+    for (QAction *menu : top)
+        for (QAction *item : menu->menu()->actions())
+            keys.append(item->shortcut().toString(QKeySequence::PortableText));
+    EXPECT_EQ(keys, (QStringList{"Ctrl+Q", "Ctrl+Z", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Ctrl+A", "Ctrl+W"}));
+
+    // Quit during a session: refused, the window comes back, the session goes on.
+    engine().begin(makeSession({Segment{SegmentKind::work, 600}}));
+    ASSERT_FALSE(delegate->mainWindow()->isVisible());
+    delegate->mainWindow()->menuBar()->actions()[0]->menu()->actions()[0]->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(delegate->mainWindow()->isVisible());
+    EXPECT_TRUE(engine().isActive());
+}
+
+// ---------------------------------------------------------------- looks
+
+TEST_F(AppDelegateTest, ScreenshotsInEveryLanguage)
+{
+    ASSERT_TRUE(launch());
+    engine().begin(makeSession({Segment{SegmentKind::work, 60}, Segment{SegmentKind::lockedBreak, 1500}}));
+    tickAt(61);
+    ASSERT_TRUE(delegate->overlayWindows()->isShowing());
+    for (const AppLanguage language : appLanguage::allCases()) {
+        setLanguage(language);
+        const QString lang = appLanguage::rawValue(language);
+        QApplication::processEvents();
+        screenshots::save(delegate->statusItem()->strip(), QStringLiteral("shell-status-strip-") + lang);
+        delegate->showMainWindow();
+        screenshots::save(delegate->mainWindow(), QStringLiteral("shell-main-window-") + lang);
+        screenshots::save(delegate->overlayWindows()->windows().first(), QStringLiteral("shell-shield-locked-") + lang);
+    }
+    EXPECT_FALSE(delegate->statusItem()->title().isEmpty());
+}
+
+} // namespace
