@@ -32,6 +32,8 @@ int main(int argc, char **argv)
     // Closing the main window leaves the program running in the status area.
     QApplication::setQuitOnLastWindowClosed(false);
     AppFonts::registerFonts();
+    // Menus and standard widgets in the program's face too (the system font where it is missing).
+    QApplication::setFont(AppFonts::font(AppFontFace::regular, 10));
 
     AppDelegate delegate(QApplication::arguments(), AppEnvironment{});
     if (!delegate.applicationDidFinishLaunching())
