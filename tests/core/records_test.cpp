@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -195,6 +196,9 @@ struct CreditCase {
     std::optional<qint64> rounds;
     double focused;
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const CreditCase &c, std::ostream *os) { *os << c.name; }
 
 class RecordCredit : public ::testing::TestWithParam<CreditCase> {};
 

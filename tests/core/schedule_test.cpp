@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -28,6 +29,9 @@ struct PomodoroCase {
     PomodoroConfig config;
     QList<Segment> expected;
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const PomodoroCase &c, std::ostream *os) { *os << c.name; }
 
 class PomodoroPlans : public ::testing::TestWithParam<PomodoroCase> {};
 
@@ -58,6 +62,9 @@ struct DeepCase {
     DeepConfig config;
     QList<Segment> expected;
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const DeepCase &c, std::ostream *os) { *os << c.name; }
 
 class DeepPlans : public ::testing::TestWithParam<DeepCase> {};
 
