@@ -503,17 +503,12 @@ void SessionController::focusAllowedApp()
         workspace_.open(candidates.first());
         return;
     }
-    // Nothing of the session to go to: the desktop's file manager, as the neutral place.
+    // Nothing of the session to go to: a running file manager, as the neutral place. One
+    // that does not run is not started; nothing happens then.
     for (const QString &id : fileManagers_) {
         const QList<platform::RunningApp> running = workspace_.runningApplications(id);
         if (!running.isEmpty()) {
             workspace_.activate(running.first());
-            return;
-        }
-    }
-    for (const QString &id : fileManagers_) {
-        if (workspace_.locate(id)) {
-            workspace_.open(id);
             return;
         }
     }

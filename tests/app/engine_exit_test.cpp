@@ -26,8 +26,6 @@ TEST_F(EngineTest, FocusWalksTheCandidateChain)
         // (installations add up from case to case)
         {"first allowed that runs", {makeApp(11, kCalc), makeApp(12, kCalc)}, {}, Req::activate, 11, {}},
         {"running file manager", {makeApp(13, QStringLiteral("org.gnome.Nautilus"))}, {kCalc}, Req::activate, 13, {}},
-        {"open the file manager", {}, {QStringLiteral("org.gnome.Nautilus")}, Req::open, 0,
-         QStringLiteral("org.gnome.Nautilus")},
         {"open the first allowed", {}, {kEditor}, Req::open, 0, kEditor},
     };
     for (const Case &c : cases) {
@@ -59,6 +57,8 @@ TEST_F(EngineTest, FocusWalksTheCandidateChain)
 
 TEST_F(EngineTest, FocusWithNothingToGoToDoesNothing)
 {
+    // An installed file manager that does not run is not started either.
+    workspace.setInstalled(QStringLiteral("org.gnome.Nautilus"), QStringLiteral("/usr/share/applications/org.gnome.Nautilus.desktop"));
     startAt0(makeProfile(SessionMode::pomodoro, {}));
     EXPECT_TRUE(workspace.requests(Req::activate).isEmpty());
     EXPECT_TRUE(workspace.requests(Req::open).isEmpty());
