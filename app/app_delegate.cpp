@@ -21,6 +21,7 @@
 #include "platform/file_instance_lock.h"
 #include "platform/null_workspace.h"
 #include "platform/process_script_runner.h"
+#include "platform/reopen_channel.h"
 #include "platform/termination_signals.h"
 #include "platform/timer_ticker.h"
 #include "platform/x11/x11_hot_key.h"
@@ -62,6 +63,12 @@ void editFocused(const char *slot)
 {
     if (QWidget *w = QApplication::focusWidget())
         QMetaObject::invokeMethod(w, slot);
+}
+
+bool canEditFocused(const QByteArray &slot)
+{
+    const QWidget *w = QApplication::focusWidget();
+    return w && w->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(slot + "()")) >= 0;
 }
 
 } // namespace
@@ -126,8 +133,12 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (!env_.instanceLock)
         env_.instanceLock = std::make_unique<platform::FileInstanceLock>(*directory + QLatin1Char('/')
                                                                         + QLatin1String(platform::instanceLockFileName));
-    if (!env_.instanceLock->tryLock())
+    const QString reopenPath = *directory + QStringLiteral("/instance.sock");
+    if (!env_.instanceLock->tryLock()) {
+        // Started again by the user: the running copy shows itself instead.
+        platform::ReopenChannel::ask(reopenPath);
         return false;
+    }
     makeMissingServices(*directory);
 
     // 3-5. The root store and the appearance it asks for.
@@ -186,6 +197,10 @@ bool AppDelegate::applicationDidFinishLaunching()
         requestQuit();
     });
 
+    reopen_ = std::make_unique<platform::ReopenChannel>(reopenPath);
+    connect(reopen_.get(), &platform::ReopenChannel::reopenRequested, this, [this] { applicationShouldHandleReopen(); });
+    reopen_->listen();
+
     // 19-21.
     const bool resumed = controller_->resumeIfNeeded();
     refreshFloatingTimer();
@@ -214,6 +229,12 @@ void AppDelegate::requestQuit()
 }
 
 void AppDelegate::powerOff() { isSystemShuttingDown_ = true; }
+
+bool AppDelegate::applicationShouldHandleReopen()
+{
+    showMainWindow();
+    return false;
+}
 
 void AppDelegate::applyWindowAppearance() { Theme::installApplicationPalette(); }
 
@@ -304,11 +325,27 @@ QMenuBar *AppDelegate::makeMainMenu()
     app->addAction(s.menuQuitApp, QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { requestQuit(); });
 
     QMenu *edit = bar->addMenu(s.menuEdit);
-    edit->addAction(s.menuUndo, QKeySequence(Qt::CTRL | Qt::Key_Z), [] { editFocused("undo"); });
-    edit->addAction(s.menuCut, QKeySequence(Qt::CTRL | Qt::Key_X), [] { editFocused("cut"); });
-    edit->addAction(s.menuCopy, QKeySequence(Qt::CTRL | Qt::Key_C), [] { editFocused("copy"); });
-    edit->addAction(s.menuPaste, QKeySequence(Qt::CTRL | Qt::Key_V), [] { editFocused("paste"); });
-    edit->addAction(s.menuSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A), [] { editFocused("selectAll"); });
+    struct EditCommand {
+        QString title;
+        QKeySequence keys;
+        const char *slot;
+    };
+    const EditCommand commands[] = {
+        {s.menuUndo, QKeySequence(Qt::CTRL | Qt::Key_Z), "undo"},
+        {s.menuCut, QKeySequence(Qt::CTRL | Qt::Key_X), "cut"},
+        {s.menuCopy, QKeySequence(Qt::CTRL | Qt::Key_C), "copy"},
+        {s.menuPaste, QKeySequence(Qt::CTRL | Qt::Key_V), "paste"},
+        {s.menuSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A), "selectAll"},
+    };
+    for (const EditCommand &c : commands) {
+        QAction *action = edit->addAction(c.title, c.keys, [slot = c.slot] { editFocused(slot); });
+        action->setProperty("editSlot", QByteArray(c.slot));
+    }
+    // An item that nothing focused can answer is shown disabled.
+    connect(edit, &QMenu::aboutToShow, edit, [edit] {
+        for (QAction *action : edit->actions())
+            action->setEnabled(canEditFocused(action->property("editSlot").toByteArray()));
+    });
 
     QMenu *window = bar->addMenu(s.menuWindow);
     window->addAction(s.menuClose, QKeySequence(Qt::CTRL | Qt::Key_W), [] {

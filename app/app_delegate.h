@@ -26,6 +26,7 @@ class QMenuBar;
 
 namespace platform {
 class HotKey;
+class ReopenChannel;
 class InstanceLock;
 class ProcessLauncher;
 class ScriptRunner;
@@ -84,6 +85,8 @@ public:
     // Asks the rule and ends the event loop when it agrees.
     void requestQuit();
     void showMainWindow();
+    // The user started the program again while it runs: the main window comes forward.
+    bool applicationShouldHandleReopen();
     void languageMayHaveChanged();
     // Refills the status menu from the current state each time it opens.
     void menuNeedsUpdate(QMenu *menu);
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<QMenu> statusMenu_;
     std::unique_ptr<platform::StatusItem> statusItem_;
     std::unique_ptr<platform::TerminationSignals> termination_;
+    std::unique_ptr<platform::ReopenChannel> reopen_;
     QPointer<QMainWindow> mainWindow_;
     bool isSystemShuttingDown_ = false;
     // Without a taskbar entry: the program starts that way.

@@ -15,7 +15,12 @@ static int hexValue(char c)
     return -1;
 }
 
-JsonReader::JsonReader(QByteArrayView bytes) : p_(bytes.constData()), end_(bytes.constData() + bytes.size()) {}
+JsonReader::JsonReader(QByteArrayView bytes) : p_(bytes.constData()), end_(bytes.constData() + bytes.size())
+{
+    // A byte order mark, as some editors write one, is not part of the document.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        p_ += 3;
+}
 
 void JsonReader::skipSpace()
 {
@@ -333,6 +338,10 @@ bool JsonReader::readUuid(QUuid &out)
 
 bool JsonReader::skipValue()
 {
+    // Unknown values are skipped recursively; a file nested deeper than any real one
+    // is refused before it can exhaust the stack.
+    if (first_.size() >= kMaxDepth)
+        return fail();
     switch (peek()) {
     case Kind::null: return readNull();
     case Kind::boolean: {

@@ -46,6 +46,9 @@ public:
     bool readUuid(QUuid &out);
     bool skipValue();
 
+    // Deepest nesting accepted, as the platform's own JSON parser does.
+    static constexpr size_t kMaxDepth = 1024;
+
     // Marks the input as unusable; every later call fails.
     bool fail()
     {

@@ -22,6 +22,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QLocalSocket>
+#include <QTest>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
@@ -284,6 +287,36 @@ TEST_F(AppDelegateTest, WatchdogLaunchWithARunningSessionResumesItWithoutAWindow
     EXPECT_EQ(delegate->mainWindow(), nullptr);
     EXPECT_EQ(statusTitle(), QStringLiteral(" ") + appLanguage::compactRemaining(AppLanguage::persian, 1500));
     EXPECT_EQ(countLog(QStringLiteral("main window hidden")), 0);
+}
+
+TEST_F(AppDelegateTest, StartingTheProgramAgainBringsTheRunningCopysWindowForward)
+{
+    saveSession(makeSession({Segment{SegmentKind::work, 1800}}, kT0 - 300));
+    ASSERT_TRUE(launch({QStringLiteral("--watchdog")}));
+    ASSERT_EQ(delegate->mainWindow(), nullptr);
+
+    // A second start finds the lock taken, asks the running copy and ends.
+    AppDelegate second({QStringLiteral("sorvanel")}, [&] {
+        AppEnvironment env = environment();
+        static_cast<fakes::FakeInstanceLock *>(env.instanceLock.get())->heldElsewhere = true;
+        return env;
+    }());
+    EXPECT_FALSE(second.applicationDidFinishLaunching());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->mainWindow() && delegate->mainWindow()->isVisible(); }, 3000));
+    EXPECT_TRUE(engine().isActive());
+}
+
+TEST_F(AppDelegateTest, OnlyTheReopenRequestItselfIsHeard)
+{
+    saveSession(makeSession({Segment{SegmentKind::work, 1800}}, kT0 - 300));
+    ASSERT_TRUE(launch({QStringLiteral("--watchdog")}));
+    QLocalSocket socket;
+    socket.connectToServer(QDir(dataDir).filePath(QStringLiteral("instance.sock")));
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    socket.write("show everything\n");
+    socket.waitForBytesWritten(1000);
+    QTest::qWait(200);
+    EXPECT_EQ(delegate->mainWindow(), nullptr);
 }
 
 TEST_F(AppDelegateTest, NormalLaunchWithASavedSessionResumesItAndStillShowsTheWindow)
@@ -652,6 +685,34 @@ TEST_F(AppDelegateTest, LanguageChangeRenamesTheMenuAndReformatsTheStatusTitle)
     EXPECT_EQ(statusTitle(), QStringLiteral(" 25 Min."));
     EXPECT_EQ(texts(delegate->mainWindow()->menuBar()->actions()).mid(1),
               (QStringList{AppStrings::german().menuEdit, AppStrings::german().menuWindow}));
+}
+
+TEST_F(AppDelegateTest, EditItemsAreEnabledOnlyForATextWidgetInFocus)
+{
+    ASSERT_TRUE(launch());
+    QMenu *edit = delegate->mainWindow()->menuBar()->actions()[1]->menu();
+    const auto enabled = [&] {
+        emit edit->aboutToShow();
+        QList<bool> states;
+        for (QAction *a : edit->actions())
+            states.append(a->isEnabled());
+        return states;
+    };
+    if (QApplication::focusWidget())
+        QApplication::focusWidget()->clearFocus();
+    EXPECT_EQ(enabled(), QList<bool>(5, false));
+
+    auto *field = new QLineEdit(delegate->mainWindow());
+    field->show();
+    delegate->mainWindow()->activateWindow();
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 2000));
+    EXPECT_EQ(enabled(), QList<bool>(5, true));
+    field->setText(QStringLiteral("abc"));
+    field->selectAll();
+    edit->actions()[1]->trigger(); // Cut
+    EXPECT_TRUE(field->text().isEmpty());
 }
 
 TEST_F(AppDelegateTest, ThemeChangeSwitchesLightAndDarkAndStillRebuildsTheMenu)

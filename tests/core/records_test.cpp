@@ -306,6 +306,24 @@ TEST(SessionRecord, WholeHistoryFailsOnOneBadRecordOrTrailingGarbage)
     EXPECT_TRUE(list.isEmpty());
 }
 
+TEST(SessionRecord, OddButValidFilesAndHostileNesting)
+{
+    const SessionRecord a(pomodoroSession(), T0 + 60, SessionOutcome::completed, std::nullopt);
+    const QByteArray plain = encodeJson(QList<SessionRecord>{a}).value_or("");
+    QList<SessionRecord> list;
+    // A byte order mark in front, as some editors write it.
+    EXPECT_TRUE(decodeJson(QByteArray("\xEF\xBB\xBF") + plain, list));
+    EXPECT_EQ(list, QList<SessionRecord>{a});
+
+    // An unknown key nested far deeper than any real file fails cleanly instead of
+    // exhausting the stack.
+    QByteArray deep = QByteArray("[{\"extra\":") + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}]";
+    EXPECT_FALSE(decodeJson(deep, list));
+    QByteArray shallow = QJsonDocument(QJsonArray{recordObject(a)}).toJson(QJsonDocument::Compact);
+    shallow.insert(1 + 1, QByteArray("\"extra\":") + QByteArray(100, '[') + QByteArray(100, ']') + ",");
+    EXPECT_TRUE(decodeJson(shallow, list));
+}
+
 TEST(SessionRecord, NumbersJsonCannotExpressAreRefused)
 {
     SessionRecord r(pomodoroSession(), T0, SessionOutcome::completed, std::nullopt);
