@@ -1,5 +1,6 @@
 #include "core/active_session.h"
 
+#include "core/analog_clock_math.h"
 #include "core/json_support.h"
 
 #include <QJsonObject>
@@ -25,6 +26,11 @@ bool ActiveSession::isAllWorkDone(Instant at) const
         if (segments[i].kind == SegmentKind::work)
             return false;
     return true;
+}
+
+double ActiveSession::remainingFraction(Instant at) const
+{
+    return analogClock::remainingFraction(status(at).remainingTotal, Schedule::totalDuration(segments));
 }
 
 QJsonValue toJson(const ActiveSession &s)

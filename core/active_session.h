@@ -31,6 +31,8 @@ struct ActiveSession {
     double exitWaitSeconds() const { return sessionMode::exitWaitSeconds(mode); }
     ScheduleStatus status(Instant at) const;
     bool isAllWorkDone(Instant at) const;
+    // Share of the whole plan still ahead at that moment, 0 to 1; breaks count like work.
+    double remainingFraction(Instant at) const;
 
     bool operator==(const ActiveSession &) const = default;
 };

@@ -1,5 +1,8 @@
 #include "app/ui/analog_clock.h"
 
+#include "app/ui/app_strings.h"
+#include "core/persian.h"
+
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
@@ -18,9 +21,13 @@ QPointF pointAt(const QPointF &centre, double clockDegrees, double distance)
     return {centre.x() + distance * std::cos(a), centre.y() + distance * std::sin(a)};
 }
 
+// "clock at" with the time of day, two digits each, in the language's digits.
 QString defaultLabel(AppLanguage language, const QTime &time)
 {
-    return AppLayout::locale(language).toString(time, QStringLiteral("HH:mm"));
+    QString text = QString::asprintf("%02d:%02d", time.isValid() ? time.hour() : 0, time.isValid() ? time.minute() : 0);
+    if (language == AppLanguage::persian)
+        text = persian::digits(text);
+    return AppStrings::forLanguage(language).clockAt(text);
 }
 
 } // namespace

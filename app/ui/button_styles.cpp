@@ -195,12 +195,12 @@ StyledButton::Look PrimaryPillStyle::look() const
 
 void PrimaryPillStyle::updateShadow()
 {
-    const double s = OverlayScale::of(this);
+    // The glow keeps its size on full-screen content; only the pill itself scales.
     QColor glow = Theme::current().accent;
     glow.setAlphaF(0.28f);
     shadow_->setColor(glow);
-    shadow_->setBlurRadius(28 * s);
-    shadow_->setOffset(0, 8 * s);
+    shadow_->setBlurRadius(28);
+    shadow_->setOffset(0, 8);
     shadow_->setEnabled(isEnabled());
 }
 
@@ -334,6 +334,7 @@ void ClearTextButtonStyle::paintEvent(QPaintEvent *)
 void ClearTextButtonStyle::paintLabel(QPainter &p)
 {
     p.setFont(font());
-    p.setPen(palette().color(QPalette::WindowText));
+    // Disabled looks like enabled: a screen that disables one dims it itself.
+    p.setPen(palette().color(QPalette::Active, QPalette::WindowText));
     p.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextWordWrap, label());
 }

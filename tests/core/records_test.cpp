@@ -171,6 +171,25 @@ TEST(ActiveSession, DerivedValues)
     EXPECT_TRUE(empty.isAllWorkDone(T0));
 }
 
+TEST(ActiveSession, RemainingFractionOfTheWholePlan)
+{
+    const ActiveSession s = pomodoroSession(); // 130 minutes in all
+    const struct {
+        double minutes;
+        double fraction;
+    } rows[] = {{-10, 1.0}, {0, 1.0}, {27, 103.0 / 130}, {65, 0.5}, {130, 0.0}, {500, 0.0}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.minutes);
+        EXPECT_DOUBLE_EQ(s.remainingFraction(T0 + r.minutes * 60), r.fraction);
+    }
+    ActiveSession empty = s;
+    empty.segments.clear();
+    EXPECT_EQ(empty.remainingFraction(T0), 0.0);
+    ActiveSession zero = s;
+    zero.segments = {Segment{SegmentKind::work, 0}};
+    EXPECT_EQ(zero.remainingFraction(T0), 0.0);
+}
+
 TEST(ActiveSession, JsonRoundTripKeepsFractions)
 {
     ActiveSession s = pomodoroSession();

@@ -34,7 +34,10 @@ TEST_F(AnalogClockTest, NumeralsAndLabelFollowTheLanguage)
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     EXPECT_EQ(AnalogClock::numeral(AppLanguage::persian, 0), QStringLiteral("۱۲"));
     EXPECT_EQ(AnalogClock::numeral(AppLanguage::persian, 3), QStringLiteral("۳"));
-    EXPECT_EQ(clock.accessibleName(), QStringLiteral("۰۹:۰۵"));
+    EXPECT_EQ(clock.accessibleName(), QStringLiteral("ساعت ۰۹:۰۵"));
+
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+    EXPECT_EQ(clock.accessibleName(), QStringLiteral("09:05 Uhr"));
 
     // Screens name the time in their own words.
     clock.setLabelFunction([](AppLanguage, const QTime &t) { return QStringLiteral("At ") + t.toString(u"HH:mm"); });

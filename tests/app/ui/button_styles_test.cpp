@@ -115,6 +115,26 @@ TEST_F(ButtonStylesTest, ADisabledPillTakesNoClicksAndLosesItsGlow)
     EXPECT_EQ(clicked.count(), 1);
 }
 
+TEST_F(ButtonStylesTest, TheGlowKeepsItsSizeOnFullScreenContent)
+{
+    QWidget root;
+    OverlayScale::set(&root, 1.5);
+    auto *pill = new PrimaryPillStyle(QStringLiteral("Return"), &root);
+    auto *glow = qobject_cast<QGraphicsDropShadowEffect *>(pill->graphicsEffect());
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->blurRadius(), 28);
+    EXPECT_EQ(glow->offset(), QPointF(0, 8));
+}
+
+TEST_F(ButtonStylesTest, ADisabledClearTextButtonLooksLikeAnEnabledOne)
+{
+    ClearTextButtonStyle button(QStringLiteral("Later"));
+    button.resize(button.sizeHint());
+    const QImage enabled = button.grab().toImage();
+    button.setEnabled(false);
+    EXPECT_EQ(button.grab().toImage(), enabled);
+}
+
 TEST_F(ButtonStylesTest, OnlyTheRoundedShapeTakesClicks)
 {
     QWidget window;
