@@ -6,12 +6,12 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
+#include "app/ui/centred_column.h"
 #include "app/ui/theme_background.h"
 #include "app/ui/themed_label.h"
 #include "core/app_language.h"
 
 #include <QTimer>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -23,19 +23,8 @@ OverlayView::OverlayView(SessionController &controller, AppData &data, bool prim
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(background);
 
-    // A centred column of readable width; labels take its full width so long texts wrap.
-    auto *rows = new QVBoxLayout(background);
-    auto *middle = new QHBoxLayout;
-    auto *holder = new QWidget(background);
-    holder->setMaximumWidth(900);
-    middle->addStretch();
-    middle->addWidget(holder, 1);
-    middle->addStretch();
-    rows->addStretch();
-    rows->addLayout(middle);
-    rows->addStretch();
-    auto *column = new QVBoxLayout(holder);
-    column->setSpacing(24);
+    auto *column = centredColumn(background, 900, 24);
+    QWidget *holder = column->parentWidget();
     heading_ = new ThemedLabel(QString(), AppFontFace::bold, 34, &ThemeColors::ink, holder);
     detail_ = new ThemedLabel(QString(), AppFontFace::medium, 20, &ThemeColors::muted, holder);
     quote_ = new ThemedLabel(QString(), AppFontFace::regular, 22, &ThemeColors::ink, holder);

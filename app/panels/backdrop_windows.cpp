@@ -5,13 +5,13 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/button_styles.h"
+#include "app/ui/centred_column.h"
 #include "app/ui/theme_background.h"
 #include "app/ui/themed_label.h"
 
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -66,18 +66,8 @@ void BackdropWindows::build()
         outer->setContentsMargins(0, 0, 0, 0);
         auto *background = new ThemeBackground(std::nullopt, window);
         outer->addWidget(background);
-        auto *rows = new QVBoxLayout(background);
-        auto *middle = new QHBoxLayout;
-        auto *holder = new QWidget(background);
-        holder->setMaximumWidth(900);
-        middle->addStretch();
-        middle->addWidget(holder, 1);
-        middle->addStretch();
-        rows->addStretch();
-        rows->addLayout(middle);
-        rows->addStretch();
-        auto *column = new QVBoxLayout(holder);
-        column->setSpacing(20);
+        auto *column = centredColumn(background, 900, 20);
+        QWidget *holder = column->parentWidget();
         auto *goalLabel = new ThemedLabel(goal, AppFontFace::bold, 30, &ThemeColors::ink, holder);
         auto *quoteLabel = new ThemedLabel(quote, AppFontFace::regular, 20, &ThemeColors::muted, holder);
         for (ThemedLabel *l : {goalLabel, quoteLabel}) {

@@ -484,7 +484,9 @@ struct X11Workspace::Private {
                 if (res) {
                     xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(res);
                     for (; it.rem; xcb_res_client_id_value_next(&it)) {
-                        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+                        // The id's kind leads each value (a standard-layout first member).
+                        const auto *kind = reinterpret_cast<const xcb_res_client_id_spec_t *>(it.data);
+                        if ((kind->mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
                             && xcb_res_client_id_value_value_length(it.data) >= 1) {
                             pid = qint32(*xcb_res_client_id_value_value(it.data));
                             break;
