@@ -1,9 +1,12 @@
 # make run  - set up the machine, build and start the program
-# make test - set up the machine, build and run every test
+# make test - set up the machine, build and run every test, then the core and app tests
+#             again under the address and undefined-behaviour sanitizers
+# make test-asan - set up the machine and run only the sanitizer tests
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test test-asan sanitized-tests bench clean
 
 all: build
 
@@ -22,9 +25,19 @@ run: build
 test: build
 	cd $(BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
 	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure
+	$(MAKE) --no-print-directory sanitized-tests
+
+test-asan: setup
+	$(MAKE) --no-print-directory sanitized-tests
+
+# Only what the core and app tests need: no program, no benchmarks.
+sanitized-tests:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANEL_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_core test_app fake_script_tool
+	cd $(ASAN_BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
 
 bench: build
 	scripts/run-benchmarks $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

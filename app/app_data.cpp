@@ -48,9 +48,9 @@ void AppData::setProfiles(const QList<Profile> &profiles)
 {
     const bool changed = profiles != profiles_;
     profiles_ = profiles;
+    store_.save(profiles_, dataFile::profiles());
     if (changed)
         emit profilesChanged();
-    store_.save(profiles_, dataFile::profiles());
 }
 
 void AppData::setThoughts(const QList<Thought> &thoughts)
@@ -58,9 +58,9 @@ void AppData::setThoughts(const QList<Thought> &thoughts)
     const QList<Thought> previous = thoughts_;
     const bool changed = thoughts != thoughts_;
     thoughts_ = thoughts;
+    storeThoughts(previous);
     if (changed)
         emit thoughtsChanged();
-    storeThoughts(previous);
 }
 
 QList<Thought> AppData::openThoughts() const
@@ -79,8 +79,8 @@ void AppData::addThought(const QString &text)
         return;
     const QList<Thought> previous = thoughts_;
     thoughts_.prepend(Thought(trimmed, clock_.now()));
-    emit thoughtsChanged();
     storeThoughts(previous);
+    emit thoughtsChanged();
     log(QStringLiteral("thought parked"));
 }
 
@@ -140,37 +140,49 @@ void AppData::setHistory(const QList<SessionRecord> &history)
 {
     const bool changed = history != history_;
     history_ = history;
+    saveHistory();
     if (changed)
         emit historyChanged();
-    store_.save(history_, dataFile::history());
 }
 
-void AppData::prependHistory(const SessionRecord &record)
+bool AppData::prependHistory(const SessionRecord &record)
 {
     history_.prepend(record);
+    const bool saved = saveHistory();
     emit historyChanged();
-    store_.save(history_, dataFile::history());
+    return saved;
+}
+
+bool AppData::saveHistory()
+{
+    if (store_.save(history_, dataFile::history()))
+        return true;
+    // The records stay in memory and the next save tries again with all of them.
+    log(QStringLiteral("could not save history.json (%1 records)").arg(history_.size()));
+    return false;
 }
 
 void AppData::setClearedHistory(const QList<SessionRecord> &records)
 {
     const bool changed = records != clearedHistory_;
     clearedHistory_ = records;
+    store_.save(clearedHistory_, dataFile::historyCleared());
     if (changed)
         emit clearedHistoryChanged();
-    store_.save(clearedHistory_, dataFile::historyCleared());
 }
 
 void AppData::setSettings(const AppSettings &settings)
 {
+    // Observers hear of the change once the file is written and the appearance follows it,
+    // so whatever they read (the language, the colours) is already the new one.
     const bool changed = settings != settings_;
     settings_ = settings;
-    if (changed)
-        emit settingsChanged();
     store_.save(settings_, dataFile::settings());
     Appearance::shared().apply(settings_);
     if (onSettingsChange)
         onSettingsChange();
+    if (changed)
+        emit settingsChanged();
 }
 
 QString AppData::nextQuote(QuoteCategory category)

@@ -40,8 +40,9 @@ public:
 
     const QList<SessionRecord> &history() const { return history_; }
     void setHistory(const QList<SessionRecord> &history);
-    // A new record at the front, as the engine adds each finished session.
-    void prependHistory(const SessionRecord &record);
+    // A new record at the front, as the engine adds each finished session. False when the
+    // history could not be saved (logged); the record stays in memory all the same.
+    bool prependHistory(const SessionRecord &record);
 
     const QList<SessionRecord> &clearedHistory() const { return clearedHistory_; }
     void setClearedHistory(const QList<SessionRecord> &records);
@@ -77,6 +78,7 @@ private:
     void applyPhoneThought(const PhoneThought &thought);
     void sendAllThoughts();
     void rotateLogIfLarge();
+    bool saveHistory();
 
     JSONStore &store_;
     const Clock &clock_;

@@ -15,6 +15,9 @@
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 #include "core/app_language.h"
+#include "core/app_settings.h"
+#include "core/data_files.h"
+#include "core/instant.h"
 #include "core/json_store.h"
 #include "platform/canberra_sound_player.h"
 #include "platform/detached_process_launcher.h"
@@ -32,6 +35,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -134,9 +138,18 @@ bool AppDelegate::applicationDidFinishLaunching()
         env_.instanceLock = std::make_unique<platform::FileInstanceLock>(*directory + QLatin1Char('/')
                                                                         + QLatin1String(platform::instanceLockFileName));
     const QString reopenPath = *directory + QStringLiteral("/instance.sock");
-    if (!env_.instanceLock->tryLock()) {
+    switch (env_.instanceLock->tryLock()) {
+    case platform::InstanceLock::Attempt::held:
+        break;
+    case platform::InstanceLock::Attempt::heldElsewhere:
         // Started again by the user: the running copy shows itself instead.
         platform::ReopenChannel::ask(reopenPath);
+        return false;
+    case platform::InstanceLock::Attempt::unavailable:
+        // Without the lock nobody can tell whether another copy runs on this folder, and
+        // two engines on one folder would resume, record and enforce the same session.
+        Appearance::shared().apply(store_->load<AppSettings>(dataFile::settings()).value_or(AppSettings()));
+        tellDataFolderUnusable(true);
         return false;
     }
     makeMissingServices(*directory);
@@ -147,6 +160,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     AppLayout::install();
     applyWindowAppearance();
     data_->onSettingsChange = [this] { languageMayHaveChanged(); };
+    if (!store_->isUsable())
+        tellDataFolderUnusable(false);
 
     // 6. The engine.
     controller_ = std::make_unique<SessionController>(SessionController::Services{
@@ -237,6 +252,34 @@ bool AppDelegate::applicationShouldHandleReopen()
 }
 
 void AppDelegate::applyWindowAppearance() { Theme::installApplicationPalette(); }
+
+void AppDelegate::tellDataFolderUnusable(bool quitting)
+{
+    const QString where = store_->directory();
+    const QString line = QStringLiteral("data folder unusable, nothing can be saved: ") + where;
+    std::fprintf(stderr, "sorvanel: %s\n", qPrintable(line));
+    if (data_)
+        data_->log(line);
+    else
+        store_->appendLine(instant::iso8601(env_.clock->now()) + QLatin1Char(' ') + line.simplified(), dataFile::eventsLog());
+
+    // The path reads left to right inside a right-to-left sentence.
+    const QString text = AppStrings::current().dataFolderUnusable(QChar(0x2068) + where + QChar(0x2069));
+    if (env_.showNotice) {
+        env_.showNotice(text);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, AppStrings::current().appName, text);
+    box->setTextFormat(Qt::PlainText);
+    if (quitting) {
+        box->exec();
+        delete box;
+        return;
+    }
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
 
 void AppDelegate::openQuickThought()
 {

@@ -59,6 +59,8 @@ struct AppEnvironment {
     std::unique_ptr<platform::InstanceLock> instanceLock;
     std::unique_ptr<platform::HotKey> hotKey;
     platform::StatusItem::Kind statusItemKind = platform::StatusItem::Kind::automatic;
+    // Shows a problem the user must know of; empty for a message box.
+    std::function<void(const QString &)> showNotice;
     // Makes the phone link; empty for the real one.
     std::function<std::unique_ptr<PhoneLink>(JSONStore &, std::function<void(const QString &)>)> phoneLinkFactory;
 
@@ -76,7 +78,9 @@ public:
     ~AppDelegate() override;
 
     // The launch sequence. False when the process should end at once: another copy runs,
-    // no data folder can be found, or a watchdog relaunch found nothing to do.
+    // no data folder can be found, the instance lock cannot be taken (the user is told), or a
+    // watchdog relaunch found nothing to do. A data folder that cannot be written is told
+    // once; the program runs on.
     bool applicationDidFinishLaunching();
 
     // The quitting rule: granted before the engine exists, without a session, or once
@@ -114,6 +118,8 @@ public:
 private:
     void makeMissingServices(const QString &dataDirectory);
     void applyWindowAppearance();
+    // Says that nothing can be saved and where: on the screen, in the log if it can be written.
+    void tellDataFolderUnusable(bool quitting);
     void openQuickThought();
     void powerOff();
 

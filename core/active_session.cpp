@@ -76,6 +76,10 @@ bool fromJson(const QJsonValue &value, ActiveSession &out)
     const auto m = sessionMode::fromRawValue(mode);
     if (!m)
         return false;
+    // A plan no profile could have made (negative blocks, sums that overflow) could never
+    // be recorded: the file counts as unreadable.
+    if (!Schedule::isWithinBounds(s.segments))
+        return false;
     s.mode = *m;
     out = s;
     return true;

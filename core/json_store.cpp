@@ -1,5 +1,6 @@
 #include "core/json_store.h"
 
+#include "core/data_files.h"
 #include "core/json_support.h"
 
 #include <QDir>
@@ -8,14 +9,74 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+constexpr mode_t kPrivateFolder = 0700;
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+enum class Entry { missing, regular, directory, other };
+
+// What the name itself is, without following a link in its place.
+Entry entryAt(const QString &path, qint64 *size = nullptr)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return Entry::missing;
+    if (size)
+        *size = st.st_size;
+    if (S_ISREG(st.st_mode))
+        return Entry::regular;
+    return S_ISDIR(st.st_mode) ? Entry::directory : Entry::other;
+}
+
+// Raw byte order marks inside the document can only stand in strings; the platform's
+// parser drops one at the start of a string, so they are handed over escaped. A mark
+// before the document itself is left for the parser to skip.
+QByteArray keepingTextMarks(const QByteArray &bytes)
+{
+    static constexpr char kMark[] = "\xEF\xBB\xBF";
+    const qsizetype from = bytes.startsWith(kMark) ? 3 : 0;
+    if (bytes.indexOf(kMark, from) < 0)
+        return bytes;
+    return bytes.left(from) + bytes.mid(from).replace(kMark, "\\ufeff");
+}
+
+} // namespace
 
 JSONStore::JSONStore(const QString &directory, const Clock &clock) : directory_(directory), clock_(clock)
 {
     QDir dir(directory_);
-    if (!dir.exists() && QDir().mkpath(directory_))
-        QFile::setPermissions(directory_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!dir.exists())
+        QDir().mkpath(directory_);
+    // Only the user may look inside, also when the folder was made by someone else's rules.
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(directory_);
+    if (::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 07777) != kPrivateFolder)
+        ::chmod(native.constData(), kPrivateFolder);
+}
+
+bool JSONStore::isUsable() const
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(directory_);
+    return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && ::access(native.constData(), R_OK | W_OK | X_OK) == 0;
+}
+
+qint64 JSONStore::sizeLimit(const QString &name)
+{
+    // Far beyond anything the program writes; a bigger file is damage or a trap that would
+    // take seconds and gigabytes to load, and be saved again on every change.
+    if (name == dataFile::history() || name == dataFile::historyCleared())
+        return qint64(256) << 20;
+    return qint64(64) << 20;
 }
 
 std::optional<QString> JSONStore::defaultDirectory()
@@ -39,26 +100,45 @@ QString JSONStore::path(const QString &name) const { return directory_ + QLatin1
 
 std::optional<QByteArray> JSONStore::readFile(const QString &name)
 {
-    QFile file(path(name));
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        noteUnreadable(name);
-        return std::nullopt;
-    }
-    return file.readAll();
+    std::optional<QByteArray> bytes;
+    readMapped(name, [&](QByteArrayView view) {
+        bytes = view.toByteArray();
+        return true;
+    });
+    return bytes;
 }
 
 void JSONStore::readMapped(const QString &name, const std::function<bool(QByteArrayView)> &decode)
 {
-    QFile file(path(name));
-    if (!file.exists())
+    const Entry entry = entryAt(path(name));
+    if (entry == Entry::missing)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is data; a link in its place is never followed.
+    if (entry != Entry::regular) {
         noteUnreadable(name);
         return;
     }
-    const qint64 size = file.size();
+    const int fd = ::open(QFile::encodeName(path(name)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        noteUnreadable(name);
+        return;
+    }
+    if (st.st_size > sizeLimit(name)) {
+        ::close(fd);
+        noteUnreadable(name);
+        log(QStringLiteral("refused %1: %2 bytes, more than %3").arg(name).arg(st.st_size).arg(sizeLimit(name)));
+        return;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        noteUnreadable(name);
+        return;
+    }
+    const qint64 size = st.st_size;
     uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
     bool decoded = false;
     if (mapped) {
@@ -77,7 +157,7 @@ std::optional<QJsonValue> JSONStore::loadJson(const QString &name)
     if (!bytes)
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(keepingTextMarks(*bytes), &error);
     if (error.error != QJsonParseError::NoError || doc.isNull()) {
         noteUnreadable(name);
         return std::nullopt;
@@ -101,12 +181,26 @@ bool JSONStore::saveJson(const QJsonValue &value, const QString &name)
     return writeFile(name, doc.toJson(QJsonDocument::Compact));
 }
 
+void JSONStore::setAsideIfNotAFile(const QString &name)
+{
+    // A link (or any other special file) in a data file's place is never written through:
+    // it goes aside like any unreadable file. A folder in its place stays and the write fails.
+    if (entryAt(path(name)) == Entry::other)
+        noteUnreadable(name);
+    keepUnreadableCopy(name);
+}
+
 bool JSONStore::writeFile(const QString &name, const QByteArray &bytes)
 {
-    keepUnreadableCopy(name);
+    setAsideIfNotAFile(name);
+    const Entry entry = entryAt(path(name));
+    if (entry == Entry::other)
+        return false;
     QSaveFile file(path(name));
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    if (entry == Entry::missing)
+        file.setPermissions(kPrivateFile);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
@@ -116,16 +210,37 @@ bool JSONStore::writeFile(const QString &name, const QByteArray &bytes)
 
 void JSONStore::remove(const QString &name)
 {
-    keepUnreadableCopy(name);
-    QFile::remove(path(name));
+    setAsideIfNotAFile(name);
+    if (entryAt(path(name)) == Entry::regular)
+        QFile::remove(path(name));
 }
 
 void JSONStore::appendLine(const QString &line, const QString &name)
 {
-    QFile file(path(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Setting a link aside logs a line, which comes back here: do it only once.
+    if (!appending_) {
+        appending_ = true;
+        setAsideIfNotAFile(name);
+        appending_ = false;
+    }
+    const int fd = ::open(QFile::encodeName(path(name)).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0)
         return;
-    file.write((line + QLatin1Char('\n')).toUtf8());
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            written += n;
+        }
+    }
+    ::close(fd);
 }
 
 void JSONStore::noteUnreadable(const QString &name) { unreadable_.insert(name); }
@@ -135,16 +250,21 @@ void JSONStore::keepUnreadableCopy(const QString &name)
     if (!unreadable_.contains(name))
         return;
     const QString source = path(name);
-    if (!QFileInfo::exists(source)) {
+    qint64 size = 0;
+    const Entry entry = entryAt(source, &size);
+    if (entry == Entry::missing) {
         unreadable_.remove(name);
         return;
     }
     const QString base = source + QStringLiteral(".unreadable-") + instant::compactStamp(clock_.now());
     QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    for (int n = 2; entryAt(target) != Entry::missing; ++n)
         target = base + QLatin1Char('-') + QString::number(n);
-    // A file we may not read cannot be copied, but it can still be moved out of the way.
-    if (QFile::copy(source, target) || QFile::rename(source, target)) {
+    // A file we may not read cannot be copied, but it can still be moved out of the way. A
+    // link moves itself, never what it points at; a file too large to load is moved, not copied.
+    const bool copy = entry == Entry::regular && size <= sizeLimit(name);
+    if ((copy && QFile::copy(source, target))
+        || ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
         unreadable_.remove(name);
         log(QStringLiteral("kept unreadable %1 as %2").arg(name, QFileInfo(target).fileName()));
     } else {

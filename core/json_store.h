@@ -44,7 +44,9 @@ bool fromJson(const QJsonValue &value, QList<T> &out)
 //
 // A file that exists but cannot be read is remembered; before the first save or removal
 // of that name replaces it, the old file is copied aside as NAME.unreadable-STAMP, so a
-// damaged file never silently costs the user their data.
+// damaged file never silently costs the user their data. Only regular files are data: a
+// link in a file's place is moved aside itself, never read or written through. Files the
+// store creates are private to the user (0600), and so is the folder (0700).
 class JSONStore {
 public:
     explicit JSONStore(const QString &directory, const Clock &clock = SystemClock::instance());
@@ -54,6 +56,10 @@ public:
     static std::optional<QString> defaultDirectory();
 
     const QString &directory() const { return directory_; }
+    // True when the folder exists and the program may read, write and enter it.
+    bool isUsable() const;
+    // Largest file of that name the store reads; a larger one counts as unreadable.
+    static qint64 sizeLimit(const QString &name);
     QString path(const QString &name) const;
 
     // Receives the store's own log lines (files copied aside).
@@ -101,7 +107,8 @@ public:
     // (NaN, infinities) or the write fails, and then the old file is unchanged.
     bool saveJson(const QJsonValue &value, const QString &name);
     void remove(const QString &name);
-    // Appends the line and a line feed; creates the file when missing, never replaces it.
+    // Appends the line and a line feed; creates the file when missing, never replaces it
+    // and never follows a link in its place.
     void appendLine(const QString &line, const QString &name);
 
     bool isUnreadable(const QString &name) const { return unreadable_.contains(name); }
@@ -113,6 +120,7 @@ private:
     // but cannot be read or decoded is remembered as unreadable.
     void readMapped(const QString &name, const std::function<bool(QByteArrayView)> &decode);
     bool writeFile(const QString &name, const QByteArray &bytes);
+    void setAsideIfNotAFile(const QString &name);
     void noteUnreadable(const QString &name);
     void keepUnreadableCopy(const QString &name);
     void log(const QString &message) const;
@@ -121,4 +129,5 @@ private:
     const Clock &clock_;
     std::function<void(const QString &)> logger_;
     QSet<QString> unreadable_;
+    bool appending_ = false;
 };

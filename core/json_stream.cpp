@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 static int hexValue(char c)
@@ -13,6 +14,19 @@ static int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Text exactly as stored. The platform's UTF-8 decoder drops a byte order mark at the
+// start of what it decodes; inside a string that mark is part of the user's text.
+static QString storedText(const char *utf8, qsizetype size)
+{
+    static constexpr char kMark[] = "\xEF\xBB\xBF";
+    qsizetype marks = 0;
+    while (size - 3 * marks >= 3 && std::memcmp(utf8 + 3 * marks, kMark, 3) == 0)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(utf8, size);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(utf8 + 3 * marks, size - 3 * marks);
 }
 
 JsonReader::JsonReader(QByteArrayView bytes) : p_(bytes.constData()), end_(bytes.constData() + bytes.size())
@@ -268,7 +282,7 @@ bool JsonReader::unescape(std::string_view raw, QString &out)
             return fail();
         }
     }
-    out = QString::fromUtf8(plain);
+    out = storedText(plain.constData(), plain.size());
     return true;
 }
 
@@ -281,7 +295,7 @@ bool JsonReader::readString(QString &out)
         return false;
     if (escaped)
         return unescape(raw, out);
-    out = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    out = storedText(raw.data(), qsizetype(raw.size()));
     return true;
 }
 

@@ -114,6 +114,16 @@ QList<Segment> Schedule::deep(const DeepConfig &c)
     return plan;
 }
 
+bool Schedule::isWithinBounds(const QList<Segment> &segments)
+{
+    if (segments.size() > kMaxSegments)
+        return false;
+    for (const Segment &s : segments)
+        if (!(s.duration >= 0 && s.duration <= kMaxSegmentSeconds))
+            return false;
+    return true;
+}
+
 double Schedule::totalDuration(const QList<Segment> &segments)
 {
     double total = 0;

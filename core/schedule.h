@@ -55,4 +55,11 @@ struct Schedule {
     // bounded. Ordinary plans never come near these limits.
     static constexpr qint64 kMaxMinutes = 7 * 24 * 60;  // one week per value
     static constexpr qint64 kMaxCycles = 1000;
+    // More segments, or a longer one, than plan building can make: a stored plan beyond
+    // them was not made here.
+    static constexpr qsizetype kMaxSegments = 2 * kMaxMinutes + 2 * kMaxCycles;
+    static constexpr double kMaxSegmentSeconds = double(kMaxMinutes) * 60;
+    // Every duration a number from zero to the longest segment, and not too many of them:
+    // the plan's sums stay finite and its record can be saved.
+    static bool isWithinBounds(const QList<Segment> &segments);
 };

@@ -3,6 +3,7 @@
 #include "core/json_support.h"
 
 #include <QJsonObject>
+#include <cmath>
 
 namespace sessionOutcome {
 
@@ -30,6 +31,7 @@ SessionRecord::SessionRecord(const ActiveSession &session, Instant endedAt, Sess
 {
     if (mode == SessionMode::deep) {
         focusedSeconds = Schedule::focusedSeconds(session.segments, session.startedAt, endedAt);
+        keepExpressible();
         return;
     }
     QList<Segment> credited;
@@ -42,6 +44,17 @@ SessionRecord::SessionRecord(const ActiveSession &session, Instant endedAt, Sess
     }
     completedRounds = credited.size();
     focusedSeconds = Schedule::totalDuration(credited);
+    keepExpressible();
+}
+
+void SessionRecord::keepExpressible()
+{
+    // A record that JSON cannot hold would fail every later save of the whole history;
+    // a plan made in memory without bounds must not cost the others their place.
+    if (!std::isfinite(endedAt))
+        endedAt = startedAt;
+    if (!std::isfinite(focusedSeconds))
+        focusedSeconds = 0;
 }
 
 void writeJson(JsonWriter &w, const SessionRecord &r)

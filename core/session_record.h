@@ -37,6 +37,9 @@ struct SessionRecord {
                   std::optional<QString> exitReason);
 
     bool operator==(const SessionRecord &) const = default;
+
+private:
+    void keepExpressible();
 };
 
 // The history grows to tens of thousands of records, so records are read and written

@@ -17,16 +17,19 @@ public:
     explicit FileInstanceLock(const QString &path);
     ~FileInstanceLock() override;
 
-    // False only when another process holds the lock. A lock file that cannot be opened
-    // (unwritable folder, a symbolic link in its place) is no reason to refuse to start: the
-    // answer is then true, with isHeld() false.
-    bool tryLock() override;
+    // Something other than a regular file in the lock's place (a link, a folder) is moved
+    // aside as NAME.unreadable-STAMP and a new lock file made. When the lock still cannot be
+    // opened (an unusable folder) the answer is `unavailable`, never `held`.
+    Attempt tryLock() override;
     bool isHeld() const override { return fd_ >= 0; }
     void unlock() override;
 
     QString path() const { return path_; }
 
 private:
+    // The lock file, with whatever was in its place set aside first; -1 when it cannot be had.
+    int openReplacingOddEntry();
+
     QString path_;
     int fd_ = -1;
 };

@@ -6,10 +6,14 @@ namespace platform {
 // the process; the system drops it when the process ends, however it ends.
 class InstanceLock {
 public:
+    enum class Attempt {
+        held,          // this process holds it now (also when it held it already)
+        heldElsewhere, // another process holds it
+        unavailable,   // it cannot be taken at all: nobody can tell whether another copy runs
+    };
+
     virtual ~InstanceLock() = default;
-    // Takes the lock unless another process holds it. False exactly when another process
-    // holds it; true when this process holds it now (also when it held it already).
-    virtual bool tryLock() = 0;
+    virtual Attempt tryLock() = 0;
     virtual bool isHeld() const = 0;
     virtual void unlock() = 0;
 };

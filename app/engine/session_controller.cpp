@@ -218,11 +218,14 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     const Instant endedAt = outcome == SessionOutcome::aborted ? t : std::min(t, session.plannedEnd());
     const SessionRecord record(session, endedAt, outcome, reason);
     // The same session is never recorded twice, whatever stopped an earlier finish.
-    if (!historyHolds(record.id))
-        data_.prependHistory(record);
+    const bool recorded = historyHolds(record.id) || data_.prependHistory(record);
 
     unhideAll(session.hiddenBundleIDs);
-    data_.store().remove(dataFile::activeSession());
+    // Until its record is on disk the saved session stays, so a later launch records it.
+    if (recorded)
+        data_.store().remove(dataFile::activeSession());
+    else
+        log(QStringLiteral("kept active-session.json until the session is recorded"));
     watchdog_.remove();
     runFocusShortcut(false);
 
@@ -355,6 +358,7 @@ void SessionController::enforceApps()
     QStringList newlyHidden;
     QSet<qint32> requested;
     const QList<platform::RunningApp> apps = workspace_.runningApplications();
+    forgetGoneProcesses(apps);
     for (const platform::RunningApp &app : apps) {
         if (!app.isRegular() || isSelf(app) || p.isAllowed(app.bundleID))
             continue;
@@ -379,6 +383,19 @@ void SessionController::enforceApps()
         if (overlay_.isNone())
             focusAllowedApp();
     }
+}
+
+void SessionController::forgetGoneProcesses(const QList<platform::RunningApp> &apps)
+{
+    // An application that quit leaves its retry entry behind; a later process given the
+    // same id must never receive the quit requests meant for it.
+    if (terminateRetries_.isEmpty())
+        return;
+    QSet<qint32> running;
+    for (const platform::RunningApp &app : apps)
+        running.insert(app.pid);
+    for (auto it = terminateRetries_.begin(); it != terminateRetries_.end();)
+        it = running.contains(it.key()) ? std::next(it) : terminateRetries_.erase(it);
 }
 
 void SessionController::retryTerminate(const platform::RunningApp &app)

@@ -118,6 +118,7 @@ private:
     void appActivated(const platform::RunningApp &app);
     void appLaunched(const platform::RunningApp &app);
     void retryTerminate(const platform::RunningApp &app);
+    void forgetGoneProcesses(const QList<platform::RunningApp> &apps);
     void rememberHidden(const QStringList &bundleIDs);
     QString blockedName(const platform::RunningApp &app) const;
     void registerAttempt(const QString &target);

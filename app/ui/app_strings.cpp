@@ -202,6 +202,11 @@ AppStrings makePersian()
         .menuClose = u"بستن"_s,
         .thisApp = u"این اپ"_s,
         .noAutomation = [](const QString &a) { return a + u" (بدون مجوز Automation)"_s; },
+        .dataFolderUnusable =
+            [](const QString &path) {
+                return u"هیچ چیز ذخیره نمی\u200cشود: پوشهٔ داده\u200cها «"_s + path
+                    + u"» قابل استفاده نیست. بررسی کن که پوشه باشد و اجازهٔ نوشتن در آن را داشته باشی."_s;
+            },
     };
 }
 
@@ -399,6 +404,11 @@ AppStrings makeEnglish()
         .menuClose = u"Close"_s,
         .thisApp = u"This app"_s,
         .noAutomation = [](const QString &a) { return a + u" (no Automation permission)"_s; },
+        .dataFolderUnusable =
+            [](const QString &path) {
+                return u"Nothing can be saved: the data folder “"_s + path
+                    + u"” cannot be used. Check that it is a folder you may write to."_s;
+            },
     };
 }
 
@@ -595,6 +605,11 @@ AppStrings makeGerman()
         .menuClose = u"Schließen"_s,
         .thisApp = u"Diese App"_s,
         .noAutomation = [](const QString &a) { return a + u" (ohne Automation-Erlaubnis)"_s; },
+        .dataFolderUnusable =
+            [](const QString &path) {
+                return u"Nichts kann gespeichert werden: Der Datenordner „"_s + path
+                    + u"“ ist nicht nutzbar. Prüfe, ob es ein Ordner ist, in den du schreiben darfst."_s;
+            },
     };
 }
 

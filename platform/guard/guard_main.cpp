@@ -8,6 +8,8 @@
 // (directly, never through a shell). Every interval it also checks that it is still wanted:
 // it retires when the agent file is gone or names another token, or when its X display is
 // gone. It never signals any process.
+#include "platform/lock_file.h"
+
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -182,7 +184,9 @@ int main(int argc, char **argv)
     sa.sa_flags = 0; // no restart: the timer must interrupt the blocking flock
     sigaction(SIGALRM, &sa, nullptr);
 
-    const int lockFd = open(o.lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    // The lock is opened exactly as the program opens it. One that cannot be opened says
+    // nothing about whether the program runs, and a copy is never started on a guess.
+    int lockFd = platform::lockFile::open(o.lockFile.c_str());
     if (lockFd < 0)
         return 1;
 
@@ -210,8 +214,22 @@ int main(int argc, char **argv)
             continue;
         }
 
+        // A lock file replaced since it was opened (set aside, deleted and made again) is
+        // opened anew: the program holds whatever file is at the path now.
+        if (!platform::lockFile::isStillAt(lockFd, o.lockFile.c_str())) {
+            const int fresh = platform::lockFile::open(o.lockFile.c_str());
+            if (fresh < 0) {
+                sleepMs(o.intervalMs);
+                continue;
+            }
+            close(lockFd);
+            lockFd = fresh;
+        }
+
         if (!waitForFreeLock(lockFd, o.intervalMs))
             continue; // still held: look at the agent file and display again
+        if (!platform::lockFile::isStillAt(lockFd, o.lockFile.c_str()))
+            continue; // a free lock nobody uses any more
 
         // The program ended. It may have ended because the session did: ask again.
         if (!stillWanted(o) || !displayAlive(x))

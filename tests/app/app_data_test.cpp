@@ -113,6 +113,43 @@ TEST_F(AppDataTest, SettingsHookRunsOnEveryAssignment)
     data->setSettings(AppSettings());
 }
 
+TEST_F(AppDataTest, ObserversHearOfAChangeOnceItIsSavedAndApplied)
+{
+    auto data = open();
+    data->setSettings(AppSettings());
+    // Each observer notes whether the file already holds what memory holds.
+    QStringList heard;
+    const auto inStep = [&](const char *what, const QString &file, qsizetype count) {
+        heard << QString::fromLatin1(what) + (read(file).count("\"id\"") == count ? " in step" : " behind");
+    };
+    int hooks = 0;
+    data->onSettingsChange = [&] { ++hooks; };
+    QObject::connect(data.get(), &AppData::settingsChanged, [&] {
+        const bool saved = read("settings.json").contains("\"en\"");
+        const bool applied = Appearance::shared().language() == AppLanguage::english;
+        heard << QStringLiteral("settings saved=%1 applied=%2 hooks=%3").arg(saved).arg(applied).arg(hooks);
+    });
+    QObject::connect(data.get(), &AppData::profilesChanged, [&] { inStep("profiles", "profiles.json", data->profiles().size()); });
+    QObject::connect(data.get(), &AppData::thoughtsChanged, [&] { inStep("thoughts", "thoughts.json", data->thoughts().size()); });
+    QObject::connect(data.get(), &AppData::historyChanged, [&] { inStep("history", "history.json", data->history().size()); });
+    QObject::connect(data.get(), &AppData::clearedHistoryChanged,
+                     [&] { inStep("cleared", "history-cleared.json", data->clearedHistory().size()); });
+
+    AppSettings english;
+    english.language = AppLanguage::english;
+    data->setSettings(english);
+    data->setProfiles({Profile(QStringLiteral("Reading"), SessionMode::deep)});
+    data->addThought(QStringLiteral("idea"));
+    const ActiveSession s(QStringLiteral("Reading"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    data->prependHistory(SessionRecord(s, 60, SessionOutcome::aborted, std::nullopt));
+    data->clearHistory();
+    heard.removeDuplicates();
+    const QStringList expected = {"settings saved=1 applied=1 hooks=1", "profiles in step", "thoughts in step",
+                                  "history in step", "cleared in step"};
+    EXPECT_EQ(heard, expected);
+    data->setSettings(AppSettings());
+}
+
 TEST_F(AppDataTest, BrokenSettingsFileGivesDefaults)
 {
     write("settings.json", "{not json");
@@ -147,6 +184,53 @@ TEST_F(AppDataTest, LogLinesAreStampedAndCannotBeForged)
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0], QStringLiteral("2026-05-02T07:08:09Z hidden Evil 2026-01-01T00:00:00Z session finished x"));
+}
+
+TEST_F(AppDataTest, EveryKindOfLineBreakIsReplacedInALogLine)
+{
+    const char16_t breaks[] = {u'\n', u'\r', u'\v', u'\f', 0x85, 0x2028, 0x2029};
+    auto data = open();
+    for (char16_t c : breaks)
+        data->log(QStringLiteral("a") + QChar(c) + QStringLiteral("2026-01-01T00:00:00Z forged"));
+    const QStringList lines = QString::fromUtf8(read("events.log")).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), int(std::size(breaks)));
+    for (const QString &line : lines) {
+        EXPECT_EQ(line, QStringLiteral("2026-05-02T07:08:09Z a 2026-01-01T00:00:00Z forged"));
+        for (char16_t c : breaks)
+            EXPECT_FALSE(line.contains(QChar(c))) << int(c);
+    }
+}
+
+TEST_F(AppDataTest, RecordWhoseSaveFailedStaysAndIsSavedWithTheNext)
+{
+    auto data = open();
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("history.json")); // nothing can replace a folder
+    const ActiveSession first(QStringLiteral("one"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    EXPECT_FALSE(data->prependHistory(SessionRecord(first, 60, SessionOutcome::aborted, std::nullopt)));
+    EXPECT_EQ(data->history().size(), 1);
+    EXPECT_TRUE(logLines().last().endsWith("could not save history.json (1 records)"));
+
+    ASSERT_TRUE(QDir(tmp.path()).rmdir("history.json"));
+    const ActiveSession second(QStringLiteral("two"), SessionMode::deep, QString(), 100, Schedule::deep(DeepConfig()), {}, {});
+    EXPECT_TRUE(data->prependHistory(SessionRecord(second, 160, SessionOutcome::aborted, std::nullopt)));
+    data.reset();
+    const auto history = open()->history();
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].profileName, QStringLiteral("two"));
+    EXPECT_EQ(history[1].profileName, QStringLiteral("one"));
+}
+
+TEST_F(AppDataTest, OneRecordOfAnOverflowingPlanDoesNotBlockTheHistory)
+{
+    auto data = open();
+    // Made in memory without the plan rules' bounds: the work adds up to infinity.
+    ActiveSession huge(QStringLiteral("huge"), SessionMode::pomodoro, QString(), 0,
+                       {{SegmentKind::work, 1e308}, {SegmentKind::work, 1e308}}, {}, {});
+    EXPECT_TRUE(data->prependHistory(SessionRecord(huge, 10, SessionOutcome::completed, std::nullopt)));
+    const ActiveSession normal(QStringLiteral("normal"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    EXPECT_TRUE(data->prependHistory(SessionRecord(normal, 60, SessionOutcome::aborted, std::nullopt)));
+    data.reset();
+    EXPECT_EQ(open()->history().size(), 2);
 }
 
 TEST_F(AppDataTest, OversizedLogIsDroppedAtLaunch)

@@ -26,6 +26,7 @@
 #include <QLocalSocket>
 #include <QTest>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -230,6 +231,41 @@ TEST_F(AppDelegateTest, SecondCopyEndsItsLaunchWithoutWritingOrShowingAnything)
     EXPECT_TRUE(QDir(dataDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     // Its own quit goes through.
     EXPECT_TRUE(delegate->applicationShouldTerminate());
+}
+
+TEST_F(AppDelegateTest, LockThatCannotBeTakenEndsTheLaunchAndSaysWhy)
+{
+    saveSession(makeSession({Segment{SegmentKind::work, 600}}, kT0 - 60));
+    QStringList notices;
+    AppEnvironment env = environment();
+    lock->unavailable = true;
+    env.showNotice = [&](const QString &text) { notices << text; };
+    delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel"), QStringLiteral("--watchdog")},
+                                             std::move(env));
+    EXPECT_FALSE(delegate->applicationDidFinishLaunching());
+    EXPECT_EQ(delegate->controller(), nullptr) << "no engine runs without the lock";
+    EXPECT_TRUE(watchdog->calls.isEmpty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QChar(0x2068) + dataDir + QChar(0x2069)));
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("data folder unusable, nothing can be saved: ") + dataDir});
+}
+
+TEST_F(AppDelegateTest, DataFolderThatCannotBeUsedIsToldOnceAndTheProgramRunsOn)
+{
+    // A file where the folder should be: nothing can ever be saved there.
+    QFile blocker(dataDir);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList notices;
+    AppEnvironment env = environment();
+    env.showNotice = [&](const QString &text) { notices << text; };
+    delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")}, std::move(env));
+    EXPECT_TRUE(delegate->applicationDidFinishLaunching());
+    delegate->data()->addThought(QStringLiteral("kept in memory only"));
+    delegate->showMainWindow();
+    // Told once, in the language the program speaks (the saved one cannot be read).
+    EXPECT_EQ(notices, QStringList{AppStrings::persian().dataFolderUnusable(QChar(0x2068) + dataDir + QChar(0x2069))});
+    EXPECT_TRUE(QFileInfo(dataDir).isFile());
 }
 
 TEST_F(AppDelegateTest, SecondCopyLeavesTheFilesOfTheRunningCopyAlone)

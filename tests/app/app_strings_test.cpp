@@ -216,7 +216,8 @@ QStringList functionSamples(const AppStrings &s, const QString &durationText)
         << s.dayTotal(durationText) << s.removeItem(u"x"_s) << s.checkPermission(u"x"_s)
         << s.escapeHatchWarning(u"x"_s) << s.unsupportedBrowserWarning(u"x"_s) << s.clockAt(durationText)
         << s.timeLeft(durationText) << s.breakLeft(durationText) << s.canWait(u"x"_s)
-        << s.endAvailableIn(durationText) << s.restLeft(durationText) << s.noAutomation(u"x"_s);
+        << s.endAvailableIn(durationText) << s.restLeft(durationText) << s.noAutomation(u"x"_s)
+        << s.dataFolderUnusable(u"/x"_s);
     return out;
 }
 

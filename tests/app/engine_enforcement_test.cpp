@@ -158,6 +158,44 @@ TEST_F(EnforcementTest, LaunchedAppIsAskedToQuitFiveMoreTimesThenKeptHidden)
     EXPECT_EQ(engine->session()->attempts, 1);
 }
 
+TEST_F(EnforcementTest, AppThatQuitLeavesNoRequestsForTheNextOneWithItsPid)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    clock.set(kT0 + 10);
+    workspace.setQuitsOnTerminate(30, true);
+    launch(makeApp(30, kGame, QStringLiteral("Chess")));
+    ASSERT_EQ(requestsFor(Req::terminate, 30).size(), 1);
+    ASSERT_FALSE(workspace.app(30));
+    workspace.setQuitsOnTerminate(30, false);
+    tickAt(11);
+
+    // The id comes back for another blocked application: it is hidden like any other,
+    // never asked to quit, since nobody launched it during the session.
+    workspace.addApp(makeApp(30, kMail, QStringLiteral("Mail")));
+    for (int second = 12; second < 20; ++second)
+        tickAt(second);
+    EXPECT_EQ(requestsFor(Req::terminate, 30).size(), 1);
+    EXPECT_TRUE(workspace.app(30)->isHidden);
+    EXPECT_EQ(countLog(QStringLiteral("would not quit, kept hidden: org.gnome.Evolution")), 0);
+}
+
+TEST_F(EnforcementTest, FrontmostAccessoryAppCountsAsAnAttemptButIsNeverHidden)
+{
+    workspace.addApp(makeApp(50, QStringLiteral("org.example.Palette"), QStringLiteral("Palette"),
+                             platform::ActivationPolicy::accessory));
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    clock.set(kT0 + 10);
+    activate(50);
+    EXPECT_EQ(engine->session()->attempts, 1);
+    EXPECT_EQ(engine->overlay().warningInfo.target, QStringLiteral("Palette"));
+    for (int second = 11; second < 16; ++second)
+        tickAt(second);
+    EXPECT_FALSE(workspace.app(50)->isHidden);
+    EXPECT_TRUE(requestsFor(Req::hide, 50).isEmpty());
+    EXPECT_TRUE(requestsFor(Req::terminate, 50).isEmpty());
+    EXPECT_FALSE(engine->session()->hiddenBundleIDs.contains(QStringLiteral("org.example.Palette")));
+}
+
 TEST_F(EnforcementTest, LaunchesThatAreNotCounted)
 {
     startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));

@@ -98,6 +98,66 @@ TEST_F(ResumeTest, RelaunchIntoALockedBreakShowsItsShieldAtOnce)
     EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
 }
 
+TEST_F(ResumeTest, RelaunchIntoAFreeBreakIsQuiet)
+{
+    saveSession(SessionMode::pomodoro);
+    clock.set(kT0 + 27 * kMin); // two minutes into the first short break
+    ASSERT_TRUE(engine->resumeIfNeeded());
+    EXPECT_EQ(engine->status()->kind, SegmentKind::shortBreak);
+    EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
+    for (const OverlayState &s : overlayCalls)
+        EXPECT_EQ(s.kind, OverlayState::Kind::none);
+    EXPECT_TRUE(sound.played.isEmpty());
+    EXPECT_TRUE(workspace.requests(Req::hide).isEmpty());
+}
+
+TEST_F(ResumeTest, PlanNoProfileCouldMakeIsSetAsideNotRun)
+{
+    const QList<Segment> plans[] = {
+        {{SegmentKind::work, 1e308}, {SegmentKind::work, 1e308}}, // never ends
+        {{SegmentKind::work, 25 * kMin}, {SegmentKind::shortBreak, -1e9}},
+    };
+    for (const QList<Segment> &plan : plans) {
+        SCOPED_TRACE(plan.size());
+        ActiveSession s = saveSession(SessionMode::pomodoro);
+        s.segments = plan;
+        ASSERT_TRUE(store->save(s, dataFile::activeSession()));
+        clock.set(kT0 + 10 * kMin);
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_FALSE(engine->isActive());
+        EXPECT_FALSE(sessionFileExists());
+        EXPECT_TRUE(data->history().isEmpty());
+        QDir folder(store->directory());
+        for (const QString &aside : folder.entryList({"active-session.json.unreadable-*"}))
+            folder.remove(aside);
+    }
+    EXPECT_EQ(countLogStarting(QStringLiteral("kept unreadable active-session.json")), 2);
+}
+
+TEST_F(ResumeTest, SessionWhoseRecordCouldNotBeSavedIsRecordedAtTheNextLaunch)
+{
+    ASSERT_TRUE(QDir(store->directory()).mkdir(dataFile::history()));
+    saveSession(SessionMode::pomodoro);
+    clock.set(kT0 + 131 * kMin);
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_FALSE(engine->isActive());
+    EXPECT_TRUE(sessionFileExists()) << "the only copy of the session would be gone";
+    EXPECT_EQ(countLog(QStringLiteral("kept active-session.json until the session is recorded")), 1);
+
+    // The next launch, with the history writable again.
+    ASSERT_TRUE(QDir(store->directory()).rmdir(dataFile::history()));
+    engine.reset();
+    data.reset();
+    data = std::make_unique<AppData>(*store, clock);
+    makeEngine();
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    ASSERT_EQ(data->history().size(), 1);
+    EXPECT_FALSE(sessionFileExists());
+    const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 1);
+}
+
 TEST_F(ResumeTest, OverdueSessionIsRecordedWithOrWithoutSummary)
 {
     const double plan = 130 * kMin;

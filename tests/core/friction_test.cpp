@@ -25,11 +25,17 @@ TEST(Friction, ExitNeedsTheWaitAndAReason)
         {QStringLiteral("   1234567890 \n"), until, true},         // trimmed first
         {QStringLiteral("  12345678  \n\t"), until, false},
         {QStringLiteral("twenty characters!!!"), until - 1, false},
-        // User-perceived characters, not code units: ten Persian letters...
-        {QStringLiteral("خستهامبسیار"), until, true},
+        // User-perceived characters, not code units: ten Persian letters pass, nine do not,
+        // and vowel marks over a letter add nothing.
+        {QStringLiteral("خستهامزیاد"), until, true},
+        {QStringLiteral("خستهامزیا"), until, false},
+        {QStringLiteral("خَستهامزیاًّ"), until, false},
         // ...and nine family emoji (many code units each) are still nine.
         {QString::fromUtf8("👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧"), until, false},
     };
+    ASSERT_EQ(cases[6].reason.size(), 10);
+    ASSERT_EQ(cases[7].reason.size(), 9);
+    ASSERT_EQ(cases[8].reason.size(), 12);
     for (const Case &c : cases)
         EXPECT_EQ(Friction::canConfirmExit(c.reason, until, c.now), c.ok) << qPrintable(c.reason);
 }

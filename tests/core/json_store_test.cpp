@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -196,6 +199,193 @@ TEST_F(JsonStoreTest, SecondUnreadableCopyInTheSameSecondGetsItsOwnName)
     ASSERT_TRUE(s.save(QList<Thought>{}, "settings.json"));
     EXPECT_EQ(read("settings.json.unreadable-20260301T091502Z"), QByteArray("{bad"));
     EXPECT_EQ(read("settings.json.unreadable-20260301T091502Z-2"), QByteArray("{worse"));
+}
+
+// While it lives, the process cannot open another descriptor: every open fails, whatever
+// the rights of the user (root included).
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        // New descriptors take the lowest free number; below it every one is taken.
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit tight = saved_;
+        tight.rlim_cur = rlim_t(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &tight);
+    }
+    ~NoFreeDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(JsonStoreTest, SaveThatCannotOpenAFileKeepsTheOldFile)
+{
+    JSONStore s = makeStore();
+    ASSERT_TRUE(s.save(QList<Thought>{}, "t.json"));
+    ASSERT_TRUE(s.save(QList<SessionRecord>{}, "history.json"));
+    {
+        NoFreeDescriptors exhausted;
+        EXPECT_FALSE(s.save(QList<Thought>{Thought("x", 1)}, "t.json"));
+        EXPECT_FALSE(s.save(QList<SessionRecord>{SessionRecord()}, "history.json"));
+    }
+    EXPECT_EQ(read("t.json"), QByteArray("[]"));
+    EXPECT_EQ(read("history.json"), QByteArray("[]"));
+}
+
+TEST_F(JsonStoreTest, AppendThatCannotOpenTheLogNeverReplacesIt)
+{
+    JSONStore s = makeStore();
+    write("events.log", "history\n");
+    {
+        NoFreeDescriptors exhausted;
+        s.appendLine("lost", "events.log");
+    }
+    EXPECT_EQ(read("events.log"), QByteArray("history\n"));
+    s.appendLine("next", "events.log");
+    EXPECT_EQ(read("events.log"), QByteArray("history\nnext\n"));
+}
+
+// A data file whose name is a link to a file elsewhere (or to nothing) is never read or
+// written through; the link itself goes aside and a regular file takes its place.
+TEST_F(JsonStoreTest, LinkInAFilesPlaceIsSetAsideNeverWrittenThrough)
+{
+    const QByteArray outside = "[]";
+    const QString target = tmp.path() + "/outside.json";
+    const QString missingTarget = tmp.path() + "/nowhere.json";
+    struct Case {
+        const char *name;
+        bool dangling;
+        std::function<bool(JSONStore &)> load;
+        std::function<bool(JSONStore &)> save;
+    };
+    const Case cases[] = {
+        {"thoughts.json", false, [](JSONStore &s) { return bool(s.load<QList<Thought>>("thoughts.json")); },
+         [](JSONStore &s) { return s.save(QList<Thought>{Thought("mine", 1)}, "thoughts.json"); }},
+        {"history.json", false, [](JSONStore &s) { return bool(s.load<QList<SessionRecord>>("history.json")); },
+         [](JSONStore &s) { return s.save(QList<SessionRecord>{SessionRecord()}, "history.json"); }},
+        {"quote-deck.json", true, [](JSONStore &s) { return bool(s.loadJson("quote-deck.json")); },
+         [](JSONStore &s) { return s.saveJson(QJsonObject{{"last", QJsonObject()}}, "quote-deck.json"); }},
+        {"thoughts.json", true, [](JSONStore &s) { return bool(s.load<QList<Thought>>("thoughts.json")); },
+         [](JSONStore &s) { return s.save(QList<Thought>{}, "thoughts.json"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.dangling ? " dangling" : ""));
+        QDir(dir()).removeRecursively();
+        QFile::remove(target);
+        JSONStore s = makeStore();
+        if (!c.dangling) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(outside);
+        }
+        const QString link = dir() + "/" + c.name;
+        ASSERT_TRUE(QFile::link(c.dangling ? missingTarget : target, link));
+
+        EXPECT_FALSE(c.load(s));
+        EXPECT_TRUE(s.isUnreadable(c.name));
+        ASSERT_TRUE(c.save(s));
+
+        EXPECT_TRUE(QFileInfo(link).isFile() && !QFileInfo(link).isSymLink());
+        if (c.dangling)
+            EXPECT_FALSE(QFileInfo::exists(missingTarget));
+        else
+            EXPECT_EQ(QFileInfo(target).size(), outside.size()) << "the link's target was written";
+        const QString aside = dir() + "/" + c.name + ".unreadable-20260301T091502Z";
+        EXPECT_EQ(QFileInfo(aside).symLinkTarget(), c.dangling ? missingTarget : target);
+    }
+}
+
+TEST_F(JsonStoreTest, LogIsNeverAppendedThroughALink)
+{
+    JSONStore s = makeStore();
+    const QString target = tmp.path() + "/elsewhere.txt";
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("theirs\n");
+    f.close();
+    ASSERT_TRUE(QFile::link(target, dir() + "/events.log"));
+
+    s.appendLine("mine", "events.log");
+    EXPECT_EQ(QFileInfo(target).size(), 7);
+    EXPECT_FALSE(QFileInfo(dir() + "/events.log").isSymLink());
+    EXPECT_TRUE(read("events.log").endsWith("mine\n"));
+    EXPECT_TRUE(QFileInfo(dir() + "/events.log.unreadable-20260301T091502Z").isSymLink());
+}
+
+TEST_F(JsonStoreTest, ExistingFolderIsTightenedAndNewFilesArePrivate)
+{
+    QDir().mkpath(dir());
+    QFile::setPermissions(dir(), QFileDevice::Permissions(0x7755)); // rwxr-xr-x
+    JSONStore s = makeStore();
+    EXPECT_EQ(QFileInfo(dir()).permissions() & 0x7077, QFileDevice::Permissions(0x7000)) << "group and others see nothing";
+
+    ASSERT_TRUE(s.save(QList<Thought>{}, "thoughts.json"));
+    ASSERT_TRUE(s.save(QList<SessionRecord>{}, "history.json"));
+    s.appendLine("x", "events.log");
+    for (const char *name : {"thoughts.json", "history.json", "events.log"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(QFileInfo(dir() + "/" + name).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
+    }
+}
+
+TEST_F(JsonStoreTest, FilesFarBeyondAnyRealSizeAreRefusedAndMovedAside)
+{
+    EXPECT_EQ(JSONStore::sizeLimit("quote-deck.json"), qint64(64) << 20);
+    EXPECT_EQ(JSONStore::sizeLimit("thoughts.json"), qint64(64) << 20);
+    EXPECT_EQ(JSONStore::sizeLimit("history.json"), qint64(256) << 20);
+    EXPECT_EQ(JSONStore::sizeLimit("history-cleared.json"), qint64(256) << 20);
+
+    // A valid document just over the bound, and one just under it.
+    const qint64 limit = JSONStore::sizeLimit("thoughts.json");
+    QByteArray big(limit + 1, ' ');
+    big[0] = '[';
+    big[big.size() - 1] = ']';
+    write("thoughts.json", big);
+    JSONStore s = makeStore();
+    EXPECT_FALSE(s.load<QList<Thought>>("thoughts.json"));
+    EXPECT_TRUE(s.isUnreadable("thoughts.json"));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().startsWith("refused thoughts.json")) << logged.first().toStdString();
+
+    ASSERT_TRUE(s.save(QList<Thought>{}, "thoughts.json"));
+    EXPECT_EQ(QFileInfo(dir() + "/thoughts.json.unreadable-20260301T091502Z").size(), limit + 1);
+    EXPECT_EQ(read("thoughts.json"), QByteArray("[]"));
+
+    big.chop(2);
+    big.append(']');
+    write("thoughts.json", big);
+    EXPECT_TRUE(s.load<QList<Thought>>("thoughts.json"));
+}
+
+TEST_F(JsonStoreTest, ByteOrderMarksInStoredTextAreKept)
+{
+    const QChar mark(0xFEFF);
+    const QString texts[] = {QString(mark) + "note", QString(2, mark) + "two", "end" + QString(mark), QString(mark)};
+    JSONStore s = makeStore();
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(s.save(QList<Thought>{Thought(text, 1)}, "thoughts.json"));
+        const auto thoughts = s.load<QList<Thought>>("thoughts.json");
+        ASSERT_TRUE(thoughts);
+        EXPECT_EQ(thoughts->first().text, text);
+
+        SessionRecord r;
+        r.profileName = text;
+        r.intent = text;
+        r.exitReason = text;
+        ASSERT_TRUE(s.save(QList<SessionRecord>{r}, "history.json"));
+        const auto history = s.load<QList<SessionRecord>>("history.json");
+        ASSERT_TRUE(history);
+        EXPECT_EQ(history->first(), r);
+    }
+    // Written escaped by hand, and after a mark that opens the whole file.
+    write("thoughts.json", "\xEF\xBB\xBF" R"([{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"\ufeffx","createdAt":1,"done":false}])");
+    const auto escaped = s.load<QList<Thought>>("thoughts.json");
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(escaped->first().text, QString(mark) + "x");
 }
 
 TEST(JsonStoreDefaultDirectory, FollowsXdgAndNeverGoesRelative)

@@ -207,6 +207,88 @@ TEST(ActiveSession, JsonRoundTripKeepsFractions)
     EXPECT_FALSE(fromJson(o, out));
 }
 
+// The file that carries a session across a kill: every key required with its own type,
+// and a plan only when plan building could have made it.
+TEST(ActiveSession, StrictReading)
+{
+    const QJsonObject good = toJson(pomodoroSession()).toObject();
+    ActiveSession out;
+    ASSERT_TRUE(fromJson(good, out));
+
+    const auto segments = [](std::initializer_list<std::pair<const char *, double>> list) {
+        QJsonArray a;
+        for (const auto &[kind, duration] : list)
+            a.append(QJsonObject{{"kind", kind}, {"duration", duration}});
+        return a;
+    };
+    struct Edit {
+        const char *name;
+        std::function<void(QJsonObject &)> apply;
+        bool accepted = false;
+    };
+    const char *required[] = {"id", "profileName", "mode", "intent", "startedAt", "segments",
+                              "allowedBundleIDs", "allowedDomains", "attempts", "returns", "hiddenBundleIDs"};
+    std::vector<Edit> edits;
+    for (const char *key : required) {
+        edits.push_back({key, [key](QJsonObject &o) { o.remove(key); }});
+        edits.push_back({key, [key](QJsonObject &o) { o[key] = QJsonValue(); }});
+    }
+    const std::vector<Edit> more = {
+        {"idNotUuid", [](QJsonObject &o) { o["id"] = "session-1"; }},
+        {"modeUnknown", [](QJsonObject &o) { o["mode"] = "sprint"; }},
+        {"startedAtAsText", [](QJsonObject &o) { o["startedAt"] = "781234567"; }},
+        {"attemptsWithFraction", [](QJsonObject &o) { o["attempts"] = 1.5; }},
+        {"returnsAsBool", [](QJsonObject &o) { o["returns"] = true; }},
+        {"segmentsNotList", [](QJsonObject &o) { o["segments"] = QJsonObject(); }},
+        {"hiddenNotText", [](QJsonObject &o) { o["hiddenBundleIDs"] = QJsonArray{3}; }},
+        {"domainsNotList", [](QJsonObject &o) { o["allowedDomains"] = "a.org"; }},
+        {"segmentWithoutDuration", [](QJsonObject &o) { o["segments"] = QJsonArray{QJsonObject{{"kind", "work"}}}; }},
+        {"durationAsText", [](QJsonObject &o) { o["segments"] = QJsonArray{QJsonObject{{"kind", "work"}, {"duration", "60"}}}; }},
+        {"negativeDuration", [&](QJsonObject &o) { o["segments"] = segments({{"work", 1500}, {"shortBreak", -300}}); }},
+        {"overflowingTotal", [&](QJsonObject &o) { o["segments"] = segments({{"work", 1e308}, {"work", 1e308}}); }},
+        {"longerThanAnyPlan", [&](QJsonObject &o) { o["segments"] = segments({{"work", Schedule::kMaxSegmentSeconds + 1}}); }},
+        {"longestPlanBlock", [&](QJsonObject &o) { o["segments"] = segments({{"work", Schedule::kMaxSegmentSeconds}}); }, true},
+        {"zeroLengthBlock", [&](QJsonObject &o) { o["segments"] = segments({{"work", 0}, {"work", 60}}); }, true},
+        {"emptyPlan", [](QJsonObject &o) { o["segments"] = QJsonArray(); }, true},
+        {"unknownKey", [](QJsonObject &o) { o["colour"] = "blue"; }, true},
+        {"tooManyBlocks",
+         [](QJsonObject &o) {
+             QJsonArray a;
+             for (qsizetype i = 0; i <= Schedule::kMaxSegments; ++i)
+                 a.append(QJsonObject{{"kind", "work"}, {"duration", 1}});
+             o["segments"] = a;
+         }},
+    };
+    edits.insert(edits.end(), more.begin(), more.end());
+    for (const Edit &e : edits) {
+        SCOPED_TRACE(e.name);
+        QJsonObject edited = good;
+        e.apply(edited);
+        EXPECT_EQ(fromJson(edited, out), e.accepted);
+    }
+    EXPECT_FALSE(fromJson(QJsonArray{good}, out));
+}
+
+TEST(Schedule, EveryPlanItBuildsIsWithinTheBoundsOfAStoredPlan)
+{
+    PomodoroConfig longest;
+    longest.workMinutes = longest.shortBreakMinutes = longest.longBreakMinutes = 1'000'000;
+    longest.totalCycles = 1'000'000;
+    longest.cyclesBeforeLongBreak = 2;
+    DeepConfig finest;
+    finest.totalMinutes = 1'000'000;
+    finest.breakEveryMinutes = 1;
+    finest.breakMinutes = 1;
+    DeepConfig lastBlockTakesTheRest;
+    lastBlockTakesTheRest.totalMinutes = Schedule::kMaxMinutes;
+    lastBlockTakesTheRest.breakEveryMinutes = Schedule::kMaxMinutes - 1;
+    lastBlockTakesTheRest.breakMinutes = Schedule::kMaxMinutes;
+    for (const QList<Segment> &plan : {Schedule::pomodoro(longest), Schedule::deep(finest),
+                                       Schedule::deep(lastBlockTakesTheRest), Schedule::pomodoro(PomodoroConfig())}) {
+        EXPECT_TRUE(Schedule::isWithinBounds(plan)) << plan.size();
+    }
+}
+
 struct CreditCase {
     const char *name;
     bool deep;

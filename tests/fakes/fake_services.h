@@ -111,12 +111,19 @@ class FakeInstanceLock final : public platform::InstanceLock {
 public:
     // Set to make another process the holder.
     bool heldElsewhere = false;
+    // Set when the lock cannot be taken at all.
+    bool unavailable = false;
 
-    bool tryLock() override
+    Attempt tryLock() override
     {
-        if (!held_ && !heldElsewhere)
-            held_ = true;
-        return held_;
+        if (held_)
+            return Attempt::held;
+        if (heldElsewhere)
+            return Attempt::heldElsewhere;
+        if (unavailable)
+            return Attempt::unavailable;
+        held_ = true;
+        return Attempt::held;
     }
     bool isHeld() const override { return held_; }
     void unlock() override { held_ = false; }

@@ -2,6 +2,8 @@
 // $STANDIN_LOCK, appends its pid and arguments (NUL-separated, one run per line) to
 // $STANDIN_RECORD, and then waits until it is killed. Each run is the pid and the
 // arguments, each ended by NUL, and then the record separator byte 0x1e.
+#include "platform/file_instance_lock.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +18,10 @@ int main(int argc, char **argv)
     const char *record = std::getenv("STANDIN_RECORD");
     if (!lock || !record)
         return 2;
-    const int fd = open(lock, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return 3; // another instance holds it
+    // Takes the lock exactly as the program does.
+    platform::FileInstanceLock instance(QString::fromLocal8Bit(lock));
+    if (instance.tryLock() != platform::InstanceLock::Attempt::held)
+        return 3; // another instance holds it, or nobody can
     if (FILE *f = std::fopen(record, "ab")) {
         std::fprintf(f, "%d", int(getpid()));
         std::fputc('\0', f);

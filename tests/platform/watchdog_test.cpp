@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -60,6 +61,38 @@ bool processAlive(qint64 pid)
     const QByteArray s = stat.readAll();
     const qsizetype close = s.lastIndexOf(')');
     return close > 0 && s.mid(close + 2, 1) != "Z";
+}
+
+// What may stand in the lock's place: anything but a regular file goes aside (the link
+// itself, never what it points at) and a real lock file is made; a read-only lock file
+// serves as it is.
+enum class Odd { link, danglingLink, folder, readOnlyFile };
+
+void putInPlace(Odd odd, const QString &path, const QString &elsewhere)
+{
+    switch (odd) {
+    case Odd::link: {
+        QFile target(elsewhere);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("theirs");
+        target.close();
+        ASSERT_TRUE(QFile::link(elsewhere, path));
+        break;
+    }
+    case Odd::danglingLink:
+        ASSERT_TRUE(QFile::link(elsewhere, path));
+        break;
+    case Odd::folder:
+        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+        break;
+    case Odd::readOnlyFile: {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
+        break;
+    }
+    }
 }
 
 class WatchdogTest : public ::testing::Test {
@@ -276,6 +309,74 @@ TEST(Guard, RetiresWhenItsDisplayGoesAway)
     killProcess(readRecord(record).value(0).pid);
 }
 
+// The guard judges the lock as the program does: with something odd in the lock's place it
+// leaves a running copy alone, and still brings back one that was killed.
+TEST(Guard, JudgesTheLockAsTheProgramDoes)
+{
+    for (Odd odd : {Odd::link, Odd::danglingLink, Odd::folder, Odd::readOnlyFile}) {
+        SCOPED_TRACE(int(odd));
+        QTemporaryDir tmp;
+        const QString agent = tmp.filePath(QStringLiteral("agent.desktop"));
+        QFile f(agent);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nX-Sorvanel-Token=t1\n");
+        f.close();
+        const QString lock = tmp.filePath(QStringLiteral("instance.lock"));
+        const QString record = tmp.filePath(QStringLiteral("record"));
+        putInPlace(odd, lock, tmp.filePath(QStringLiteral("elsewhere")));
+        qputenv("STANDIN_LOCK", lock.toUtf8());
+        qputenv("STANDIN_RECORD", record.toUtf8());
+
+        QProcess program;
+        program.start(binDir + QStringLiteral("/standin_program"), {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readRecord(record).size() == 1; }, 5000));
+        QProcess guard;
+        guard.start(binDir + QStringLiteral("/sorvanel-guard"),
+                    {"--agent", agent, "--token", "t1", "--lock", lock, "--interval-ms", "100", "--",
+                     binDir + QStringLiteral("/standin_program")});
+        ASSERT_TRUE(guard.waitForStarted(5000));
+        // Many of the guard's looks at the lock: the running copy is left alone.
+        QTest::qWait(1000);
+        EXPECT_EQ(readRecord(record).size(), 1);
+        EXPECT_EQ(program.state(), QProcess::Running);
+
+        program.kill();
+        ASSERT_TRUE(program.waitForFinished(5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return readRecord(record).size() == 2; }, 3000));
+        QTest::qWait(500);
+        EXPECT_EQ(readRecord(record).size(), 2) << "one copy brought back, no more";
+
+        QFile::remove(agent);
+        EXPECT_TRUE(guard.waitForFinished(5000));
+        for (const ProgramRun &run : readRecord(record))
+            killProcess(run.pid);
+        qunsetenv("STANDIN_LOCK");
+        qunsetenv("STANDIN_RECORD");
+    }
+}
+
+TEST(Guard, NeverStartsACopyWhenItCannotJudgeTheLock)
+{
+    QTemporaryDir tmp;
+    const QString agent = tmp.filePath(QStringLiteral("agent.desktop"));
+    QFile f(agent);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nX-Sorvanel-Token=t1\n");
+    f.close();
+    const QString record = tmp.filePath(QStringLiteral("record"));
+    qputenv("STANDIN_LOCK", tmp.filePath(QStringLiteral("lock")).toUtf8());
+    qputenv("STANDIN_RECORD", record.toUtf8());
+    QProcess guard;
+    guard.start(binDir + QStringLiteral("/sorvanel-guard"),
+                {"--agent", agent, "--token", "t1", "--lock", tmp.filePath(QStringLiteral("missing/instance.lock")),
+                 "--interval-ms", "100", "--", binDir + QStringLiteral("/standin_program")});
+    qunsetenv("STANDIN_LOCK");
+    qunsetenv("STANDIN_RECORD");
+    ASSERT_TRUE(guard.waitForFinished(5000));
+    EXPECT_NE(guard.exitCode(), 0);
+    EXPECT_TRUE(readRecord(record).isEmpty());
+}
+
 TEST(Guard, RefusesARelativeProgram)
 {
     QProcess guard;
@@ -289,28 +390,59 @@ TEST(FileInstanceLock, OneHolderAtATimeAndFreedOnRelease)
 {
     QTemporaryDir tmp;
     const QString path = tmp.filePath(QStringLiteral("instance.lock"));
+    using Attempt = platform::InstanceLock::Attempt;
     platform::FileInstanceLock first(path);
     platform::FileInstanceLock second(path);
-    EXPECT_TRUE(first.tryLock());
-    EXPECT_TRUE(first.tryLock()); // already held
-    EXPECT_FALSE(second.tryLock());
+    EXPECT_EQ(first.tryLock(), Attempt::held);
+    EXPECT_EQ(first.tryLock(), Attempt::held); // already held
+    EXPECT_EQ(second.tryLock(), Attempt::heldElsewhere);
     EXPECT_FALSE(second.isHeld());
     first.unlock();
-    EXPECT_TRUE(second.tryLock());
+    EXPECT_EQ(second.tryLock(), Attempt::held);
 }
 
-TEST(FileInstanceLock, AnUnusableLockFileDoesNotLookLikeAnotherInstance)
+TEST(FileInstanceLock, WhateverStandsInItsPlaceTheLockIsHeldByOneCopy)
+{
+    for (Odd odd : {Odd::link, Odd::danglingLink, Odd::folder, Odd::readOnlyFile}) {
+        SCOPED_TRACE(int(odd));
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath(QStringLiteral("instance.lock"));
+        const QString elsewhere = tmp.filePath(QStringLiteral("elsewhere"));
+        putInPlace(odd, path, elsewhere);
+
+        platform::FileInstanceLock first(path);
+        platform::FileInstanceLock second(path);
+        EXPECT_EQ(first.tryLock(), platform::InstanceLock::Attempt::held);
+        EXPECT_TRUE(first.isHeld());
+        EXPECT_EQ(second.tryLock(), platform::InstanceLock::Attempt::heldElsewhere);
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+
+        const QStringList aside = QDir(tmp.path()).entryList({QStringLiteral("instance.lock.unreadable-*")},
+                                                             QDir::AllEntries | QDir::System);
+        EXPECT_EQ(aside.size(), odd == Odd::readOnlyFile ? 0 : 1);
+        if (odd == Odd::link) {
+            EXPECT_EQ(QFileInfo(elsewhere).size(), 6); // never followed
+        }
+        if (odd == Odd::danglingLink) {
+            EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        }
+        first.unlock();
+        EXPECT_EQ(second.tryLock(), platform::InstanceLock::Attempt::held);
+    }
+}
+
+TEST(FileInstanceLock, ALockThatCannotBeOpenedIsNeverTakenForHeld)
 {
     QTemporaryDir tmp;
     platform::FileInstanceLock missingFolder(tmp.filePath(QStringLiteral("no/such/folder/instance.lock")));
-    EXPECT_TRUE(missingFolder.tryLock());
+    EXPECT_EQ(missingFolder.tryLock(), platform::InstanceLock::Attempt::unavailable);
     EXPECT_FALSE(missingFolder.isHeld());
-    const QString link = tmp.filePath(QStringLiteral("instance.lock"));
-    ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("elsewhere")), link));
-    platform::FileInstanceLock symlinked(link);
-    EXPECT_TRUE(symlinked.tryLock());
-    EXPECT_FALSE(symlinked.isHeld());
-    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("elsewhere")))); // not followed
+    // A file where the data folder should be.
+    QFile blocker(tmp.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    platform::FileInstanceLock underAFile(tmp.filePath(QStringLiteral("data/instance.lock")));
+    EXPECT_EQ(underAFile.tryLock(), platform::InstanceLock::Attempt::unavailable);
 }
 
 TEST(FileInstanceLock, HeldByAnotherProcess)
@@ -323,11 +455,11 @@ TEST(FileInstanceLock, HeldByAnotherProcess)
     other.start(binDir + QStringLiteral("/standin_program"), {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tmp.filePath(QStringLiteral("record"))); }, 5000));
     platform::FileInstanceLock lock(path);
-    EXPECT_FALSE(lock.tryLock());
+    EXPECT_EQ(lock.tryLock(), platform::InstanceLock::Attempt::heldElsewhere);
     other.kill();
     ASSERT_TRUE(other.waitForFinished(5000));
     // The kernel dropped the dead holder's lock; no stale file blocks a new start.
-    EXPECT_TRUE(lock.tryLock());
+    EXPECT_EQ(lock.tryLock(), platform::InstanceLock::Attempt::held);
     qunsetenv("STANDIN_LOCK");
     qunsetenv("STANDIN_RECORD");
 }
