@@ -143,8 +143,10 @@ protected:
         QStringList words{kProgram};
         if (watchdog)
             words << QStringLiteral("--watchdog");
+        // The guard's own arguments name the program and "--watchdog" too: it is not the program.
+        const QList<qint64> guards = processesWith({QStringLiteral("--lock"), lockPath});
         for (qint64 pid : processesWith(words))
-            if (environmentOf(pid).contains(home.path().toLocal8Bit()))
+            if (!guards.contains(pid) && environmentOf(pid).contains(home.path().toLocal8Bit()))
                 return pid;
         return 0;
     }
