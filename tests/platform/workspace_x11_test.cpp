@@ -149,8 +149,9 @@ TEST_F(X11WorkspaceTest, HideIconifiesAndUnhideMapsAgain)
 
     EXPECT_TRUE(workspace_->unhide(*appWithPid(client.pid())));
     ASSERT_TRUE(eventually([&] { return !appWithPid(client.pid())->isHidden; }));
+    // Not hidden as soon as one window is back; the window manager maps the others after it.
     for (xcb_window_t w : client.windows())
-        EXPECT_EQ(probe.wmState(w), uint32_t(XCB_ICCCM_WM_STATE_NORMAL));
+        EXPECT_TRUE(eventually([&] { return probe.wmState(w) == XCB_ICCCM_WM_STATE_NORMAL; })) << w;
 }
 
 TEST_F(X11WorkspaceTest, TerminateClosesTheWindowsPolitely)
