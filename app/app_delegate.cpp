@@ -25,6 +25,7 @@
 #include "platform/null_workspace.h"
 #include "platform/process_script_runner.h"
 #include "platform/reopen_channel.h"
+#include "platform/x11/x11_startup.h"
 #include "platform/termination_signals.h"
 #include "platform/timer_ticker.h"
 #include "platform/x11/x11_hot_key.h"
@@ -137,14 +138,19 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (!env_.instanceLock)
         env_.instanceLock = std::make_unique<platform::FileInstanceLock>(*directory + QLatin1Char('/')
                                                                         + QLatin1String(platform::instanceLockFileName));
-    const QString reopenPath = *directory + QStringLiteral("/instance.sock");
+    const QString reopenPath = platform::ReopenChannel::socketPathFor(*directory);
     switch (env_.instanceLock->tryLock()) {
     case platform::InstanceLock::Attempt::held:
         break;
-    case platform::InstanceLock::Attempt::heldElsewhere:
-        // Started again by the user: the running copy shows itself instead.
-        platform::ReopenChannel::ask(reopenPath);
+    case platform::InstanceLock::Attempt::heldElsewhere: {
+        // Started again by the user: the running copy shows itself instead, in the name of
+        // this start so the desktop lets it take the focus.
+        QByteArray token = qgetenv("DESKTOP_STARTUP_ID");
+        if (token.isEmpty())
+            token = qgetenv("XDG_ACTIVATION_TOKEN");
+        platform::ReopenChannel::ask(reopenPath, token);
         return false;
+    }
     case platform::InstanceLock::Attempt::unavailable:
         // Without the lock nobody can tell whether another copy runs on this folder, and
         // two engines on one folder would resume, record and enforce the same session.
@@ -213,7 +219,11 @@ bool AppDelegate::applicationDidFinishLaunching()
     });
 
     reopen_ = std::make_unique<platform::ReopenChannel>(reopenPath);
-    connect(reopen_.get(), &platform::ReopenChannel::reopenRequested, this, [this] { applicationShouldHandleReopen(); });
+    connect(reopen_.get(), &platform::ReopenChannel::reopenRequested, this, [this](const QByteArray &token) {
+        applicationShouldHandleReopen();
+        if (mainWindow_ && !token.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"))
+            platform::activateForStartup(uint32_t(mainWindow_->winId()), token);
+    });
     reopen_->listen();
 
     // 19-21.
@@ -271,6 +281,7 @@ void AppDelegate::tellDataFolderUnusable(bool quitting)
     }
     auto *box = new QMessageBox(QMessageBox::Warning, AppStrings::current().appName, text);
     box->setTextFormat(Qt::PlainText);
+    AppLayout::apply(box);
     if (quitting) {
         box->exec();
         delete box;

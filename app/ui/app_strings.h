@@ -211,5 +211,6 @@ struct AppStrings {
     QString menuClose;
     QString thisApp;
     OneText noAutomation;
+    QString waylandNotice;
     OneText dataFolderUnusable;
 };
