@@ -22,6 +22,7 @@ ChipBar::ChipBar(std::function<void(int)> onPress, QWidget *parent) : QScrollAre
     layout_->setSpacing(8);
     layout_->setSizeConstraint(QLayout::SetFixedSize);
     setWidget(row_);
+    row_->setAutoFillBackground(false);
 }
 
 void ChipBar::setChips(const QList<Chip> &chips)
@@ -95,7 +96,11 @@ void ChipBar::wheelEvent(QWheelEvent *event)
 
 bool ChipBar::event(QEvent *event)
 {
-    if (event->type() == QEvent::LayoutDirectionChange)
+    const bool result = QScrollArea::event(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        // Places the row again at the leading edge of the new direction.
+        setAlignment(alignment());
         scrollToLeadingEdge();
-    return QScrollArea::event(event);
+    }
+    return result;
 }

@@ -122,7 +122,8 @@ PlanPreview::PlanPreview(Binding<Profile> profile, QWidget *parent) : QWidget(pa
     detail_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(ring_, 0, Qt::AlignHCenter);
     column->addWidget(switch_, 0, Qt::AlignHCenter);
-    column->addWidget(detail_, 0, Qt::AlignHCenter);
+    // The full column width, so a long description wraps instead of being cut.
+    column->addWidget(detail_);
     connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] { refresh(); });
     refresh();
 }

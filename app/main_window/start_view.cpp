@@ -231,6 +231,8 @@ void StartView::build()
     row->addWidget(form_, 1);
     row->addWidget(preview_, 1, Qt::AlignVCenter);
     scroll_->setWidget(new CentredBlock(block, nullptr));
+    // The theme's background shows through the page.
+    scroll_->widget()->setAutoFillBackground(false);
 
     // Keyboard order follows the reading order of the form, then the preview.
     setTabOrder(goal_, chips_);

@@ -62,10 +62,13 @@ void RailButton::refreshTitle()
 
 double RailButton::titlePointSize() const
 {
-    const double width = QFontMetricsF(titleFont(selected_, kTitleSize)).horizontalAdvance(label());
-    if (width <= kWidth || width <= 0)
-        return kTitleSize;
-    return std::max(kTitleSize * kTitleMinimumScale, kTitleSize * kWidth / width);
+    // Whole pixel sizes, largest first, down to 70 %; below that the title is cut short.
+    const double room = kWidth - 4;
+    const int smallest = int(std::ceil(kTitleSize * kTitleMinimumScale));
+    for (int points = int(kTitleSize); points > smallest; --points)
+        if (QFontMetricsF(titleFont(selected_, points)).horizontalAdvance(label()) <= room)
+            return points;
+    return kTitleSize * kTitleMinimumScale;
 }
 
 QSize RailButton::sizeHint() const
@@ -104,11 +107,7 @@ void RailButton::paintLabel(QPainter &p)
     const QFontMetricsF fm(font);
     const QRectF titleRect(0, symbolFrame.bottom() + kLabelSpacing, r.width(), fm.height());
     p.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(label(), Qt::ElideRight, r.width()));
-    if (hasFocus()) {
-        p.setPen(QPen(c.accent, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(shape());
-    }
+    drawFocusRing(p, shape());
 }
 
 // --- PhoneMark --------------------------------------------------------------------------

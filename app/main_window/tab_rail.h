@@ -26,6 +26,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The title never wraps, so the height is fixed.
+    bool hasHeightForWidth() const override { return false; }
     QPainterPath shape() const override;
 
     static constexpr double kWidth = 76;
