@@ -98,11 +98,46 @@ void BM_SliderDragStep(benchmark::State &state)
         // Each report lands on a new step, so every one writes the profiles file.
         position = position == 120 ? 5 : position + 5;
         slider->setValue(position);
-        page->repaint();
+        // What the event loop does next: paint the parts that changed.
+        QCoreApplication::processEvents();
     }
     slider->setSliderDown(false);
 }
 BENCHMARK(BM_SliderDragStep)->Unit(benchmark::kMicrosecond);
+
+// The part of a slider step that is the store's: the list assigned and the file written.
+void BM_ProfilesWriteAlone(benchmark::State &state)
+{
+    World world;
+    qint64 minutes = 25;
+    for (auto _ : state) {
+        minutes = minutes == 120 ? 5 : minutes + 5;
+        QList<Profile> profiles = world.data.profiles();
+        profiles[0].pomodoro.workMinutes = minutes;
+        world.data.setProfiles(profiles);
+    }
+}
+BENCHMARK(BM_ProfilesWriteAlone)->Unit(benchmark::kMicrosecond);
+
+// A step without the paint that follows it.
+void BM_SliderStepUnpainted(benchmark::State &state)
+{
+    World world;
+    MainView view(world.engine, world.data);
+    view.resize(980, 820);
+    view.show();
+    settle(&view);
+    QSlider *slider = qobject_cast<StartView *>(view.page())->sliders().first()->slider();
+    slider->setSliderDown(true);
+    int position = 25;
+    for (auto _ : state) {
+        position = position == 120 ? 5 : position + 5;
+        slider->setValue(position);
+    }
+    slider->setSliderDown(false);
+    settle(&view);
+}
+BENCHMARK(BM_SliderStepUnpainted)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

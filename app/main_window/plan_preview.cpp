@@ -11,6 +11,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -51,7 +52,18 @@ void PlanRing::setTexts(const QString &length, const QString &caption)
     caption_ = caption;
     // Assistive technology meets the ring as one element: the length and its caption.
     setAccessibleName(length_ + QStringLiteral(", ") + caption_);
-    update();
+    // Only the readout changes; the ring around it stays as drawn.
+    update(readoutRect().toAlignedRect());
+}
+
+QRectF PlanRing::readoutRect() const
+{
+    // The widest box of the readout that stays inside the ring's hole.
+    const QRectF circle = circleRect();
+    const double inner = kDiameter / 2 - kStroke / 2 - 1;
+    const double halfWidth = kDiameter / 2 - kReadoutPadding;
+    const double halfHeight = std::floor(std::sqrt(std::max(0.0, inner * inner - halfWidth * halfWidth)));
+    return {circle.center().x() - halfWidth, circle.center().y() - halfHeight, 2 * halfWidth, 2 * halfHeight};
 }
 
 double PlanRing::lengthPointSize() const
@@ -63,13 +75,21 @@ double PlanRing::lengthPointSize() const
     return std::max(kLengthSize / 2, std::floor(kLengthSize * room / width));
 }
 
-void PlanRing::paintEvent(QPaintEvent *)
+void PlanRing::paintEvent(QPaintEvent *event)
 {
     const ThemeColors c = Theme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle = circleRect();
 
+    // A new length repaints only the readout: the ring's strokes are skipped.
+    if (!readoutRect().contains(QRectF(event->rect())))
+        drawRing(p, circle, c);
+    drawReadout(p, circle, c);
+}
+
+void PlanRing::drawRing(QPainter &p, const QRectF &circle, const ThemeColors &c) const
+{
     p.setPen(QPen(c.line, kStroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle);
@@ -81,7 +101,10 @@ void PlanRing::paintEvent(QPaintEvent *)
     gradient.setColorAt(1, c.accent2);
     p.setPen(QPen(QBrush(gradient), kStroke, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(circle, 90 * 16, int(std::lround(-kArcFraction * 360 * 16)));
+}
 
+void PlanRing::drawReadout(QPainter &p, const QRectF &circle, const ThemeColors &c) const
+{
     // The readout: length over caption, centred as one block.
     const QRectF inner = circle.adjusted(kReadoutPadding, kReadoutPadding, -kReadoutPadding, -kReadoutPadding);
     const QFont lengthFont = AppFonts::font(AppFontFace::regular, lengthPointSize());

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class SegmentedBar;
+struct ThemeColors;
 class ThemedLabel;
 
 // The ring of the plan preview: a base ring in the theme's line colour, a fixed arc over
@@ -35,6 +36,10 @@ protected:
 
 private:
     QRectF circleRect() const;
+    // The part of the ring's hole the readout is drawn in.
+    QRectF readoutRect() const;
+    void drawRing(QPainter &p, const QRectF &circle, const ThemeColors &c) const;
+    void drawReadout(QPainter &p, const QRectF &circle, const ThemeColors &c) const;
 
     QString length_;
     QString caption_;
