@@ -360,7 +360,9 @@ void AppDelegate::showMainWindow()
         mainWindow_->setCentralWidget(new MainView(*controller_, *data_, MainTab::start));
         mainWindow_->setMenuBar(makeMainMenu());
         mainWindow_->setWindowFlag(Qt::Tool, accessory_);
-        mainWindow_->resize(980, 820);
+        // The content gets 980 x 820; a menu bar drawn in the window comes on top of that.
+        QMenuBar *bar = mainWindow_->menuBar();
+        mainWindow_->resize(980, 820 + (bar->isNativeMenuBar() ? 0 : bar->sizeHint().height()));
         if (QScreen *screen = QGuiApplication::primaryScreen())
             mainWindow_->move(screen->availableGeometry().center() - mainWindow_->rect().center());
     }

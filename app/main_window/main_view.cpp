@@ -1,32 +1,112 @@
 #include "app/main_window/main_view.h"
 
+#include "app/app_data.h"
+#include "app/engine/session_controller.h"
+#include "app/main_window/active_session_view.h"
+#include "app/main_window/settings_view.h"
+#include "app/main_window/start_view.h"
+#include "app/main_window/tab_rail.h"
+#include "app/main_window/thoughts_view.h"
+#include "app/profiles/profiles_view.h"
+#include "app/stats/stats_view.h"
+#include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
-#include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
-#include "app/ui/page.h"
+#include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 MainView::MainView(SessionController &controller, AppData &data, MainTab tab, QWidget *parent)
     : QWidget(parent), controller_(controller), data_(data), tab_(tab)
 {
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    // Every text below that sets no face of its own.
+    setFont(AppFonts::font(AppFontFace::regular, 16));
+
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *background = new ThemeBackground(std::nullopt, this);
     outer->addWidget(background);
-    auto *inner = new QVBoxLayout(background);
-    inner->setContentsMargins(0, 0, 0, 0);
-    page_ = new Page(QString(), QString(), new QWidget, nullptr, background);
-    inner->addWidget(page_);
-    connect(&Appearance::shared(), &Appearance::languageChanged, this, &MainView::refreshTexts);
-    refreshTexts();
+    auto *row = new QHBoxLayout(background);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    rail_ = new TabRail(data_.phoneLink(), background);
+    rail_->setSelected(tab_);
+    connect(rail_, &TabRail::tabPressed, this, &MainView::select);
+    row->addWidget(rail_);
+
+    auto *host = new QWidget(background);
+    pageHost_ = new QVBoxLayout(host);
+    pageHost_->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(host, 1);
+
+    connect(&controller_, &SessionController::sessionChanged, this, [this] {
+        if (tab_ == MainTab::start && wantedKind() != pageKind_)
+            showPage();
+    });
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, &MainView::applyTheme);
+    applyTheme();
+    AppLayout::apply(this);
+    showPage();
 }
 
-void MainView::refreshTexts()
+void MainView::select(MainTab tab)
 {
-    const AppStrings &s = AppStrings::current();
-    page_->setTitle(s.appName);
-    page_->setSubtitle(s.startSubtitle);
-    AppLayout::apply(this);
+    if (tab == tab_)
+        return;
+    tab_ = tab;
+    rail_->setSelected(tab);
+    showPage();
+}
+
+MainView::PageKind MainView::wantedKind() const
+{
+    if (tab_ != MainTab::start)
+        return PageKind::other;
+    return controller_.isActive() ? PageKind::activeSession : PageKind::start;
+}
+
+void MainView::showPage()
+{
+    pageKind_ = wantedKind();
+    QWidget *next = nullptr;
+    switch (tab_) {
+    case MainTab::start:
+        if (pageKind_ == PageKind::activeSession)
+            next = new ActiveSessionView(controller_, data_);
+        else
+            next = new StartView(controller_, data_);
+        break;
+    case MainTab::profiles: next = new ProfilesView(data_); break;
+    case MainTab::thoughts: next = new ThoughtsView(data_); break;
+    case MainTab::stats: next = new StatsView(data_); break;
+    case MainTab::settings: next = new SettingsView(data_); break;
+    }
+    // One repaint for the swap: the old page never shows beside or under the new one.
+    const bool wasEnabled = updatesEnabled();
+    setUpdatesEnabled(false);
+    if (page_) {
+        QWidget *old = page_;
+        pageHost_->removeWidget(old);
+        old->hide();
+        // The old page may be the one whose button is still being handled.
+        old->deleteLater();
+    }
+    page_ = next;
+    pageHost_->addWidget(next);
+    next->show();
+    setUpdatesEnabled(wasEnabled);
+}
+
+void MainView::applyTheme()
+{
+    const ThemeColors c = Theme::current();
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, c.ink);
+    p.setColor(QPalette::Text, c.ink);
+    p.setColor(QPalette::Highlight, c.accent);
+    setPalette(p);
 }

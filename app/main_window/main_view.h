@@ -1,26 +1,46 @@
 #pragma once
 
+#include "app/main_window/main_tab.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class AppData;
+class QVBoxLayout;
 class SessionController;
-class Page;
+class TabRail;
 
-enum class MainTab { start, profiles, thoughts, stats, settings };
-
-// The main window's content.
+// The main window's content: the tab rail at the leading edge and the page of the
+// selected tab beside it, on the theme's background. A page exists only while its tab is
+// shown; a new page starts from its initial state. The start tab shows the running
+// session's page exactly while a session runs, else the start page.
 class MainView : public QWidget {
     Q_OBJECT
 public:
     MainView(SessionController &controller, AppData &data, MainTab tab = MainTab::start, QWidget *parent = nullptr);
 
     MainTab tab() const { return tab_; }
+    // What a rail button does: shows the tab's page; the selected tab changes nothing.
+    void select(MainTab tab);
+
+    QWidget *page() const { return page_; }
+    TabRail *rail() const { return rail_; }
+
+    static constexpr int kMinimumWidth = 900;
+    static constexpr int kMinimumHeight = 680;
 
 private:
-    void refreshTexts();
+    enum class PageKind { start, activeSession, other };
+
+    PageKind wantedKind() const;
+    void showPage();
+    void applyTheme();
 
     SessionController &controller_;
     AppData &data_;
     MainTab tab_;
-    Page *page_;
+    PageKind pageKind_ = PageKind::other;
+    TabRail *rail_;
+    QVBoxLayout *pageHost_;
+    QPointer<QWidget> page_;
 };

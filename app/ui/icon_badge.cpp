@@ -1,11 +1,10 @@
 #include "app/ui/icon_badge.h"
 
 #include "app/ui/appearance.h"
+#include "app/ui/symbols.h"
 #include "app/ui/theme.h"
 
-#include <QFileInfo>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QPainterPath>
 #include <cmath>
 
@@ -29,34 +28,7 @@ QSize IconBadge::sizeHint() const
     return {side, side};
 }
 
-QIcon IconBadge::symbol(const QString &name)
-{
-    if (name.isEmpty())
-        return {};
-    // Sessions without a desktop of their own (a bare X server, offscreen tests) know
-    // neither the icon folders nor a theme; the standard theme then serves.
-    static const bool prepared = [] {
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-            const QString icons = data + QStringLiteral("/icons");
-            if (!paths.contains(icons) && QFileInfo(icons).isDir())
-                paths.append(icons);
-        }
-        QIcon::setThemeSearchPaths(paths);
-        if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QStringLiteral("Adwaita"));
-        else if (QIcon::fallbackThemeName().isEmpty())
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-        return true;
-    }();
-    Q_UNUSED(prepared);
-    if (!name.endsWith(QLatin1String("-symbolic"))) {
-        const QIcon symbolic = QIcon::fromTheme(name + QLatin1String("-symbolic"));
-        if (!symbolic.isNull())
-            return symbolic;
-    }
-    return QIcon::fromTheme(name);
-}
+QIcon IconBadge::symbol(const QString &name) { return Symbols::icon(name); }
 
 void IconBadge::paintEvent(QPaintEvent *)
 {

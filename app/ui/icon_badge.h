@@ -16,8 +16,8 @@ public:
 
     QSize sizeHint() const override;
 
-    // The icon for a symbol name, looked up in the desktop's icon theme (its symbolic
-    // variant first); null when none is found.
+    // The icon for a symbol name, from the program's symbol table (app/ui/symbols.h).
+    // Null when neither a picture nor a theme icon exists.
     static QIcon symbol(const QString &name);
 
 protected:

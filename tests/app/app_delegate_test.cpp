@@ -587,13 +587,25 @@ TEST_F(AppDelegateTest, ShowingTheMainWindowTwiceKeepsOneWindowWhereTheUserLeftI
 {
     ASSERT_TRUE(launch());
     QMainWindow *window = delegate->mainWindow();
-    window->resize(700, 600);
+    // A size the user can give it: the content keeps at least 900 x 680.
+    window->resize(1020, 760);
     window->move(40, 30);
     window->close();
     delegate->showMainWindow();
     EXPECT_EQ(delegate->mainWindow(), window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(700, 600));
+    EXPECT_EQ(window->size(), QSize(1020, 760));
+}
+
+TEST_F(AppDelegateTest, MainWindowContentOpensAt980By820AndKeepsItsMinimum)
+{
+    ASSERT_TRUE(launch());
+    QMainWindow *window = delegate->mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->centralWidget()->size(), QSize(980, 820));
+    window->resize(300, 200);
+    EXPECT_GE(window->centralWidget()->width(), 900);
+    EXPECT_GE(window->centralWidget()->height(), 680);
 }
 
 TEST_F(AppDelegateTest, BringingTheMainWindowBackKeepsItMaximizedButNotMinimized)

@@ -1,0 +1,355 @@
+#include "app/main_window/start_view.h"
+
+#include "app/app_data.h"
+#include "app/engine/session_controller.h"
+#include "app/main_window/chip_bar.h"
+#include "app/main_window/plan_preview.h"
+#include "app/main_window/reset_timings_button.h"
+#include "app/main_window/time_slider.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/app_text_field.h"
+#include "app/ui/appearance.h"
+#include "app/ui/button_styles.h"
+#include "app/ui/theme.h"
+#include "app/ui/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QSlider>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QString sliderTitle(TimingField field)
+{
+    const AppStrings &s = AppStrings::current();
+    switch (field) {
+    case TimingField::workMinutes: return s.focusLength;
+    case TimingField::shortBreakMinutes: return s.shortBreak;
+    case TimingField::longBreakMinutes: return s.longBreak;
+    case TimingField::totalCycles: return s.cycleCount;
+    case TimingField::totalMinutes: return s.totalLength;
+    case TimingField::breakEveryMinutes: return s.breakAfterEvery;
+    case TimingField::breakMinutes: return s.breakLength;
+    }
+    return {};
+}
+
+// The 2-point line under the goal field.
+class Underline : public QWidget {
+public:
+    explicit Underline(QWidget *parent) : QWidget(parent)
+    {
+        setFixedHeight(2);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::current().line); }
+};
+
+// The page's content: at most 900 wide, centred in the scroll area's width.
+class CentredBlock : public QWidget {
+public:
+    CentredBlock(QWidget *block, QWidget *parent) : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(0);
+        block->setMaximumWidth(StartView::kMaxWidth);
+        row->addWidget(block, 1);
+        row->addStretch(0);
+    }
+};
+
+} // namespace
+
+StartView::StartView(SessionController &controller, AppData &data, QWidget *parent)
+    : QWidget(parent), controller_(controller), data_(data)
+{
+    build();
+    connect(&data_, &AppData::profilesChanged, this, &StartView::refresh);
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, &StartView::refreshTexts);
+    // Once a session runs this page is on its way out; nothing may touch it after that.
+    connect(&controller_, &SessionController::sessionChanged, this, [this] {
+        if (controller_.isActive())
+            retired_ = true;
+    });
+    refreshTexts();
+    refresh();
+}
+
+QString StartView::allowedSummary(const Profile &profile)
+{
+    const AppStrings &s = AppStrings::current();
+    const qint64 apps = profile.allowedApps.size();
+    const qint64 sites = profile.allowedDomains.size();
+    if (apps == 0)
+        return s.noApps;
+    if (sites == 0)
+        return s.appCount(apps);
+    return s.appAndSiteCount(apps, sites);
+}
+
+std::optional<qsizetype> StartView::index() const
+{
+    const QList<Profile> &profiles = data_.profiles();
+    if (selectedID_)
+        for (qsizetype i = 0; i < profiles.size(); ++i)
+            if (profiles[i].id == *selectedID_)
+                return i;
+    if (profiles.isEmpty())
+        return std::nullopt;
+    return 0;
+}
+
+std::optional<Profile> StartView::shownProfile() const
+{
+    const auto i = index();
+    if (!i)
+        return std::nullopt;
+    return data_.profiles().at(*i);
+}
+
+QString StartView::intent() const { return goal_->text(); }
+
+Binding<Profile> StartView::bindingFor(const QUuid &id)
+{
+    // The last value read stands in while a control outlives its profile, so a drag in
+    // progress can finish; its writes are dropped.
+    auto last = std::make_shared<Profile>();
+    return {[this, id, last] {
+                for (const Profile &p : data_.profiles())
+                    if (p.id == id)
+                        return *last = p;
+                return *last;
+            },
+            [this, id](const Profile &profile) {
+                QList<Profile> profiles = data_.profiles();
+                for (Profile &p : profiles)
+                    if (p.id == id) {
+                        p = profile;
+                        p.id = id;
+                        data_.setProfiles(profiles);
+                        return;
+                    }
+            }};
+}
+
+Binding<qint64> StartView::fieldBinding(const Binding<Profile> &profile, TimingField field)
+{
+    return {[profile, field] { return TimingForm::value(profile.get(), field); },
+            [profile, field](const qint64 &value) { profile.set(TimingForm::withValue(profile.get(), field, value)); }};
+}
+
+void StartView::build()
+{
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    // No profile: one muted line, centred.
+    emptyText_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted);
+    emptyText_->setLogicalAlignment(Qt::AlignCenter);
+    emptyText_->setWordWrap(true);
+    stack_->addWidget(emptyText_);
+
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    stack_->addWidget(scroll_);
+
+    auto *block = new QWidget;
+    auto *row = new QHBoxLayout(block);
+    row->setContentsMargins(24, 34, 24, 34);
+    row->setSpacing(28);
+
+    // The form column.
+    form_ = new QWidget(block);
+    form_->setMinimumWidth(280);
+    form_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *form = new QVBoxLayout(form_);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(22);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(10);
+    title_ = new ThemedLabel(QString(), AppFontFace::semiBold, 32, &ThemeColors::ink, form_);
+    title_->setWordWrap(true);
+    header->addWidget(title_);
+    goal_ = new AppTextField(QString(), 17, form_);
+    goal_->setLeftToRight(false);
+    goal_->setFocusOnAppear(false);
+    auto *goalBox = new QVBoxLayout;
+    goalBox->setContentsMargins(0, 2, 0, 2);
+    goalBox->addWidget(goal_);
+    header->addLayout(goalBox);
+    header->addWidget(new Underline(form_));
+    form->addLayout(header);
+
+    chips_ = new ChipBar([this](int i) {
+        const QList<Profile> &profiles = data_.profiles();
+        if (i >= 0 && i < profiles.size())
+            choose(profiles[i].id);
+    }, form_);
+    form->addWidget(chips_);
+
+    allowed_ = new ThemedLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, form_);
+    allowed_->setWordWrap(true);
+    form->addWidget(allowed_);
+
+    sliderBox_ = new QVBoxLayout;
+    sliderBox_->setSpacing(14);
+    form->addLayout(sliderBox_);
+
+    startButton_ = new PrimaryPillStyle(QString(), form_);
+    connect(startButton_, &QAbstractButton::clicked, this, &StartView::start);
+    form->addWidget(startButton_, 0, Qt::AlignHCenter);
+
+    reset_ = new ResetTimingsButton(bindingFor(QUuid()), form_);
+    auto *resetRow = new QHBoxLayout;
+    resetRow->setSpacing(8);
+    resetRow->addWidget(reset_);
+    resetRow->addStretch(1);
+    form->addLayout(resetRow);
+
+    note_ = new ThemedLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, form_);
+    note_->setWordWrap(true);
+    form->addWidget(note_);
+    form->addStretch(1);
+
+    // The preview column.
+    preview_ = new PlanPreview(bindingFor(QUuid()), block);
+    preview_->setMinimumWidth(preview_->minimumSizeHint().width());
+    preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    row->addWidget(form_, 1);
+    row->addWidget(preview_, 1, Qt::AlignVCenter);
+    scroll_->setWidget(new CentredBlock(block, nullptr));
+    // The theme's background shows through the page.
+    scroll_->widget()->setAutoFillBackground(false);
+
+    // Keyboard order follows the reading order of the form, then the preview.
+    setTabOrder(goal_, chips_);
+    setTabOrder(startButton_, reset_);
+}
+
+void StartView::choose(const QUuid &id)
+{
+    if (selectedID_ == id)
+        return;
+    selectedID_ = id;
+    refresh();
+}
+
+bool StartView::isDragging() const
+{
+    for (TimeSlider *s : sliders_)
+        if (s->isDragging())
+            return true;
+    return false;
+}
+
+void StartView::rebuildSliders(SessionMode mode)
+{
+    ++sliderBuilds_;
+    sliderMode_ = mode;
+    for (TimeSlider *s : std::as_const(sliders_)) {
+        sliderBox_->removeWidget(s);
+        s->hide();
+        s->deleteLater();
+    }
+    sliders_.clear();
+    const Binding<Profile> profile = bindingFor(boundID_.value_or(QUuid()));
+    QWidget *previous = goal_;
+    for (const TimingSliderSpec &spec : TimingForm::sliders(mode)) {
+        auto *slider = new TimeSlider(sliderTitle(spec.field), fieldBinding(profile, spec.field), spec, form_);
+        // A set deferred during a drag is built when the drag ends.
+        connect(slider, &TimeSlider::released, this, [this] { QMetaObject::invokeMethod(this, &StartView::refresh, Qt::QueuedConnection); });
+        sliderBox_->addWidget(slider);
+        sliders_ << slider;
+        setTabOrder(previous, slider->slider());
+        previous = slider->slider();
+    }
+    setTabOrder(previous, startButton_);
+}
+
+void StartView::refresh()
+{
+    const std::optional<Profile> shown = shownProfile();
+    if (!shown) {
+        stack_->setCurrentWidget(emptyText_);
+        boundID_.reset();
+        return;
+    }
+    stack_->setCurrentWidget(scroll_);
+
+    // Chips: built anew only when the list of profiles changed.
+    QList<ChipBar::Chip> chips;
+    for (const Profile &p : data_.profiles())
+        chips << ChipBar::Chip{p.id, p.name, p.id == shown->id};
+    chips_->setChips(chips);
+
+    const AppStrings &s = AppStrings::current();
+    allowed_->setText(s.allowedInSession + QStringLiteral(": ") + allowedSummary(*shown));
+
+    const bool dragging = isDragging();
+    const bool rebound = boundID_ != shown->id;
+    if (rebound) {
+        boundID_ = shown->id;
+        reset_->setBinding(bindingFor(shown->id));
+        preview_->setBinding(bindingFor(shown->id));
+    } else {
+        reset_->refresh();
+        preview_->refresh();
+    }
+    // A slider under the user's hand is never replaced; its set follows once it is let go.
+    if (dragging)
+        return;
+    if (sliderMode_ != shown->mode) {
+        rebuildSliders(shown->mode);
+    } else if (rebound) {
+        const Binding<Profile> profile = bindingFor(shown->id);
+        for (TimeSlider *slider : std::as_const(sliders_))
+            slider->setBinding(fieldBinding(profile, slider->spec().field));
+    } else {
+        for (TimeSlider *slider : std::as_const(sliders_))
+            slider->refresh();
+    }
+}
+
+void StartView::refreshTexts()
+{
+    const AppStrings &s = AppStrings::current();
+    emptyText_->setText(s.createProfileFirst);
+    title_->setText(s.startSubtitle);
+    if (goal_->placeholder() != s.goalHeading)
+        goal_->setPlaceholder(s.goalHeading);
+    if (startButton_->label() != s.startSession) {
+        startButton_->setLabel(s.startSession);
+        startButton_->updateGeometry();
+    }
+    note_->setText(s.appsStayOpen);
+    for (TimeSlider *slider : std::as_const(sliders_))
+        slider->setTitle(sliderTitle(slider->spec().field));
+    if (const std::optional<Profile> shown = shownProfile())
+        allowed_->setText(s.allowedInSession + QStringLiteral(": ") + allowedSummary(*shown));
+}
+
+void StartView::start()
+{
+    const std::optional<Profile> profile = shownProfile();
+    if (!profile)
+        return;
+    const QString goal = goal_->text();
+    controller_.start(*profile, goal);
+    // A session began: the window is replacing this page, whose state goes with it.
+    if (retired_)
+        return;
+    goal_->setText(QString());
+}

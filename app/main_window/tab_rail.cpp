@@ -1,0 +1,194 @@
+#include "app/main_window/tab_rail.h"
+
+#include "app/phone/phone_link.h"
+#include "app/ui/app_fonts.h"
+#include "app/ui/app_mark.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/appearance.h"
+#include "app/ui/card.h"
+#include "app/ui/symbols.h"
+#include "app/ui/theme.h"
+#include "app/ui/themed_label.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr double kTitleSize = 13;
+constexpr double kTitleMinimumScale = 0.7;
+constexpr double kSymbolSize = 19;
+constexpr double kSymbolFrame = 24;
+constexpr double kLabelSpacing = 4;
+constexpr double kVerticalPadding = 10;
+constexpr double kCornerRadius = 18;
+
+QFont titleFont(bool selected, double points)
+{
+    return AppFonts::font(selected ? AppFontFace::semiBold : AppFontFace::regular, points);
+}
+
+} // namespace
+
+// --- RailButton -------------------------------------------------------------------------
+
+RailButton::RailButton(MainTab tab, QWidget *parent) : ClearTextButtonStyle(QString(), parent), tab_(tab)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    refreshTitle();
+}
+
+void RailButton::setSelected(bool selected)
+{
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    update();
+}
+
+void RailButton::refreshTitle()
+{
+    const QString title = mainTab::title(tab_);
+    if (label() == title)
+        return;
+    setLabel(title);
+    setAccessibleName(title);
+    update();
+}
+
+double RailButton::titlePointSize() const
+{
+    // Whole pixel sizes, largest first, down to 70 %; below that the title is cut short.
+    const double room = kWidth - 4;
+    const int smallest = int(std::ceil(kTitleSize * kTitleMinimumScale));
+    for (int points = int(kTitleSize); points > smallest; --points)
+        if (QFontMetricsF(titleFont(selected_, points)).horizontalAdvance(label()) <= room)
+            return points;
+    return kTitleSize * kTitleMinimumScale;
+}
+
+QSize RailButton::sizeHint() const
+{
+    const double line = QFontMetricsF(titleFont(true, kTitleSize)).height();
+    return {int(kWidth), int(std::ceil(2 * kVerticalPadding + kSymbolFrame + kLabelSpacing + line))};
+}
+
+QPainterPath RailButton::shape() const
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    return path;
+}
+
+void RailButton::paintLabel(QPainter &p)
+{
+    const ThemeColors c = Theme::current();
+    const QRectF r(rect());
+    if (selected_) {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        QLinearGradient g(rtl ? r.topRight() : r.topLeft(), rtl ? r.bottomLeft() : r.bottomRight());
+        g.setColorAt(0, c.accent);
+        g.setColorAt(1, c.accent2);
+        p.fillPath(shape(), g);
+    }
+    const QColor color = selected_ ? c.onAccent : c.ink;
+    const QRectF symbolFrame(0, kVerticalPadding, r.width(), kSymbolFrame);
+    Symbols::paint(p, QRectF(symbolFrame.center().x() - kSymbolSize / 2, symbolFrame.center().y() - kSymbolSize / 2,
+                             kSymbolSize, kSymbolSize),
+                   mainTab::symbol(tab_), color);
+    QFont font = titleFont(selected_, titlePointSize());
+    // Shrinking works in whole pixels; the fit is checked again after the rounding.
+    p.setFont(font);
+    p.setPen(color);
+    const QFontMetricsF fm(font);
+    const QRectF titleRect(0, symbolFrame.bottom() + kLabelSpacing, r.width(), fm.height());
+    p.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(label(), Qt::ElideRight, r.width()));
+    drawFocusRing(p, shape());
+}
+
+// --- PhoneMark --------------------------------------------------------------------------
+
+PhoneMark::PhoneMark(QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(sizeHint());
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+}
+
+void PhoneMark::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Symbols::paint(p, QRectF(4, 4, 16, 16), QStringLiteral("iphone"), Theme::current().muted);
+}
+
+// --- TabRail ----------------------------------------------------------------------------
+
+TabRail::TabRail(PhoneLink &phone, QWidget *parent) : QWidget(parent), phone_(phone)
+{
+    setFixedWidth(kWidth);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(14, 14, 14, 14);
+    auto *card = new CardSurface(28, this);
+    surface_ = card;
+    card->setFixedWidth(96);
+    outer->addWidget(card);
+
+    auto *stack = new QVBoxLayout(card);
+    stack->setContentsMargins(8, 34, 8, 12);
+    stack->setSpacing(6);
+    stack->addWidget(new AppMark(56, card), 0, Qt::AlignHCenter);
+    // The program's name is the same in every language and always reads left to right.
+    auto *name = new ThemedLabel(QStringLiteral("Quenlow"), AppFontFace::bold, 14, &ThemeColors::ink, card);
+    name->setLayoutDirection(Qt::LeftToRight);
+    name->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    stack->addWidget(name, 0, Qt::AlignHCenter);
+    stack->addSpacing(14);
+
+    auto addButton = [&](MainTab tab) {
+        auto *button = new RailButton(tab, card);
+        buttons_.insert(tab, button);
+        connect(button, &QAbstractButton::clicked, this, [this, tab] { emit tabPressed(tab); });
+        stack->addWidget(button, 0, Qt::AlignHCenter);
+    };
+    for (MainTab tab : mainTab::allCases())
+        if (tab != MainTab::settings)
+            addButton(tab);
+    stack->addStretch(1);
+    phoneMark_ = new PhoneMark(card);
+    stack->addWidget(phoneMark_, 0, Qt::AlignHCenter);
+    addButton(MainTab::settings);
+
+    buttons_.value(selected_)->setSelected(true);
+    connect(&phone_, &PhoneLink::pairingStateChanged, this, &TabRail::refreshPhone);
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, &TabRail::refreshTexts);
+    refreshTexts();
+    refreshPhone();
+}
+
+void TabRail::setSelected(MainTab tab)
+{
+    selected_ = tab;
+    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
+        it.value()->setSelected(it.key() == tab);
+}
+
+void TabRail::refreshTexts()
+{
+    for (RailButton *button : std::as_const(buttons_))
+        button->refreshTitle();
+    const QString tip = AppStrings::current().phoneConnected;
+    if (phoneMark_->toolTip() != tip) {
+        phoneMark_->setToolTip(tip);
+        phoneMark_->setAccessibleName(tip);
+    }
+}
+
+void TabRail::refreshPhone()
+{
+    // Hidden widgets take no room in the layout, so no gap is left for the symbol.
+    phoneMark_->setVisible(phone_.pairingState() == PhoneLink::PairingState::paired);
+}

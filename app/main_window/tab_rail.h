@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/main_window/main_tab.h"
+#include "app/ui/button_styles.h"
+
+#include <QHash>
+#include <QWidget>
+
+class PhoneLink;
+class ThemedLabel;
+
+// One button of the rail: the tab's symbol over its title; the selected one on the accent
+// gradient. The title stays on one line, shrinking to 70 % before it is cut short.
+class RailButton : public ClearTextButtonStyle {
+    Q_OBJECT
+public:
+    explicit RailButton(MainTab tab, QWidget *parent = nullptr);
+
+    MainTab tab() const { return tab_; }
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected);
+    // Title from the current language; repaints only when it differs.
+    void refreshTitle();
+    // The point size the title is drawn at to fit the 76 width.
+    double titlePointSize() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The title never wraps, so the height is fixed.
+    bool hasHeightForWidth() const override { return false; }
+    QPainterPath shape() const override;
+
+    static constexpr double kWidth = 76;
+
+protected:
+    void paintLabel(QPainter &p) override;
+
+private:
+    MainTab tab_;
+    bool selected_ = false;
+};
+
+// The small phone symbol shown while a phone is paired.
+class PhoneMark : public QWidget {
+    Q_OBJECT
+public:
+    explicit PhoneMark(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {24, 24}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The column at the leading edge of the main window: the mark, the name, the buttons of
+// the first four tabs, free space, the phone symbol while a phone is paired and the
+// settings button at the bottom. Pressing a button asks for its tab; the rail shows the
+// selection it is told.
+class TabRail : public QWidget {
+    Q_OBJECT
+public:
+    explicit TabRail(PhoneLink &phone, QWidget *parent = nullptr);
+
+    void setSelected(MainTab tab);
+    MainTab selected() const { return selected_; }
+    RailButton *button(MainTab tab) const { return buttons_.value(tab); }
+    PhoneMark *phoneMark() const { return phoneMark_; }
+    QWidget *surface() const { return surface_; }
+
+    static constexpr int kWidth = 124;
+
+signals:
+    void tabPressed(MainTab tab);
+
+private:
+    void refreshTexts();
+    void refreshPhone();
+
+    PhoneLink &phone_;
+    MainTab selected_ = MainTab::start;
+    QWidget *surface_;
+    QHash<MainTab, RailButton *> buttons_;
+    PhoneMark *phoneMark_;
+};

@@ -1,0 +1,104 @@
+#include "app/main_window/time_slider.h"
+
+#include "app/ui/appearance.h"
+#include "app/ui/theme.h"
+#include "app/ui/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace {
+
+// The slider's own positions are ints; stored values beyond them are shown at the end.
+int sliderPosition(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void tint(QSlider *slider)
+{
+    const ThemeColors c = Theme::current();
+    QPalette p = slider->palette();
+    p.setColor(QPalette::Highlight, c.accent);
+    slider->setPalette(p);
+}
+
+} // namespace
+
+TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const TimingSliderSpec &spec, QWidget *parent)
+    : QWidget(parent), spec_(spec), value_(std::move(value))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    title_ = new ThemedLabel(title, AppFontFace::regular, 15, &ThemeColors::ink, this);
+    value_label_ = new ThemedLabel(QString(), AppFontFace::semiBold, 15, &ThemeColors::ink, this);
+    row->addWidget(title_);
+    row->addStretch(1);
+    row->addWidget(value_label_);
+    column->addLayout(row);
+
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setRange(int(spec_.lower), int(spec_.upper));
+    slider_->setSingleStep(int(spec_.step));
+    slider_->setPageStep(int(spec_.step));
+    slider_->setTracking(true);
+    slider_->setAccessibleName(title);
+    tint(slider_);
+    column->addWidget(slider_);
+
+    connect(slider_, &QSlider::valueChanged, this, [this](int position) { positionReported(position); });
+    connect(slider_, &QSlider::sliderReleased, this, &TimeSlider::released);
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { tint(slider_); });
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void TimeSlider::setTitle(const QString &title)
+{
+    title_->setText(title);
+    if (slider_->accessibleName() != title)
+        slider_->setAccessibleName(title);
+}
+
+QString TimeSlider::title() const { return title_->text(); }
+
+void TimeSlider::setBinding(Binding<qint64> value)
+{
+    value_ = std::move(value);
+    refresh();
+}
+
+QString TimeSlider::valueText() const { return value_label_->text(); }
+
+bool TimeSlider::isDragging() const { return slider_->isSliderDown(); }
+
+void TimeSlider::refresh()
+{
+    const qint64 stored = value_.get();
+    value_label_->setText(TimingForm::valueText(Appearance::shared().language(), stored, spec_.isCount));
+    const int position = sliderPosition(stored);
+    if (slider_->value() != position && !slider_->isSliderDown()) {
+        const QSignalBlocker block(slider_);
+        slider_->setValue(position);
+    }
+}
+
+void TimeSlider::positionReported(double position)
+{
+    const qint64 snapped = TimingForm::snap(position, spec_.step, spec_.lower, spec_.upper);
+    if (snapped != value_.get())
+        value_.set(snapped);
+    // The knob sits on the grid; the text shows what is stored (a write may have been
+    // dropped when its profile is gone).
+    if (slider_->value() != sliderPosition(snapped)) {
+        const QSignalBlocker block(slider_);
+        slider_->setValue(sliderPosition(snapped));
+    }
+    refresh();
+}

@@ -1,0 +1,182 @@
+#include "app/ui/segmented_bar.h"
+
+#include "app/ui/app_fonts.h"
+#include "app/ui/appearance.h"
+#include "app/ui/theme.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+
+constexpr double kFontSize = 15;
+constexpr double kMinimumScale = 0.8;
+
+QPainterPath capsule(const QRectF &r)
+{
+    QPainterPath path;
+    const double radius = r.height() / 2;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+} // namespace
+
+SegmentedBar::SegmentedBar(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+    // Titles come from the current language's table on each paint.
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] { refresh(); });
+}
+
+int SegmentedBar::selectedIndex() const
+{
+    for (int i = 0; i < count_; ++i)
+        if (isSelected_(i))
+            return i;
+    return -1;
+}
+
+QRectF SegmentedBar::segmentRect(int index) const
+{
+    const QRectF inner = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
+    if (count_ <= 0 || index < 0 || index >= count_)
+        return {};
+    const double width = std::max(0.0, (inner.width() - kGap * (count_ - 1)) / count_);
+    // The first option stands at the leading edge.
+    const int visual = layoutDirection() == Qt::RightToLeft ? count_ - 1 - index : index;
+    return {inner.left() + visual * (width + kGap), inner.top(), width, inner.height()};
+}
+
+int SegmentedBar::segmentAt(const QPointF &pos) const
+{
+    for (int i = 0; i < count_; ++i)
+        if (capsule(segmentRect(i)).contains(pos))
+            return i;
+    return -1;
+}
+
+void SegmentedBar::press(int index)
+{
+    if (index < 0 || index >= count_)
+        return;
+    select_(index);
+    refresh();
+}
+
+void SegmentedBar::refresh()
+{
+    // The accessible name carries the titles, so a screen reader hears the choices.
+    QStringList titles;
+    for (int i = 0; i < count_; ++i)
+        titles << title_(i);
+    const QString name = titles.join(QStringLiteral(", "));
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    updateGeometry();
+    update();
+}
+
+QSize SegmentedBar::sizeHint() const
+{
+    const QFontMetricsF fm(AppFonts::font(AppFontFace::semiBold, kFontSize));
+    double widest = 0;
+    for (int i = 0; i < count_; ++i)
+        widest = std::max(widest, fm.horizontalAdvance(title_(i)));
+    const double width = count_ * (widest + 24) + kGap * std::max(0, count_ - 1) + 2 * kInset;
+    return {int(std::ceil(width)), int(kSegmentHeight + 2 * kInset)};
+}
+
+QSize SegmentedBar::minimumSizeHint() const { return {int(2 * kInset), int(kSegmentHeight + 2 * kInset)}; }
+
+void SegmentedBar::paintEvent(QPaintEvent *)
+{
+    const ThemeColors c = Theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outer = capsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    p.fillPath(outer, c.raised);
+    p.strokePath(outer, QPen(c.line, 1));
+
+    for (int i = 0; i < count_; ++i) {
+        const QRectF r = segmentRect(i);
+        const bool selected = isSelected_(i);
+        if (selected)
+            p.fillPath(capsule(r), c.ink);
+        else if (pressed_ == i)
+            p.setOpacity(0.75);
+        QFont font = AppFonts::font(selected ? AppFontFace::semiBold : AppFontFace::regular, kFontSize);
+        const QString text = title_(i);
+        // One line: shrink down to 80 % before cutting the title short.
+        const double fits = QFontMetricsF(font).horizontalAdvance(text);
+        if (fits > r.width() && fits > 0) {
+            const double scale = std::max(kMinimumScale, r.width() / fits);
+            font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
+        }
+        p.setFont(font);
+        p.setPen(selected ? c.inverse : c.ink);
+        const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, r.width());
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, shown);
+        p.setOpacity(1.0);
+        if (hasFocus() && selected) {
+            p.setPen(QPen(c.accent, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(capsule(r.adjusted(-1, -1, 1, 1)));
+        }
+    }
+}
+
+void SegmentedBar::mousePressEvent(QMouseEvent *event)
+{
+    pressed_ = event->button() == Qt::LeftButton ? segmentAt(event->position()) : -1;
+    update();
+}
+
+void SegmentedBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int at = segmentAt(event->position());
+    const int pressed = pressed_;
+    pressed_ = -1;
+    update();
+    if (event->button() == Qt::LeftButton && at >= 0 && at == pressed)
+        press(at);
+}
+
+void SegmentedBar::keyPressEvent(QKeyEvent *event)
+{
+    // Arrow keys move the choice in the direction they point.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int delta = 0;
+    if (event->key() == Qt::Key_Left)
+        delta = rtl ? 1 : -1;
+    else if (event->key() == Qt::Key_Right)
+        delta = rtl ? -1 : 1;
+    if (delta == 0 || count_ == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int current = selectedIndex();
+    const int next = std::clamp(current < 0 ? 0 : current + delta, 0, count_ - 1);
+    if (next != current)
+        press(next);
+}
+
+void SegmentedBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+FormHeading::FormHeading(const QString &title, QWidget *parent)
+    : ThemedLabel(title, AppFontFace::semiBold, 15, &ThemeColors::muted, parent)
+{
+    setWordWrap(true);
+}

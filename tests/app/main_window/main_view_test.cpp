@@ -1,0 +1,244 @@
+#include "app/main_window/active_session_view.h"
+#include "app/main_window/main_view.h"
+#include "app/main_window/settings_view.h"
+#include "app/main_window/start_view.h"
+#include "app/main_window/tab_rail.h"
+#include "app/main_window/thoughts_view.h"
+#include "app/profiles/profiles_view.h"
+#include "app/stats/stats_view.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/app_text_field.h"
+#include "tests/app/main_window/main_window_fixture.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTest>
+
+using namespace mainwindow_test;
+
+namespace {
+
+bool pageIs(MainTab tab, bool sessionRuns, QWidget *page)
+{
+    switch (tab) {
+    case MainTab::start:
+        return sessionRuns ? qobject_cast<ActiveSessionView *>(page) != nullptr
+                           : qobject_cast<StartView *>(page) != nullptr;
+    case MainTab::profiles: return qobject_cast<ProfilesView *>(page) != nullptr;
+    case MainTab::thoughts: return qobject_cast<ThoughtsView *>(page) != nullptr;
+    case MainTab::stats: return qobject_cast<StatsView *>(page) != nullptr;
+    case MainTab::settings: return qobject_cast<SettingsView *>(page) != nullptr;
+    }
+    return false;
+}
+
+class MainViewTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
+        view = std::make_unique<MainView>(*engine, *data);
+        view->resize(980, 820);
+        view->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        flushDeletes();
+    }
+
+    StartView *startPage() const { return qobject_cast<StartView *>(view->page()); }
+    void click(MainTab tab)
+    {
+        // The empty part of the button answers too: its rounded area, not only the text.
+        RailButton *b = view->rail()->button(tab);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() / 2, 4));
+    }
+
+    std::unique_ptr<MainView> view;
+};
+
+} // namespace
+
+TEST_F(MainViewTest, OpensOnTheStartTabWithTheRailInOrder)
+{
+    EXPECT_EQ(view->tab(), MainTab::start);
+    ASSERT_NE(startPage(), nullptr);
+    const QList<MainTab> expected{MainTab::start, MainTab::profiles, MainTab::thoughts, MainTab::stats, MainTab::settings};
+    EXPECT_EQ(mainTab::allCases(), expected);
+    int lastY = -1;
+    for (MainTab tab : expected) {
+        RailButton *b = view->rail()->button(tab);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->isSelected(), tab == MainTab::start);
+        EXPECT_EQ(b->label(), mainTab::title(tab));
+        const int y = b->mapTo(view.get(), QPoint()).y();
+        EXPECT_GT(y, lastY) << "rail order";
+        lastY = y;
+    }
+    // Settings stands at the bottom, away from the first four.
+    const int statsBottom = view->rail()->button(MainTab::stats)->geometry().bottom();
+    EXPECT_GT(view->rail()->button(MainTab::settings)->geometry().top() - statsBottom, 100);
+}
+
+TEST_F(MainViewTest, EachTabShowsItsPageAndTheOldPageIsDeleted)
+{
+    for (bool sessionRuns : {false, true}) {
+        if (sessionRuns)
+            engine->start(data->profiles().first(), QStringLiteral("goal"));
+        for (MainTab tab : {MainTab::profiles, MainTab::thoughts, MainTab::stats, MainTab::settings, MainTab::start}) {
+            QPointer<QWidget> before = view->page();
+            click(tab);
+            EXPECT_EQ(view->tab(), tab);
+            EXPECT_TRUE(pageIs(tab, sessionRuns, view->page())) << int(tab) << " session " << sessionRuns;
+            EXPECT_TRUE(view->page()->isVisible());
+            for (MainTab other : mainTab::allCases())
+                EXPECT_EQ(view->rail()->button(other)->isSelected(), other == tab);
+            flushDeletes();
+            EXPECT_TRUE(before.isNull()) << "the old page is gone";
+        }
+    }
+}
+
+TEST_F(MainViewTest, PressingTheSelectedTabKeepsThePageAndItsState)
+{
+    StartView *page = startPage();
+    page->goalField()->setText(QStringLiteral("half a thought"));
+    page->choose(data->profiles().at(1).id);
+    click(MainTab::start);
+    flushDeletes();
+    EXPECT_EQ(view->page(), page);
+    EXPECT_EQ(page->goalField()->text(), QStringLiteral("half a thought"));
+    EXPECT_EQ(page->index(), 1);
+}
+
+TEST_F(MainViewTest, AnotherTabDiscardsThePageState)
+{
+    startPage()->goalField()->setText(QStringLiteral("draft"));
+    startPage()->choose(data->profiles().at(1).id);
+    click(MainTab::stats);
+    click(MainTab::start);
+    ASSERT_NE(startPage(), nullptr);
+    EXPECT_EQ(startPage()->goalField()->text(), QString());
+    EXPECT_EQ(startPage()->selectedID(), std::nullopt);
+    EXPECT_EQ(startPage()->index(), 0);
+}
+
+TEST_F(MainViewTest, StartingAndEndingASessionSwapsTheStartTabPage)
+{
+    startPage()->choose(data->profiles().at(1).id);
+    startPage()->goalField()->setText(QStringLiteral("  chapter two \n"));
+    QPointer<StartView> old = startPage();
+    old->startButton()->click();
+    // The engine got the profile and the goal shown; it trims the goal itself.
+    ASSERT_TRUE(engine->isActive());
+    EXPECT_EQ(engine->session()->profileName, QStringLiteral("Reading"));
+    EXPECT_EQ(engine->session()->intent, QStringLiteral("chapter two"));
+    EXPECT_NE(qobject_cast<ActiveSessionView *>(view->page()), nullptr);
+    flushDeletes();
+    EXPECT_TRUE(old.isNull());
+
+    // The whole plan runs out: a fresh start page, first profile, empty goal.
+    tickAt(Schedule::totalDuration(engine->session()->segments) + 5);
+    ASSERT_FALSE(engine->isActive());
+    ASSERT_NE(startPage(), nullptr);
+    EXPECT_EQ(startPage()->index(), 0);
+    EXPECT_EQ(startPage()->goalField()->text(), QString());
+}
+
+TEST_F(MainViewTest, ASessionStartingOnAnotherTabLeavesThatTabAlone)
+{
+    click(MainTab::thoughts);
+    QWidget *page = view->page();
+    engine->start(data->profiles().first(), QString());
+    EXPECT_EQ(view->page(), page);
+    click(MainTab::start);
+    EXPECT_NE(qobject_cast<ActiveSessionView *>(view->page()), nullptr);
+}
+
+TEST_F(MainViewTest, LanguageMovesTheRailAndRetitlesTheTabsKeepingTheSelection)
+{
+    click(MainTab::stats);
+    const auto railX = [&] { return view->rail()->mapTo(view.get(), QPoint()).x(); };
+    EXPECT_EQ(railX(), 0);
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+    EXPECT_EQ(view->tab(), MainTab::stats);
+    EXPECT_EQ(railX(), view->width() - view->rail()->width());
+    EXPECT_EQ(view->rail()->button(MainTab::stats)->label(), AppStrings::persian().tabStats);
+    EXPECT_TRUE(view->rail()->button(MainTab::stats)->isSelected());
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dawn);
+    EXPECT_EQ(railX(), 0);
+    EXPECT_EQ(view->rail()->button(MainTab::settings)->label(), AppStrings::german().tabSettings);
+}
+
+TEST_F(MainViewTest, ContentHasAMinimumSize)
+{
+    EXPECT_EQ(view->minimumSize(), QSize(900, 680));
+    QMainWindow window;
+    auto *content = new MainView(*engine, *data);
+    window.setCentralWidget(content);
+    window.resize(400, 300);
+    EXPECT_GE(content->width(), 900);
+    EXPECT_GE(content->height(), 680);
+}
+
+TEST_F(MainViewTest, PhoneSymbolShowsOnlyWhilePaired)
+{
+    ASSERT_NE(phone, nullptr);
+    PhoneMark *mark = view->rail()->phoneMark();
+    const int gapBefore = view->rail()->button(MainTab::settings)->y();
+    struct Case {
+        PhoneLink::PairingState state;
+        bool shown;
+    };
+    for (const Case &c : {Case{PhoneLink::PairingState::waitingForPhone, false}, Case{PhoneLink::PairingState::paired, true},
+                          Case{PhoneLink::PairingState::notPaired, false}}) {
+        phone->setPairing(c.state);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mark->isVisible(), c.shown) << int(c.state);
+        // No room is kept for an absent symbol.
+        if (!c.shown) {
+            EXPECT_EQ(view->rail()->button(MainTab::settings)->y(), gapBefore);
+        }
+    }
+    phone->setPairing(PhoneLink::PairingState::paired);
+    EXPECT_EQ(mark->toolTip(), AppStrings::english().phoneConnected);
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+    EXPECT_EQ(mark->toolTip(), AppStrings::german().phoneConnected);
+}
+
+TEST_F(MainViewTest, RailTitlesFitOneLine)
+{
+    for (AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        for (MainTab tab : mainTab::allCases()) {
+            RailButton *b = view->rail()->button(tab);
+            EXPECT_GE(b->titlePointSize(), 13 * 0.7);
+            EXPECT_LE(b->titlePointSize(), 13);
+            EXPECT_EQ(b->width(), 76);
+        }
+    }
+}
+
+TEST_F(MainViewTest, ScreenshotsOfEveryTab)
+{
+    phone->setPairing(PhoneLink::PairingState::paired);
+    QMainWindow window;
+    auto *content = new MainView(*engine, *data);
+    window.setCentralWidget(content);
+    window.resize(980, 820);
+    window.show();
+    for (AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        for (MainTab tab : mainTab::allCases()) {
+            content->select(tab);
+            flushDeletes();
+            QCoreApplication::processEvents();
+            screenshots::save(&window, QStringLiteral("main-window-%1-%2")
+                                           .arg(appLanguage::rawValue(language))
+                                           .arg(int(tab)));
+        }
+    }
+    content->select(MainTab::start);
+    screenshots::saveAllLooks(&window, QStringLiteral("main-window-start"));
+}

@@ -1,0 +1,439 @@
+#include "app/main_window/chip_bar.h"
+#include "app/main_window/plan_preview.h"
+#include "app/main_window/reset_timings_button.h"
+#include "app/main_window/start_view.h"
+#include "app/main_window/time_slider.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/app_text_field.h"
+#include "app/ui/chip_button.h"
+#include "app/ui/segmented_bar.h"
+#include "app/ui/themed_label.h"
+#include "tests/app/main_window/main_window_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace mainwindow_test;
+
+namespace {
+
+class StartViewTest : public MainWindowTest {
+protected:
+    std::unique_ptr<StartView> makeView()
+    {
+        auto v = std::make_unique<StartView>(*engine, *data);
+        v->resize(856, 820);
+        v->show();
+        return v;
+    }
+    void TearDown() override { flushDeletes(); }
+
+    Profile profile(int i) const { return data->profiles().at(i); }
+    QStringList sliderTitles(const StartView &v) const
+    {
+        QStringList titles;
+        for (TimeSlider *s : v.sliders())
+            titles << s->title();
+        return titles;
+    }
+    // What the user does with the mouse: the slider reports a position.
+    static void drag(TimeSlider *slider, const QList<int> &positions)
+    {
+        slider->slider()->setSliderDown(true);
+        for (int p : positions)
+            slider->slider()->setValue(p);
+        slider->slider()->setSliderDown(false);
+    }
+};
+
+Profile withCounts(int apps, int sites)
+{
+    Profile p(QStringLiteral("p"), SessionMode::pomodoro);
+    for (int i = 0; i < apps; ++i)
+        p.allowedApps.append({QStringLiteral("app%1").arg(i), QStringLiteral("App %1").arg(i)});
+    for (int i = 0; i < sites; ++i)
+        p.allowedDomains.append(QStringLiteral("example.org"));
+    return p;
+}
+
+} // namespace
+
+TEST_F(StartViewTest, AllowedSummaryByCountsInEveryLanguage)
+{
+    struct Case {
+        int apps, sites;
+        const char16_t *en, *de, *fa;
+    };
+    const Case cases[] = {
+        {0, 0, u"No apps", u"Keine Apps", u"هیچ اپی"},
+        {1, 0, u"1 app", u"1 App", u"۱ اپ"},
+        {0, 3, u"No apps", u"Keine Apps", u"هیچ اپی"},
+        {1, 1, u"1 app and 1 site", u"1 App und 1 Website", u"۱ اپ و ۱ سایت"},
+        {2, 5, u"2 apps and 5 sites", u"2 Apps und 5 Websites", u"۲ اپ و ۵ سایت"},
+        // The same domain twice counts twice.
+        {1, 2, u"1 app and 2 sites", u"1 App und 2 Websites", u"۱ اپ و ۲ سایت"},
+        {12, 0, u"12 apps", u"12 Apps", u"۱۲ اپ"},
+    };
+    for (const Case &c : cases) {
+        const Profile p = withCounts(c.apps, c.sites);
+        screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+        EXPECT_EQ(StartView::allowedSummary(p), QString::fromUtf16(c.en));
+        screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+        EXPECT_EQ(StartView::allowedSummary(p), QString::fromUtf16(c.de));
+        screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+        EXPECT_EQ(StartView::allowedSummary(p), QString::fromUtf16(c.fa));
+    }
+}
+
+TEST_F(StartViewTest, NoProfilesShowsOnlyTheHintInTheCurrentLanguage)
+{
+    data->setProfiles({});
+    auto v = makeView();
+    EXPECT_TRUE(v->emptyText()->isVisible());
+    EXPECT_FALSE(v->scrollArea()->isVisible());
+    EXPECT_EQ(v->emptyText()->text(), AppStrings::english().createProfileFirst);
+    screenshots::applyLook(AppLanguage::german, ColorTheme::aurora);
+    EXPECT_EQ(v->emptyText()->text(), AppStrings::german().createProfileFirst);
+    // The first profile made elsewhere brings the form.
+    useProfiles({QStringLiteral("New")});
+    EXPECT_TRUE(v->scrollArea()->isVisible());
+    screenshots::save(v.get(), QStringLiteral("start-page-empty"));
+}
+
+TEST_F(StartViewTest, OpeningThePageWritesNothingAndShowsStoredValuesAsTheyAre)
+{
+    QList<Profile> list = useProfiles({QStringLiteral("Odd")});
+    list[0].pomodoro.workMinutes = 200;
+    list[0].pomodoro.shortBreakMinutes = 23;
+    data->setProfiles(list);
+    QFile::remove(profilesFile());
+    auto v = makeView();
+    EXPECT_FALSE(QFileInfo::exists(profilesFile()));
+    ASSERT_EQ(v->sliders().size(), 4);
+    EXPECT_EQ(v->sliders()[0]->valueText(), QStringLiteral("3 hr 20 min"));
+    EXPECT_EQ(v->sliders()[0]->slider()->value(), 120);
+    EXPECT_EQ(v->sliders()[1]->valueText(), QStringLiteral("23 min"));
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dawn);
+    EXPECT_FALSE(QFileInfo::exists(profilesFile()));
+    // The first move stores a value on the grid; the other sliders stay as stored.
+    drag(v->sliders()[0], {100});
+    EXPECT_EQ(profile(0).pomodoro.workMinutes, 100);
+    EXPECT_EQ(profile(0).pomodoro.shortBreakMinutes, 23);
+}
+
+TEST_F(StartViewTest, ChipsChooseTheProfileAndKeepTheGoal)
+{
+    useProfiles({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    auto v = makeView();
+    ASSERT_EQ(v->chipBar()->chips().size(), 3);
+    EXPECT_TRUE(v->chipBar()->chips()[0]->isSelected());
+    v->goalField()->setText(QStringLiteral("ship it"));
+    QTest::mouseClick(v->chipBar()->chips()[2], Qt::LeftButton);
+    EXPECT_EQ(v->selectedID(), profile(2).id);
+    EXPECT_EQ(v->index(), 2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(v->chipBar()->chips()[i]->isSelected(), i == 2);
+    EXPECT_EQ(v->goalField()->text(), QStringLiteral("ship it"));
+    // Edits go to the third profile only, also in the file.
+    drag(v->sliders()[0], {40});
+    EXPECT_EQ(profile(2).pomodoro.workMinutes, 40);
+    EXPECT_EQ(profile(0).pomodoro.workMinutes, 25);
+    EXPECT_EQ(profile(1).pomodoro.workMinutes, 25);
+    const auto saved = store->load<QList<Profile>>(dataFile::profiles());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->at(2).pomodoro.workMinutes, 40);
+    EXPECT_EQ(v->preview()->ring()->lengthText(), QStringLiteral("3:10"));
+}
+
+TEST_F(StartViewTest, ChosenIdThatIsGoneFallsBackToTheFirstAndDuplicatesShowTheEarlier)
+{
+    QList<Profile> list = useProfiles({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    auto v = makeView();
+    const QUuid gone = list[1].id;
+    v->choose(gone);
+    list.removeAt(1);
+    data->setProfiles(list);
+    EXPECT_EQ(v->index(), 0);
+    EXPECT_EQ(v->selectedID(), gone) << "the stale choice is kept until the next chip";
+    EXPECT_TRUE(v->chipBar()->chips()[0]->isSelected());
+
+    // Two profiles sharing an id: the earlier is shown and both chips are marked.
+    list.append(list[0]);
+    list.last().name = QStringLiteral("Copy");
+    data->setProfiles(list);
+    v->choose(list[0].id);
+    EXPECT_EQ(v->index(), 0);
+    EXPECT_TRUE(v->chipBar()->chips()[0]->isSelected());
+    EXPECT_TRUE(v->chipBar()->chips()[2]->isSelected());
+    EXPECT_FALSE(v->chipBar()->chips()[1]->isSelected());
+}
+
+TEST_F(StartViewTest, ChipLabelsArePlainTextAndChipsAreNotRebuiltForARename)
+{
+    QList<Profile> list = useProfiles({QStringLiteral("R&D"), QString()});
+    auto v = makeView();
+    EXPECT_EQ(v->chipBar()->chips()[0]->label(), QStringLiteral("R&D"));
+    EXPECT_EQ(v->chipBar()->chips()[1]->label(), QString());
+    const int builds = v->chipBar()->builds();
+    ChipButton *first = v->chipBar()->chips()[0];
+    list[0].name = QStringLiteral("<b>Deep</b> & more");
+    data->setProfiles(list);
+    EXPECT_EQ(v->chipBar()->builds(), builds);
+    EXPECT_EQ(v->chipBar()->chips()[0], first);
+    EXPECT_EQ(first->label(), QStringLiteral("<b>Deep</b> & more"));
+}
+
+TEST_F(StartViewTest, StartHandsOverTheProfileAndTheGoalAsTyped)
+{
+    struct Case {
+        QString typed;
+        QString kept;
+    };
+    for (const Case &c : {Case{QString(), QString()}, Case{QStringLiteral("   \n "), QString()},
+                          Case{QStringLiteral("  write the intro \n"), QStringLiteral("write the intro")}}) {
+        useProfiles({QStringLiteral("A"), QStringLiteral("B")});
+        auto v = makeView();
+        v->choose(profile(1).id);
+        drag(v->sliders()[3], {2});
+        v->goalField()->setText(c.typed);
+        v->startButton()->click();
+        ASSERT_TRUE(engine->isActive());
+        EXPECT_EQ(engine->session()->profileName, QStringLiteral("B"));
+        EXPECT_EQ(engine->session()->intent, c.kept);
+        // The plan is the one shown, with the edit just made.
+        EXPECT_EQ(engine->session()->segments, profile(1).segments());
+        engine->beginEmergencyExit();
+        clock.advance(600);
+        engine->confirmEmergencyExit(QStringLiteral("test over, ending the session now"));
+        ASSERT_FALSE(engine->isActive());
+    }
+}
+
+TEST_F(StartViewTest, StartWhileASessionRunsChangesNothingAndEmptiesTheGoal)
+{
+    useProfiles({QStringLiteral("A")});
+    engine->start(profile(0), QStringLiteral("first"));
+    auto v = makeView();
+    v->goalField()->setText(QStringLiteral("second"));
+    v->start();
+    EXPECT_EQ(engine->session()->intent, QStringLiteral("first"));
+    EXPECT_EQ(v->goalField()->text(), QString());
+}
+
+TEST_F(StartViewTest, ReturnInTheGoalFieldStartsNothing)
+{
+    useProfiles({QStringLiteral("A")});
+    auto v = makeView();
+    v->goalField()->setFocus();
+    QTest::keyClicks(v->goalField(), QStringLiteral("goal"));
+    QTest::keyClick(v->goalField(), Qt::Key_Return);
+    EXPECT_FALSE(engine->isActive());
+    EXPECT_EQ(v->goalField()->text(), QStringLiteral("goal"));
+}
+
+TEST_F(StartViewTest, EachModeShowsItsSlidersAndTheSwitchKeepsBothTimingSets)
+{
+    useProfiles({QStringLiteral("A")});
+    auto v = makeView();
+    EXPECT_EQ(sliderTitles(*v), (QStringList{QStringLiteral("Focus"), QStringLiteral("Short break"),
+                                             QStringLiteral("Long break"), QStringLiteral("Rounds")}));
+    const QStringList values{v->sliders()[0]->valueText(), v->sliders()[3]->valueText()};
+    EXPECT_EQ(values, (QStringList{QStringLiteral("25 min"), QStringLiteral("4")}));
+    drag(v->sliders()[1], {9});
+
+    SegmentedBar *modes = v->preview()->modeSwitch();
+    EXPECT_EQ(modes->width(), 280);
+    modes->press(1);
+    EXPECT_EQ(profile(0).mode, SessionMode::deep);
+    EXPECT_EQ(sliderTitles(*v), (QStringList{QStringLiteral("Total length"), QStringLiteral("Break after every"),
+                                             QStringLiteral("Break length")}));
+    EXPECT_EQ(v->sliders()[0]->valueText(), QStringLiteral("3 hr"));
+    EXPECT_EQ(v->preview()->ring()->lengthText(), QStringLiteral("3:00"));
+    EXPECT_EQ(v->preview()->detail()->text(), QStringLiteral("A long session, fully locked"));
+
+    modes->press(0);
+    EXPECT_EQ(profile(0).mode, SessionMode::pomodoro);
+    EXPECT_EQ(profile(0).pomodoro.shortBreakMinutes, 9);
+    EXPECT_EQ(v->sliders()[1]->valueText(), QStringLiteral("9 min"));
+    EXPECT_EQ(v->preview()->detail()->text(), QStringLiteral("Short rounds with breaks"));
+    EXPECT_EQ(profile(0).deep, DeepConfig());
+}
+
+TEST_F(StartViewTest, PressingTheChosenModeAgainRebuildsNothing)
+{
+    useProfiles({QStringLiteral("A")});
+    auto v = makeView();
+    QSignalSpy changes(data.get(), &AppData::profilesChanged);
+    const int builds = v->sliderBuilds();
+    TimeSlider *first = v->sliders()[0];
+    v->preview()->modeSwitch()->press(0);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(v->sliderBuilds(), builds);
+    EXPECT_EQ(v->sliders()[0], first);
+}
+
+TEST_F(StartViewTest, SlidersWriteOncePerStepToTheirOwnProfileWhenTheListChanges)
+{
+    QList<Profile> list = useProfiles({QStringLiteral("A"), QStringLiteral("B")});
+    auto v = makeView();
+    v->choose(list[1].id);
+    TimeSlider *focus = v->sliders()[0];
+    QSignalSpy changes(data.get(), &AppData::profilesChanged);
+
+    focus->slider()->setSliderDown(true);
+    // Positions within one step write nothing new; each new step writes once.
+    for (int p : {26, 27, 28, 29, 31, 32})
+        focus->slider()->setValue(p);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(profile(1).pomodoro.workMinutes, 30);
+
+    // A profile arrives in front while the user drags: the writes still go to B.
+    Profile front(QStringLiteral("Front"), SessionMode::deep);
+    QList<Profile> grown = data->profiles();
+    grown.prepend(front);
+    data->setProfiles(grown);
+    EXPECT_EQ(v->sliders()[0], focus) << "a dragged slider is never rebuilt";
+    focus->slider()->setValue(45);
+    EXPECT_EQ(profile(2).pomodoro.workMinutes, 45);
+    EXPECT_EQ(profile(0).pomodoro.workMinutes, 25);
+
+    // B is deleted mid-drag: the next positions are dropped, nothing else changes.
+    QList<Profile> shrunk = data->profiles();
+    shrunk.removeAt(2);
+    data->setProfiles(shrunk);
+    const QList<Profile> before = data->profiles();
+    focus->slider()->setValue(60);
+    EXPECT_EQ(data->profiles(), before);
+    focus->slider()->setSliderDown(false);
+    QCoreApplication::processEvents();
+    // Let go: the page shows the first profile (in deep mode) with its own sliders.
+    EXPECT_EQ(v->index(), 0);
+    EXPECT_EQ(v->sliders().size(), 3);
+}
+
+TEST_F(StartViewTest, ResetButtonFollowsTheTimingsAndResetsBothSets)
+{
+    QList<Profile> list = useProfiles({QStringLiteral("A"), QStringLiteral("B")});
+    list[0].allowedDomains = {QStringLiteral("example.org")};
+    data->setProfiles(list);
+    auto v = makeView();
+    ResetTimingsButton *reset = v->resetButton();
+    EXPECT_FALSE(reset->isEnabled());
+    EXPECT_DOUBLE_EQ(reset->drawnOpacity(), 0.45);
+    EXPECT_EQ(reset->toolTip(), AppStrings::english().resetTimingsHelp);
+
+    struct Case {
+        const char *what;
+        std::function<void(Profile &)> change;
+    };
+    const Case cases[] = {
+        {"a pomodoro timing", [](Profile &p) { p.pomodoro.workMinutes = 30; }},
+        {"a deep timing while in pomodoro mode", [](Profile &p) { p.deep.breakMinutes = 9; }},
+        {"the long-break rhythm that no slider shows", [](Profile &p) { p.pomodoro.cyclesBeforeLongBreak = 2; }},
+        {"values no slider can set", [](Profile &p) { p.pomodoro.workMinutes = 3; p.deep.totalMinutes = 600; }},
+    };
+    for (const Case &c : cases) {
+        QList<Profile> l = data->profiles();
+        c.change(l[0]);
+        data->setProfiles(l);
+        EXPECT_TRUE(reset->isEnabled()) << c.what;
+        EXPECT_DOUBLE_EQ(reset->drawnOpacity(), 1.0);
+        QTest::mouseClick(reset, Qt::LeftButton);
+        EXPECT_TRUE(profile(0).hasDefaultTimings()) << c.what;
+        EXPECT_EQ(profile(0).mode, SessionMode::pomodoro);
+        EXPECT_EQ(profile(0).allowedDomains, QStringList{QStringLiteral("example.org")});
+        EXPECT_EQ(profile(1), list[1]);
+        EXPECT_FALSE(reset->isEnabled());
+    }
+    // A change of mode alone keeps it disabled.
+    v->preview()->modeSwitch()->press(1);
+    EXPECT_FALSE(reset->isEnabled());
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+    EXPECT_EQ(reset->label(), QStringLiteral("Zeiten zurücksetzen"));
+}
+
+TEST_F(StartViewTest, LanguageAndThemeChangesRewriteTextsWithoutWriting)
+{
+    QList<Profile> list = useProfiles({QStringLiteral("A")});
+    list[0].allowedApps = {{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}};
+    list[0].allowedDomains = {QStringLiteral("a.org"), QStringLiteral("b.org"), QStringLiteral("c.org"),
+                              QStringLiteral("d.org"), QStringLiteral("e.org")};
+    data->setProfiles(list);
+    QFile::remove(profilesFile());
+    auto v = makeView();
+    v->goalField()->setText(QStringLiteral("keep me"));
+    AppTextField *field = v->goalField();
+    EXPECT_EQ(v->allowedLine()->text(), QStringLiteral("Allowed in this session: 2 apps and 5 sites"));
+    screenshots::applyLook(AppLanguage::german, ColorTheme::aurora);
+    EXPECT_EQ(v->allowedLine()->text(), QStringLiteral("In dieser Sitzung erlaubt: 2 Apps und 5 Websites"));
+    EXPECT_EQ(v->sliders()[0]->title(), QStringLiteral("Fokus"));
+    EXPECT_EQ(v->preview()->ring()->caption(), QStringLiteral("Ganze Sitzung"));
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dawn);
+    EXPECT_EQ(v->allowedLine()->text(), QString::fromUtf16(u"مجاز در این جلسه: ۲ اپ و ۵ سایت"));
+    EXPECT_EQ(v->preview()->ring()->lengthText(), QString::fromUtf16(u"۲:۱۰"));
+    EXPECT_EQ(v->sliders()[3]->valueText(), QString::fromUtf16(u"۴"));
+    EXPECT_EQ(v->goalField(), field);
+    EXPECT_EQ(field->text(), QStringLiteral("keep me"));
+    EXPECT_FALSE(QFileInfo::exists(profilesFile()));
+}
+
+TEST_F(StartViewTest, PersianPutsTheFormOnTheRight)
+{
+    useProfiles({QStringLiteral("A")});
+    auto v = makeView();
+    const auto formLeftOfPreview = [&] {
+        return v->formColumn()->mapTo(v.get(), QPoint()).x() < v->preview()->mapTo(v.get(), QPoint()).x();
+    };
+    EXPECT_TRUE(formLeftOfPreview());
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(formLeftOfPreview());
+}
+
+TEST_F(StartViewTest, AWideChipRowScrollsWithAWheelFromTheLeadingEdge)
+{
+    QStringList names;
+    for (int i = 0; i < 14; ++i)
+        names << QStringLiteral("Profile number %1").arg(i);
+    useProfiles(names);
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::persian}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        auto v = makeView();
+        QCoreApplication::processEvents();
+        ChipBar *bar = v->chipBar();
+        ChipButton *first = bar->chips().first();
+        // The first chip is in view, at the leading edge.
+        const QRect shown = QRect(first->mapTo(bar->viewport(), QPoint()), first->size());
+        EXPECT_TRUE(bar->viewport()->rect().contains(shown)) << int(language);
+        QScrollBar *h = bar->horizontalScrollBar();
+        ASSERT_GT(h->maximum(), 0);
+        const int before = h->value();
+        QWheelEvent wheel(QPointF(10, 10), bar->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(bar->viewport(), &wheel);
+        EXPECT_NE(h->value(), before);
+        // One line only: every chip has the same top.
+        for (ChipButton *c : bar->chips())
+            EXPECT_EQ(c->y(), first->y());
+    }
+}
+
+TEST_F(StartViewTest, Screenshots)
+{
+    QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("R&D"), QStringLiteral("Reading")});
+    list[0].allowedApps = {{QStringLiteral("a"), QStringLiteral("A")}};
+    list[0].allowedDomains = {QStringLiteral("a.org")};
+    list[2].mode = SessionMode::deep;
+    data->setProfiles(list);
+    auto v = makeView();
+    screenshots::saveAllLooks(v.get(), QStringLiteral("start-page"));
+    v->choose(list[2].id);
+    v->goalField()->setText(QStringLiteral("Finish the draft of the second chapter before lunch"));
+    screenshots::saveAllLooks(v.get(), QStringLiteral("start-page-deep"));
+}
