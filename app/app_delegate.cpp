@@ -146,7 +146,12 @@ bool AppDelegate::applicationDidFinishLaunching()
     Appearance::shared().apply(data_->settings());
     AppLayout::install();
     applyWindowAppearance();
-    data_->onSettingsChange = [this] { languageMayHaveChanged(); };
+    data_->onSettingsChange = [this] {
+        languageMayHaveChanged();
+        // The display switches act at once, also in the middle of a session.
+        refreshFloatingTimer();
+        refreshBackdrop();
+    };
 
     // 6. The engine.
     controller_ = std::make_unique<SessionController>(SessionController::Services{
