@@ -131,7 +131,7 @@ void BM_LanguageSwitch(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OpenThoughtsPage)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenThoughtsPage)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActiveSessionTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMillisecond);
 

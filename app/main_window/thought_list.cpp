@@ -36,8 +36,10 @@ void ThoughtList::sync()
         Entry e;
         e.key = Key{t.id, seen[t.id]++};
         e.thought = t;
-        if (const auto it = previous.constFind(e.key); it != previous.constEnd() && (*it)->thought.text == t.text)
+        if (const auto it = previous.constFind(e.key); it != previous.constEnd() && (*it)->thought.text == t.text) {
             e.height = (*it)->height;
+            e.naturalWidth = (*it)->naturalWidth;
+        }
         next.push_back(std::move(e));
     }
     entries_ = std::move(next);
@@ -79,7 +81,7 @@ void ThoughtList::measure(int width)
     int y = 0;
     for (Entry &e : entries_) {
         if (e.height < 0)
-            e.height = ThoughtRow::heightFor(e.thought.text, width);
+            e.height = heightOf(e, width);
         e.top = y;
         y += e.height + kSpacing;
     }
@@ -94,11 +96,18 @@ int ThoughtList::heightForWidth(int width) const
         return probeHeight_;
     // Layouts ask at widths that are not (yet) the list's own; measured once per width.
     int y = 0;
-    for (const Entry &e : entries_)
-        y += ThoughtRow::heightFor(e.thought.text, width) + kSpacing;
+    for (Entry &e : entries_)
+        y += heightOf(e, width) + kSpacing;
     probeWidth_ = width;
     probeHeight_ = entries_.empty() ? 0 : y - kSpacing;
     return probeHeight_;
+}
+
+int ThoughtList::heightOf(Entry &entry, int width) const
+{
+    if (entry.naturalWidth < 0)
+        entry.naturalWidth = ThoughtText::naturalWidth(entry.thought.text);
+    return ThoughtRow::heightFor(entry.thought.text, width, entry.naturalWidth);
 }
 
 QSize ThoughtList::sizeHint() const
@@ -126,16 +135,16 @@ void ThoughtList::placeRows()
     if (placing_ || measuredWidth_ < 0)
         return;
     placing_ = true;
-    // The visible band in the list's coordinates, widened by a screen above and below so
-    // scrolling finds its rows ready.
+    // The visible band in the list's coordinates, widened by a little more than a wheel
+    // step above and below so scrolling finds its rows ready.
     int top = 0;
     int bottom = height();
     if (scrollArea_) {
         const QWidget *viewport = scrollArea_->viewport();
         if (viewport->isAncestorOf(this)) {
             const QPoint origin = mapFrom(viewport, QPoint(0, 0));
-            top = origin.y() - viewport->height();
-            bottom = origin.y() + 2 * viewport->height();
+            top = origin.y() - kBuildMargin;
+            bottom = origin.y() + viewport->height() + kBuildMargin;
         }
     }
     const auto first = std::partition_point(entries_.begin(), entries_.end(),

@@ -31,6 +31,8 @@ public:
     int count() const { return int(entries_.size()); }
 
     static constexpr int kSpacing = 8;
+    // How far beyond the visible part rows are built.
+    static constexpr int kBuildMargin = 240;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -54,16 +56,19 @@ private:
     struct Entry {
         Key key;
         Thought thought;
-        int height = -1; // at measuredWidth_, -1 when not measured
+        double naturalWidth = -1; // of the text on one line, -1 when not measured
+        int height = -1;          // at measuredWidth_, -1 when not measured
         int top = 0;
     };
 
     void measure(int width);
+    int heightOf(Entry &entry, int width) const;
     void placeRows();
 
     AppData &data_;
     QScrollArea *scrollArea_;
-    std::vector<Entry> entries_;
+    // Mutable: heights asked for at other widths still learn each text's width.
+    mutable std::vector<Entry> entries_;
     QHash<Key, QPointer<ThoughtRow>> rows_;
     int measuredWidth_ = -1;
     int totalHeight_ = 0;

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -176,15 +177,23 @@ void ThoughtText::setDone(bool done)
     update();
 }
 
-int ThoughtText::measure(const QString &text, int width)
+double ThoughtText::naturalWidth(const QString &text)
 {
-    static const QFont font = textFont();
-    static const QFontMetricsF fm(font);
-    // Most thoughts are one short line: that needs no layout.
+    static const QFontMetricsF fm(textFont());
     const bool breaks = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
                         || text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator);
-    if (!breaks && fm.horizontalAdvance(text) <= width)
-        return int(std::ceil(fm.height()));
+    return breaks ? std::numeric_limits<double>::infinity() : fm.horizontalAdvance(text);
+}
+
+int ThoughtText::measure(const QString &text, int width, double naturalWidth)
+{
+    static const QFont font = textFont();
+    static const int oneLine = int(std::ceil(QFontMetricsF(font).height()));
+    // Most thoughts are one short line: that needs no layout.
+    if (naturalWidth < 0)
+        naturalWidth = ThoughtText::naturalWidth(text);
+    if (naturalWidth <= width)
+        return oneLine;
     double height = 0;
     for (const QString &paragraph : paragraphs(text)) {
         QTextLayout layout(paragraph, font);
@@ -262,9 +271,9 @@ void ThoughtRow::setThought(const Thought &thought)
     }
 }
 
-int ThoughtRow::heightFor(const QString &text, int width)
+int ThoughtRow::heightFor(const QString &text, int width, double naturalWidth)
 {
-    return std::max(kDeleteSide, ThoughtText::measure(text, textWidth(width))) + 2 * kVerticalPadding;
+    return std::max(kDeleteSide, ThoughtText::measure(text, textWidth(width), naturalWidth)) + 2 * kVerticalPadding;
 }
 
 QSize ThoughtRow::sizeHint() const

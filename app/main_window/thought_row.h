@@ -56,8 +56,11 @@ public:
     bool isDone() const { return done_; }
     void setDone(bool done);
 
-    // The height the text needs at a width, without a widget.
-    static int measure(const QString &text, int width);
+    // The height the text needs at a width, without a widget. `naturalWidth` is the
+    // text's naturalWidth() when known, so lists measure each text's width once.
+    static int measure(const QString &text, int width, double naturalWidth = -1);
+    // The width of the text on one line; infinite when it holds a line break.
+    static double naturalWidth(const QString &text);
     static QFont textFont();
 
     bool hasHeightForWidth() const override { return true; }
@@ -86,8 +89,8 @@ public:
     ThoughtText *textView() const { return text_; }
     ThoughtDeleteButton *deleteButton() const { return delete_; }
 
-    // The row's height at a width, without a widget.
-    static int heightFor(const QString &text, int width);
+    // The row's height at a width, without a widget (see ThoughtText::measure).
+    static int heightFor(const QString &text, int width, double naturalWidth = -1);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return heightFor(thought_.text, width); }
