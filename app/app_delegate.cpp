@@ -165,7 +165,12 @@ bool AppDelegate::applicationDidFinishLaunching()
     Appearance::shared().apply(data_->settings());
     AppLayout::install();
     applyWindowAppearance();
-    data_->onSettingsChange = [this] { languageMayHaveChanged(); };
+    data_->onSettingsChange = [this] {
+        languageMayHaveChanged();
+        // The display switches act at once, also in the middle of a session.
+        refreshFloatingTimer();
+        refreshBackdrop();
+    };
     if (!store_->isUsable())
         tellDataFolderUnusable(false);
 

@@ -6,12 +6,16 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
+#include "app/main_window/language_bar.h"
+#include "app/main_window/settings_cards.h"
+#include "app/main_window/settings_view.h"
 #include "app/overlay/overlay_windows.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
 #include "app/panels/quick_thought_panel.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
@@ -520,6 +524,49 @@ TEST_F(AppDelegateTest, FloatingTimerShowsOnlyDuringASessionWithItsSettingOn)
         tickAt(61);
         EXPECT_FALSE(delegate->floatingTimer()->isVisible());
     }
+}
+
+TEST_F(AppDelegateTest, SettingsPageSwitchesShowAndHidePanelsAtOnceDuringASession)
+{
+    ASSERT_TRUE(launch());
+    engine().begin(makeSession({Segment{SegmentKind::work, 600}}));
+    SettingsView page(*delegate->data());
+    page.show();
+    AppToggle *timer = page.displayRows()->floatingTimerToggle();
+    AppToggle *backdrop = page.displayRows()->backdropToggle();
+    ASSERT_TRUE(delegate->floatingTimer()->isVisible());
+    ASSERT_TRUE(delegate->backdropWindows()->isVisible());
+
+    QTest::mouseClick(timer, Qt::LeftButton, {}, timer->rect().center());
+    EXPECT_FALSE(delegate->floatingTimer()->isVisible());
+    QTest::mouseClick(timer, Qt::LeftButton, {}, timer->rect().center());
+    EXPECT_TRUE(delegate->floatingTimer()->isVisible());
+
+    QTest::mouseClick(backdrop, Qt::LeftButton, {}, backdrop->rect().center());
+    EXPECT_FALSE(delegate->backdropWindows()->isVisible());
+    QTest::mouseClick(backdrop, Qt::LeftButton, {}, backdrop->rect().center());
+    EXPECT_TRUE(delegate->backdropWindows()->isVisible());
+
+    // Without a session the switch only stores the setting.
+    tickAt(601);
+    ASSERT_FALSE(engine().isActive());
+    QTest::mouseClick(timer, Qt::LeftButton, {}, timer->rect().center());
+    QTest::mouseClick(timer, Qt::LeftButton, {}, timer->rect().center());
+    EXPECT_FALSE(delegate->floatingTimer()->isVisible());
+}
+
+TEST_F(AppDelegateTest, LanguageChosenOnTheSettingsPageTurnsTheMainWindowAndItsMenu)
+{
+    ASSERT_TRUE(launch());
+    SettingsView page(*delegate->data());
+    page.show();
+    ASSERT_EQ(delegate->mainWindow()->layoutDirection(), Qt::RightToLeft);
+    QWidget *english = page.languageBar()->segment(AppLanguage::english);
+    QTest::mouseClick(english, Qt::LeftButton, {}, english->rect().center());
+    EXPECT_EQ(delegate->mainWindow()->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(page.layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(texts(delegate->mainWindow()->menuBar()->actions()).mid(1),
+              (QStringList{QStringLiteral("Edit"), QStringLiteral("Window")}));
 }
 
 // ---------------------------------------------------------------- main window and taskbar entry

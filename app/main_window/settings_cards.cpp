@@ -1,0 +1,161 @@
+#include "app/main_window/settings_cards.h"
+
+#include "app/app_data.h"
+#include "app/main_window/entry_box.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/app_text_field.h"
+#include "app/ui/app_toggle.h"
+#include "app/ui/appearance.h"
+#include "app/ui/setting_row.h"
+#include "app/ui/theme.h"
+#include "app/ui/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+// A one-pixel rule across the card in the theme's line colour.
+class Hairline : public QWidget {
+public:
+    explicit Hairline(QWidget *parent) : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::current().line); }
+};
+
+void showOn(AppToggle *toggle, bool on)
+{
+    const QSignalBlocker block(toggle);
+    toggle->setOn(on);
+}
+
+} // namespace
+
+void editSettings(AppData &data, const std::function<void(AppSettings &)> &change)
+{
+    AppSettings settings = data.settings();
+    change(settings);
+    data.setSettings(settings);
+}
+
+// ---------------------------------------------------------------- display
+
+DisplaySettingsRows::DisplaySettingsRows(AppData &data, QWidget *parent) : QWidget(parent), data_(data)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    backdrop_ = new AppToggle(QString(), data_.settings().showQuoteBackdrop);
+    backdropRow_ = new SettingRow(QStringLiteral("format-justify-left"), QString(), std::nullopt, backdrop_, this);
+    column->addWidget(backdropRow_);
+    column->addWidget(new Hairline(this));
+    floatingTimer_ = new AppToggle(QString(), data_.settings().showFloatingTimer);
+    floatingTimerRow_ = new SettingRow(QStringLiteral("alarm"), QString(), std::nullopt, floatingTimer_, this);
+    column->addWidget(floatingTimerRow_);
+
+    connect(backdrop_, &AppToggle::isOnChanged, this,
+            [this](bool on) { editSettings(data_, [on](AppSettings &s) { s.showQuoteBackdrop = on; }); });
+    connect(floatingTimer_, &AppToggle::isOnChanged, this,
+            [this](bool on) { editSettings(data_, [on](AppSettings &s) { s.showFloatingTimer = on; }); });
+    connect(&data_, &AppData::settingsChanged, this, &DisplaySettingsRows::refreshValues);
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, &DisplaySettingsRows::refreshTexts);
+    refreshTexts();
+}
+
+void DisplaySettingsRows::refreshTexts()
+{
+    const AppStrings &s = AppStrings::current();
+    backdropRow_->setTitle(s.showBackdrop);
+    backdrop_->setLabel(s.showBackdrop);
+    floatingTimerRow_->setTitle(s.showFloatingTimer);
+    floatingTimer_->setLabel(s.showFloatingTimer);
+}
+
+void DisplaySettingsRows::refreshValues()
+{
+    showOn(backdrop_, data_.settings().showQuoteBackdrop);
+    showOn(floatingTimer_, data_.settings().showFloatingTimer);
+}
+
+// ---------------------------------------------------------------- Do Not Disturb
+
+DoNotDisturbRows::DoNotDisturbRows(AppData &data, QWidget *parent) : QWidget(parent), data_(data)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    toggle_ = new AppToggle(QString(), data_.settings().useFocusShortcuts);
+    toggleRow_ = new SettingRow(QStringLiteral("weather-clear-night"), QString(), std::nullopt, toggle_, this);
+    column->addWidget(toggleRow_);
+    connect(toggle_, &AppToggle::isOnChanged, this,
+            [this](bool on) { editSettings(data_, [on](AppSettings &s) { s.useFocusShortcuts = on; }); });
+
+    column->addWidget(nameRow(startLabel_, startField_, QStringLiteral("Sorvanel On"), &AppSettings::focusOnShortcut));
+    column->addWidget(nameRow(endLabel_, endField_, QStringLiteral("Sorvanel Off"), &AppSettings::focusOffShortcut));
+
+    help_ = new ThemedLabel(QString(), AppFontFace::regular, 15, &ThemeColors::muted, this);
+    help_->setWordWrap(true);
+    column->addWidget(help_);
+
+    connect(&data_, &AppData::settingsChanged, this, &DoNotDisturbRows::refreshValues);
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, &DoNotDisturbRows::refreshTexts);
+    refreshTexts();
+    refreshValues();
+}
+
+QWidget *DoNotDisturbRows::nameRow(ThemedLabel *&label, AppTextField *&field, const QString &placeholder,
+                                   QString AppSettings::*setting)
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    label = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::ink, row);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    // The name is the same in every language, so it is typed and shown left to right.
+    field = new AppTextField(placeholder, 16);
+    field->setLeftToRight(true);
+    auto *box = new EntryBox(field, 42, row);
+    box->setFixedWidth(kFieldWidth);
+    layout->addWidget(box, 0, Qt::AlignVCenter);
+    AppTextField *edited = field;
+    connect(field, &QPlainTextEdit::textChanged, this, [this, edited, setting] {
+        if (showing_)
+            return;
+        const QString text = edited->text();
+        editSettings(data_, [&text, setting](AppSettings &s) { s.*setting = text; });
+    });
+    return row;
+}
+
+void DoNotDisturbRows::refreshTexts()
+{
+    const AppStrings &s = AppStrings::current();
+    toggleRow_->setTitle(s.runShortcuts);
+    toggle_->setLabel(s.runShortcuts);
+    startLabel_->setText(s.shortcutStart);
+    endLabel_->setText(s.shortcutEnd);
+    help_->setText(s.shortcutHelp);
+}
+
+void DoNotDisturbRows::refreshValues()
+{
+    const AppSettings &settings = data_.settings();
+    showOn(toggle_, settings.useFocusShortcuts);
+    showing_ = true;
+    // setText leaves a field alone when it already shows the text, so typing keeps its
+    // cursor and any input-method composition.
+    startField_->setText(settings.focusOnShortcut);
+    endField_->setText(settings.focusOffShortcut);
+    showing_ = false;
+}

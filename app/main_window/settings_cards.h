@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/app_settings.h"
+
+#include <QWidget>
+#include <functional>
+
+class AppData;
+class AppTextField;
+class AppToggle;
+class SettingRow;
+class ThemedLabel;
+
+// Writes one field of the settings: reads the whole value, changes the field and
+// assigns the whole value back, so every edit saves and applies at once.
+void editSettings(AppData &data, const std::function<void(AppSettings &)> &change);
+
+// The display card's content: the quote-backdrop switch, a hairline, the floating-timer
+// switch. The switches show the stored values and follow every change of them.
+class DisplaySettingsRows : public QWidget {
+    Q_OBJECT
+public:
+    explicit DisplaySettingsRows(AppData &data, QWidget *parent = nullptr);
+
+    AppToggle *backdropToggle() const { return backdrop_; }
+    AppToggle *floatingTimerToggle() const { return floatingTimer_; }
+    SettingRow *backdropRow() const { return backdropRow_; }
+    SettingRow *floatingTimerRow() const { return floatingTimerRow_; }
+
+private:
+    void refreshTexts();
+    void refreshValues();
+
+    AppData &data_;
+    AppToggle *backdrop_;
+    AppToggle *floatingTimer_;
+    SettingRow *backdropRow_;
+    SettingRow *floatingTimerRow_;
+};
+
+// The Do Not Disturb card's content: the switch that runs the user's shortcuts when a
+// session starts and ends, the two shortcut names and a help line. Nothing is disabled
+// while the switch is off. Each keystroke in a name field is stored as typed.
+class DoNotDisturbRows : public QWidget {
+    Q_OBJECT
+public:
+    explicit DoNotDisturbRows(AppData &data, QWidget *parent = nullptr);
+
+    AppToggle *shortcutsToggle() const { return toggle_; }
+    SettingRow *shortcutsRow() const { return toggleRow_; }
+    AppTextField *startField() const { return startField_; }
+    AppTextField *endField() const { return endField_; }
+    ThemedLabel *startLabel() const { return startLabel_; }
+    ThemedLabel *endLabel() const { return endLabel_; }
+    ThemedLabel *helpLabel() const { return help_; }
+
+    static constexpr int kFieldWidth = 260;
+
+private:
+    QWidget *nameRow(ThemedLabel *&label, AppTextField *&field, const QString &placeholder,
+                     QString AppSettings::*setting);
+    void refreshTexts();
+    void refreshValues();
+
+    AppData &data_;
+    AppToggle *toggle_;
+    SettingRow *toggleRow_;
+    ThemedLabel *startLabel_ = nullptr;
+    ThemedLabel *endLabel_ = nullptr;
+    AppTextField *startField_ = nullptr;
+    AppTextField *endField_ = nullptr;
+    ThemedLabel *help_;
+    // Set while stored values are shown, so showing them writes nothing back.
+    bool showing_ = false;
+};

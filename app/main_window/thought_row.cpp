@@ -1,0 +1,339 @@
+#include "app/main_window/thought_row.h"
+
+#include "app/app_data.h"
+#include "app/ui/app_fonts.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/appearance.h"
+#include "app/ui/theme.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kSidePadding = 14;
+constexpr int kVerticalPadding = 10;
+constexpr int kGap = 12;
+constexpr int kToggleSide = 32;
+constexpr int kDeleteSide = 34;
+constexpr double kCornerRadius = 14;
+
+// The width the text gets in a row of `width`.
+int textWidth(int width) { return std::max(1, width - 2 * kSidePadding - kToggleSide - kDeleteSide - 2 * kGap); }
+
+// Paragraphs as typed; a Windows or old Mac line end counts as one break.
+QStringList paragraphs(const QString &text)
+{
+    QString normal = text;
+    normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normal.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    normal.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return normal.split(QLatin1Char('\n'));
+}
+
+// Lays a paragraph out at a width; the lines are placed one under the other from `top`.
+double layOut(QTextLayout &layout, double width, double top, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignAbsolute)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    double y = top;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y - top;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- done toggle
+
+ThoughtDoneToggle::ThoughtDoneToggle(QWidget *parent) : ClearTextButtonStyle(QString(), parent)
+{
+    setFixedSize(sizeHint());
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+}
+
+void ThoughtDoneToggle::setDone(bool done)
+{
+    if (done_ == done)
+        return;
+    done_ = done;
+    update();
+}
+
+QPainterPath ThoughtDoneToggle::shape() const
+{
+    // The whole square takes the click, not only the drawn circle.
+    QPainterPath path;
+    path.addRect(QRectF(rect()));
+    return path;
+}
+
+void ThoughtDoneToggle::paintLabel(QPainter &p)
+{
+    const ThemeColors c = Theme::current();
+    const QPointF centre = QRectF(rect()).center();
+    const double radius = 9.5;
+    if (!done_) {
+        p.setPen(QPen(c.muted, 1.7));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(centre, radius - 0.85, radius - 0.85);
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.accent);
+    p.drawEllipse(centre, radius, radius);
+    QPainterPath check;
+    check.moveTo(centre + QPointF(-4.6, 0.2));
+    check.lineTo(centre + QPointF(-1.4, 3.4));
+    check.lineTo(centre + QPointF(4.8, -3.4));
+    p.setPen(QPen(c.base, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(check);
+}
+
+// ---------------------------------------------------------------- delete button
+
+ThoughtDeleteButton::ThoughtDeleteButton(QWidget *parent) : ClearTextButtonStyle(QString(), parent)
+{
+    setFixedSize(sizeHint());
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+}
+
+QPainterPath ThoughtDeleteButton::shape() const
+{
+    QPainterPath path;
+    path.addRect(QRectF(rect()));
+    return path;
+}
+
+void ThoughtDeleteButton::paintLabel(QPainter &p)
+{
+    const ThemeColors c = Theme::current();
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(rect()), 9, 9);
+    p.fillPath(tile, c.accentSoft);
+
+    // A bin about 14 high: lid, handle and a tapered body with two ribs.
+    const QPointF o = QRectF(rect()).center() - QPointF(6, 7);
+    QPen pen(c.muted, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(o + QPointF(0, 2.5), o + QPointF(12, 2.5));
+    QPainterPath handle;
+    handle.moveTo(o + QPointF(4, 2.5));
+    handle.lineTo(o + QPointF(4.5, 0.5));
+    handle.lineTo(o + QPointF(7.5, 0.5));
+    handle.lineTo(o + QPointF(8, 2.5));
+    p.drawPath(handle);
+    QPainterPath body;
+    body.moveTo(o + QPointF(1.5, 2.5));
+    body.lineTo(o + QPointF(2.5, 14));
+    body.lineTo(o + QPointF(9.5, 14));
+    body.lineTo(o + QPointF(10.5, 2.5));
+    p.drawPath(body);
+    p.drawLine(o + QPointF(4.8, 5.5), o + QPointF(5.1, 11.5));
+    p.drawLine(o + QPointF(7.2, 5.5), o + QPointF(6.9, 11.5));
+}
+
+// ---------------------------------------------------------------- text
+
+ThoughtText::ThoughtText(QWidget *parent) : QWidget(parent)
+{
+    setFont(textFont());
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+}
+
+QFont ThoughtText::textFont() { return AppFonts::font(AppFontFace::regular, 16); }
+
+void ThoughtText::setText(const QString &text)
+{
+    if (text_ == text)
+        return;
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void ThoughtText::setDone(bool done)
+{
+    if (done_ == done)
+        return;
+    done_ = done;
+    update();
+}
+
+double ThoughtText::naturalWidth(const QString &text)
+{
+    static const QFontMetricsF fm(textFont());
+    const bool breaks = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
+                        || text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator);
+    return breaks ? std::numeric_limits<double>::infinity() : fm.horizontalAdvance(text);
+}
+
+int ThoughtText::measure(const QString &text, int width, double naturalWidth)
+{
+    static const QFont font = textFont();
+    static const int oneLine = int(std::ceil(QFontMetricsF(font).height()));
+    // Most thoughts are one short line: that needs no layout.
+    if (naturalWidth < 0)
+        naturalWidth = ThoughtText::naturalWidth(text);
+    if (naturalWidth <= width)
+        return oneLine;
+    double height = 0;
+    for (const QString &paragraph : paragraphs(text)) {
+        QTextLayout layout(paragraph, font);
+        height += layOut(layout, std::max(1, width), 0);
+    }
+    return int(std::ceil(height));
+}
+
+void ThoughtText::paintEvent(QPaintEvent *)
+{
+    const ThemeColors c = Theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f = font();
+    f.setStrikeOut(done_);
+    p.setPen(done_ ? c.muted : c.ink);
+    // The leading edge of the layout, whatever each paragraph's own direction.
+    const Qt::Alignment alignment =
+        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    double y = 0;
+    for (const QString &paragraph : paragraphs(text_)) {
+        QTextLayout layout(paragraph, f);
+        y += layOut(layout, std::max(1, width()), y, alignment);
+        layout.draw(&p, QPointF(0, 0));
+    }
+}
+
+// ---------------------------------------------------------------- row
+
+ThoughtRow::ThoughtRow(AppData &data, const Thought &thought, QWidget *parent)
+    : QWidget(parent), data_(data), thought_(thought)
+{
+    toggle_ = new ThoughtDoneToggle(this);
+    text_ = new ThoughtText(this);
+    delete_ = new ThoughtDeleteButton(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    // The actions use only the id: they work on the list as it is at the press.
+    connect(toggle_, &QPushButton::clicked, this, [this] { toggleDone(data_, thought_.id); });
+    connect(delete_, &QPushButton::clicked, this, [this] { remove(data_, thought_.id); });
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, &ThoughtRow::refreshTexts);
+
+    toggle_->setDone(thought_.done);
+    toggle_->setAccessibleName(thought_.text);
+    text_->setText(thought_.text);
+    text_->setDone(thought_.done);
+    refreshTexts();
+}
+
+void ThoughtRow::refreshTexts()
+{
+    const QString title = AppStrings::current().delete_;
+    if (delete_->toolTip() != title) {
+        delete_->setToolTip(title);
+        delete_->setAccessibleName(title);
+    }
+}
+
+void ThoughtRow::setThought(const Thought &thought)
+{
+    if (thought == thought_)
+        return;
+    const bool textChanged = thought.text != thought_.text;
+    thought_ = thought;
+    toggle_->setDone(thought_.done);
+    text_->setDone(thought_.done);
+    if (textChanged) {
+        toggle_->setAccessibleName(thought_.text);
+        text_->setText(thought_.text);
+        updateGeometry();
+        place();
+    }
+}
+
+int ThoughtRow::heightFor(const QString &text, int width, double naturalWidth)
+{
+    return std::max(kDeleteSide, ThoughtText::measure(text, textWidth(width), naturalWidth)) + 2 * kVerticalPadding;
+}
+
+QSize ThoughtRow::sizeHint() const
+{
+    const int width = 600;
+    return {width, heightForWidth(width)};
+}
+
+void ThoughtRow::toggleDone(AppData &data, const QUuid &id)
+{
+    QList<Thought> list = data.thoughts();
+    for (Thought &t : list)
+        if (t.id == id) {
+            t.done = !t.done;
+            data.setThoughts(list);
+            return;
+        }
+}
+
+void ThoughtRow::remove(AppData &data, const QUuid &id)
+{
+    QList<Thought> list = data.thoughts();
+    list.removeIf([&id](const Thought &t) { return t.id == id; });
+    data.setThoughts(list);
+}
+
+void ThoughtRow::paintEvent(QPaintEvent *)
+{
+    const ThemeColors c = Theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    p.fillPath(path, c.raised);
+    p.strokePath(path, QPen(c.line, 1));
+}
+
+void ThoughtRow::resizeEvent(QResizeEvent *) { place(); }
+
+void ThoughtRow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        place();
+    QWidget::changeEvent(event);
+}
+
+void ThoughtRow::place()
+{
+    const int w = width();
+    const int inner = height() - 2 * kVerticalPadding;
+    const int tw = textWidth(w);
+    const int th = ThoughtText::measure(thought_.text, tw);
+    // Laid out left to right, then mirrored for right-to-left.
+    QRect toggle(kSidePadding, kVerticalPadding + (inner - kToggleSide) / 2, kToggleSide, kToggleSide);
+    QRect text(toggle.right() + 1 + kGap, kVerticalPadding + (inner - th) / 2, tw, th);
+    QRect remove(w - kSidePadding - kDeleteSide, kVerticalPadding + (inner - kDeleteSide) / 2, kDeleteSide, kDeleteSide);
+    if (layoutDirection() == Qt::RightToLeft)
+        for (QRect *r : {&toggle, &text, &remove})
+            r->moveLeft(w - r->right() - 1);
+    toggle_->setGeometry(toggle);
+    text_->setGeometry(text);
+    delete_->setGeometry(remove);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/ui/button_styles.h"
+#include "core/thought.h"
+
+#include <QWidget>
+
+class AppData;
+
+// The circular done toggle of a thought row: an open ring, or a filled accent circle
+// with a check when the thought is done. Its accessible name is the thought's text.
+class ThoughtDoneToggle : public ClearTextButtonStyle {
+    Q_OBJECT
+public:
+    explicit ThoughtDoneToggle(QWidget *parent = nullptr);
+
+    bool isDone() const { return done_; }
+    void setDone(bool done);
+
+    QSize sizeHint() const override { return {32, 32}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    QPainterPath shape() const override;
+
+protected:
+    void paintLabel(QPainter &p) override;
+
+private:
+    bool done_ = false;
+};
+
+// The small delete button of a thought row: a trash glyph on a soft rounded square.
+class ThoughtDeleteButton : public ClearTextButtonStyle {
+    Q_OBJECT
+public:
+    explicit ThoughtDeleteButton(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {34, 34}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    QPainterPath shape() const override;
+
+protected:
+    void paintLabel(QPainter &p) override;
+};
+
+// A thought's text as typed: plain, whole, with its line breaks, wrapped at the width
+// (inside a word when one word is wider than the line), each paragraph in its own
+// writing direction and aligned to the leading edge of the layout. Struck through in
+// the muted colour when done.
+class ThoughtText : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThoughtText(QWidget *parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString &text);
+    bool isDone() const { return done_; }
+    void setDone(bool done);
+
+    // The height the text needs at a width, without a widget. `naturalWidth` is the
+    // text's naturalWidth() when known, so lists measure each text's width once.
+    static int measure(const QString &text, int width, double naturalWidth = -1);
+    // The width of the text on one line; infinite when it holds a line break.
+    static double naturalWidth(const QString &text);
+    static QFont textFont();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return measure(text_, width); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString text_;
+    bool done_ = false;
+};
+
+// One parked thought on a card: the done toggle, the text and the delete button, side by
+// side. The row owns nothing: both buttons change AppData.thoughts by the thought's id.
+class ThoughtRow : public QWidget {
+    Q_OBJECT
+public:
+    ThoughtRow(AppData &data, const Thought &thought, QWidget *parent = nullptr);
+
+    const Thought &thought() const { return thought_; }
+    // Shows another state of the same thought; the widgets stay.
+    void setThought(const Thought &thought);
+
+    ThoughtDoneToggle *doneToggle() const { return toggle_; }
+    ThoughtText *textView() const { return text_; }
+    ThoughtDeleteButton *deleteButton() const { return delete_; }
+
+    // The row's height at a width, without a widget (see ThoughtText::measure).
+    static int heightFor(const QString &text, int width, double naturalWidth = -1);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return heightFor(thought_.text, width); }
+    QSize sizeHint() const override;
+
+    // Flips `done` of the first thought with the id, as the list holds it now; nothing
+    // when none has it.
+    static void toggleDone(AppData &data, const QUuid &id);
+    // Removes every thought with the id.
+    static void remove(AppData &data, const QUuid &id);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void place();
+    void refreshTexts();
+
+    AppData &data_;
+    Thought thought_;
+    ThoughtDoneToggle *toggle_;
+    ThoughtText *text_;
+    ThoughtDeleteButton *delete_;
+};
