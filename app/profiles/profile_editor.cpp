@@ -57,6 +57,7 @@ void resizeRows(QList<Row *> &rows, qsizetype count, QWidget *box, Make make)
     while (rows.size() < count) {
         Row *row = make();
         box->layout()->addWidget(row);
+        row->show(); // at once, not when the layout gets round to it
         rows.append(row);
     }
     while (rows.size() > count) {

@@ -137,6 +137,7 @@ void ProfilesView::refresh()
                 select(data_.profiles()[position].id);
         });
         chipLayout_->insertWidget(int(position), chip, 0, Qt::AlignVCenter);
+        chip->show();
         chips_.append(chip);
     }
     while (chips_.size() > profiles.size()) {
@@ -178,6 +179,7 @@ void ProfilesView::showEditorFor(const std::optional<QUuid> &id)
         return;
     editor_ = new ProfileEditor(ProfileEditor::bindingByID(data_, *id), page_->content(), permission_, catalog_);
     content_->insertWidget(1, editor_);
+    editor_->show();
 }
 
 void ProfilesView::refreshTexts()

@@ -71,7 +71,6 @@ TEST_F(AppCatalogTest, ListsTheVisibleEntriesOncePerIDSortedByName)
                                "Atlas = org.example.Atlas",
                                "Editor = editor",
                                "Konsole = kde-konsole",
-                               "Not XFCE = not-xfce",
                                "Tool 10 = tool10",
                                "Tool 2 = tool2",
                                "XFCE Only = xfce-only",

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -63,7 +64,7 @@ protected:
             return {"<no file>"};
         QStringList names;
         for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).array())
-            names.append(v.toObject().value("name").toString());
+            names.append(v.toObject().value(QStringLiteral("name")).toString());
         return names;
     }
     QStringList names() const
@@ -399,7 +400,7 @@ TEST_F(ProfilesViewTest, PermissionChecksShowTheirOwnBrowsersLatestAnswer)
     e->removeApp("com.google.Chrome");
     EXPECT_FALSE(e->checkButton(BrowserKind::chrome)->isVisible());
     Profile p = data->profiles()[0];
-    p.allowedApps.append({"com.google.Chrome", "Chrome"});
+    p.allowedApps.append(AllowedApp{"com.google.Chrome", "Chrome"});
     QList<Profile> list = data->profiles();
     list[0] = p;
     data->setProfiles(list);
