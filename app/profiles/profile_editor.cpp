@@ -92,9 +92,15 @@ EditorListRow::EditorListRow(bool leftToRight, std::function<void(const QString 
     row->setSpacing(8);
     label_ = new ThemedLabel(QString(), AppFontFace::regular, 15, &ThemeColors::ink, this);
     label_->setWordWrap(true);
-    if (leftToRight)
+    if (leftToRight) {
+        // The text runs left to right, but the row keeps the page's direction: the text
+        // stays at the leading edge, a flexible space before the button.
         label_->setLayoutDirection(Qt::LeftToRight);
-    row->addWidget(label_, 1);
+        row->addWidget(label_);
+        row->addStretch(1);
+    } else {
+        row->addWidget(label_, 1);
+    }
     remove_ = new RemoveButton(this);
     connect(remove_, &QPushButton::clicked, this, [this, remove = std::move(remove)] {
         // The action may delete this row; copy what it needs first.

@@ -51,6 +51,8 @@ ProfilesView::ProfilesView(AppData &data, QWidget *parent) : QWidget(parent), da
     auto *dim = new QGraphicsOpacityEffect(delete_);
     delete_->setGraphicsEffect(dim);
     content_->addWidget(delete_, 0, Qt::AlignLeading);
+    // A page taller than its content keeps its items together at the top.
+    content_->addStretch(1);
 
     page_ = new Page(QString(), QString(), content, nullptr, this);
     layout->addWidget(page_);
