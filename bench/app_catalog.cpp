@@ -1,6 +1,7 @@
 // Speed of the app picker over 500 desktop entries.
 //
 //   BM_CatalogScan        reading and sorting 500 entries (goal: under 100 ms, also the first time)
+//   BM_CatalogUnchanged   the same when nothing changed since the last scan
 //   BM_PickerOpen         showing the picker again: a new sheet, a new scan (goal: under 20 ms)
 //   BM_PickerKeystroke    narrowing the list by one typed letter (goal: under 5 ms)
 #include "app/profiles/app_catalog.h"
@@ -61,11 +62,19 @@ void BM_CatalogScan(benchmark::State &state)
     // The first scan in the process, before anything is warm on our side.
     QElapsedTimer first;
     first.start();
-    qsizetype count = AppCatalog::scan(f.options).size();
+    qsizetype count = AppCatalog::scanUncached(f.options).size();
     state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
     for (auto _ : state)
-        count = AppCatalog::scan(f.options).size();
+        count = AppCatalog::scanUncached(f.options).size();
     state.counters["apps"] = double(count);
+}
+
+void BM_CatalogUnchanged(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    AppCatalog::scan(f.options);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AppCatalog::scan(f.options).size());
 }
 
 void BM_PickerOpen(benchmark::State &state)
@@ -108,6 +117,7 @@ void BM_PickerKeystroke(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_CatalogScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogUnchanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerKeystroke)->Unit(benchmark::kMicrosecond);
 

@@ -7,10 +7,13 @@
 #include "core/desktop_entry.h"
 
 #include <QCollator>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -22,6 +25,29 @@ bool tryExecFound(const QString &tryExec)
     if (QDir::isAbsolutePath(tryExec))
         return QFileInfo(tryExec).isExecutable();
     return !QStandardPaths::findExecutable(tryExec).isEmpty();
+}
+
+// What the folders hold, as cheaply as it can be read: every folder and entry file with
+// its modification time and size. Any installation, removal or edit changes it.
+QByteArray folderStamp(const QStringList &dirs)
+{
+    QByteArray stamp;
+    for (const QString &dir : dirs) {
+        stamp += dir.toUtf8() + '\n';
+        const QFileInfo top(dir);
+        stamp += QByteArray::number(top.lastModified().toMSecsSinceEpoch()) + '\n';
+        QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            if (!info.isDir() && !info.fileName().endsWith(QLatin1String(".desktop")))
+                continue;
+            stamp += info.filePath().toUtf8() + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch())
+                     + ' ' + QByteArray::number(info.size()) + '\n';
+        }
+    }
+    return stamp;
 }
 
 } // namespace
@@ -39,6 +65,23 @@ QStringList AppCatalog::localeNames(AppLanguage language)
 }
 
 QList<InstalledApp> AppCatalog::scan(const Options &options)
+{
+    // The picker runs on the main thread only, so one remembered scan needs no lock.
+    struct Remembered {
+        Options options;
+        QByteArray stamp;
+        QList<InstalledApp> apps;
+    };
+    static std::optional<Remembered> last;
+    QByteArray stamp = folderStamp(options.applicationDirs);
+    if (last && last->options == options && last->stamp == stamp)
+        return last->apps;
+    QList<InstalledApp> apps = scanUncached(options);
+    last = Remembered{options, std::move(stamp), apps};
+    return apps;
+}
+
+QList<InstalledApp> AppCatalog::scanUncached(const Options &options)
 {
     const DesktopEntryIndex index = DesktopEntryIndex::scan(options.applicationDirs, localeNames(options.language));
     QList<InstalledApp> apps;

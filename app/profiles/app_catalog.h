@@ -37,6 +37,8 @@ public:
         QString currentDesktop;
         // The program itself is never offered.
         QString selfBundleID;
+
+        bool operator==(const Options &) const = default;
     };
 
     // The options of this desktop: its application folders, the current language.
@@ -45,7 +47,11 @@ public:
     // Entries that are visible in menus (not NoDisplay or Hidden, meant for this desktop,
     // their TryExec program present), without the program itself and the desktop's own
     // parts, one per ID, sorted by name. Missing or broken files only leave things out.
+    // The last list is kept while no entry file or folder has changed (added, removed,
+    // touched), so showing the picker again costs a walk of the folders, not a new parse.
     static QList<InstalledApp> scan(const Options &options);
+    // The same, always reading every entry.
+    static QList<InstalledApp> scanUncached(const Options &options);
     static QList<InstalledApp> scan() { return scan(currentOptions()); }
 
     // The locale names whose localized Name a language takes ("de_DE", "de").

@@ -114,4 +114,22 @@ TEST_F(AppCatalogTest, WithoutADesktopNameOnlyRestrictedEntriesGo)
     EXPECT_FALSE(listed.contains("GNOME Only = gnome-only"));
 }
 
+TEST_F(AppCatalogTest, EveryScanSeesWhatChangedSinceTheLast)
+{
+    const AppCatalog::Options o = options(AppLanguage::english);
+    const QStringList before = names(AppCatalog::scan(o));
+    EXPECT_EQ(names(AppCatalog::scan(o)), before);
+
+    write(system(), "kde/new-app.desktop", app("Name=Brand New"));
+    EXPECT_TRUE(names(AppCatalog::scan(o)).contains("Brand New = kde-new-app"));
+
+    write(user(), "editor.desktop", app("Name=Editor renamed by the user"));
+    EXPECT_TRUE(names(AppCatalog::scan(o)).contains("Editor renamed by the user = editor"));
+
+    ASSERT_TRUE(QFile::remove(system() + "/zeta.desktop"));
+    const QStringList after = names(AppCatalog::scan(o));
+    EXPECT_FALSE(after.contains("zeta = zeta"));
+    EXPECT_EQ(after, names(AppCatalog::scanUncached(o)));
+}
+
 } // namespace
