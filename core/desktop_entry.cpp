@@ -279,6 +279,8 @@ std::optional<DesktopEntry> parse(const QString &text, const QString &id, const 
     e.workingDirectory = unescapeValue(values.value(QStringLiteral("Path")));
     e.noDisplay = readBool(values.value(QStringLiteral("NoDisplay")));
     e.terminal = readBool(values.value(QStringLiteral("Terminal")));
+    e.onlyShowIn = unescapeValue(values.value(QStringLiteral("OnlyShowIn"))).split(u';', Qt::SkipEmptyParts);
+    e.notShowIn = unescapeValue(values.value(QStringLiteral("NotShowIn"))).split(u';', Qt::SkipEmptyParts);
     return e;
 }
 
@@ -313,6 +315,20 @@ QStringList systemLocaleNames()
         names.append(locale);
     names.append(QLocale::system().name());
     return names;
+}
+
+bool isShownIn(const DesktopEntry &entry, const QString &currentDesktop)
+{
+    const QStringList desktops = currentDesktop.split(u':', Qt::SkipEmptyParts);
+    for (const QString &d : desktops)
+        if (entry.notShowIn.contains(d))
+            return false;
+    if (entry.onlyShowIn.isEmpty())
+        return true;
+    for (const QString &d : desktops)
+        if (entry.onlyShowIn.contains(d))
+            return true;
+    return false;
 }
 
 bool isLauncherProgram(const QString &path)

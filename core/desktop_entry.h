@@ -24,6 +24,9 @@ struct DesktopEntry {
     QString workingDirectory;
     bool noDisplay = false;
     bool terminal = false;
+    // The desktops (as XDG_CURRENT_DESKTOP names them) the entry is meant for, or not for.
+    QStringList onlyShowIn;
+    QStringList notShowIn;
 
     bool operator==(const DesktopEntry &) const = default;
 };
@@ -66,6 +69,11 @@ QString idForPath(const QString &applicationsDir, const QString &filePath);
 // The locale names to look for: the $LANGUAGE list first (unless the locale is "C"), then
 // $LC_ALL, $LC_MESSAGES or $LANG, then the system locale ("de_DE", "de").
 QStringList systemLocaleNames();
+
+// Whether an entry belongs in the menus of a desktop whose XDG_CURRENT_DESKTOP value is
+// `currentDesktop` (colon-separated names): an OnlyShowIn list must name one of them, a
+// NotShowIn list must name none.
+bool isShownIn(const DesktopEntry &entry, const QString &currentDesktop);
 
 // Whether a program only starts another one (env, a shell, an interpreter, a sandbox
 // runner): such a program says nothing about which application runs.

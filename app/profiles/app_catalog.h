@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/app_language.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// An application the user can allow: one desktop entry of the application folders.
+struct InstalledApp {
+    // The entry's name in the program's language where it has one.
+    QString name;
+    // The desktop-file ID: exactly what a running window of the application is identified
+    // by, so what the picker stores is what a session compares.
+    QString bundleID;
+    // The desktop entry file.
+    QString path;
+    // The entry's Icon value: a theme icon name or an absolute file; empty when none.
+    QString icon;
+
+    const QString &id() const { return bundleID; }
+    bool operator==(const InstalledApp &) const = default;
+};
+
+// The applications the app picker offers, read afresh on every call from the desktop
+// entries of the XDG application folders. Entries are parsed, never run.
+class AppCatalog {
+public:
+    AppCatalog() = delete;
+
+    struct Options {
+        // In precedence order: a user's entry overrides the system's of the same ID.
+        QStringList applicationDirs;
+        // Names are taken in this language and sorted by its collation.
+        AppLanguage language = AppLanguage::persian;
+        // As XDG_CURRENT_DESKTOP gives it; decides OnlyShowIn and NotShowIn.
+        QString currentDesktop;
+        // The program itself is never offered.
+        QString selfBundleID;
+
+        bool operator==(const Options &) const = default;
+    };
+
+    // The options of this desktop: its application folders, the current language.
+    static Options currentOptions();
+
+    // Entries that are visible in menus (not NoDisplay or Hidden, meant for this desktop,
+    // their TryExec program present), without the program itself and the desktop's own
+    // parts, one per ID, sorted by name. Missing or broken files only leave things out.
+    // The last list is kept while no entry file or folder has changed (added, removed,
+    // touched), so showing the picker again costs a walk of the folders, not a new parse.
+    static QList<InstalledApp> scan(const Options &options);
+    // The same, always reading every entry.
+    static QList<InstalledApp> scanUncached(const Options &options);
+    static QList<InstalledApp> scan() { return scan(currentOptions()); }
+
+    // The locale names whose localized Name a language takes ("de_DE", "de").
+    static QStringList localeNames(AppLanguage language);
+};

@@ -1,0 +1,187 @@
+#include "app/profiles/app_picker_sheet.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/app_text_field.h"
+#include "app/ui/button_styles.h"
+#include "tests/support/screenshots.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+InstalledApp installed(const QString &name, const QString &id, const QString &icon = {})
+{
+    return {name, id, "/usr/share/applications/" + id + ".desktop", icon};
+}
+
+const QList<InstalledApp> &catalogue()
+{
+    static const QList<InstalledApp> apps{
+        installed("Calculator", "org.gnome.Calculator", "accessories-calculator"),
+        installed("Firefox", "firefox", "firefox"),
+        installed("GNU Image Manipulation Program", "gimp", "gimp"),
+        installed("Google Chrome", "com.google.Chrome", "google-chrome"),
+        installed("LibreOffice Writer", "libreoffice-writer", "libreoffice-writer"),
+        installed("Terminal", "org.gnome.Terminal", "utilities-terminal"),
+        installed("Text Editor", "org.gnome.TextEditor", "accessories-text-editor"),
+        installed("Tom & Jerry", "tom-and-jerry"),
+    };
+    return apps;
+}
+
+// The allowed apps live here; every write through the binding is counted.
+struct Selection {
+    QList<AllowedApp> apps;
+    int writes = 0;
+    Binding<QList<AllowedApp>> binding()
+    {
+        return {[this] { return apps; },
+                [this](const QList<AllowedApp> &list) {
+                    apps = list;
+                    ++writes;
+                }};
+    }
+};
+
+class AppPickerSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { screenshots::applyLook(AppLanguage::english, ColorTheme::dusk); }
+    void TearDown() override { screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk); }
+
+    Selection selection;
+    int scans = 0;
+    QList<InstalledApp> offered = catalogue();
+
+    std::unique_ptr<AppPickerSheet> open()
+    {
+        auto sheet = std::make_unique<AppPickerSheet>(selection.binding(), nullptr, [this] {
+            ++scans;
+            return offered;
+        });
+        sheet->open();
+        return sheet;
+    }
+    static QStringList ids(const QList<InstalledApp> &apps)
+    {
+        QStringList out;
+        for (const InstalledApp &a : apps)
+            out.append(a.bundleID);
+        return out;
+    }
+    void type(AppPickerSheet &sheet, const QString &query) { sheet.searchField()->setPlainText(query); }
+};
+
+TEST_F(AppPickerSheetTest, OpensWithoutBlockingAndScansOnEveryShowing)
+{
+    auto sheet = open(); // open() returns at once: a blocking exec() would never get here
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->size(), QSize(AppPickerSheet::kWidth, AppPickerSheet::kHeight));
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(sheet->apps(), catalogue());
+    EXPECT_EQ(sheet->list()->model()->rowCount(), catalogue().size());
+    EXPECT_EQ(sheet->searchField()->placeholder(), AppStrings::english().searchApps);
+    EXPECT_EQ(sheet->doneButton()->label(), AppStrings::english().done);
+
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_EQ(selection.writes, 0);
+
+    // A second sheet scans again and starts with an empty search.
+    offered.append(installed("Zim", "zim"));
+    auto again = open();
+    EXPECT_EQ(scans, 2);
+    EXPECT_EQ(again->query(), QString());
+    EXPECT_EQ(again->apps().size(), catalogue().size() + 1);
+}
+
+TEST_F(AppPickerSheetTest, SearchMatchesNamesIgnoringCaseAndKeepsTheOrder)
+{
+    auto sheet = open();
+    const struct {
+        QString query;
+        QStringList ids;
+    } cases[] = {
+        {"", ids(catalogue())},
+        {"TEXT", {"org.gnome.TextEditor"}},
+        {"o", {"org.gnome.Calculator", "firefox", "gimp", "com.google.Chrome", "libreoffice-writer",
+               "org.gnome.TextEditor", "tom-and-jerry"}},
+        {"org.gnome", {}},     // identifiers are not searched
+        {"Firefox ", {}},      // a blank counts
+        {" ", {"gimp", "com.google.Chrome", "libreoffice-writer", "org.gnome.TextEditor", "tom-and-jerry"}},
+        {"& J", {"tom-and-jerry"}},
+        {"nothing like it", {}},
+    };
+    for (const auto &c : cases) {
+        type(*sheet, c.query);
+        EXPECT_EQ(sheet->query(), c.query);
+        EXPECT_EQ(ids(sheet->filtered()), c.ids) << qPrintable(c.query);
+        EXPECT_EQ(sheet->list()->model()->rowCount(), c.ids.size()) << qPrintable(c.query);
+    }
+}
+
+TEST_F(AppPickerSheetTest, EachTickAndUntickIsOneWrite)
+{
+    selection.apps = {{"org.gnome.TextEditor", "Editor (old name)"}, {"not-installed", "Gone"}};
+    auto sheet = open();
+    const InstalledApp &calculator = catalogue()[0];
+    const InstalledApp &editor = catalogue()[6];
+
+    // Stored under another name, still ticked; the stored name stays.
+    EXPECT_TRUE(sheet->isAllowed(editor));
+    EXPECT_FALSE(sheet->isAllowed(calculator));
+
+    sheet->setAllowed(calculator, true);
+    EXPECT_EQ(selection.writes, 1);
+    EXPECT_EQ(selection.apps.last(), (AllowedApp{"org.gnome.Calculator", "Calculator"}));
+
+    // Ticking what is already allowed adds nothing and writes nothing.
+    sheet->setAllowed(calculator, true);
+    sheet->setAllowed(editor, true);
+    EXPECT_EQ(selection.writes, 1);
+    EXPECT_EQ(selection.apps.size(), 3);
+
+    // Unticking takes every entry of the identifier, in one write; the rest keep their place.
+    selection.apps.insert(0, {"org.gnome.Calculator", "Calculator copy"});
+    sheet->setAllowed(calculator, false);
+    EXPECT_EQ(selection.writes, 2);
+    EXPECT_EQ(selection.apps, (QList<AllowedApp>{{"org.gnome.TextEditor", "Editor (old name)"}, {"not-installed", "Gone"}}));
+
+    sheet->setAllowed(calculator, false);
+    EXPECT_EQ(selection.writes, 2);
+}
+
+TEST_F(AppPickerSheetTest, ClickingARowTogglesIt)
+{
+    auto sheet = open();
+    type(*sheet, "chrome");
+    QListView *list = sheet->list();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    QApplication::processEvents();
+    const QPoint centre = list->visualRect(list->model()->index(0, 0)).center();
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(selection.apps, (QList<AllowedApp>{{"com.google.Chrome", "Google Chrome"}}));
+    EXPECT_EQ(list->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    screenshots::saveAllLooks(sheet.get(), "app-picker-search");
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(selection.apps.isEmpty());
+    EXPECT_EQ(selection.writes, 2);
+}
+
+TEST_F(AppPickerSheetTest, Looks)
+{
+    selection.apps = {{"firefox", "Firefox"}, {"org.gnome.Terminal", "Terminal"}};
+    auto sheet = open();
+    screenshots::saveAllLooks(sheet.get(), "app-picker");
+    offered.clear();
+    auto empty = open();
+    EXPECT_EQ(empty->list()->model()->rowCount(), 0);
+    screenshots::save(empty.get(), "app-picker-empty");
+}
+
+} // namespace

@@ -1,0 +1,483 @@
+#include "app/app_data.h"
+#include "app/profiles/editor_parts.h"
+#include "app/profiles/profiles_view.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/app_text_field.h"
+#include "app/ui/card.h"
+#include "app/ui/chip_button.h"
+#include "app/ui/page.h"
+#include "app/ui/themed_label.h"
+#include "core/data_files.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/support/screenshots.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+Profile profile(const QString &name, const QList<AllowedApp> &apps = {}, const QStringList &domains = {})
+{
+    Profile p(name, SessionMode::pomodoro);
+    p.allowedApps = apps;
+    p.allowedDomains = domains;
+    return p;
+}
+
+class ProfilesViewTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    FakeClock clock{instant::fromDateTime(QDateTime(QDate(2026, 5, 2), QTime(7, 8, 9), QTimeZone::utc()))};
+    std::unique_ptr<JSONStore> store;
+    std::unique_ptr<AppData> data;
+
+    void SetUp() override
+    {
+        screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+        store = std::make_unique<JSONStore>(tmp.path(), clock);
+        data = std::make_unique<AppData>(*store, clock);
+    }
+    void TearDown() override { screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk); }
+
+    std::unique_ptr<ProfilesView> view(const QList<Profile> &profiles)
+    {
+        data->setProfiles(profiles);
+        auto v = std::make_unique<ProfilesView>(*data);
+        v->resize(820, 1000);
+        v->show();
+        QApplication::processEvents();
+        return v;
+    }
+    // The profiles as "profiles.json" holds them, by name.
+    QStringList storedNames() const
+    {
+        QFile f(tmp.path() + "/" + dataFile::profiles());
+        if (!f.open(QIODevice::ReadOnly))
+            return {"<no file>"};
+        QStringList names;
+        for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).array())
+            names.append(v.toObject().value(QStringLiteral("name")).toString());
+        return names;
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const Profile &p : data->profiles())
+            out.append(p.name);
+        return out;
+    }
+    static QStringList chipTitles(const ProfilesView &v)
+    {
+        QStringList out;
+        for (ChipButton *c : v.chips())
+            out.append(c->label() + (c->isSelected() ? "*" : ""));
+        return out;
+    }
+    static double deleteOpacity(const ProfilesView &v)
+    {
+        return static_cast<QGraphicsOpacityEffect *>(v.deleteButton()->graphicsEffect())->opacity();
+    }
+};
+
+TEST_F(ProfilesViewTest, AnEmptyListShowsOnlyTheNewProfileButton)
+{
+    auto v = view({});
+    EXPECT_TRUE(v->chips().isEmpty());
+    EXPECT_TRUE(v->newProfileButton()->isVisible());
+    EXPECT_EQ(v->editor(), nullptr);
+    EXPECT_FALSE(v->deleteButton()->isVisible());
+    EXPECT_EQ(v->page()->titleLabel()->text(), AppStrings::english().tabProfiles);
+
+    QTest::mouseClick(v->newProfileButton(), Qt::LeftButton);
+    ASSERT_EQ(data->profiles().size(), 1);
+    EXPECT_EQ(chipTitles(*v), QStringList{"New profile*"});
+    ASSERT_NE(v->editor(), nullptr);
+    EXPECT_EQ(v->editor()->profile().id, data->profiles()[0].id);
+}
+
+TEST_F(ProfilesViewTest, TheLastProfileCannotBeDeleted)
+{
+    auto v = view({profile("Only")});
+    EXPECT_EQ(chipTitles(*v), QStringList{"Only*"});
+    EXPECT_TRUE(v->deleteButton()->isVisible());
+    EXPECT_FALSE(v->deleteButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(deleteOpacity(*v), 0.45);
+    QSignalSpy changed(data.get(), &AppData::profilesChanged);
+    v->deleteSelectedProfile();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(names(), QStringList{"Only"});
+}
+
+TEST_F(ProfilesViewTest, NewProfilesAreAddedAtTheEndAndChosen)
+{
+    auto v = view({profile("Writing"), profile("Study")});
+    EXPECT_TRUE(v->deleteButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(deleteOpacity(*v), 1.0);
+    v->createProfile();
+    v->createProfile();
+    EXPECT_EQ(names(), (QStringList{"Writing", "Study", "New profile", "New profile"}));
+    EXPECT_NE(data->profiles()[2].id, data->profiles()[3].id);
+    EXPECT_EQ(chipTitles(*v), (QStringList{"Writing", "Study", "New profile", "New profile*"}));
+    EXPECT_EQ(v->editor()->profile().id, data->profiles()[3].id);
+    EXPECT_EQ(storedNames(), names());
+
+    // A name is stored text: it stays Persian after the language changes.
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+    v->createProfile();
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+    EXPECT_EQ(names().last(), AppStrings::persian().newProfile);
+    EXPECT_EQ(v->newProfileButton()->label(), AppStrings::german().newProfile);
+}
+
+TEST_F(ProfilesViewTest, DeletingRemovesTheShownProfileAndChoosesTheFirst)
+{
+    auto v = view({profile("A"), profile("B"), profile("C"), profile("D")});
+    // Nothing chosen yet: the first is shown, and delete takes it.
+    EXPECT_EQ(chipTitles(*v), (QStringList{"A*", "B", "C", "D"}));
+    QTest::mouseClick(v->chips()[2], Qt::LeftButton);
+    EXPECT_EQ(chipTitles(*v), (QStringList{"A", "B", "C*", "D"}));
+    QTest::mouseClick(v->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(names(), (QStringList{"A", "B", "D"}));
+    EXPECT_EQ(chipTitles(*v), (QStringList{"A*", "B", "D"}));
+    EXPECT_EQ(storedNames(), names());
+    v->deleteSelectedProfile();
+    EXPECT_EQ(names(), (QStringList{"B", "D"}));
+    EXPECT_EQ(chipTitles(*v), (QStringList{"B*", "D"}));
+}
+
+TEST_F(ProfilesViewTest, DeleteFollowsTheChosenProfileWhenTheListMovesUnderIt)
+{
+    auto v = view({profile("A"), profile("B"), profile("C")});
+    v->select(data->profiles()[1].id);
+    // Another writer removes the first profile: B moves to index 0, C to index 1.
+    QList<Profile> list = data->profiles();
+    list.removeFirst();
+    data->setProfiles(list);
+    v->deleteSelectedProfile();
+    EXPECT_EQ(names(), QStringList{"C"});
+}
+
+TEST_F(ProfilesViewTest, ChipsChooseByIDAndShowNamesAsTyped)
+{
+    auto v = view({profile("Same"), profile("Same"), profile("R&D")});
+    QTest::mouseClick(v->chips()[1], Qt::LeftButton);
+    EXPECT_EQ(v->selectedID(), data->profiles()[1].id);
+    EXPECT_EQ(v->editor()->profile().id, data->profiles()[1].id);
+    EXPECT_EQ(chipTitles(*v), (QStringList{"Same", "Same*", "R&D"}));
+
+    // A chosen profile that disappears falls back to the first.
+    QList<Profile> list = data->profiles();
+    list.removeAt(1);
+    data->setProfiles(list);
+    EXPECT_EQ(chipTitles(*v), (QStringList{"Same*", "R&D"}));
+    EXPECT_EQ(v->editor()->profile().id, data->profiles()[0].id);
+}
+
+TEST_F(ProfilesViewTest, TypingANameSavesEachKeystrokeAndKeepsTheEditor)
+{
+    auto v = view({profile("Writing"), profile("Study")});
+    ProfileEditor *editor = v->editor();
+    AppTextField *field = editor->nameField();
+    EXPECT_EQ(field->text(), "Writing");
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, " & more");
+    EXPECT_EQ(data->profiles()[0].name, "Writing & more");
+    EXPECT_EQ(storedNames().first(), "Writing & more");
+    EXPECT_EQ(chipTitles(*v).first(), "Writing & more*");
+    EXPECT_EQ(v->editor(), editor);
+    EXPECT_EQ(field->textCursor().position(), QString("Writing & more").size());
+
+    // Return adds no line break; an emptied name stays empty.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(data->profiles()[0].name, "Writing & more");
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(data->profiles()[0].name, "");
+
+    // A name changed elsewhere shows in the field.
+    QList<Profile> list = data->profiles();
+    list[0].name = "Renamed";
+    data->setProfiles(list);
+    EXPECT_EQ(field->text(), "Renamed");
+}
+
+TEST_F(ProfilesViewTest, ANewProfileShowsThreeCards)
+{
+    auto v = view({profile("Fresh")});
+    ProfileEditor *e = v->editor();
+    EXPECT_TRUE(e->nameCard()->isVisible());
+    EXPECT_TRUE(e->appsCard()->isVisible());
+    EXPECT_TRUE(e->sitesCard()->isVisible());
+    EXPECT_FALSE(e->permissionCard()->isVisible());
+    EXPECT_EQ(e->appsCard()->title(), AppStrings::english().allowedApps);
+    EXPECT_TRUE(e->noAppsLabel()->isVisible());
+    EXPECT_TRUE(e->appRows().isEmpty());
+    EXPECT_TRUE(e->warningLines().isEmpty());
+    EXPECT_FALSE(e->badDomainLabel()->isVisible());
+    EXPECT_FALSE(e->browserWithoutSitesLine()->isVisible());
+    EXPECT_FALSE(e->showingPicker());
+    EXPECT_EQ(e->newDomain(), "");
+    EXPECT_TRUE(e->permissionMessages().isEmpty());
+    EXPECT_EQ(e->domainField()->placeholder(), AppStrings::exampleDomain());
+    EXPECT_TRUE(e->domainField()->isLeftToRight());
+
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dawn);
+    EXPECT_EQ(e->sitesCard()->title(), AppStrings::german().allowedSites);
+    EXPECT_EQ(e->chooseAppsButton()->label(), AppStrings::german().chooseApps);
+}
+
+TEST_F(ProfilesViewTest, SitesAreAddedByReturnOrButtonAndBadOnesStay)
+{
+    auto v = view({profile("Web", {{"com.google.Chrome", "Google Chrome"}})});
+    ProfileEditor *e = v->editor();
+    AppTextField *field = e->domainField();
+    EXPECT_TRUE(e->browserWithoutSitesLine()->isVisible());
+
+    field->setFocus();
+    QTest::keyClicks(field, " HTTPS://www.Example.com/path ");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(data->profiles()[0].allowedDomains, QStringList{"example.com"});
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(e->browserWithoutSitesLine()->isVisible());
+    ASSERT_EQ(e->siteRows().size(), 1);
+    EXPECT_EQ(e->siteRows()[0]->text(), "example.com");
+    EXPECT_EQ(e->siteRows()[0]->removeButton()->accessibleName(), "Remove example.com");
+
+    QTest::keyClicks(field, "localhost");
+    QTest::mouseClick(e->addDomainButton(), Qt::LeftButton);
+    EXPECT_TRUE(e->domainError());
+    EXPECT_TRUE(e->badDomainLabel()->isVisible());
+    EXPECT_EQ(field->text(), "localhost");
+    // Editing does not hide the message; the next add decides.
+    QTest::keyClicks(field, ".org");
+    EXPECT_TRUE(e->badDomainLabel()->isVisible());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(e->badDomainLabel()->isVisible());
+    EXPECT_EQ(data->profiles()[0].allowedDomains, (QStringList{"example.com", "localhost.org"}));
+
+    // A site already listed empties the field and adds nothing.
+    QSignalSpy changed(data.get(), &AppData::profilesChanged);
+    QTest::keyClicks(field, "WWW.example.com");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(field->text(), "");
+
+    QTest::mouseClick(e->siteRows()[0]->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(data->profiles()[0].allowedDomains, QStringList{"localhost.org"});
+    QApplication::processEvents();
+    EXPECT_EQ(e->siteRows().size(), 1);
+    EXPECT_EQ(e->siteRows()[0]->text(), "localhost.org");
+}
+
+TEST_F(ProfilesViewTest, AnotherProfileGetsAFreshEditor)
+{
+    auto v = view({profile("A"), profile("B")});
+    ProfileEditor *first = v->editor();
+    first->domainField()->setPlainText("not a site");
+    first->addDomain();
+    EXPECT_TRUE(first->domainError());
+    QTest::mouseClick(v->chips()[1], Qt::LeftButton);
+    ASSERT_NE(v->editor(), first);
+    EXPECT_FALSE(v->editor()->domainError());
+    EXPECT_EQ(v->editor()->domainField()->text(), "");
+    QTest::mouseClick(v->chips()[0], Qt::LeftButton);
+    EXPECT_FALSE(v->editor()->domainError());
+    EXPECT_EQ(v->editor()->newDomain(), "");
+}
+
+TEST_F(ProfilesViewTest, AppRowsRemoveEveryEntryOfTheirIdentifier)
+{
+    auto v = view({profile("Apps", {{"gimp", "GIMP"}, {"Gimp", "Other"}, {"gimp", "GIMP again"}, {"zim", "Zim"}})});
+    ProfileEditor *e = v->editor();
+    ASSERT_EQ(e->appRows().size(), 4);
+    EXPECT_FALSE(e->noAppsLabel()->isVisible());
+    EXPECT_EQ(e->appRows()[1]->removeButton()->accessibleName(), "Remove Other");
+    QTest::mouseClick(e->appRows()[2]->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(data->profiles()[0].allowedApps, (QList<AllowedApp>{{"Gimp", "Other"}, {"zim", "Zim"}}));
+    QApplication::processEvents();
+    ASSERT_EQ(e->appRows().size(), 2);
+    EXPECT_EQ(e->appRows()[0]->text(), "Other");
+
+    // A row whose entry has gone removes nothing but still writes the profile.
+    e->removeApp("gimp");
+    EXPECT_EQ(data->profiles()[0].allowedApps.size(), 2);
+    e->removeApp("Gimp");
+    e->removeApp("zim");
+    EXPECT_TRUE(e->noAppsLabel()->isVisible());
+    EXPECT_TRUE(data->profiles()[0].allowedApps.isEmpty());
+}
+
+TEST_F(ProfilesViewTest, WarningsNameTheAppInTheCurrentLanguage)
+{
+    const QString lrm = QString(QChar(0x200E));
+    const QString rlm = QString(QChar(0x200F));
+    const QString isolated = QString(QChar(0x2068)) + "%1" + QChar(0x2069);
+    auto v = view({profile("Risky", {{"firefox", "Firefox"}, {"org.gnome.TextEditor", "Text Editor"},
+                                     {"org.gnome.Terminal", "Terminal"}, {"com.google.Chrome", "Google Chrome"}})});
+    ProfileEditor *e = v->editor();
+    const AppStrings &en = AppStrings::english();
+    const QStringList english{
+        lrm + en.unsupportedBrowserWarning(isolated.arg("Firefox")),
+        lrm + en.escapeHatchWarning(isolated.arg("Terminal")),
+        lrm + en.unsupportedBrowserWarning(isolated.arg("Google Chrome")),
+    };
+    EXPECT_EQ(e->appWarnings(), english);
+    ASSERT_EQ(e->warningLines().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(e->warningLines()[i]->text(), english[i]);
+    EXPECT_TRUE(e->permissionCard()->isVisible());
+
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+    EXPECT_EQ(e->warningLines()[1]->text(), rlm + AppStrings::persian().escapeHatchWarning(isolated.arg("Terminal")));
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+    EXPECT_EQ(e->warningLines()[0]->text(), lrm + AppStrings::german().unsupportedBrowserWarning(isolated.arg("Firefox")));
+}
+
+// Permission answers that arrive when the test says so.
+struct PendingChecks {
+    struct Check {
+        BrowserKind kind;
+        QPointer<QObject> context;
+        std::function<void(const BrowserResult &)> done;
+    };
+    QList<Check> checks;
+    ProfileEditor::PermissionRequest request()
+    {
+        return [this](BrowserKind kind, QObject *context, std::function<void(const BrowserResult &)> done) {
+            checks.append({kind, context, std::move(done)});
+        };
+    }
+    // Answers like the browser monitor: not at all once the context has gone.
+    void answer(int i, const BrowserResult &result)
+    {
+        if (checks[i].context)
+            checks[i].done(result);
+    }
+};
+
+TEST_F(ProfilesViewTest, PermissionChecksShowTheirOwnBrowsersLatestAnswer)
+{
+    PendingChecks pending;
+    auto v = view({profile("Web", {{"com.apple.Safari", "Safari"}, {"com.google.Chrome", "Chrome"}}), profile("Other")});
+    v->setPermissionRequest(pending.request());
+    ProfileEditor *e = v->editor();
+    EXPECT_EQ(e->allowedBrowsers(), (QList<BrowserKind>{BrowserKind::chrome, BrowserKind::safari}));
+    EXPECT_EQ(e->checkButton(BrowserKind::chrome)->label(), "Check Chrome permission");
+    EXPECT_FALSE(e->permissionMessageLabel(BrowserKind::chrome)->isVisible());
+
+    const AppStrings &en = AppStrings::english();
+    QTest::mouseClick(e->checkButton(BrowserKind::safari), Qt::LeftButton);
+    e->check(BrowserKind::chrome);
+    e->check(BrowserKind::chrome);
+    ASSERT_EQ(pending.checks.size(), 3);
+    EXPECT_EQ(e->permissionMessageLabel(BrowserKind::safari)->text(), en.permissionChecking);
+    EXPECT_TRUE(e->permissionMessageLabel(BrowserKind::chrome)->isVisible());
+
+    // The answer in the language of its moment; the other browser's message stays.
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), en.permissionChecking);
+    pending.answer(2, BrowserResult::withTabs({}));
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::german().permissionGranted);
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::safari), en.permissionChecking);
+    // The check that ends last decides.
+    pending.answer(1, BrowserResult::noAnswer());
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::german().permissionNoAnswer);
+    pending.answer(0, BrowserResult::denied());
+    EXPECT_EQ(e->permissionMessageLabel(BrowserKind::safari)->text(), AppStrings::german().permissionDenied);
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+
+    // A browser that leaves and comes back keeps its message in the same editor.
+    e->removeApp("com.google.Chrome");
+    EXPECT_FALSE(e->checkButton(BrowserKind::chrome)->isVisible());
+    Profile p = data->profiles()[0];
+    p.allowedApps.append(AllowedApp{"com.google.Chrome", "Chrome"});
+    QList<Profile> list = data->profiles();
+    list[0] = p;
+    data->setProfiles(list);
+    EXPECT_TRUE(e->permissionMessageLabel(BrowserKind::chrome)->isVisible());
+
+    // A check still running when its editor goes writes into nothing.
+    e->check(BrowserKind::safari);
+    QTest::mouseClick(v->chips()[1], Qt::LeftButton);
+    QApplication::processEvents(); // the old editor is deleted later
+    QTest::mouseClick(v->chips()[0], Qt::LeftButton);
+    EXPECT_TRUE(v->editor()->permissionMessages().isEmpty());
+    pending.answer(int(pending.checks.size()) - 1, BrowserResult::withTabs({}));
+    EXPECT_TRUE(v->editor()->permissionMessages().isEmpty());
+}
+
+TEST_F(ProfilesViewTest, OnThisDesktopTheCheckEndsWithoutAnAnswer)
+{
+    auto v = view({profile("Web", {{"com.google.Chrome", "Chrome"}})});
+    ProfileEditor *e = v->editor();
+    e->check(BrowserKind::chrome);
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::english().permissionChecking);
+    // The script tool does not exist here; its failure arrives from the event loop.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return e->permissionMessages().value(BrowserKind::chrome) != AppStrings::english().permissionChecking; },
+        10000));
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::english().permissionNoAnswer);
+}
+
+TEST_F(ProfilesViewTest, ThePickerEditsTheShownProfileWhileItIsOpen)
+{
+    auto v = view({profile("Web")});
+    v->setCatalog([] {
+        return QList<InstalledApp>{{"Google Chrome", "com.google.Chrome", "/x/com.google.Chrome.desktop", {}},
+                                   {"Text Editor", "org.gnome.TextEditor", "/x/org.gnome.TextEditor.desktop", {}}};
+    });
+    ProfileEditor *e = v->editor();
+    QTest::mouseClick(e->chooseAppsButton(), Qt::LeftButton);
+    ASSERT_TRUE(e->showingPicker());
+    AppPickerSheet *sheet = e->picker();
+    EXPECT_TRUE(sheet->isVisible());
+    QSignalSpy changed(data.get(), &AppData::profilesChanged);
+    sheet->setAllowed(sheet->apps()[0], true);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(e->appRows().size(), 1);
+    EXPECT_TRUE(e->permissionCard()->isVisible());
+    EXPECT_TRUE(e->browserWithoutSitesLine()->isVisible());
+
+    // Only one sheet at a time.
+    e->openPicker();
+    EXPECT_EQ(e->picker(), sheet);
+
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(e->showingPicker());
+    EXPECT_EQ(data->profiles()[0].allowedApps, (QList<AllowedApp>{{"com.google.Chrome", "Google Chrome"}}));
+    e->openPicker();
+    EXPECT_NE(e->picker(), nullptr);
+    EXPECT_EQ(e->picker()->query(), "");
+}
+
+TEST_F(ProfilesViewTest, Looks)
+{
+    auto v = view({profile("Writing", {{"org.gnome.TextEditor", "Text Editor"}, {"firefox", "Firefox"},
+                                       {"org.gnome.Terminal", "Terminal"}, {"com.google.Chrome", "Google Chrome"}},
+                           {"wikipedia.org", "scholar.google.com"}),
+                   profile("Study"), profile("Reading & Notes"), profile("Deep work")});
+    PendingChecks pending;
+    v->setPermissionRequest(pending.request());
+    v->resize(820, 1500);
+    ProfileEditor *e = v->editor();
+    e->check(BrowserKind::chrome);
+    e->domainField()->setPlainText("not a site");
+    e->addDomain();
+    screenshots::saveAllLooks(v.get(), "profiles-page");
+
+    QTest::mouseClick(v->chips()[1], Qt::LeftButton);
+    v->resize(820, 900);
+    screenshots::saveAllLooks(v.get(), "profiles-page-new");
+}
+
+} // namespace
