@@ -61,7 +61,7 @@ QList<Instant> dailyChart::labeledDays(const QList<Instant> &days)
     return out;
 }
 
-QList<QString> dailyChart::legendNames(const QList<DaySegment> &segments, const ProjectSlots &slots)
+QList<QString> dailyChart::legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots)
 {
     QList<QString> present;
     for (const DaySegment &s : segments)
@@ -69,7 +69,7 @@ QList<QString> dailyChart::legendNames(const QList<DaySegment> &segments, const 
             present.append(s.project);
     QList<QString> names;
     // Each key once: a project named like the other bucket shares its bucket and its item.
-    for (const QString &candidate : StatsSummary::bucketKeys(slots)) {
+    for (const QString &candidate : StatsSummary::bucketKeys(projectSlots)) {
         const bool found = std::any_of(present.cbegin(), present.cend(),
                                        [&](const QString &p) { return projectText::equal(p, candidate); });
         if (found)

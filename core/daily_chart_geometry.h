@@ -22,7 +22,7 @@ QList<double> yTicks(double maxMinutes);
 // last; each at the middle of its day (12 hours after its start).
 QList<Instant> labeledDays(const QList<Instant> &days);
 // The slot projects with a piece in the chart, in slot order, then the other bucket.
-QList<QString> legendNames(const QList<DaySegment> &segments, const ProjectSlots &slots);
+QList<QString> legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots);
 // The pieces on the calendar day of `day`, in their order.
 QList<DaySegment> segmentsOn(Instant day, const QList<DaySegment> &segments, const QTimeZone &zone);
 // Seconds of a piece or a day for display: the sum of float minutes carries tiny errors

@@ -58,21 +58,21 @@ bool statsCalendar::sameDay(Instant a, Instant b, const QTimeZone &zone)
     return toZoned(a, zone).date() == toZoned(b, zone).date();
 }
 
-QList<QString> StatsSummary::bucketKeys(const ProjectSlots &slots)
+QList<QString> StatsSummary::bucketKeys(const ProjectSlots &projectSlots)
 {
-    QList<QString> keys = slots.names();
-    if (!slots.slot(ProjectSlots::otherName))
+    QList<QString> keys = projectSlots.names();
+    if (!projectSlots.slot(ProjectSlots::otherName))
         keys.append(ProjectSlots::otherName);
     return keys;
 }
 
 StatsSummary::StatsSummary(const QList<SessionRecord> &input, StatsPeriod period, Instant now, const QTimeZone &zone)
 {
-    const ProjectSlots slots(input);
-    const QList<QString> keys = bucketKeys(slots);
+    const ProjectSlots projectSlots(input);
+    const QList<QString> keys = bucketKeys(projectSlots);
     // Records without a slot fall in the other bucket, which is the slot of a project
     // named like it when there is one.
-    const int otherBucket = slots.slot(ProjectSlots::otherName).value_or(int(slots.names().size()));
+    const int otherBucket = projectSlots.slot(ProjectSlots::otherName).value_or(int(projectSlots.names().size()));
 
     const QDate today = toZoned(now, zone).date();
     const Instant todayStart = dayStart(today, zone).value_or(now);
@@ -98,7 +98,7 @@ StatsSummary::StatsSummary(const QList<SessionRecord> &input, StatsPeriod period
         auto it = bucketOfName.constFind(name);
         if (it != bucketOfName.cend())
             return *it;
-        const int b = slots.slot(name).value_or(otherBucket);
+        const int b = projectSlots.slot(name).value_or(otherBucket);
         bucketOfName.insert(name, b);
         return b;
     };

@@ -37,5 +37,5 @@ struct StatsSummary {
 
     // Bucket keys in stacking order: the slot names, then the other bucket, each distinct
     // key once (a project that is itself named like the other bucket shares that bucket).
-    static QList<QString> bucketKeys(const ProjectSlots &slots);
+    static QList<QString> bucketKeys(const ProjectSlots &projectSlots);
 };

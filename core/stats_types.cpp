@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 const QList<StatsPeriod> &statsPeriod::allCases()
 {

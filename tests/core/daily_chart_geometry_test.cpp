@@ -100,7 +100,7 @@ TEST(DailyChartScale, PieceEndsKeepAGapAndAMinimumHeight)
 
 TEST(DailyChartScale, LegendNamesFollowTheSlotsWithTheOtherBucketLast)
 {
-    const ProjectSlots slots({record("A", 1, 60), record("B", 2, 60), record("C", 3, 60)});
+    const ProjectSlots projectSlots({record("A", 1, 60), record("B", 2, 60), record("C", 3, 60)});
     const auto seg = [](const QString &p) { return DaySegment{0, p, 0, 1}; };
     const struct {
         QList<DaySegment> segments;
@@ -111,7 +111,7 @@ TEST(DailyChartScale, LegendNamesFollowTheSlotsWithTheOtherBucketLast)
         {{seg(ProjectSlots::otherName), seg("C"), seg("B")}, {"B", "C", ProjectSlots::otherName}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(dailyChart::legendNames(c.segments, slots), c.legend);
+        EXPECT_EQ(dailyChart::legendNames(c.segments, projectSlots), c.legend);
 
     // A project named like the other bucket that owns a slot is one item, at its slot.
     const ProjectSlots withOther({record(ProjectSlots::otherName, 1, 60), record("A", 2, 60)});

@@ -55,14 +55,14 @@ TEST(ProjectSlots, FirstFiveNamesInOrderOfFirstUse)
                                            record("D", 40), record("E", 50), record("F", 60), record("F", 70)};
     QList<SessionRecord> newestFirst(oldestFirst.crbegin(), oldestFirst.crend());
     for (const auto &list : {oldestFirst, newestFirst}) {
-        const ProjectSlots slots(list);
-        EXPECT_EQ(slots.names(), (QList<QString>{"A", "B", "C", "D", "E"}));
-        EXPECT_EQ(slots.slot("E"), 4);
-        EXPECT_EQ(slots.slot("F"), std::nullopt);
-        EXPECT_EQ(slots.slot(ProjectSlots::otherName), std::nullopt);
+        const ProjectSlots projectSlots(list);
+        EXPECT_EQ(projectSlots.names(), (QList<QString>{"A", "B", "C", "D", "E"}));
+        EXPECT_EQ(projectSlots.slot("E"), 4);
+        EXPECT_EQ(projectSlots.slot("F"), std::nullopt);
+        EXPECT_EQ(projectSlots.slot(ProjectSlots::otherName), std::nullopt);
     }
-    EXPECT_TRUE(ProjectSlots({}).names().isEmpty());
-    EXPECT_EQ(ProjectSlots({}).slot(ProjectSlots::otherName), std::nullopt);
+    EXPECT_TRUE(ProjectSlots(QList<SessionRecord>{}).names().isEmpty());
+    EXPECT_EQ(ProjectSlots(QList<SessionRecord>{}).slot(ProjectSlots::otherName), std::nullopt);
 }
 
 TEST(ProjectSlots, EqualStartsKeepTheGivenOrder)
@@ -77,17 +77,17 @@ TEST(ProjectSlots, NamesCompareUnderCanonicalEquivalenceOnly)
 {
     const QString composed = QString::fromUtf8("Caf\u00E9");
     const QString decomposed = QString::fromUtf8("Cafe\u0301");
-    const ProjectSlots slots({record(composed, 1), record(decomposed, 2), record("cafe", 3), record("Cafe ", 4)});
-    EXPECT_EQ(slots.names(), (QList<QString>{composed, "cafe", "Cafe "}));
-    EXPECT_EQ(slots.slot(decomposed), 0);
-    EXPECT_EQ(slots.slot("Cafe"), std::nullopt);
+    const ProjectSlots projectSlots({record(composed, 1), record(decomposed, 2), record("cafe", 3), record("Cafe ", 4)});
+    EXPECT_EQ(projectSlots.names(), (QList<QString>{composed, "cafe", "Cafe "}));
+    EXPECT_EQ(projectSlots.slot(decomposed), 0);
+    EXPECT_EQ(projectSlots.slot("Cafe"), std::nullopt);
 }
 
 TEST(ProjectSlots, OtherNameIsAnOrdinaryProjectForTheSlots)
 {
     EXPECT_EQ(ProjectSlots::otherName.toUtf8().size(), 8);
-    const ProjectSlots slots({record("A", 1), record(ProjectSlots::otherName, 2)});
-    EXPECT_EQ(slots.slot(ProjectSlots::otherName), 1);
+    const ProjectSlots projectSlots({record("A", 1), record(ProjectSlots::otherName, 2)});
+    EXPECT_EQ(projectSlots.slot(ProjectSlots::otherName), 1);
 }
 
 TEST(DaySegment, IdIsTheDayInShortestSecondsThenTheProject)
@@ -240,7 +240,7 @@ TEST(StatsSummary, EqualTotalsAreOrderedByCodePoint)
     const StatsSummary s({record("b", t, 60), record(mathBold, t + 1, 60), record("a", t + 2, 60),
                           record(fullwidth, t + 3, 60), record("z", t + 4, 120), record("zero", t + 5, 0)},
                          StatsPeriod::today, at(utcZone, 2025, 3, 10, 9), utcZone);
-    EXPECT_EQ(names(s.byProject), (QStringList{"z", "a", "b", fullwidth, mathBold}));
+    EXPECT_EQ(names(s.byProject), (QStringList{"z", "a", "b", fullwidth, mathBold, ProjectSlots::otherName}));
     // The sixth name shares the other bucket with nothing else; zero seconds keep an entry.
     EXPECT_EQ(s.byProject.size(), 6);
     EXPECT_EQ(s.byProject.last(), (ProjectTotal{ProjectSlots::otherName, 0, 1}));
