@@ -181,12 +181,24 @@ QRectF DailyChartGeometry::barRect(const DaySegment &segment, double gap, double
     return QRectF(QPointF(centre - width / 2, top), QPointF(centre + width / 2, bottom));
 }
 
-QRectF DailyChartGeometry::cardRect(double centreX, const QSizeF &size) const
+QRectF DailyChartGeometry::cardRect(double centreX, const QSizeF &size, const QRectF &keepClear) const
 {
     const QRectF b = layout_.bounds;
+    const double maxX = std::max(b.left(), b.right() - size.width());
     double x = centreX - size.width() / 2;
     double y = plot_.top() - kCardSpacing - size.height();
-    x = std::clamp(x, b.left(), std::max(b.left(), b.right() - size.width()));
+    x = std::clamp(x, b.left(), maxX);
     y = std::clamp(y, b.top(), std::max(b.top(), b.bottom() - size.height()));
-    return QRectF(QPointF(x, y), size);
+    QRectF card(QPointF(x, y), size);
+    if (keepClear.isEmpty() || !card.intersects(keepClear))
+        return card;
+    // The card would hide the very day it describes: beside the bars instead, after them
+    // where there is room, else before them.
+    const double after = keepClear.right() + kCardSpacing;
+    const double before = keepClear.left() - kCardSpacing - size.width();
+    if (after <= maxX)
+        card.moveLeft(after);
+    else if (before >= b.left())
+        card.moveLeft(before);
+    return card;
 }

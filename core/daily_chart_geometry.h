@@ -69,8 +69,9 @@ public:
 
     // The rectangle of one piece.
     QRectF barRect(const DaySegment &segment, double gap, double widthRatio) const;
-    // A hover card of `size` above the plot at `centreX`, moved inside the bounds.
-    QRectF cardRect(double centreX, const QSizeF &size) const;
+    // A hover card of `size` above the plot at `centreX`, moved inside the bounds. When that
+    // would cover `keepClear` (the marked day's bars) it moves beside them where it fits.
+    QRectF cardRect(double centreX, const QSizeF &size, const QRectF &keepClear = {}) const;
 
 private:
     std::optional<qsizetype> indexOfDay(Instant dayStart) const;

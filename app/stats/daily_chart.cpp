@@ -220,12 +220,22 @@ QSizeF DailyChartCanvas::cardSize(const QList<CardRow> &rows) const
     return QSizeF(std::ceil(width + 2 * kCardPadding), std::ceil(height + 2 * kCardPadding));
 }
 
+QRectF DailyChartCanvas::stackRect(Instant day) const
+{
+    const double gap = dailyChart::gap(chart_.maxMinutes());
+    const double ratio = dailyChart::barWidthRatio(chart_.summary().days.size());
+    QRectF area;
+    for (const DaySegment &seg : dailyChart::segmentsOn(day, chart_.summary().segments, chart_.zone()))
+        area = area.united(geometry_.barRect(seg, gap, ratio));
+    return area;
+}
+
 QRectF DailyChartCanvas::cardRect() const
 {
     const std::optional<Instant> day = chart_.markedDay();
     if (!day)
         return {};
-    return geometry_.cardRect(geometry_.centreOfDay(*day), cardSize(cardRows(*day)));
+    return geometry_.cardRect(geometry_.centreOfDay(*day), cardSize(cardRows(*day)), stackRect(*day));
 }
 
 QStringList DailyChartCanvas::cardLines() const
@@ -289,7 +299,7 @@ void DailyChartCanvas::paintEvent(QPaintEvent *)
     p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
 
     const QList<CardRow> rows = cardRows(*marked);
-    const QRectF card = geometry_.cardRect(x, cardSize(rows));
+    const QRectF card = geometry_.cardRect(x, cardSize(rows), stackRect(*marked));
     QPainterPath path;
     path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p.fillPath(path, c.base);

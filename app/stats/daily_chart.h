@@ -88,6 +88,8 @@ private:
     };
     QList<CardRow> cardRows(Instant day) const;
     QSizeF cardSize(const QList<CardRow> &rows) const;
+    // The area the marked day's bars cover, which its card keeps clear of.
+    QRectF stackRect(Instant day) const;
     void hoverAt(double x);
 
     DailyChart &chart_;

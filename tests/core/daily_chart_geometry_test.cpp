@@ -227,6 +227,13 @@ TEST(DailyChartGeometry, HoverCardStaysInsideTheChart)
         EXPECT_EQ(r.size(), card);
     }
     EXPECT_NEAR(g.cardRect(g.bandCentre(15), card).center().x(), g.bandCentre(15), 1e-9);
+    // Beside the marked day's bars rather than over them, inside the chart either way.
+    for (qsizetype d : {qsizetype(3), qsizetype(29)}) {
+        const QRectF bars = g.barRect(DaySegment{days[d], "A", 0, 100}, 1.2, 0.7);
+        const QRectF r = g.cardRect(g.bandCentre(d), card, bars);
+        EXPECT_FALSE(r.intersects(bars)) << d;
+        EXPECT_TRUE(g.bounds().contains(r)) << d;
+    }
     // Taller than the chart: it starts at the top.
     EXPECT_EQ(g.cardRect(g.bandCentre(15), QSizeF(100, 400)).top(), 0);
 }

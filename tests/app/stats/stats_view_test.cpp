@@ -205,6 +205,13 @@ TEST_F(StatsWidgetTest, HoverOverADayBandShowsItsCardAndLeavingClearsIt)
               (QStringList{"18 Mar", u"\u200E\u2068Writing\u2069: 30 min"_qs, u"\u200E\u2068Reading\u2069: 45 min"_qs,
                            u"\u200E\u2068Email\u2069: 15 min"_qs, "Total: 1 hr 30 min"}));
     EXPECT_TRUE(QRectF(canvas->rect()).contains(canvas->cardRect()));
+    // The card leaves the day's own bars in view.
+    const double gap = dailyChart::gap(chart->maxMinutes());
+    for (const DaySegment &seg : chart->summary().segments) {
+        if (seg.day != days[4])
+            continue;
+        EXPECT_FALSE(canvas->cardRect().intersects(g.barRect(seg, gap, 0.45))) << seg.project.toStdString();
+    }
 
     // The last and the first day keep their cards inside the chart.
     for (qsizetype d : {qsizetype(0), qsizetype(6)}) {
