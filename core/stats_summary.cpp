@@ -67,8 +67,13 @@ QList<QString> StatsSummary::bucketKeys(const ProjectSlots &projectSlots)
 }
 
 StatsSummary::StatsSummary(const QList<SessionRecord> &input, StatsPeriod period, Instant now, const QTimeZone &zone)
+    : StatsSummary(input, period, now, zone, ProjectSlots(input))
 {
-    const ProjectSlots projectSlots(input);
+}
+
+StatsSummary::StatsSummary(const QList<SessionRecord> &input, StatsPeriod period, Instant now, const QTimeZone &zone,
+                           const ProjectSlots &projectSlots)
+{
     const QList<QString> keys = bucketKeys(projectSlots);
     // Records without a slot fall in the other bucket, which is the slot of a project
     // named like it when there is one.

@@ -32,6 +32,10 @@ struct StatsSummary {
 
     StatsSummary() = default;
     StatsSummary(const QList<SessionRecord> &records, StatsPeriod period, Instant now, const QTimeZone &zone);
+    // With the slots of the same records already at hand, so a long history is not
+    // sorted twice.
+    StatsSummary(const QList<SessionRecord> &records, StatsPeriod period, Instant now, const QTimeZone &zone,
+                 const ProjectSlots &projectSlots);
 
     bool operator==(const StatsSummary &) const = default;
 

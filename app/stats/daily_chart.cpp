@@ -153,17 +153,31 @@ void DailyChartCanvas::relayout()
 {
     const AppLanguage language = Appearance::shared().language();
     const QFontMetricsF fm(axisFont());
-    ticks_ = dailyChart::yTicks(chart_.maxMinutes());
-    labelledDays_ = dailyChart::labeledDays(chart_.summary().days);
+    const QList<double> ticks = dailyChart::yTicks(chart_.maxMinutes());
+    QStringList tickTexts;
     double axisWidth = 0;
-    for (double tick : ticks_)
-        axisWidth = std::max(axisWidth, fm.horizontalAdvance(appLanguage::duration(language, tick * 60)));
+    for (double tick : ticks) {
+        tickTexts << appLanguage::duration(language, tick * 60);
+        axisWidth = std::max(axisWidth, fm.horizontalAdvance(tickTexts.last()));
+    }
     DailyChartGeometry::Layout layout;
     layout.bounds = QRectF(rect());
     layout.axisLabelWidth = std::ceil(axisWidth);
     layout.dayLabelHeight = std::ceil(fm.height() + kDayLabelGap);
     layout.axisOnRight = layoutDirection() == Qt::RightToLeft;
     geometry_ = DailyChartGeometry(chart_.summary().days, chart_.maxMinutes(), chart_.now_, chart_.zone(), layout);
+
+    minuteLabels_.clear();
+    for (qsizetype i = 0; i < ticks.size(); ++i)
+        minuteLabels_.append({std::round(geometry_.yOf(ticks[i])) + 0.5, tickTexts[i]});
+    dayLabels_.clear();
+    for (Instant labelled : dailyChart::labeledDays(chart_.summary().days))
+        dayLabels_.append({geometry_.xOf(labelled), appLanguage::shortDate(language, labelled, chart_.zone())});
+    bars_.clear();
+    const double gap = dailyChart::gap(chart_.maxMinutes());
+    const double ratio = dailyChart::barWidthRatio(chart_.summary().days.size());
+    for (const DaySegment &seg : chart_.summary().segments)
+        bars_.append({geometry_.barRect(seg, gap, ratio), chart_.projectSlots().slot(seg.project)});
     update();
 }
 
@@ -249,7 +263,6 @@ QStringList DailyChartCanvas::cardLines() const
 
 void DailyChartCanvas::paintEvent(QPaintEvent *)
 {
-    const AppLanguage language = Appearance::shared().language();
     const ThemeColors c = Theme::current();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF plot = geometry_.plot();
@@ -261,12 +274,10 @@ void DailyChartCanvas::paintEvent(QPaintEvent *)
 
     // Grid lines and minute labels on the leading side.
     const double axisWidth = std::max(0.0, plot.left() - geometry_.bounds().left() - 8);
-    for (double tick : ticks_) {
-        const double y = std::round(geometry_.yOf(tick)) + 0.5;
+    const double labelWidth = rtl ? geometry_.bounds().right() - plot.right() - 8 : axisWidth;
+    for (const auto &[y, text] : minuteLabels_) {
         p.setPen(QPen(c.line, 1));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        const QString text = appLanguage::duration(language, tick * 60);
-        const double labelWidth = rtl ? geometry_.bounds().right() - plot.right() - 8 : axisWidth;
         const QRectF r(rtl ? plot.right() + 8 : geometry_.bounds().left(), y - fm.height() / 2, labelWidth, fm.height());
         p.setPen(c.muted);
         p.drawText(r, (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
@@ -274,20 +285,17 @@ void DailyChartCanvas::paintEvent(QPaintEvent *)
 
     // Date labels under the middle of their days, kept inside the chart.
     p.setPen(c.muted);
-    for (Instant labelled : labelledDays_) {
-        const QString text = appLanguage::shortDate(language, labelled, chart_.zone());
+    for (const auto &[centre, text] : dayLabels_) {
         const double w = fm.horizontalAdvance(text);
-        double x = geometry_.xOf(labelled) - w / 2;
-        x = std::clamp(x, geometry_.bounds().left(), std::max(geometry_.bounds().left(), geometry_.bounds().right() - w));
+        const double x = std::clamp(centre - w / 2, geometry_.bounds().left(),
+                                    std::max(geometry_.bounds().left(), geometry_.bounds().right() - w));
         p.drawText(QRectF(x, plot.bottom() + kDayLabelGap, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignTop, text);
     }
 
     // The pieces, each placed by its own extent.
-    const StatsSummary &summary = chart_.summary();
-    const double gap = dailyChart::gap(chart_.maxMinutes());
-    const double ratio = dailyChart::barWidthRatio(summary.days.size());
-    for (const DaySegment &seg : summary.segments)
-        statsPaint::swatch(p, geometry_.barRect(seg, gap, ratio), Theme::series(chart_.projectSlots().slot(seg.project)), 4);
+    const ColorTheme theme = Appearance::shared().theme();
+    for (const Bar &bar : bars_)
+        statsPaint::swatch(p, bar.rect, Theme::series(bar.slot, theme), 4);
 
     const std::optional<Instant> marked = chart_.markedDay();
     if (!marked)

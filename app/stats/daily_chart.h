@@ -94,6 +94,12 @@ private:
 
     DailyChart &chart_;
     DailyChartGeometry geometry_;
-    QList<double> ticks_;
-    QList<Instant> labelledDays_;
+    // Worked out once per summary, size or language, so a hover only paints.
+    struct Bar {
+        QRectF rect;
+        std::optional<int> slot;
+    };
+    QList<Bar> bars_;
+    QList<std::pair<double, QString>> minuteLabels_; // y, text
+    QList<std::pair<double, QString>> dayLabels_;    // centre x, text
 };

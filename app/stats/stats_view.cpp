@@ -203,8 +203,8 @@ void StatsView::refresh()
     const QList<SessionRecord> &history = data_.history();
     const QTimeZone zone = pinnedZone_.value_or(QTimeZone::systemTimeZone());
     const Instant now = data_.clock().now();
-    summary_ = StatsSummary(history, period_, now, zone);
     const ProjectSlots projectSlots(history);
+    summary_ = StatsSummary(history, period_, now, zone, projectSlots);
 
     const AppLanguage language = Appearance::shared().language();
     const AppStrings &s = AppStrings::current();
