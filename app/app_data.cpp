@@ -4,6 +4,10 @@
 #include "app/ui/appearance.h"
 #include "core/data_files.h"
 
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -35,14 +39,53 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
         profiles_ = {Profile(QStringLiteral("زبان"), SessionMode::deep),
                      Profile(QStringLiteral("کار"), SessionMode::pomodoro)};
     thoughts_ = store_.load<QList<Thought>>(dataFile::thoughts()).value_or(QList<Thought>());
-    history_ = store_.load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>());
+    historyLoad_ = std::async(std::launch::async, [path = store_.path(dataFile::history()),
+                                                   limit = JSONStore::sizeLimit(dataFile::history())] {
+        // Only the file and a list of its own: nothing shared is touched here. Anything but
+        // a plain regular file of a sane size is left to the store's own reading on the main
+        // thread, which sets such a file aside.
+        std::optional<QList<SessionRecord>> records;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return records;
+        struct stat st {};
+        QFile file;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit
+            || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return records;
+        }
+        QList<SessionRecord> decoded;
+        if (decodeJson(file.readAll(), decoded))
+            records = std::move(decoded);
+        return records;
+    });
     clearedHistory_ = store_.load<QList<SessionRecord>>(dataFile::historyCleared()).value_or(QList<SessionRecord>());
     settings_ = store_.load<AppSettings>(dataFile::settings()).value_or(AppSettings());
     quoteDeck_ = store_.load<QuoteDeck>(dataFile::quoteDeck()).value_or(QuoteDeck());
     rotateLogIfLarge();
 }
 
-AppData::~AppData() { store_.setLogger({}); }
+AppData::~AppData()
+{
+    if (historyLoad_.valid())
+        historyLoad_.wait();
+    store_.setLogger({});
+}
+
+void AppData::waitForHistory() const
+{
+    if (!historyLoad_.valid())
+        return;
+    std::optional<QList<SessionRecord>> loaded = historyLoad_.get();
+    if (loaded) {
+        history_ = std::move(*loaded);
+        return;
+    }
+    // Missing, or damaged: read here, where the store notes a damaged file so that it is
+    // kept aside before the first save replaces it.
+    history_ = store_.load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>());
+}
 
 void AppData::setProfiles(const QList<Profile> &profiles)
 {
@@ -138,6 +181,7 @@ void AppData::sendAllThoughts()
 
 void AppData::setHistory(const QList<SessionRecord> &history)
 {
+    waitForHistory();
     const bool changed = history != history_;
     history_ = history;
     saveHistory();
@@ -147,6 +191,7 @@ void AppData::setHistory(const QList<SessionRecord> &history)
 
 bool AppData::prependHistory(const SessionRecord &record)
 {
+    waitForHistory();
     history_.prepend(record);
     const bool saved = saveHistory();
     emit historyChanged();
@@ -194,15 +239,27 @@ QString AppData::nextQuote(QuoteCategory category)
 
 void AppData::clearHistory()
 {
+    waitForHistory();
     if (history_.isEmpty())
         return;
-    setClearedHistory(history_);
-    setHistory({});
+    // Each list changes only once the file it depends on is safely written: the backup
+    // before the history is emptied, so a failed write never costs a record.
+    if (!store_.save(history_, dataFile::historyCleared())) {
+        log(QStringLiteral("stats not cleared: the backup could not be saved"));
+        return;
+    }
+    replaceList(clearedHistory_, history_, &AppData::clearedHistoryChanged);
+    if (!store_.save(QList<SessionRecord>(), dataFile::history())) {
+        log(QStringLiteral("stats not cleared: the history could not be saved"));
+        return;
+    }
+    replaceList(history_, {}, &AppData::historyChanged);
     log(QStringLiteral("stats cleared"));
 }
 
 void AppData::restoreClearedHistory()
 {
+    waitForHistory();
     QSet<QUuid> present;
     for (const SessionRecord &r : history_)
         present.insert(r.id);
@@ -212,9 +269,26 @@ void AppData::restoreClearedHistory()
             merged.append(r);
     std::stable_sort(merged.begin(), merged.end(),
                      [](const SessionRecord &a, const SessionRecord &b) { return a.startedAt > b.startedAt; });
-    setHistory(merged);
-    setClearedHistory({});
+    // The backup is emptied only once the merged history is on disk.
+    if (!store_.save(merged, dataFile::history())) {
+        log(QStringLiteral("stats not restored: the history could not be saved"));
+        return;
+    }
+    replaceList(history_, merged, &AppData::historyChanged);
+    if (!store_.save(QList<SessionRecord>(), dataFile::historyCleared())) {
+        log(QStringLiteral("stats restored, but the backup could not be emptied"));
+        return;
+    }
+    replaceList(clearedHistory_, {}, &AppData::clearedHistoryChanged);
     log(QStringLiteral("stats restored"));
+}
+
+void AppData::replaceList(QList<SessionRecord> &list, const QList<SessionRecord> &value, void (AppData::*changed)())
+{
+    if (list == value)
+        return;
+    list = value;
+    emit (this->*changed)();
 }
 
 void AppData::log(const QString &message)

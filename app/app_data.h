@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <functional>
+#include <future>
 #include <memory>
 
 class PhoneLink;
@@ -38,7 +39,12 @@ public:
     // Trims the text; an empty note is refused.
     void addThought(const QString &text);
 
-    const QList<SessionRecord> &history() const { return history_; }
+    // Waits for the history read that the constructor started, on the first use only.
+    const QList<SessionRecord> &history() const
+    {
+        waitForHistory();
+        return history_;
+    }
     void setHistory(const QList<SessionRecord> &history);
     // A new record at the front, as the engine adds each finished session. False when the
     // history could not be saved (logged); the record stays in memory all the same.
@@ -79,6 +85,9 @@ private:
     void sendAllThoughts();
     void rotateLogIfLarge();
     bool saveHistory();
+    void waitForHistory() const;
+    // Assigns without saving; notifies only on a change.
+    void replaceList(QList<SessionRecord> &list, const QList<SessionRecord> &value, void (AppData::*changed)());
 
     JSONStore &store_;
     const Clock &clock_;
@@ -86,7 +95,10 @@ private:
     QList<Profile> profiles_;
     QList<Thought> thoughts_;
     bool isApplyingPhoneThought_ = false;
-    QList<SessionRecord> history_;
+    // A long history is read off the main thread so it does not hold up the start; every
+    // reader and writer of the history waits for that read first, so none sees it partly.
+    mutable std::future<std::optional<QList<SessionRecord>>> historyLoad_;
+    mutable QList<SessionRecord> history_;
     QList<SessionRecord> clearedHistory_;
     AppSettings settings_;
     QuoteDeck quoteDeck_;

@@ -1,21 +1,180 @@
 #include "app/stats/stats_view.h"
 
+#include "app/app_data.h"
+#include "app/stats/chart_card.h"
+#include "app/stats/daily_chart.h"
+#include "app/stats/project_bars.h"
+#include "app/stats/recent_sessions.h"
+#include "app/stats/stat_tile.h"
+#include "app/stats/stats_paint.h"
+#include "app/stats/stats_period_bar.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
+#include "app/ui/button_styles.h"
+#include "app/ui/card.h"
 #include "app/ui/page.h"
+#include "app/ui/themed_label.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
-StatsView::StatsView(AppData &data, QWidget *parent)
-    : QWidget(parent), data_(data)
+StatsView::StatsView(AppData &data, QWidget *parent) : QWidget(parent), data_(data)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    page_ = new Page(QString(), QString(), new QWidget, nullptr, this);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+
+    buildHeader(content);
+    buildConfirmation(content);
+    buildRestoreNotice(content);
+
+    auto *tileRow = new QHBoxLayout;
+    tileRow->setSpacing(12);
+    for (int i = 0; i < 4; ++i) {
+        auto *tile = new StatTile(QString(), QString(), content);
+        tiles_.append(tile);
+        tileRow->addWidget(tile, 1);
+    }
+    column->addLayout(tileRow);
+
+    emptyLabel_ = new ThemedLabel(QString(), AppFontFace::regular, 17, &ThemeColors::muted, content);
+    emptyLabel_->setLogicalAlignment(Qt::AlignCenter);
+    emptyLabel_->setWordWrap(true);
+    emptyLabel_->setMinimumHeight(200);
+    column->addWidget(emptyLabel_);
+
+    projectBars_ = new ProjectBars;
+    projectCard_ = new ChartCard(QString(), projectBars_, content);
+    column->addWidget(projectCard_);
+    dailyChart_ = new DailyChart;
+    dailyCard_ = new ChartCard(QString(), dailyChart_, content);
+    column->addWidget(dailyCard_);
+    recentSessions_ = new RecentSessionsList(content);
+    column->addWidget(recentSessions_);
+
+    page_ = new Page(QString(), QString(), content, nullptr, this);
     layout->addWidget(page_);
-    connect(&Appearance::shared(), &Appearance::languageChanged, this, &StatsView::refreshTexts);
+
+    connect(&data_, &AppData::historyChanged, this, &StatsView::refresh);
+    connect(&data_, &AppData::clearedHistoryChanged, this, &StatsView::refreshFlags);
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
+        refreshTexts();
+        refresh();
+    });
+    AppLayout::apply(this);
     refreshTexts();
+    refresh();
+}
+
+void StatsView::buildHeader(QWidget *content)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    periodBar_ = new StatsPeriodBar(content);
+    periodBar_->setSelection(period_);
+    clearButton_ = new SoftButtonStyle(QString(), content);
+    // Half-faded while there is nothing to clear.
+    auto *fade = new QGraphicsOpacityEffect(clearButton_);
+    clearButton_->setGraphicsEffect(fade);
+    row->addWidget(periodBar_, 1);
+    row->addWidget(clearButton_, 0, Qt::AlignVCenter);
+    static_cast<QVBoxLayout *>(content->layout())->addLayout(row);
+
+    connect(periodBar_, &StatsPeriodBar::selectionChanged, this, &StatsView::setPeriod);
+    connect(clearButton_, &QPushButton::clicked, this, [this] { setConfirmingReset(true); });
+}
+
+void StatsView::buildConfirmation(QWidget *content)
+{
+    auto *card = new CardSurface(22, content);
+    auto *stack = new QVBoxLayout(card);
+    stack->setContentsMargins(20, 20, 20, 20);
+    stack->setSpacing(12);
+    question_ = new ThemedLabel(QString(), AppFontFace::semiBold, 18, &ThemeColors::ink, card);
+    question_->setWordWrap(true);
+    detail_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, card);
+    detail_->setWordWrap(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    confirmButton_ = new SoftButtonStyle(QString(), card);
+    cancelButton_ = new QuietLinkStyle(QString(), card);
+    buttons->addWidget(confirmButton_, 0, Qt::AlignVCenter);
+    buttons->addWidget(cancelButton_, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    stack->addWidget(question_);
+    stack->addWidget(detail_);
+    stack->addLayout(buttons);
+    card->hide();
+    confirmation_ = card;
+    static_cast<QVBoxLayout *>(content->layout())->addWidget(card);
+
+    connect(confirmButton_, &QPushButton::clicked, this, [this] {
+        data_.clearHistory();
+        setConfirmingReset(false);
+    });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { setConfirmingReset(false); });
+}
+
+void StatsView::buildRestoreNotice(QWidget *content)
+{
+    auto *card = new CardSurface(22, content);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(20, 10, 20, 10);
+    row->setSpacing(12);
+    restoreText_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, card);
+    restoreText_->setWordWrap(true);
+    restoreButton_ = new SoftButtonStyle(QString(), card);
+    row->addWidget(restoreText_, 1);
+    row->addWidget(restoreButton_, 0, Qt::AlignVCenter);
+    card->hide();
+    restoreNotice_ = card;
+    static_cast<QVBoxLayout *>(content->layout())->addWidget(card);
+
+    connect(restoreButton_, &QPushButton::clicked, this, [this] { data_.restoreClearedHistory(); });
+}
+
+void StatsView::setPeriod(StatsPeriod period)
+{
+    periodBar_->setSelection(period);
+    if (period_ == period)
+        return;
+    period_ = period;
+    refresh();
+}
+
+void StatsView::setPreviewHoverDay(std::optional<Instant> day)
+{
+    previewHoverDay_ = day;
+    dailyChart_->setPreviewHoverDay(day);
+}
+
+void StatsView::setTimeZone(const std::optional<QTimeZone> &zone)
+{
+    pinnedZone_ = zone;
+    refresh();
+}
+
+void StatsView::setConfirmingReset(bool confirming)
+{
+    if (isConfirmingReset_ == confirming)
+        return;
+    isConfirmingReset_ = confirming;
+    refreshFlags();
+}
+
+void StatsView::refreshFlags()
+{
+    const bool empty = data_.history().isEmpty();
+    clearButton_->setEnabled(!empty);
+    static_cast<QGraphicsOpacityEffect *>(clearButton_->graphicsEffect())->setOpacity(empty ? 0.5 : 1.0);
+    confirmation_->setVisible(isConfirmingReset_);
+    restoreNotice_->setVisible(!data_.clearedHistory().isEmpty() && !isConfirmingReset_);
 }
 
 void StatsView::refreshTexts()
@@ -23,5 +182,48 @@ void StatsView::refreshTexts()
     const AppStrings &s = AppStrings::current();
     page_->setTitle(s.tabStats);
     page_->setSubtitle(s.statsSubtitle);
-    AppLayout::apply(this);
+    periodBar_->setTitles({s.periodToday, s.periodWeek, s.periodMonth, s.periodAll});
+    clearButton_->setLabel(s.clearStats);
+    statsPaint::setText(question_, s.clearStatsQuestion);
+    statsPaint::setText(detail_, s.clearStatsDetail);
+    confirmButton_->setLabel(s.clearStatsConfirm);
+    cancelButton_->setLabel(s.cancel);
+    statsPaint::setText(restoreText_, s.statsWereCleared);
+    restoreButton_->setLabel(s.restoreStats);
+    tiles_[0]->setLabel(s.focusTime);
+    tiles_[1]->setLabel(s.sessionsWord);
+    tiles_[2]->setLabel(s.completedRoundsLabel);
+    tiles_[3]->setLabel(s.timesReturned);
+    projectCard_->setTitle(s.focusByProject);
+    dailyCard_->setTitle(s.dayByDay);
+}
+
+void StatsView::refresh()
+{
+    const QList<SessionRecord> &history = data_.history();
+    const QTimeZone zone = pinnedZone_.value_or(QTimeZone::systemTimeZone());
+    const Instant now = data_.clock().now();
+    const ProjectSlots projectSlots(history);
+    summary_ = StatsSummary(history, period_, now, zone, projectSlots);
+
+    const AppLanguage language = Appearance::shared().language();
+    const AppStrings &s = AppStrings::current();
+    tiles_[0]->setValue(appLanguage::duration(language, summary_.focusedSeconds));
+    tiles_[1]->setValue(appLanguage::number(language, summary_.sessions));
+    tiles_[2]->setValue(appLanguage::number(language, summary_.rounds));
+    tiles_[3]->setValue(appLanguage::number(language, summary_.returns));
+
+    const bool hasRecords = !summary_.records.isEmpty();
+    statsPaint::setText(emptyLabel_, history.isEmpty() ? s.noSessionsYet : s.noSessionsInRange);
+    emptyLabel_->setVisible(!hasRecords);
+    projectCard_->setVisible(hasRecords);
+    dailyCard_->setVisible(hasRecords && !summary_.days.isEmpty());
+    recentSessions_->setVisible(hasRecords);
+    if (hasRecords) {
+        projectBars_->setTotals(summary_.byProject, projectSlots);
+        if (!summary_.days.isEmpty())
+            dailyChart_->setSummary(summary_, projectSlots, zone, now);
+        recentSessions_->setRecords(summary_.records, zone);
+    }
+    refreshFlags();
 }

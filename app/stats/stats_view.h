@@ -1,19 +1,92 @@
 #pragma once
 
+#include "core/stats_summary.h"
+
 #include <QWidget>
+#include <optional>
 
 class AppData;
+class ChartCard;
+class DailyChart;
 class Page;
+class ProjectBars;
+class QuietLinkStyle;
+class RecentSessionsList;
+class SoftButtonStyle;
+class StatTile;
+class StatsPeriodBar;
+class ThemedLabel;
 
-// The statistics tab's page.
+// The statistics tab's page: the period switch, the four totals, focus by project, day
+// by day and the newest sessions of the chosen period, with clearing behind a
+// confirmation and restoring the last cleared history. Every look is computed afresh from
+// the whole history; nothing of it is kept between looks.
 class StatsView : public QWidget {
     Q_OBJECT
 public:
     explicit StatsView(AppData &data, QWidget *parent = nullptr);
 
+    StatsPeriod period() const { return period_; }
+    void setPeriod(StatsPeriod period);
+    bool isConfirmingReset() const { return isConfirmingReset_; }
+
+    // Handed unchanged to the daily chart; the main window passes none.
+    void setPreviewHoverDay(std::optional<Instant> day);
+    // The calendar's zone; the system's current zone (read at every look) unless pinned.
+    void setTimeZone(const std::optional<QTimeZone> &zone);
+
+    // The summary of the last look.
+    const StatsSummary &summary() const { return summary_; }
+
+    Page *page() const { return page_; }
+    StatsPeriodBar *periodBar() const { return periodBar_; }
+    SoftButtonStyle *clearButton() const { return clearButton_; }
+    QWidget *resetConfirmation() const { return confirmation_; }
+    QWidget *restoreNotice() const { return restoreNotice_; }
+    SoftButtonStyle *confirmButton() const { return confirmButton_; }
+    QuietLinkStyle *cancelButton() const { return cancelButton_; }
+    SoftButtonStyle *restoreButton() const { return restoreButton_; }
+    const QList<StatTile *> &tiles() const { return tiles_; }
+    ThemedLabel *emptyLabel() const { return emptyLabel_; }
+    ChartCard *projectCard() const { return projectCard_; }
+    ChartCard *dailyCard() const { return dailyCard_; }
+    ProjectBars *projectBars() const { return projectBars_; }
+    DailyChart *dailyChart() const { return dailyChart_; }
+    RecentSessionsList *recentSessions() const { return recentSessions_; }
+
 private:
+    void buildHeader(QWidget *content);
+    void buildConfirmation(QWidget *content);
+    void buildRestoreNotice(QWidget *content);
+    void setConfirmingReset(bool confirming);
+    // One look: the summary and project slots of the chosen period, shown in place.
+    void refresh();
     void refreshTexts();
+    void refreshFlags();
 
     AppData &data_;
+    StatsPeriod period_ = StatsPeriod::week;
+    bool isConfirmingReset_ = false;
+    std::optional<Instant> previewHoverDay_;
+    std::optional<QTimeZone> pinnedZone_;
+    StatsSummary summary_;
+
     Page *page_;
+    StatsPeriodBar *periodBar_;
+    SoftButtonStyle *clearButton_;
+    QWidget *confirmation_;
+    ThemedLabel *question_;
+    ThemedLabel *detail_;
+    SoftButtonStyle *confirmButton_;
+    QuietLinkStyle *cancelButton_;
+    QWidget *restoreNotice_;
+    ThemedLabel *restoreText_;
+    SoftButtonStyle *restoreButton_;
+    QList<StatTile *> tiles_;
+    ThemedLabel *emptyLabel_;
+    ChartCard *projectCard_;
+    ProjectBars *projectBars_;
+    ChartCard *dailyCard_;
+    DailyChart *dailyChart_;
+    RecentSessionsList *recentSessions_;
 };

@@ -307,6 +307,76 @@ TEST_F(AppDataTest, ClearAndRestoreHistory)
     EXPECT_EQ(data->clearedHistory().size(), 1);
 }
 
+TEST_F(AppDataTest, HistoryReadInTheBackgroundIsWhatEveryPathSees)
+{
+    const SessionRecord a = record("a", 100), b = record("b", 200);
+    {
+        auto data = open();
+        data->setHistory({b, a});
+    }
+    // A session that ends before anything read the history is added to it, never over it.
+    {
+        auto data = open();
+        const SessionRecord c = record("c", 300);
+        data->prependHistory(c);
+        EXPECT_EQ(data->history(), (QList<SessionRecord>{c, b, a}));
+    }
+    // Clearing first also waits for the read: the backup holds everything.
+    {
+        auto data = open();
+        data->clearHistory();
+        EXPECT_EQ(data->clearedHistory().size(), 3);
+        EXPECT_TRUE(data->history().isEmpty());
+    }
+    // Closing before the read was used is harmless.
+    auto data = open();
+    data.reset();
+}
+
+TEST_F(AppDataTest, FailedWritesDuringClearAndRestoreLoseNothing)
+{
+    // A folder where a file should go makes its write fail.
+    const SessionRecord a = record("a", 100), b = record("b", 200);
+    const struct {
+        const char *blocked;
+        bool restore;
+        QList<SessionRecord> history, backup;
+        const char *logEnd;
+    } cases[] = {
+        {"history-cleared.json", false, {b, a}, {}, "the backup could not be saved"},
+        {"history.json", false, {b, a}, {b, a}, "the history could not be saved"},
+        {"history.json", true, {}, {b, a}, "the history could not be saved"},
+        {"history-cleared.json", true, {b, a}, {b, a}, "the backup could not be emptied"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.blocked) + (c.restore ? " restore" : " clear"));
+        QDir(tmp.path()).removeRecursively();
+        QDir().mkpath(tmp.path());
+        auto data = open();
+        if (c.restore) {
+            data->setHistory({b, a});
+            data->clearHistory();
+        } else {
+            data->setHistory({b, a});
+        }
+        QFile::remove(path(c.blocked));
+        ASSERT_TRUE(QDir(tmp.path()).mkdir(c.blocked));
+        c.restore ? data->restoreClearedHistory() : data->clearHistory();
+        EXPECT_EQ(data->history(), c.history);
+        EXPECT_EQ(data->clearedHistory(), c.backup);
+        EXPECT_TRUE(logLines().last().endsWith(QString::fromUtf8(c.logEnd))) << logLines().last().toStdString();
+        // What the files hold agrees with a fresh start: nothing is lost.
+        QDir(tmp.path()).rmdir(c.blocked);
+        data.reset();
+        auto reopened = open();
+        QSet<QUuid> ids;
+        for (const auto &list : {reopened->history(), reopened->clearedHistory()})
+            for (const SessionRecord &r : list)
+                ids.insert(r.id);
+        EXPECT_EQ(ids, (QSet<QUuid>{a.id, b.id}));
+    }
+}
+
 TEST_F(AppDataTest, AddThoughtTrimsStampsAndSendsOnce)
 {
     auto data = open();

@@ -1,0 +1,75 @@
+#include "app/stats/stat_tile.h"
+
+#include "app/stats/stats_paint.h"
+#include "app/ui/app_fonts.h"
+#include "app/ui/theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+
+constexpr double kVertical = 18;
+constexpr double kSide = 6;
+constexpr double kSpacing = 6;
+
+QFont valueFont() { return AppFonts::font(AppFontFace::semiBold, 22); }
+QFont labelFont() { return AppFonts::font(AppFontFace::regular, 14); }
+
+} // namespace
+
+StatTile::StatTile(const QString &value, const QString &label, QWidget *parent)
+    : CardSurface(22, parent), value_(value), label_(label)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void StatTile::setValue(const QString &value)
+{
+    if (value_ == value)
+        return;
+    value_ = value;
+    update();
+}
+
+void StatTile::setLabel(const QString &label)
+{
+    if (label_ == label)
+        return;
+    label_ = label;
+    update();
+}
+
+QSize StatTile::sizeHint() const
+{
+    const QFontMetricsF v(valueFont());
+    const QFontMetricsF l(labelFont());
+    const double width = std::max(v.horizontalAdvance(value_), l.horizontalAdvance(label_)) + 2 * kSide;
+    return QSize(int(std::ceil(width)), int(std::ceil(2 * kVertical + v.height() + kSpacing + l.height())));
+}
+
+QSize StatTile::minimumSizeHint() const { return QSize(int(4 * kSide), sizeHint().height()); }
+
+void StatTile::paintEvent(QPaintEvent *event)
+{
+    CardSurface::paintEvent(event);
+    const ThemeColors c = Theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const double width = std::max(0.0, double(this->width()) - 2 * kSide);
+    const QFontMetricsF baseValue(valueFont());
+    const QFontMetricsF baseLabel(labelFont());
+    const double top = (height() - (baseValue.height() + kSpacing + baseLabel.height())) / 2;
+
+    const auto drawLine = [&](const QString &text, const QFont &base, double minimumScale, const QColor &color,
+                              double y, double lineHeight) {
+        const QFont f = statsPaint::fitted(base, text, width, minimumScale);
+        const QFontMetricsF fm(f);
+        p.setFont(f);
+        p.setPen(color);
+        const QRectF line(kSide, y, width, lineHeight);
+        p.drawText(line, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, width));
+    };
+    drawLine(value_, valueFont(), 0.7, c.ink, top, baseValue.height());
+    drawLine(label_, labelFont(), 0.8, c.muted, top + baseValue.height() + kSpacing, baseLabel.height());
+}

@@ -1,0 +1,318 @@
+#include "app/stats/chart_card.h"
+#include "app/stats/daily_chart.h"
+#include "app/stats/project_bars.h"
+#include "app/stats/recent_sessions.h"
+#include "app/stats/stat_tile.h"
+#include "app/stats/stats_paint.h"
+#include "app/stats/stats_period_bar.h"
+#include "app/stats/stats_view.h"
+#include "app/ui/button_styles.h"
+#include "app/ui/page.h"
+#include "app/ui/theme_background.h"
+#include "app/ui/themed_label.h"
+#include "core/data_files.h"
+#include "tests/app/stats/stats_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace statsTest;
+
+namespace {
+
+// The page in a themed window tall enough to show all of it.
+struct Window {
+    ThemeBackground background;
+    StatsView *view;
+    Window(AppData &data, int height = 1900)
+    {
+        auto *layout = new QVBoxLayout(&background);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new StatsView(data, &background);
+        view->setTimeZone(utcZone);
+        layout->addWidget(view);
+        background.resize(760, height);
+        background.show();
+        QApplication::processEvents();
+    }
+};
+
+QStringList tileValues(const StatsView &view)
+{
+    QStringList out;
+    for (const StatTile *t : view.tiles())
+        out << t->value();
+    return out;
+}
+
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+void choose(StatsView &view, StatsPeriod period)
+{
+    StatsPeriodBar *bar = view.periodBar();
+    const int index = int(statsPeriod::allCases().indexOf(period));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->segmentRect(index).center().toPoint());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(StatsWidgetTest, EmptyHistoryShowsZeroTilesAndTheNoSessionsText)
+{
+    Window w(*data);
+    StatsView &view = *w.view;
+    EXPECT_EQ(view.period(), StatsPeriod::week);
+    EXPECT_EQ(tileValues(view), (QStringList{"0 min", "0", "0", "0"}));
+    EXPECT_FALSE(view.clearButton()->isEnabled());
+    EXPECT_TRUE(view.emptyLabel()->isVisible());
+    EXPECT_EQ(view.emptyLabel()->text(), "No sessions recorded yet.");
+    EXPECT_GE(view.emptyLabel()->height(), 200);
+    EXPECT_FALSE(view.projectCard()->isVisible());
+    EXPECT_FALSE(view.dailyCard()->isVisible());
+    EXPECT_FALSE(view.recentSessions()->isVisible());
+    EXPECT_FALSE(view.restoreNotice()->isVisible());
+
+    click(view.clearButton());
+    EXPECT_FALSE(view.isConfirmingReset());
+    choose(view, StatsPeriod::all);
+    EXPECT_EQ(view.period(), StatsPeriod::all);
+    saveAllLooks(&w.background, "stats-empty");
+}
+
+TEST_F(StatsWidgetTest, EachPeriodShowsItsFiguresAndItsBlocks)
+{
+    data->setHistory({record("Writing", at(2026, 3, 20, 9), 3000, 2, 1),
+                      record("Reading", at(2026, 3, 17, 9), 1800, std::nullopt, 2),
+                      record("Writing", at(2026, 3, 1, 9), 600, 1, 0),
+                      record("Reading", at(2025, 12, 1, 9), 900, std::nullopt, 5)});
+    Window w(*data);
+    StatsView &view = *w.view;
+    const struct {
+        StatsPeriod period;
+        QStringList tiles;
+        bool daily;
+        int cards;
+    } cases[] = {
+        {StatsPeriod::today, {"50 min", "1", "2", "1"}, false, 1},
+        {StatsPeriod::week, {"1 hr 20 min", "2", "2", "3"}, true, 2},
+        {StatsPeriod::month, {"1 hr 30 min", "3", "3", "3"}, true, 3},
+        {StatsPeriod::all, {"1 hr 45 min", "4", "3", "8"}, true, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(statsPeriod::rawValue(c.period).toStdString());
+        choose(view, c.period);
+        EXPECT_EQ(view.period(), c.period);
+        EXPECT_EQ(tileValues(view), c.tiles);
+        EXPECT_FALSE(view.emptyLabel()->isVisible());
+        EXPECT_TRUE(view.projectCard()->isVisible());
+        EXPECT_EQ(view.dailyCard()->isVisible(), c.daily);
+        EXPECT_EQ(view.recentSessions()->shownCards(), c.cards);
+        // Reading was used first over the whole history: slot 0 in every period.
+        EXPECT_EQ(view.projectBars()->projectSlots().names(), (QList<QString>{"Reading", "Writing"}));
+    }
+    // History present but none in the period.
+    data->setHistory({record("Writing", at(2025, 1, 1, 9))});
+    choose(view, StatsPeriod::week);
+    EXPECT_TRUE(view.emptyLabel()->isVisible());
+    EXPECT_EQ(view.emptyLabel()->text(), "No sessions in this period.");
+    EXPECT_TRUE(view.clearButton()->isEnabled());
+    EXPECT_FALSE(view.projectCard()->isVisible());
+}
+
+TEST_F(StatsWidgetTest, SwitchingTheLanguageKeepsThePeriod)
+{
+    data->setHistory({record("Writing", at(2026, 3, 20, 9), 3000, 2, 1)});
+    Window w(*data);
+    choose(*w.view, StatsPeriod::month);
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dawn);
+    EXPECT_EQ(w.view->period(), StatsPeriod::month);
+    EXPECT_EQ(w.view->periodBar()->titles(), (QStringList{"Heute", "7 Tage", "30 Tage", "Alle"}));
+    EXPECT_EQ(w.view->tiles()[0]->value(), "50 Min.");
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+    EXPECT_EQ(w.view->tiles()[1]->value(), QStringLiteral("۱"));
+    EXPECT_EQ(w.view->layoutDirection(), Qt::RightToLeft);
+}
+
+TEST_F(StatsWidgetTest, ClearBehindAConfirmationThenRestore)
+{
+    const QList<SessionRecord> history{record("Writing", at(2026, 3, 20, 9)), record("Reading", at(2026, 3, 19, 9))};
+    data->setHistory(history);
+    Window w(*data);
+    StatsView &view = *w.view;
+
+    click(view.clearButton());
+    EXPECT_TRUE(view.isConfirmingReset());
+    EXPECT_TRUE(view.resetConfirmation()->isVisible());
+    click(view.clearButton());
+    EXPECT_TRUE(view.isConfirmingReset());
+
+    click(view.cancelButton());
+    EXPECT_FALSE(view.resetConfirmation()->isVisible());
+    EXPECT_EQ(data->history(), history);
+    EXPECT_FALSE(QFile::exists(path(dataFile::historyCleared())));
+
+    choose(view, StatsPeriod::month);
+    click(view.clearButton());
+    saveAllLooks(&w.background, "stats-confirm-clear");
+    click(view.confirmButton());
+    EXPECT_TRUE(data->history().isEmpty());
+    EXPECT_EQ(data->clearedHistory(), history);
+    EXPECT_EQ(readFile(path(dataFile::history())), "[]");
+    EXPECT_FALSE(view.resetConfirmation()->isVisible());
+    EXPECT_TRUE(view.restoreNotice()->isVisible());
+    EXPECT_FALSE(view.clearButton()->isEnabled());
+    EXPECT_EQ(view.emptyLabel()->text(), "No sessions recorded yet.");
+    EXPECT_EQ(view.period(), StatsPeriod::month);
+    saveAllLooks(&w.background, "stats-restore-notice");
+
+    // A session recorded after the clear stays, merged by start time.
+    const SessionRecord newer = record("Writing", at(2026, 3, 20, 14));
+    data->prependHistory(newer);
+    click(view.restoreButton());
+    EXPECT_EQ(data->history(), (QList<SessionRecord>{newer, history[0], history[1]}));
+    EXPECT_FALSE(view.restoreNotice()->isVisible());
+    EXPECT_EQ(view.summary().sessions, 3);
+    EXPECT_EQ(readFile(path(dataFile::historyCleared())), "[]");
+}
+
+TEST_F(StatsWidgetTest, HoverOverADayBandShowsItsCardAndLeavingClearsIt)
+{
+    data->setHistory({record("Writing", at(2026, 3, 18, 9), 1800), record("Reading", at(2026, 3, 18, 11), 2700),
+                      record("Email", at(2026, 3, 18, 13), 900), record("Writing", at(2026, 3, 20, 9), 600)});
+    Window w(*data);
+    DailyChart *chart = w.view->dailyChart();
+    DailyChartCanvas *canvas = chart->canvas();
+    const DailyChartGeometry &g = canvas->geometry();
+    const QList<Instant> &days = chart->summary().days;
+    ASSERT_EQ(days.size(), 7);
+    EXPECT_EQ(chart->legendNames(), (QList<QString>{"Writing", "Reading", "Email"}));
+    EXPECT_TRUE(chart->legend()->isVisible());
+
+    // Anywhere in the band: above the bars, and down over the date labels.
+    for (double y : {g.plot().top() + 2, g.plot().bottom() + 10}) {
+        QTest::mouseMove(canvas, QPoint(int(g.bandCentre(4)), int(y)));
+        EXPECT_EQ(chart->hoveredDay(), days[4]);
+    }
+    EXPECT_EQ(canvas->cardLines(),
+              (QStringList{"18 Mar", u"\u200E\u2068Writing\u2069: 30 min"_qs, u"\u200E\u2068Reading\u2069: 45 min"_qs,
+                           u"\u200E\u2068Email\u2069: 15 min"_qs, "Total: 1 hr 30 min"}));
+    EXPECT_TRUE(QRectF(canvas->rect()).contains(canvas->cardRect()));
+    // The card leaves the day's own bars in view.
+    const double gap = dailyChart::gap(chart->maxMinutes());
+    for (const DaySegment &seg : chart->summary().segments) {
+        if (seg.day != days[4])
+            continue;
+        EXPECT_FALSE(canvas->cardRect().intersects(g.barRect(seg, gap, 0.45))) << seg.project.toStdString();
+    }
+
+    // The last and the first day keep their cards inside the chart.
+    for (qsizetype d : {qsizetype(0), qsizetype(6)}) {
+        QTest::mouseMove(canvas, QPoint(int(g.bandCentre(d)), int(g.plot().center().y())));
+        EXPECT_EQ(chart->hoveredDay(), days[d]);
+        EXPECT_TRUE(QRectF(canvas->rect()).contains(canvas->cardRect())) << d;
+    }
+    EXPECT_EQ(canvas->cardLines(), (QStringList{"20 Mar", u"\u200E\u2068Writing\u2069: 10 min"_qs}));
+    QTest::mouseMove(canvas, QPoint(int(g.bandCentre(0)), 100));
+    EXPECT_EQ(canvas->cardLines(), (QStringList{"14 Mar", "No sessions"}));
+
+    QTest::mouseMove(canvas, QPoint(int(g.bandCentre(4)), 100));
+    saveAllLooks(&w.background, "stats-hover");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(canvas, &leave);
+    EXPECT_EQ(chart->hoveredDay(), std::nullopt);
+    EXPECT_TRUE(canvas->cardRect().isNull());
+
+    // A preview day shows while nothing is hovered; a hovered day wins over it.
+    w.view->setPreviewHoverDay(days[6]);
+    EXPECT_EQ(chart->markedDay(), days[6]);
+    QTest::mouseMove(canvas, QPoint(int(g.bandCentre(4)), 120));
+    EXPECT_EQ(chart->markedDay(), days[4]);
+}
+
+TEST_F(StatsWidgetTest, DayCardRoundsSharesBeforeShowingThem)
+{
+    data->setHistory({record("B", at(2026, 3, 20, 11), 180), record("A", at(2026, 3, 20, 9), 67)});
+    Window w(*data);
+    DailyChart *chart = w.view->dailyChart();
+    QTest::mouseMove(chart->canvas(), QPoint(int(chart->canvas()->geometry().bandCentre(6)), 100));
+    EXPECT_EQ(chart->canvas()->cardLines(),
+              (QStringList{"20 Mar", u"\u200E\u2068A\u2069: 2 min"_qs, u"\u200E\u2068B\u2069: 3 min"_qs, "Total: 5 min"}));
+}
+
+TEST_F(StatsWidgetTest, RecentSessionsShowTheNewestThirty)
+{
+    QList<SessionRecord> history;
+    for (int i = 0; i < 31; ++i)
+        history.append(record(QStringLiteral("P%1").arg(i), kNow - 3600.0 * (i + 1), 1500, 1, 0));
+    history[0].intent = QStringLiteral("Outline");
+    history[0].exitReason = QStringLiteral("Fire alarm");
+    data->setHistory(history);
+    Window w(*data);
+    RecentSessionsList *list = w.view->recentSessions();
+    EXPECT_EQ(list->shownCards(), 30);
+    EXPECT_EQ(list->heading()->text(), "Sessions");
+    EXPECT_EQ(list->cardLines(0),
+              (QStringList{"Outline", u"\u200E\u2068P0\u2069, 20 Mar, 25 min of focus, 1 full round, 0 returns"_qs,
+                           u"\u200EEnded early: \u2068Fire alarm\u2069"_qs}));
+    EXPECT_EQ(list->cardLines(29), (QStringList{"P29", u"\u200E19 Mar, 25 min of focus, 1 full round, 0 returns"_qs}));
+
+    // Fewer records later: the extra cards hide.
+    data->setHistory(history.mid(0, 2));
+    EXPECT_EQ(list->shownCards(), 2);
+}
+
+TEST_F(StatsWidgetTest, ProjectBarsShareTheAreaByTheLargestTotal)
+{
+    ProjectBars bars;
+    bars.resize(600, 200);
+    const ProjectSlots slotsOfFour({record("A", 1), record("B", 2), record("C", 3), record("D", 4)});
+    bars.setTotals({{"A", 3600, 2}, {"B", 1800, 1}, {"C", 0.01, 1}, {"D", 0, 1}}, slotsOfFour);
+    const double area = 600 - 120 - 150 - 28;
+    const struct {
+        qsizetype row;
+        double width;
+    } cases[] = {{0, area}, {1, area / 2}, {2, 4}, {3, 0}};
+    for (const auto &c : cases) {
+        const QRectF bar = bars.barRect(c.row);
+        EXPECT_NEAR(bar.width(), c.width, 1e-9) << c.row;
+        EXPECT_NEAR(bar.left(), 134, 1e-9) << c.row;
+        EXPECT_EQ(bar.height(), 18);
+    }
+    EXPECT_EQ(bars.sizeHint().height(), 4 * 30 + 3 * 12);
+    EXPECT_EQ(bars.helpText(0), u"\u200E\u2068A\u2069: 1 hr, 2 sessions"_qs);
+
+    // Under one second everywhere: the divisor is one second.
+    bars.setTotals({{"A", 0.5, 1}}, slotsOfFour);
+    EXPECT_NEAR(bars.barRect(0).width(), area / 2, 1e-9);
+
+    // Right to left: bars grow from the right edge of their area.
+    bars.setLayoutDirection(Qt::RightToLeft);
+    bars.setTotals({{"A", 3600, 2}, {ProjectSlots::otherName, 1800, 3}}, slotsOfFour);
+    EXPECT_NEAR(bars.barRect(1).right(), 600 - 134, 1e-9);
+    EXPECT_EQ(bars.helpText(1), u"\u200E\u2068Other\u2069: 30 min, 3 sessions"_qs);
+}
+
+TEST_F(StatsWidgetTest, ProjectBarTooltipIsPlainText)
+{
+    EXPECT_EQ(statsPaint::plainToolTip("<b>R&D</b>"), "<qt>&lt;b&gt;R&amp;D&lt;/b&gt;</qt>");
+}
+
+TEST_F(StatsWidgetTest, RealisticMonthInEveryLook)
+{
+    data->setHistory(realisticMonth());
+    Window w(*data, 2400);
+    saveAllLooks(&w.background, "stats-week");
+    choose(*w.view, StatsPeriod::month);
+    EXPECT_EQ(w.view->dailyChart()->legendNames().size(), 6);
+    saveAllLooks(&w.background, "stats-month");
+    choose(*w.view, StatsPeriod::today);
+    saveAllLooks(&w.background, "stats-today");
+}

@@ -1,0 +1,239 @@
+#include "core/app_language.h"
+#include "core/daily_chart_geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QTimeZone utcZone = QTimeZone::utc();
+
+Instant utcDay(int y, int mo, int d) { return instant::fromDateTime(QDateTime(QDate(y, mo, d), QTime(0, 0), utcZone)); }
+
+QList<Instant> consecutiveDays(int n)
+{
+    QList<Instant> days;
+    for (int i = 0; i < n; ++i)
+        days.append(utcDay(2025, 3, 1) + 86400.0 * i);
+    return days;
+}
+
+SessionRecord record(const QString &name, Instant startedAt, double focused)
+{
+    SessionRecord r;
+    r.id = QUuid::createUuid();
+    r.profileName = name;
+    r.startedAt = startedAt;
+    r.focusedSeconds = focused;
+    return r;
+}
+
+DailyChartGeometry::Layout layout(bool axisOnRight = false)
+{
+    DailyChartGeometry::Layout l;
+    l.bounds = QRectF(0, 0, 640, 240);
+    l.axisLabelWidth = 52;
+    l.dayLabelHeight = 30;
+    l.axisOnRight = axisOnRight;
+    return l;
+}
+
+} // namespace
+
+TEST(DailyChartScale, MinuteTicks)
+{
+    const struct {
+        double max;
+        QList<double> ticks;
+    } cases[] = {
+        {0.5, {}},
+        {14, {}},
+        {15, {15}},
+        {60, {15, 30, 45, 60}},
+        {61, {30, 60}},
+        {100, {30, 60, 90}},
+        {250, {120, 240}},
+        {1920, {480, 960, 1440, 1920}},
+        {1921, {960, 1920}},
+        {10000, {960, 1920, 2880, 3840, 4800, 5760, 6720, 7680, 8640, 9600}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dailyChart::yTicks(c.max), c.ticks) << c.max;
+}
+
+TEST(DailyChartScale, LabelledDaysCountBackFromTheLast)
+{
+    const struct {
+        int n;
+        QList<int> labelled; // 1-based positions
+    } cases[] = {{0, {}}, {1, {1}}, {7, {1, 2, 3, 4, 5, 6, 7}}, {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                 {11, {4, 11}}, {30, {2, 9, 16, 23, 30}}};
+    for (const auto &c : cases) {
+        const QList<Instant> days = consecutiveDays(c.n);
+        QList<Instant> expected;
+        for (int pos : c.labelled)
+            expected.append(days[pos - 1] + 43200);
+        EXPECT_EQ(dailyChart::labeledDays(days), expected) << c.n;
+    }
+}
+
+TEST(DailyChartScale, PieceEndsKeepAGapAndAMinimumHeight)
+{
+    const double gap = dailyChart::gap(100);
+    EXPECT_DOUBLE_EQ(gap, 1.2);
+    const struct {
+        double start, end, barEnd;
+    } cases[] = {{0, 30, 28.8}, {30, 50, 48.8}, {50, 51, 51.2}, {0, 2.4, 1.2}};
+    for (const auto &c : cases)
+        EXPECT_NEAR(dailyChart::barEnd(DaySegment{0, "A", c.start, c.end}, gap), c.barEnd, 1e-9) << c.start << "-" << c.end;
+
+    // Thirty seconds in the whole period.
+    const QList<DaySegment> tiny{{0, "A", 0, 0.5}};
+    EXPECT_EQ(dailyChart::maxMinutes(tiny), 1);
+    EXPECT_NEAR(dailyChart::barEnd(tiny.first(), dailyChart::gap(1)), 0.488, 1e-9);
+    EXPECT_EQ(dailyChart::maxMinutes({}), 1);
+
+    EXPECT_EQ(dailyChart::barWidthRatio(7), 0.45);
+    EXPECT_EQ(dailyChart::barWidthRatio(10), 0.45);
+    EXPECT_EQ(dailyChart::barWidthRatio(11), 0.7);
+    EXPECT_EQ(dailyChart::barWidthRatio(30), 0.7);
+}
+
+TEST(DailyChartScale, LegendNamesFollowTheSlotsWithTheOtherBucketLast)
+{
+    const ProjectSlots projectSlots({record("A", 1, 60), record("B", 2, 60), record("C", 3, 60)});
+    const auto seg = [](const QString &p) { return DaySegment{0, p, 0, 1}; };
+    const struct {
+        QList<DaySegment> segments;
+        QList<QString> legend;
+    } cases[] = {
+        {{}, {}},
+        {{seg("B")}, {"B"}},
+        {{seg(ProjectSlots::otherName), seg("C"), seg("B")}, {"B", "C", ProjectSlots::otherName}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dailyChart::legendNames(c.segments, projectSlots), c.legend);
+
+    // A project named like the other bucket that owns a slot is one item, at its slot.
+    const ProjectSlots withOther({record(ProjectSlots::otherName, 1, 60), record("A", 2, 60)});
+    EXPECT_EQ(dailyChart::legendNames({seg("A"), seg(ProjectSlots::otherName)}, withOther),
+              (QList<QString>{ProjectSlots::otherName, "A"}));
+}
+
+TEST(DailyChartScale, DisplayedMinutesDoNotGainAMinuteFromFloatSums)
+{
+    // 67 s then 180 s on one day: the second piece spans 1.1166.. to 4.1166.. minutes.
+    const Instant day = utcDay(2025, 3, 10);
+    const StatsSummary s({record("B", day + 7200, 180), record("A", day + 3600, 67)}, StatsPeriod::week,
+                         day + 43200, utcZone);
+    ASSERT_EQ(s.segments.size(), 2);
+    const DaySegment &second = s.segments.last();
+    EXPECT_EQ(appLanguage::duration(AppLanguage::english,
+                                    dailyChart::displaySeconds(second.endMinutes - second.startMinutes)),
+              "3 min");
+    EXPECT_EQ(appLanguage::duration(AppLanguage::english, dailyChart::displaySeconds(second.endMinutes)), "5 min");
+}
+
+TEST(DailyChartGeometry, DomainRunsFromTheFirstDayToTheNextAfterTheLast)
+{
+    const QList<Instant> days = consecutiveDays(7);
+    const DailyChartGeometry g(days, 100, days.last(), utcZone, layout());
+    EXPECT_EQ(g.domainStart(), days.first());
+    EXPECT_EQ(g.domainEnd(), days.last() + 86400);
+    EXPECT_DOUBLE_EQ(g.yDomainTop(), 108);
+
+    const Instant now = utcDay(2025, 3, 10) + 3600;
+    const DailyChartGeometry none({}, 1, now, utcZone, layout());
+    EXPECT_EQ(none.domainStart(), now);
+    EXPECT_EQ(none.domainEnd(), now + 86400);
+    EXPECT_EQ(none.dayAt(none.plot().center().x()), std::nullopt);
+}
+
+TEST(DailyChartGeometry, PlotLeavesRoomForTheMinuteAxisOnItsSide)
+{
+    const DailyChartGeometry ltr(consecutiveDays(7), 60, 0, utcZone, layout(false));
+    const DailyChartGeometry rtl(consecutiveDays(7), 60, 0, utcZone, layout(true));
+    EXPECT_DOUBLE_EQ(ltr.plot().left(), 60);
+    EXPECT_DOUBLE_EQ(ltr.plot().right(), 640);
+    EXPECT_DOUBLE_EQ(rtl.plot().left(), 0);
+    EXPECT_DOUBLE_EQ(rtl.plot().right(), 580);
+    EXPECT_DOUBLE_EQ(ltr.plot().bottom(), 210);
+    EXPECT_DOUBLE_EQ(ltr.yOf(0), 210);
+    EXPECT_DOUBLE_EQ(ltr.yOf(ltr.yDomainTop()), ltr.plot().top());
+}
+
+TEST(DailyChartGeometry, BarsStandCentredInTheirDayBand)
+{
+    const QList<Instant> days = consecutiveDays(7);
+    const DailyChartGeometry g(days, 100, 0, utcZone, layout());
+    const double band = g.plot().width() / 7;
+    const QRectF bar = g.barRect(DaySegment{days[2], "A", 30, 50}, 1.2, 0.45);
+    EXPECT_NEAR(bar.center().x(), g.plot().left() + 2.5 * band, 1e-9);
+    EXPECT_NEAR(bar.width(), 0.45 * band, 1e-9);
+    EXPECT_NEAR(bar.bottom(), g.yOf(30), 1e-9);
+    EXPECT_NEAR(bar.top(), g.yOf(48.8), 1e-9);
+    // Neighbouring days never touch.
+    const QRectF next = g.barRect(DaySegment{days[3], "A", 0, 50}, 1.2, 0.45);
+    EXPECT_LT(bar.right(), next.left());
+}
+
+TEST(DailyChartGeometry, HoverFindsTheDayOverItsWholeBand)
+{
+    const QList<Instant> days = consecutiveDays(7);
+    const DailyChartGeometry g(days, 100, 0, utcZone, layout());
+    const double band = g.plot().width() / 7;
+    const struct {
+        double x;
+        std::optional<qsizetype> day;
+    } cases[] = {
+        {g.plot().left() + 0.01, 0},
+        {g.plot().left() + band * 0.99, 0},
+        {g.plot().left() + band * 1.01, 1},
+        {g.plot().left() + band * 3.5, 3},
+        {g.plot().right() - 0.01, 6},
+        {g.plot().left() - 5, std::nullopt}, // over the minute labels: before the first day
+        {g.plot().right() + 1, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(g.dayAt(c.x), c.day) << c.x;
+}
+
+TEST(DailyChartGeometry, DayBandsFollowTheLengthOfTheDay)
+{
+    // A 23-hour day at a spring change is a narrower band; hover still finds each day.
+    const QTimeZone z(QByteArray("Europe/Berlin"));
+    QList<Instant> days;
+    for (int d = 28; d <= 31; ++d)
+        days.append(instant::fromDateTime(QDate(2025, 3, d).startOfDay(z)));
+    const DailyChartGeometry g(days, 60, 0, z, layout());
+    const double shortBand = g.bandRight(2) - g.bandLeft(2);
+    const double fullBand = g.bandRight(1) - g.bandLeft(1);
+    EXPECT_NEAR(shortBand / fullBand, 23.0 / 24.0, 1e-9);
+    for (qsizetype i = 0; i < days.size(); ++i)
+        EXPECT_EQ(g.dayAt(g.bandCentre(i)), i);
+    EXPECT_NEAR(g.centreOfDay(days[2] + 3600), g.bandCentre(2), 1e-9);
+}
+
+TEST(DailyChartGeometry, HoverCardStaysInsideTheChart)
+{
+    const QList<Instant> days = consecutiveDays(30);
+    const DailyChartGeometry g(days, 100, 0, utcZone, layout());
+    const QSizeF card(180, 120);
+    const struct {
+        qsizetype day;
+    } cases[] = {{0}, {15}, {29}};
+    for (const auto &c : cases) {
+        const QRectF r = g.cardRect(g.bandCentre(c.day), card);
+        EXPECT_TRUE(g.bounds().contains(r)) << c.day;
+        EXPECT_EQ(r.size(), card);
+    }
+    EXPECT_NEAR(g.cardRect(g.bandCentre(15), card).center().x(), g.bandCentre(15), 1e-9);
+    // Beside the marked day's bars rather than over them, inside the chart either way.
+    for (qsizetype d : {qsizetype(3), qsizetype(29)}) {
+        const QRectF bars = g.barRect(DaySegment{days[d], "A", 0, 100}, 1.2, 0.7);
+        const QRectF r = g.cardRect(g.bandCentre(d), card, bars);
+        EXPECT_FALSE(r.intersects(bars)) << d;
+        EXPECT_TRUE(g.bounds().contains(r)) << d;
+    }
+    // Taller than the chart: it starts at the top.
+    EXPECT_EQ(g.cardRect(g.bandCentre(15), QSizeF(100, 400)).top(), 0);
+}
