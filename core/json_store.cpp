@@ -87,26 +87,46 @@ std::optional<QJsonValue> JSONStore::loadJson(const QString &name)
     return QJsonValue(doc.object());
 }
 
-bool JSONStore::saveJson(const QJsonValue &value, const QString &name)
+namespace {
+
+std::optional<QByteArray> compactJson(const QJsonValue &value)
 {
     if (!json::isExpressible(value))
-        return false;
+        return std::nullopt;
     QJsonDocument doc;
     if (value.isArray())
         doc.setArray(value.toArray());
     else if (value.isObject())
         doc.setObject(value.toObject());
     else
-        return false;
-    return writeFile(name, doc.toJson(QJsonDocument::Compact));
+        return std::nullopt;
+    return doc.toJson(QJsonDocument::Compact);
 }
 
-bool JSONStore::writeFile(const QString &name, const QByteArray &bytes)
+} // namespace
+
+bool JSONStore::saveJson(const QJsonValue &value, const QString &name)
+{
+    const std::optional<QByteArray> bytes = compactJson(value);
+    return bytes && writeFile(name, *bytes);
+}
+
+bool JSONStore::savePrivateJson(const QJsonValue &value, const QString &name)
+{
+    const std::optional<QByteArray> bytes = compactJson(value);
+    return bytes && writeFile(name, *bytes, true);
+}
+
+bool JSONStore::writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly)
 {
     keepUnreadableCopy(name);
     QSaveFile file(path(name));
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
