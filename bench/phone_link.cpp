@@ -48,9 +48,9 @@ void BM_PushFiftyThoughts(benchmark::State &state)
     PhoneLink link(store, [](const QString &) {}, options);
     link.beginPairing();
     const PhonePairing p = pairingFrom(*link.pairingURI());
-    QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, 5000);
+    (void)QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, 5000);
     relay.publish(p.statusTopic(), *PhoneWire::seal(R"({"type":"hello"})", p.key, PhoneWire::fromPhone));
-    QTest::qWaitFor([&] { return link.isPaired(); }, 5000);
+    (void)QTest::qWaitFor([&] { return link.isPaired(); }, 5000);
 
     QList<PhoneThought> thoughts;
     for (int i = 0; i < 50; ++i)
@@ -62,7 +62,7 @@ void BM_PushFiftyThoughts(benchmark::State &state)
         timer.start();
         for (const PhoneThought &t : thoughts)
             link.sendThought(t);
-        QTest::qWaitFor([&] { return relay.messages(p.commandTopic()).size() == before + 50; }, 10000);
+        (void)QTest::qWaitFor([&] { return relay.messages(p.commandTopic()).size() == before + 50; }, 10000);
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
 }
@@ -91,7 +91,7 @@ void BM_ListenerMemoryOver100kLines(benchmark::State &state)
                                opened += PhoneWire::open(m.text, p.key, PhoneWire::fromPhone).has_value();
                            });
     listener.start();
-    QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, 5000);
+    (void)QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, 5000);
 
     const QString envelope = *PhoneWire::seal(QByteArray(200, 'j'), PhonePairing::generate().key, PhoneWire::fromPhone);
     const int total = 100'000;
@@ -104,7 +104,7 @@ void BM_ListenerMemoryOver100kLines(benchmark::State &state)
                 chunk += R"({"event":"message","id":"x)" + QByteArray::number(sent + i) + R"(","message":")"
                          + envelope.toLatin1() + "\"}\n";
             relay.inject(p.statusTopic(), chunk);
-            QTest::qWaitFor([&] { return handled == sent + batch; }, 10000);
+            (void)QTest::qWaitFor([&] { return handled == sent + batch; }, 10000);
             if (sent + batch == 10 * batch)
                 early = residentMegabytes();
         }

@@ -51,6 +51,10 @@ PhoneLink::~PhoneLink()
     stopListening();
     if (cursorDirty_)
         persist();
+    // The tasks abort their requests, which the network manager still has to be alive for.
+    qDeleteAll(findChildren<RelayPublisher *>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(findChildren<RelayListener *>(Qt::FindDirectChildrenOnly));
+    delete network_;
 }
 
 // --- relay address ---------------------------------------------------------------------

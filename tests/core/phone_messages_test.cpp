@@ -77,8 +77,9 @@ TEST(PhoneStatus, ReadsEveryStatusTheTableNames)
         if (!status)
             continue;
         EXPECT_EQ(status->kind, *c.kind);
-        if (status->kind != PhoneStatus::Kind::hello)
+        if (status->kind != PhoneStatus::Kind::hello) {
             EXPECT_EQ(status->session, kSession);
+        }
     }
 }
 

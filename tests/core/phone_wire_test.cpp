@@ -217,8 +217,9 @@ TEST(PhonePairing, JsonFormUsesStandardBase64)
         SCOPED_TRACE(c.json);
         PhonePairing out;
         EXPECT_EQ(fromJson(QJsonDocument::fromJson(c.json).object(), out), c.reads);
-        if (c.reads)
+        if (c.reads) {
             EXPECT_EQ(out.id, hex("fbff"));
+        }
     }
     PhonePairing back;
     ASSERT_TRUE(fromJson(v, back));

@@ -207,9 +207,14 @@ QByteArray TestRelay::eventLine(const Message &m, const char *event) const
 void TestRelay::dropStreams()
 {
     const QList<QTcpSocket *> sockets = connections_.keys();
-    for (QTcpSocket *socket : sockets)
-        if (!connections_.value(socket).streamTopic.isEmpty())
-            socket->disconnectFromHost();
+    for (QTcpSocket *socket : sockets) {
+        auto it = connections_.find(socket);
+        if (it == connections_.end() || it->streamTopic.isEmpty())
+            continue;
+        // Nothing more reaches a dropped stream, not even what is still queued.
+        it->streamTopic.clear();
+        socket->abort();
+    }
 }
 
 void TestRelay::inject(const QString &topic, const QByteArray &bytes)

@@ -228,6 +228,7 @@ TEST_F(PhoneLinkTest, LockAnswersMoveTheLockStateOnlyForTheCurrentSession)
     EXPECT_EQ(link->lockState(), PhoneLink::LockState::idle);
 
     link->sendStart(s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("phone command sent") == 1; }, kWait));
     struct Step {
         QByteArray json;
         PhoneLink::LockState state;
@@ -393,24 +394,24 @@ TEST_F(PhoneLinkTest, JunkLinesAreSkippedAndForeignEnvelopesIgnoredQuietly)
     for (const QByteArray &line : junk)
         relay.inject(p.statusTopic(), line);
     relay.sendKeepalive(p.statusTopic());
-    // Sealed for the desktop's own direction, under another key, damaged, or not a status.
-    PhonePairing stranger = PhonePairing::generate();
+    // Sealed for the desktop's own direction: the phone never sends that.
     relay.publish(p.statusTopic(), *PhoneWire::seal(R"({"type":"hello"})", p.key, PhoneWire::toPhone));
-    relay.publish(p.statusTopic(), *PhoneWire::seal(R"({"type":"hello"})", stranger.key, PhoneWire::fromPhone));
-    relay.publish(p.statusTopic(), QStringLiteral("garbage"));
-    const QString last = phoneSays(p, R"({"type":"bye"})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.messages(p.statusTopic()).size() == 5; }, kWait));
-    QTest::qWaitFor([&] { return false; }, 50);
-
-    // One line for the lot, and no file write for each of them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.isEmpty(); }, kWait));
     EXPECT_EQ(log, QStringList{"ignored a phone message"});
+    // The junk lines before it moved nothing, and the ignored message wrote no file.
     EXPECT_EQ(savedFile().value("lastMessageID").toString(), cursor);
-    EXPECT_EQ(link->pairingState(), PhoneLink::PairingState::paired);
 
-    // The next good message writes the cursor; a reconnection resumes after it.
-    const QString good = phoneSays(p, R"({"type":"hello"})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return savedFile().value("lastMessageID").toString() == good; }, kWait));
-    Q_UNUSED(last);
+    // Another key, damaged text, no status: still that one line.
+    relay.publish(p.statusTopic(), *PhoneWire::seal(R"({"type":"hello"})", PhonePairing::generate().key,
+                                                    PhoneWire::fromPhone));
+    relay.publish(p.statusTopic(), QStringLiteral("garbage"));
+    phoneSays(p, R"({"type":"bye"})");
+    const QString good = phoneSays(p, R"({"type":"thought","id":"x","text":"t","createdAt":1,"updatedAt":2})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == 1; }, kWait));
+    EXPECT_EQ(log, QStringList{"ignored a phone message"});
+    EXPECT_EQ(link->pairingState(), PhoneLink::PairingState::paired);
+    // The next good message writes the cursor.
+    EXPECT_EQ(savedFile().value("lastMessageID").toString(), good);
 }
 
 TEST_F(PhoneLinkTest, IgnoredMessagesAreCountedPerWindow)
@@ -471,8 +472,12 @@ TEST_F(PhoneLinkTest, ANewPairingSilencesTheOldOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(second.statusTopic()) == 1; }, kWait));
     ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(first.statusTopic()) == 0; }, kWait));
     EXPECT_EQ(lastSince(), "since=latest");
-    phoneSays(first, R"({"type":"hello"})");
-    QTest::qWaitFor([&] { return false; }, 50);
+    const QByteArray thought = R"({"type":"thought","id":"x","text":"t","createdAt":1,"updatedAt":2})";
+    phoneSays(first, thought);
+    phoneSays(second, thought);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == 1; }, kWait));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fromPhone.size(), 1);
     EXPECT_EQ(link->pairingState(), PhoneLink::PairingState::waitingForPhone);
 }
 
@@ -497,8 +502,8 @@ TEST_F(PhoneLinkTest, DisconnectForgetsEverything)
     link->disconnect();
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(count("phone unpaired"), 2);
-    QTest::qWaitFor([&] { return false; }, 50);
-    EXPECT_LE(relay.requests("POST").size(), posts + 1); // at most the start's own retry
+    QCoreApplication::processEvents();
+    EXPECT_EQ(relay.requests("POST").size(), posts);
     for (const QJsonObject &o : toPhone(p))
         EXPECT_NE(o.value("type").toString(), QStringLiteral("end"));
 }
@@ -611,8 +616,9 @@ TEST(PhoneRelayAddress, OnlyHttpsOrALocalRelay)
         SCOPED_TRACE(c.text);
         const std::optional<QUrl> url = PhoneLink::relayFromText(QString::fromUtf8(c.text));
         ASSERT_EQ(url.has_value(), c.url != nullptr);
-        if (url)
+        if (url) {
             EXPECT_EQ(url->toString(), QString::fromUtf8(c.url));
+        }
     }
     EXPECT_EQ(QUrl(PhoneLink::defaultRelay).scheme(), QStringLiteral("https"));
     EXPECT_TRUE(QUrl(PhoneLink::defaultRelay).path().isEmpty());

@@ -171,8 +171,9 @@ TEST_F(PhoneSectionTest, PairedRowFollowsTheLockStateWithoutAnyClick)
         SCOPED_TRACE(int(c.state));
         link->setLockState(c.state);
         EXPECT_EQ(shown(section->connectedRow()->detailLabel()), c.detail.has_value());
-        if (c.detail)
+        if (c.detail) {
             EXPECT_EQ(section->connectedRow()->detailLabel()->text(), *c.detail);
+        }
     }
     link->setLockState(PhoneLink::LockState::needsSetup);
     screenshots::saveAllLooks(&window, QStringLiteral("phone-section-paired"));
