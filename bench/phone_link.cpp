@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -60,10 +62,21 @@ void BM_PushFiftyThoughts(benchmark::State &state)
         const qsizetype before = relay.messages(p.commandTopic()).size();
         QElapsedTimer timer;
         timer.start();
+        // An event loop that ends with the fiftieth message, without the polling pauses
+        // of a test wait.
+        QEventLoop loop;
+        const auto done = QObject::connect(&relay, &TestRelay::messageStored, &loop, [&] {
+            if (relay.messages(p.commandTopic()).size() == before + 50)
+                loop.quit();
+        });
+        QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
         for (const PhoneThought &t : thoughts)
             link.sendThought(t);
-        (void)QTest::qWaitFor([&] { return relay.messages(p.commandTopic()).size() == before + 50; }, 10000);
+        loop.exec();
+        QObject::disconnect(done);
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (relay.messages(p.commandTopic()).size() != before + 50)
+            state.SkipWithError("not every thought arrived");
     }
 }
 BENCHMARK(BM_PushFiftyThoughts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

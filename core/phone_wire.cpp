@@ -9,15 +9,25 @@ namespace {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
+// Fetched once: looking the cipher up again for every message costs more than the
+// encryption of a short one.
+const EVP_CIPHER *fetched(const char *name)
+{
+    return EVP_CIPHER_fetch(nullptr, name, nullptr);
+}
+
 const EVP_CIPHER *gcmFor(const QByteArray &key)
 {
+    static const EVP_CIPHER *const aes128 = fetched("AES-128-GCM");
+    static const EVP_CIPHER *const aes192 = fetched("AES-192-GCM");
+    static const EVP_CIPHER *const aes256 = fetched("AES-256-GCM");
     switch (key.size()) {
     case 16:
-        return EVP_aes_128_gcm();
+        return aes128;
     case 24:
-        return EVP_aes_192_gcm();
+        return aes192;
     case 32:
-        return EVP_aes_256_gcm();
+        return aes256;
     default:
         return nullptr;
     }
@@ -28,34 +38,86 @@ unsigned char *bytes(QByteArray &b) { return reinterpret_cast<unsigned char *>(b
 
 } // namespace
 
+namespace {
+
+constexpr char kUrlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+// Six-bit values of both alphabets; -1 for everything else, padding included.
+struct DecodeTable {
+    signed char value[256];
+    constexpr DecodeTable() : value()
+    {
+        for (int i = 0; i < 256; ++i)
+            value[i] = -1;
+        for (int i = 0; i < 64; ++i)
+            value[static_cast<unsigned char>(kUrlAlphabet[i])] = static_cast<signed char>(i);
+        value[static_cast<unsigned char>('+')] = 62;
+        value[static_cast<unsigned char>('/')] = 63;
+    }
+};
+constexpr DecodeTable kDecode;
+
+} // namespace
+
+// Hand-written rather than through the general converters: every message on the wire
+// passes here twice, and they cost more than the encryption.
 QString PhoneWire::base64URL(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QString out((n * 4 + 2) / 3, Qt::Uninitialized);
+    QChar *o = out.data();
+    qsizetype i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+        *o++ = QLatin1Char(kUrlAlphabet[v >> 18]);
+        *o++ = QLatin1Char(kUrlAlphabet[(v >> 12) & 63]);
+        *o++ = QLatin1Char(kUrlAlphabet[(v >> 6) & 63]);
+        *o++ = QLatin1Char(kUrlAlphabet[v & 63]);
+    }
+    if (n - i == 1) {
+        const quint32 v = quint32(in[i]) << 16;
+        *o++ = QLatin1Char(kUrlAlphabet[v >> 18]);
+        *o++ = QLatin1Char(kUrlAlphabet[(v >> 12) & 63]);
+    } else if (n - i == 2) {
+        const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8);
+        *o++ = QLatin1Char(kUrlAlphabet[v >> 18]);
+        *o++ = QLatin1Char(kUrlAlphabet[(v >> 12) & 63]);
+        *o++ = QLatin1Char(kUrlAlphabet[(v >> 6) & 63]);
+    }
+    return out;
 }
 
 std::optional<QByteArray> PhoneWire::data(const QString &text)
 {
-    QByteArray standard;
-    standard.reserve(text.size() + 3);
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-                           || u == '+' || u == '/' || u == '=';
-        if (u == '-')
-            standard.append('+');
-        else if (u == '_')
-            standard.append('/');
-        else if (plain)
-            standard.append(char(u));
-        else
-            return std::nullopt;
-    }
-    while (standard.size() % 4 != 0)
-        standard.append('=');
-    auto decoded = QByteArray::fromBase64Encoding(standard, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    const QChar *in = text.constData();
+    const qsizetype n = text.size();
+    qsizetype padding = 0;
+    while (padding < n && in[n - 1 - padding] == QLatin1Char('='))
+        ++padding;
+    const qsizetype digits = n - padding;
+    // Missing padding is made up; in all, padding may only complete the last group of
+    // four, with at most two characters.
+    const qsizetype totalPadding = padding + (4 - n % 4) % 4;
+    if (digits % 4 == 1 || totalPadding > 2)
         return std::nullopt;
-    return decoded.decoded;
+    QByteArray out(digits * 3 / 4, Qt::Uninitialized);
+    char *o = out.data();
+    quint32 acc = 0;
+    int bits = 0;
+    for (qsizetype i = 0; i < digits; ++i) {
+        const char16_t u = in[i].unicode();
+        const int v = u < 256 ? kDecode.value[u] : -1;
+        if (v < 0)
+            return std::nullopt;
+        acc = (acc << 6) | quint32(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            *o++ = char((acc >> bits) & 0xff);
+        }
+    }
+    return out;
 }
 
 std::optional<QString> PhoneWire::seal(const QByteArray &message, const QByteArray &key, const QString &direction,

@@ -39,6 +39,11 @@ TEST(PhoneWireBase64, ReadsUrlAndStandardFormsAndNothingElse)
         {"-_8", hex("fbff")},
         {"+/8=", hex("fbff")},
         {"+/8", hex("fbff")},
+        {"QQ=", hex("41")},            // padding made up to a full group
+        {"QQ", hex("41")},
+        {"QQ==", hex("41")},
+        {"QQ===", std::nullopt},
+        {"QUJD=", std::nullopt},
         {"", QByteArray()},
         {"AAAAA", std::nullopt},       // 4k+1 characters never decode
         {"-_8 ", std::nullopt},        // white space

@@ -67,6 +67,7 @@ qint64 TestRelay::now() const { return QDateTime::currentSecsSinceEpoch(); }
 void TestRelay::accept()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connections_.insert(socket, Connection{});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -82,33 +83,40 @@ void TestRelay::readFrom(QTcpSocket *socket)
     if (it == connections_.end())
         return;
     it->buffer += socket->readAll();
-    if (!it->streamTopic.isEmpty())
-        return;
-    const qsizetype headerEnd = it->buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
-    const QList<QByteArray> lines = it->buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
-            length = line.mid(colon + 1).trimmed().toLongLong();
+    // A kept-alive connection may carry several requests in one read.
+    while (it != connections_.end() && it->streamTopic.isEmpty()) {
+        const qsizetype headerEnd = it->buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = it->buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        qsizetype length = 0;
+        bool close = false;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = colon > 0 ? line.left(colon).trimmed().toLower() : QByteArray();
+            if (name == "content-length")
+                length = line.mid(colon + 1).trimmed().toLongLong();
+            else if (name == "connection")
+                close = line.mid(colon + 1).trimmed().toLower() == "close";
+        }
+        if (it->buffer.size() < headerEnd + 4 + length)
+            return;
+        Request request;
+        request.method = first.value(0);
+        const QByteArray target = first.value(1);
+        const qsizetype question = target.indexOf('?');
+        request.path = question < 0 ? target : target.left(question);
+        request.query = question < 0 ? QByteArray() : target.mid(question + 1);
+        request.body = it->buffer.mid(headerEnd + 4, length);
+        it->buffer.remove(0, headerEnd + 4 + length);
+        it->closeAfterAnswer = close;
+        requests_.append(request);
+        handle(socket, request);
+        emit requestHandled();
+        it = connections_.find(socket);
     }
-    if (it->buffer.size() < headerEnd + 4 + length)
-        return;
-    Request request;
-    request.method = first.value(0);
-    const QByteArray target = first.value(1);
-    const qsizetype question = target.indexOf('?');
-    request.path = question < 0 ? target : target.left(question);
-    request.query = question < 0 ? QByteArray() : target.mid(question + 1);
-    request.body = it->buffer.mid(headerEnd + 4, length);
-    it->buffer.clear();
-    requests_.append(request);
-    handle(socket, request);
-    emit requestHandled();
 }
 
 void TestRelay::handle(QTcpSocket *socket, const Request &request)
@@ -137,6 +145,7 @@ void TestRelay::handle(QTcpSocket *socket, const Request &request)
     if (request.method == "GET" && parts.size() == 3 && parts[2] == "json" && !topic.isEmpty()) {
         if (failStreams_ > 0) {
             --failStreams_;
+            connections_[socket].closeAfterAnswer = true;
             answer(socket, failStreamStatus_, "{\"code\":50001,\"http\":500,\"error\":\"failure\"}\n");
             return;
         }
@@ -152,11 +161,16 @@ void TestRelay::handle(QTcpSocket *socket, const Request &request)
 
 void TestRelay::answer(QTcpSocket *socket, int status, const QByteArray &body)
 {
+    const auto it = connections_.constFind(socket);
+    if (it == connections_.constEnd())
+        return;
+    const bool close = it->closeAfterAnswer;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size());
-    head += "\r\nConnection: close\r\n\r\n";
+    head += close ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n";
     socket->write(head + body);
-    socket->disconnectFromHost();
+    if (close)
+        socket->disconnectFromHost();
 }
 
 void TestRelay::openStream(QTcpSocket *socket, const QString &topic, const QString &since)

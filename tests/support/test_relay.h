@@ -67,6 +67,7 @@ private:
     struct Connection {
         QByteArray buffer;
         QString streamTopic;  // empty unless the socket carries a stream
+        bool closeAfterAnswer = false;
     };
 
     void accept();
