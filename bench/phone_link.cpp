@@ -23,7 +23,7 @@ namespace {
 
 void BM_SealAndOpen1KB(benchmark::State &state)
 {
-    const PhonePairing p = PhonePairing::generate();
+    const PhonePairing p = *PhonePairing::generate();
     const QByteArray message(1024, 'm');
     for (auto _ : state) {
         const std::optional<QString> sealed = PhoneWire::seal(message, p.key, PhoneWire::toPhone);
@@ -95,7 +95,7 @@ void BM_ListenerMemoryOver100kLines(benchmark::State &state)
 {
     TestRelay relay;
     QNetworkAccessManager network;
-    const PhonePairing p = PhonePairing::generate();
+    const PhonePairing p = *PhonePairing::generate();
     int handled = 0;
     int opened = 0;
     RelayListener listener(network, relay.url(), p.statusTopic(), std::nullopt, RelayListener::Plan{},
@@ -106,7 +106,7 @@ void BM_ListenerMemoryOver100kLines(benchmark::State &state)
     listener.start();
     (void)QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, 5000);
 
-    const QString envelope = *PhoneWire::seal(QByteArray(200, 'j'), PhonePairing::generate().key, PhoneWire::fromPhone);
+    const QString envelope = *PhoneWire::seal(QByteArray(200, 'j'), PhonePairing::generate()->key, PhoneWire::fromPhone);
     const int total = 100'000;
     const int batch = 1'000;
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 
 // One pairing with a phone: the id that names its two relay topics and the key that
 // seals every message. Lengths are fixed only when drawn.
@@ -13,8 +14,9 @@ struct PhonePairing {
     PhonePairing() = default;
     PhonePairing(const QByteArray &id, const QByteArray &key) : id(id), key(key) {}
 
-    // A fresh random 16-byte id and 32-byte key from the system's generator.
-    static PhonePairing generate();
+    // A fresh random 16-byte id and 32-byte key from the system's generator; nothing
+    // when the generator fails.
+    static std::optional<PhonePairing> generate();
 
     // The link the phone scans: sorvanel://pair?v=1&id=…&k=…
     QString uri() const;

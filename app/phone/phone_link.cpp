@@ -193,8 +193,13 @@ void PhoneLink::setLockState(LockState state)
 
 void PhoneLink::beginPairing()
 {
+    const std::optional<PhonePairing> pairing = PhonePairing::generate();
+    if (!pairing) {
+        log_(QStringLiteral("phone pairing not started: no random key"));
+        return;
+    }
     Saved saved;
-    saved.pairing = PhonePairing::generate();
+    saved.pairing = *pairing;
     saved_ = saved;
     ignoredCount_ = 0;
     persist();

@@ -166,8 +166,8 @@ TEST(PhoneWireEnvelope, KeysThatAesDoesNotTakeSealAndOpenNothing)
 
 TEST(PhonePairing, DrawsFreshIdsAndKeys)
 {
-    const PhonePairing a = PhonePairing::generate();
-    const PhonePairing b = PhonePairing::generate();
+    const PhonePairing a = *PhonePairing::generate();
+    const PhonePairing b = *PhonePairing::generate();
     EXPECT_EQ(a.id.size(), 16);
     EXPECT_EQ(a.key.size(), 32);
     EXPECT_NE(a.id, b.id);
@@ -177,7 +177,7 @@ TEST(PhonePairing, DrawsFreshIdsAndKeys)
 
 TEST(PhonePairing, LinkOfADrawnPairing)
 {
-    const PhonePairing p = PhonePairing::generate();
+    const PhonePairing p = *PhonePairing::generate();
     const QString uri = p.uri();
     EXPECT_EQ(uri.size(), 91);
     EXPECT_TRUE(uri.startsWith(QStringLiteral("sorvanel://pair?v=1&id=")));

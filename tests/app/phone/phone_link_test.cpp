@@ -402,7 +402,7 @@ TEST_F(PhoneLinkTest, JunkLinesAreSkippedAndForeignEnvelopesIgnoredQuietly)
     EXPECT_EQ(savedFile().value("lastMessageID").toString(), cursor);
 
     // Another key, damaged text, no status: still that one line.
-    relay.publish(p.statusTopic(), *PhoneWire::seal(R"({"type":"hello"})", PhonePairing::generate().key,
+    relay.publish(p.statusTopic(), *PhoneWire::seal(R"({"type":"hello"})", PhonePairing::generate()->key,
                                                     PhoneWire::fromPhone));
     relay.publish(p.statusTopic(), QStringLiteral("garbage"));
     phoneSays(p, R"({"type":"bye"})");
@@ -550,7 +550,7 @@ TEST_F(PhoneLinkTest, ARelaunchPicksUpTheSavedPairing)
 
 TEST_F(PhoneLinkTest, TheFileIsOwnerOnlyEvenWhenAnOlderOneWasWider)
 {
-    const PhonePairing p = PhonePairing::generate();
+    const PhonePairing p = *PhonePairing::generate();
     writeFile(R"({"pairing":{"id":")" + p.id.toBase64() + R"(","key":")" + p.key.toBase64()
                   + R"("},"isConfirmed":false})",
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);

@@ -229,7 +229,7 @@ TEST_F(PhoneSectionTest, LanguageChangesEveryTextInPlace)
 
 TEST(QRCodeImage, FitsTwiceTheSizeInWholeModules)
 {
-    const QString uri = PhonePairing::generate().uri();
+    const QString uri = PhonePairing::generate()->uri();
     const std::optional<QRCode::Modules> modules = QRCode::modules(uri);
     ASSERT_TRUE(modules);
     const std::optional<QImage> image = QRCode::image(uri, 220);
