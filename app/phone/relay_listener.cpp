@@ -67,10 +67,13 @@ void RelayListener::connectStream()
     if (stopped_)
         return;
     QString since = cursor();
-    if (!cursor_ && firstConnectedAt_)
+    if (!cursor_ && firstConnectedAt_) {
         since = QString::number(*firstConnectedAt_);
-    else if (!cursor_)
-        firstConnectedAt_ = qint64(std::floor(instant::toUnixSeconds(clock_.now())));
+    } else if (!cursor_) {
+        // A minute early, for a relay whose clock runs behind ours; what a fresh topic
+        // holds from then on is still this pairing's.
+        firstConnectedAt_ = qint64(std::floor(instant::toUnixSeconds(clock_.now()))) - 60;
+    }
     const QUrl url = streamURL(relay_, topic_, since);
     ++connections_;
     if (!url.isValid()) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <cmath>
 
 namespace {
 
@@ -371,7 +372,9 @@ TEST_F(PhoneLinkTest, AStreamThatDropsBeforeTheHelloStillHearsIt)
     relay.dropStreams();
     phoneSays(p, R"({"type":"hello"})");
     ASSERT_TRUE(QTest::qWaitFor([&] { return link->isPaired(); }, kWait));
-    EXPECT_NE(lastSince(), "since=latest");
+    // Asked from the first connection on, not for "latest", which would skip the hello.
+    const qint64 firstConnection = qint64(std::floor(instant::toUnixSeconds(clock.now()))) - 60;
+    EXPECT_EQ(lastSince(), "since=" + QByteArray::number(firstConnection));
 }
 
 TEST_F(PhoneLinkTest, JunkLinesAreSkippedAndForeignEnvelopesIgnoredQuietly)
