@@ -167,18 +167,34 @@ std::optional<QJsonValue> JSONStore::loadJson(const QString &name)
     return QJsonValue(doc.object());
 }
 
-bool JSONStore::saveJson(const QJsonValue &value, const QString &name)
+namespace {
+
+std::optional<QByteArray> compactJson(const QJsonValue &value)
 {
     if (!json::isExpressible(value))
-        return false;
+        return std::nullopt;
     QJsonDocument doc;
     if (value.isArray())
         doc.setArray(value.toArray());
     else if (value.isObject())
         doc.setObject(value.toObject());
     else
-        return false;
-    return writeFile(name, doc.toJson(QJsonDocument::Compact));
+        return std::nullopt;
+    return doc.toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+bool JSONStore::saveJson(const QJsonValue &value, const QString &name)
+{
+    const std::optional<QByteArray> bytes = compactJson(value);
+    return bytes && writeFile(name, *bytes);
+}
+
+bool JSONStore::savePrivateJson(const QJsonValue &value, const QString &name)
+{
+    const std::optional<QByteArray> bytes = compactJson(value);
+    return bytes && writeFile(name, *bytes, true);
 }
 
 void JSONStore::setAsideIfNotAFile(const QString &name)
@@ -190,7 +206,7 @@ void JSONStore::setAsideIfNotAFile(const QString &name)
     keepUnreadableCopy(name);
 }
 
-bool JSONStore::writeFile(const QString &name, const QByteArray &bytes)
+bool JSONStore::writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly)
 {
     setAsideIfNotAFile(name);
     const Entry entry = entryAt(path(name));
@@ -199,8 +215,16 @@ bool JSONStore::writeFile(const QString &name, const QByteArray &bytes)
     QSaveFile file(path(name));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (entry == Entry::missing)
+    // New data files are the owner's alone; a file holding a secret is made so also when an
+    // older copy was wider, before the first byte is written.
+    if (ownerOnly) {
+        if (!file.setPermissions(kPrivateFile)) {
+            file.cancelWriting();
+            return false;
+        }
+    } else if (entry == Entry::missing) {
         file.setPermissions(kPrivateFile);
+    }
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

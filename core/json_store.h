@@ -106,6 +106,9 @@ public:
     // Writes compact JSON atomically; false when a number cannot be expressed in JSON
     // (NaN, infinities) or the write fails, and then the old file is unchanged.
     bool saveJson(const QJsonValue &value, const QString &name);
+    // The same for a file that holds a secret: the new file is owner-only (0600) before
+    // the first byte is written, and stays so after the rename.
+    bool savePrivateJson(const QJsonValue &value, const QString &name);
     void remove(const QString &name);
     // Appends the line and a line feed; creates the file when missing, never replaces it
     // and never follows a link in its place.
@@ -119,7 +122,7 @@ private:
     // Hands the file's bytes, mapped rather than copied, to `decode`; a file that exists
     // but cannot be read or decoded is remembered as unreadable.
     void readMapped(const QString &name, const std::function<bool(QByteArrayView)> &decode);
-    bool writeFile(const QString &name, const QByteArray &bytes);
+    bool writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly = false);
     void setAsideIfNotAFile(const QString &name);
     void noteUnreadable(const QString &name);
     void keepUnreadableCopy(const QString &name);

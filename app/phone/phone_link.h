@@ -1,16 +1,28 @@
 #pragma once
 
 #include "core/active_session.h"
+#include "core/clock.h"
 #include "core/json_store.h"
+#include "core/phone_messages.h"
+#include "core/phone_pairing.h"
 #include "core/phone_thought.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
+#include <QUuid>
 #include <functional>
 #include <optional>
 
-// The link to the companion phone. Until pairing exists the link is never paired, so
-// every send is dropped and nothing is listened to.
+class QNetworkAccessManager;
+class QTimer;
+class RelayListener;
+class RelayPublisher;
+
+// The link to the companion phone: the saved pairing, the lock commands of a session and
+// their answers, and thoughts both ways, all through a public relay and sealed under the
+// pairing key. Nothing here reports failure to its callers; what matters goes to the log.
 class PhoneLink : public QObject {
     Q_OBJECT
 public:
@@ -19,8 +31,42 @@ public:
     enum class PairingState { notPaired, waitingForPhone, paired };
     enum class LockState { idle, sending, locked, noAnswer, releasedByPhone, needsSetup };
 
+    // The waits of the link, in milliseconds; tests shorten them.
+    struct Timing {
+        int answerWait = 25'000;
+        int commandRetry = 5'000;
+        int thoughtRetry = 10'000;
+        int thoughtAttempts = 5;
+        int reconnectPause = 5'000;
+        int requestTimeout = 15'000;
+        // A stream that brings nothing at all (not even the relay's keepalive) for this
+        // long is taken as dead.
+        int streamIdleTimeout = 60'000;
+        // "ignored a phone message" at most once per window, the rest counted.
+        int ignoredLogWindow = 60'000;
+    };
+
+    struct Options {
+        QUrl relay = PhoneLink::relay();
+        const Clock *clock = &SystemClock::instance();
+        Timing timing;
+    };
+
+    // The relay takes longer messages as attachments the phone never reads.
+    static constexpr qsizetype maxMessageBytes = 4096;
+    // A longer line from the relay is no message of ours; the stream is dropped.
+    static constexpr qsizetype maxLineBytes = 64 * 1024;
+    static inline const QString fileName = QStringLiteral("phone-link.json");
+
     PhoneLink(JSONStore &store, Log log, QObject *parent = nullptr);
-    ~PhoneLink() override = default;
+    PhoneLink(JSONStore &store, Log log, Options options, QObject *parent = nullptr);
+    ~PhoneLink() override;
+
+    // The relay's base address: SORVANEL_RELAY_URL when it names a usable relay (https, or
+    // plain http on this machine only), else the public relay.
+    static QUrl relay();
+    static std::optional<QUrl> relayFromText(const QString &text);
+    static const QString defaultRelay;
 
     std::function<void(const PhoneThought &)> onThought;
     std::function<void()> onPaired;
@@ -32,14 +78,19 @@ public:
     // The explanation of a lock problem in the current language; none when there is none.
     std::optional<QString> problemText() const;
     // The pairing link of the saved pairing, for the code the phone scans.
-    virtual std::optional<QString> pairingURI() const { return std::nullopt; }
+    virtual std::optional<QString> pairingURI() const;
 
-    virtual void beginPairing() {}
-    virtual void disconnect() {}
+    virtual void beginPairing();
+    virtual void disconnect();
     virtual void sendThought(const PhoneThought &thought);
     virtual void sendStart(const ActiveSession &session);
     virtual void sendEnd(const ActiveSession &session);
     virtual void resumeListening();
+
+    // The session whose start command went out last and has not ended.
+    std::optional<QUuid> currentSessionID() const { return currentSessionID_; }
+    bool isListening() const { return listener_ != nullptr; }
+    const QUrl &relayURL() const { return options_.relay; }
 
 signals:
     void pairingStateChanged();
@@ -53,6 +104,41 @@ protected:
     Log log_;
 
 private:
+    struct Saved {
+        PhonePairing pairing;
+        bool isConfirmed = false;
+        std::optional<QString> lastMessageID;
+        // The session that locked the phone, so its end still reaches the phone after a
+        // relaunch even when the lock setting was switched off meanwhile.
+        std::optional<QUuid> lockedSessionID;
+    };
+    static QJsonValue toJson(const Saved &saved);
+    static std::optional<Saved> savedFrom(const QJsonValue &value);
+
+    void load();
+    void persist();
+    void tightenFile();
+    void startListening();
+    void stopListening();
+    void receive(quint64 token, const QString &text, const QString &messageID);
+    void noteIgnored();
+    void ignoredWindowEnded();
+    void send(const PhoneCommand &command, Instant deadline);
+    qint64 sequenceNumber() const;
+    std::optional<QByteArray> sealedBody(const QByteArray &message) const;
+    QUrl commandTopicURL() const;
+
+    Options options_;
+    QNetworkAccessManager *network_;
     PairingState pairingState_ = PairingState::notPaired;
     LockState lockState_ = LockState::idle;
+    std::optional<Saved> saved_;
+    std::optional<QUuid> currentSessionID_;
+    RelayListener *listener_ = nullptr;
+    quint64 listenerToken_ = 0;
+    QPointer<RelayPublisher> sender_;
+    QTimer *answerWatch_;
+    QTimer *ignoredWindow_;
+    int ignoredCount_ = 0;
+    bool cursorDirty_ = false;
 };

@@ -1,25 +1,124 @@
 #include "app/phone/phone_section.h"
 
+#include "app/phone/pairing_code_card.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
+#include "app/ui/button_styles.h"
+#include "app/ui/card.h"
+#include "app/ui/setting_row.h"
+#include "app/ui/theme.h"
 
-#include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+namespace {
+
+// A hairline in the theme's line colour, as wide as the card's content.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget *parent) : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::current().line); }
+};
+
+} // namespace
 
 PhoneSection::PhoneSection(PhoneLink &link, Binding<bool> lockPhoneToo, QWidget *parent)
     : QWidget(parent), link_(link), lockPhoneToo_(std::move(lockPhoneToo))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    heading_ = new QLabel(this);
-    heading_->setTextFormat(Qt::PlainText);
-    layout->addWidget(heading_);
+    card_ = new Card(QString(), 14, nullptr, this);
+    layout->addWidget(card_);
+    QWidget *surface = card_->surface();
+
+    connectButton_ = new SoftButtonStyle(QString(), surface);
+    connectRow_ = new SettingRow(QStringLiteral("phone"), QString(), std::nullopt, connectButton_, surface);
+    codeCard_ = new PairingCodeCard(link_, surface);
+    disconnectButton_ = new SoftButtonStyle(QString(), surface);
+    connectedRow_ = new SettingRow(QStringLiteral("phone"), QString(), std::nullopt, disconnectButton_, surface);
+    divider_ = new Divider(surface);
+    lockToggle_ = new AppToggle(QString(), false, surface);
+    lockRow_ = new SettingRow(QStringLiteral("system-lock-screen"), QString(), std::nullopt, lockToggle_, surface);
+
+    QVBoxLayout *body = card_->bodyLayout();
+    body->addWidget(connectRow_);
+    body->addWidget(codeCard_);
+    body->addWidget(connectedRow_);
+    body->addWidget(divider_);
+    body->addWidget(lockRow_);
+
+    connect(connectButton_, &QAbstractButton::clicked, this, [this] { link_.beginPairing(); });
+    connect(disconnectButton_, &QAbstractButton::clicked, this, [this] {
+        // Unpairing also turns the lock setting off, even when it already is.
+        lockPhoneToo_.set(false);
+        link_.disconnect();
+    });
+    connect(lockToggle_, &AppToggle::isOnChanged, this, [this](bool on) { lockPhoneToo_.set(on); });
+
+    connect(&link_, &PhoneLink::pairingStateChanged, this, &PhoneSection::showState);
+    connect(&link_, &PhoneLink::lockStateChanged, this, &PhoneSection::refreshProblem);
     connect(&Appearance::shared(), &Appearance::languageChanged, this, &PhoneSection::refreshTexts);
+
     refreshTexts();
+    showState();
+}
+
+void PhoneSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshToggle();
+}
+
+void PhoneSection::showState()
+{
+    const PhoneLink::PairingState state = link_.pairingState();
+    const bool paired = state == PhoneLink::PairingState::paired;
+    const bool waiting = state == PhoneLink::PairingState::waitingForPhone;
+    if (waiting)
+        codeCard_->refresh();
+    if (paired)
+        refreshToggle();
+    connectRow_->setVisible(state == PhoneLink::PairingState::notPaired);
+    codeCard_->setVisible(waiting);
+    connectedRow_->setVisible(paired);
+    divider_->setVisible(paired);
+    lockRow_->setVisible(paired);
 }
 
 void PhoneSection::refreshTexts()
 {
-    heading_->setText(AppStrings::current().phoneHeading);
+    const AppStrings &s = AppStrings::current();
+    card_->setTitle(s.phoneHeading);
+    connectRow_->setTitle(s.phoneConnect);
+    connectRow_->setDetail(s.phoneOneWayNote);
+    connectButton_->setLabel(s.phoneConnect);
+    connectedRow_->setTitle(s.phoneConnected);
+    disconnectButton_->setLabel(s.phoneDisconnect);
+    lockRow_->setTitle(s.phoneLockToo);
+    lockRow_->setDetail(s.phoneOneWayNote);
+    lockToggle_->setLabel(s.phoneLockToo);
+    refreshProblem();
+}
+
+void PhoneSection::refreshProblem() { connectedRow_->setDetail(link_.problemText()); }
+
+void PhoneSection::refreshToggle()
+{
+    if (!lockPhoneToo_.get)
+        return;
+    const bool on = lockPhoneToo_.get();
+    if (lockToggle_->isOn() == on)
+        return;
+    const QSignalBlocker block(lockToggle_);
+    lockToggle_->setOn(on);
 }

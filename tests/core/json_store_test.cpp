@@ -134,6 +134,23 @@ TEST_F(JsonStoreTest, SaveFailsWhenTheTargetCannotBeReplaced)
     EXPECT_TRUE(QFileInfo(dir() + "/t.json").isDir());
 }
 
+TEST_F(JsonStoreTest, PrivateSaveIsOwnerOnlyFromTheStartEvenOverAWiderFile)
+{
+    JSONStore store = makeStore();
+    const QString path = dir() + "/secret.json";
+    // A wide umask would make an ordinary new file readable by everyone.
+    const mode_t old = umask(0);
+    ASSERT_TRUE(store.savePrivateJson(QJsonObject{{"key", "x"}}, "secret.json"));
+    umask(old);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    EXPECT_EQ(QFile::permissions(path) & ~ownerOnly, QFileDevice::Permissions());
+
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(store.savePrivateJson(QJsonObject{{"key", "y"}}, "secret.json"));
+    EXPECT_EQ(QFile::permissions(path) & ~ownerOnly, QFileDevice::Permissions());
+    EXPECT_EQ(read("secret.json"), QByteArray(R"({"key":"y"})"));
+}
+
 TEST_F(JsonStoreTest, RemoveIsQuiet)
 {
     JSONStore s = makeStore();

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/clock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// Posts one sealed message to a relay topic until the relay takes it (HTTP 200) or the
+// plan gives up: a deadline for commands, a number of attempts for thoughts. Every
+// attempt carries the same bytes.
+class RelayPublisher : public QObject {
+    Q_OBJECT
+public:
+    struct Plan {
+        std::optional<Instant> deadline;   // no attempt at or after it
+        int maxAttempts = 0;               // 0: no limit
+        int retryWait = 5'000;             // after each failed attempt
+        int requestTimeout = 15'000;
+        QString deliveredLine;             // logged on delivery, when not empty
+        QString givenUpLine;               // logged after the last failed attempt
+    };
+
+    RelayPublisher(QNetworkAccessManager &network, const QUrl &url, const QByteArray &body, Plan plan,
+                   const Clock &clock, std::function<void(const QString &)> log, QObject *parent = nullptr);
+    ~RelayPublisher() override;
+
+    void start();
+    // Stops at once: a request under way is aborted, a wait ends, nothing is logged.
+    void cancel();
+
+    int attempts() const { return attempts_; }
+
+private:
+    void next();
+    void attemptFinished();
+    void finish();
+
+    QNetworkAccessManager &network_;
+    QUrl url_;
+    QByteArray body_;
+    Plan plan_;
+    const Clock &clock_;
+    std::function<void(const QString &)> log_;
+    QNetworkReply *reply_ = nullptr;
+    QTimer *wait_;
+    int attempts_ = 0;
+    bool done_ = false;
+};

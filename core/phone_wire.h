@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The byte forms of the phone wire: base64url without padding, and the sealed envelope
+// (12-byte nonce, AES-GCM ciphertext, 16-byte tag) with the direction as associated data.
+class PhoneWire {
+public:
+    PhoneWire() = delete;
+
+    // Desktop to phone, and phone to desktop.
+    static inline const QString toPhone = QStringLiteral("c");
+    static inline const QString fromPhone = QStringLiteral("s");
+
+    static constexpr int nonceLength = 12;
+    static constexpr int tagLength = 16;
+
+    static QString base64URL(const QByteArray &bytes);
+    // Also takes standard base64, padded or not; nothing for anything else.
+    static std::optional<QByteArray> data(const QString &base64URL);
+
+    // The envelope text, or nothing when the key does not suit AES, the nonce has the wrong
+    // length or no random nonce could be drawn. A nonce is for tests only: without one a
+    // fresh one comes from the system's generator.
+    static std::optional<QString> seal(const QByteArray &message, const QByteArray &key, const QString &direction,
+                                       const std::optional<QByteArray> &nonce = std::nullopt);
+    // The message, or nothing for text that does not open under this key and direction.
+    static std::optional<QByteArray> open(const QString &text, const QByteArray &key, const QString &direction);
+};

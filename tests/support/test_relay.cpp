@@ -1,0 +1,280 @@
+#include "tests/support/test_relay.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 400:
+        return "Bad Request";
+    case 413:
+        return "Request Entity Too Large";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+TestRelay::TestRelay(QObject *parent) : QObject(parent), server_(new QTcpServer(this))
+{
+    server_->listen(QHostAddress::LocalHost, 0);
+    connect(server_, &QTcpServer::newConnection, this, &TestRelay::accept);
+}
+
+TestRelay::~TestRelay()
+{
+    for (auto it = connections_.begin(); it != connections_.end(); ++it)
+        it.key()->disconnect(this);
+}
+
+QUrl TestRelay::url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_->serverPort())); }
+
+void TestRelay::failNextPublishes(int count, int failStatus)
+{
+    failPublishes_ = count;
+    failPublishStatus_ = failStatus;
+}
+
+void TestRelay::failNextStreams(int count, int status)
+{
+    failStreams_ = count;
+    failStreamStatus_ = status;
+}
+
+qint64 TestRelay::now() const { return QDateTime::currentSecsSinceEpoch(); }
+
+void TestRelay::accept()
+{
+    while (QTcpSocket *socket = server_->nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connections_.insert(socket, Connection{});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            connections_.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void TestRelay::readFrom(QTcpSocket *socket)
+{
+    auto it = connections_.find(socket);
+    if (it == connections_.end())
+        return;
+    it->buffer += socket->readAll();
+    // A kept-alive connection may carry several requests in one read.
+    while (it != connections_.end() && it->streamTopic.isEmpty()) {
+        const qsizetype headerEnd = it->buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = it->buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        qsizetype length = 0;
+        bool close = false;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = colon > 0 ? line.left(colon).trimmed().toLower() : QByteArray();
+            if (name == "content-length")
+                length = line.mid(colon + 1).trimmed().toLongLong();
+            else if (name == "connection")
+                close = line.mid(colon + 1).trimmed().toLower() == "close";
+        }
+        if (it->buffer.size() < headerEnd + 4 + length)
+            return;
+        Request request;
+        request.method = first.value(0);
+        const QByteArray target = first.value(1);
+        const qsizetype question = target.indexOf('?');
+        request.path = question < 0 ? target : target.left(question);
+        request.query = question < 0 ? QByteArray() : target.mid(question + 1);
+        request.body = it->buffer.mid(headerEnd + 4, length);
+        it->buffer.remove(0, headerEnd + 4 + length);
+        it->closeAfterAnswer = close;
+        requests_.append(request);
+        handle(socket, request);
+        emit requestHandled();
+        it = connections_.find(socket);
+    }
+}
+
+void TestRelay::handle(QTcpSocket *socket, const Request &request)
+{
+    const QList<QByteArray> parts = request.path.split('/');
+    const QString topic = QString::fromUtf8(QByteArray::fromPercentEncoding(parts.value(1)));
+    if (request.method == "POST" && parts.size() == 2 && !topic.isEmpty()) {
+        int status = publishStatus_;
+        if (failPublishes_ > 0) {
+            --failPublishes_;
+            status = failPublishStatus_;
+        }
+        QByteArray body = "{\"error\":\"refused\"}\n";
+        if (status == 200) {
+            const QString id = publish(topic, QString::fromUtf8(request.body));
+            body = eventLine(messages_.last(), "message");
+            Q_UNUSED(id);
+        }
+        if (publishDelay_ > 0) {
+            QTimer::singleShot(publishDelay_, socket, [this, socket, status, body] { answer(socket, status, body); });
+            return;
+        }
+        answer(socket, status, body);
+        return;
+    }
+    if (request.method == "GET" && parts.size() == 3 && parts[2] == "json" && !topic.isEmpty()) {
+        if (failStreams_ > 0) {
+            --failStreams_;
+            connections_[socket].closeAfterAnswer = true;
+            answer(socket, failStreamStatus_, "{\"code\":50001,\"http\":500,\"error\":\"failure\"}\n");
+            return;
+        }
+        QString since;
+        for (const QByteArray &item : request.query.split('&'))
+            if (item.startsWith("since="))
+                since = QString::fromUtf8(QByteArray::fromPercentEncoding(item.mid(6)));
+        openStream(socket, topic, since);
+        return;
+    }
+    answer(socket, 404, "{\"error\":\"not found\"}\n");
+}
+
+void TestRelay::answer(QTcpSocket *socket, int status, const QByteArray &body)
+{
+    const auto it = connections_.constFind(socket);
+    if (it == connections_.constEnd())
+        return;
+    const bool close = it->closeAfterAnswer;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size());
+    head += close ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n";
+    socket->write(head + body);
+    if (close)
+        socket->disconnectFromHost();
+}
+
+void TestRelay::openStream(QTcpSocket *socket, const QString &topic, const QString &since)
+{
+    connections_[socket].streamTopic = topic;
+    // No length: the stream ends when the connection does.
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson; charset=utf-8\r\nConnection: close\r\n\r\n");
+    Message open{QStringLiteral("open%1").arg(nextId_), now(), topic, QString()};
+    socket->write(eventLine(open, "open"));
+
+    QList<Message> backlog;
+    for (const Message &m : messages_)
+        if (m.topic == topic)
+            backlog.append(m);
+    qsizetype from = backlog.size();
+    bool number = false;
+    const qint64 sinceTime = since.toLongLong(&number);
+    if (since == QLatin1String("all")) {
+        from = 0;
+    } else if (since == QLatin1String("latest")) {
+        from = backlog.isEmpty() ? 0 : backlog.size() - 1;
+    } else if (number) {
+        from = 0;
+        while (from < backlog.size() && backlog[from].time < sinceTime)
+            ++from;
+    } else {
+        for (qsizetype i = 0; i < backlog.size(); ++i)
+            if (backlog[i].id == since)
+                from = i + 1;
+    }
+    for (qsizetype i = from; i < backlog.size(); ++i)
+        socket->write(eventLine(backlog[i], "message"));
+    emit streamOpened(topic);
+}
+
+QByteArray TestRelay::eventLine(const Message &m, const char *event) const
+{
+    QJsonObject o;
+    o.insert(QLatin1String("id"), m.id);
+    o.insert(QLatin1String("time"), m.time);
+    o.insert(QLatin1String("event"), QLatin1String(event));
+    o.insert(QLatin1String("topic"), m.topic);
+    if (QByteArray(event) == "message")
+        o.insert(QLatin1String("message"), m.text);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+void TestRelay::dropStreams()
+{
+    const QList<QTcpSocket *> sockets = connections_.keys();
+    for (QTcpSocket *socket : sockets) {
+        auto it = connections_.find(socket);
+        if (it == connections_.end() || it->streamTopic.isEmpty())
+            continue;
+        // Nothing more reaches a dropped stream, not even what is still queued.
+        it->streamTopic.clear();
+        socket->abort();
+    }
+}
+
+void TestRelay::inject(const QString &topic, const QByteArray &bytes)
+{
+    for (auto it = connections_.begin(); it != connections_.end(); ++it)
+        if (it->streamTopic == topic)
+            it.key()->write(bytes);
+}
+
+void TestRelay::sendKeepalive(const QString &topic)
+{
+    inject(topic, eventLine(Message{QStringLiteral("keep%1").arg(nextId_), now(), topic, QString()}, "keepalive"));
+}
+
+QString TestRelay::publish(const QString &topic, const QString &text)
+{
+    Message m{QStringLiteral("m%1").arg(nextId_++), now(), topic, text};
+    messages_.append(m);
+    inject(topic, eventLine(m, "message"));
+    emit messageStored(topic);
+    return m.id;
+}
+
+QList<TestRelay::Message> TestRelay::messages(const QString &topic) const
+{
+    QList<Message> out;
+    for (const Message &m : messages_)
+        if (m.topic == topic)
+            out.append(m);
+    return out;
+}
+
+QList<TestRelay::Request> TestRelay::requests(const QByteArray &method) const
+{
+    QList<Request> out;
+    for (const Request &r : requests_)
+        if (r.method == method)
+            out.append(r);
+    return out;
+}
+
+int TestRelay::openStreams(const QString &topic) const
+{
+    int n = 0;
+    for (const Connection &c : connections_)
+        if (c.streamTopic == topic)
+            ++n;
+    return n;
+}

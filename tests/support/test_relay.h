@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A small publish/subscribe relay on 127.0.0.1 for tests: POST /TOPIC stores a message
+// and sends it to the topic's open streams; GET /TOPIC/json?since=CURSOR answers with a
+// stream of JSON lines (an "open" event, the messages after the cursor, then new ones
+// as they come) that stays open until the relay drops it. Switches make it fail.
+class TestRelay : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path;   // as sent, still percent-encoded
+        QByteArray query;  // as sent, without "?"
+        QByteArray body;
+    };
+    struct Message {
+        QString id;
+        qint64 time = 0;
+        QString topic;
+        QString text;
+    };
+
+    explicit TestRelay(QObject *parent = nullptr);
+    ~TestRelay() override;
+
+    QUrl url() const;
+
+    // Publishing: every POST is answered with `status` (200 unless set), and the next
+    // `count` POSTs with `failStatus` first. Only a 200 stores the message.
+    void setPublishStatus(int status) { publishStatus_ = status; }
+    void failNextPublishes(int count, int failStatus = 500);
+    // A POST that takes longer than this many milliseconds to answer (0: at once).
+    void setPublishDelay(int milliseconds) { publishDelay_ = milliseconds; }
+
+    // Streams: answer the next `count` GETs with this status and a short error body.
+    void failNextStreams(int count, int status = 500);
+    // Closes every open stream, as a relay restart or a lost connection would.
+    void dropStreams();
+    // Writes raw bytes (a line feed is not added) to every open stream of the topic.
+    void inject(const QString &topic, const QByteArray &bytes);
+    void sendKeepalive(const QString &topic);
+
+    // Stores a message as if someone had posted it; returns its id.
+    QString publish(const QString &topic, const QString &text);
+
+    QList<Message> messages(const QString &topic) const;
+    QList<Request> requests() const { return requests_; }
+    QList<Request> requests(const QByteArray &method) const;
+    int openStreams(const QString &topic) const;
+
+signals:
+    void requestHandled();
+    void messageStored(const QString &topic);
+    void streamOpened(const QString &topic);
+
+private:
+    struct Connection {
+        QByteArray buffer;
+        QString streamTopic;  // empty unless the socket carries a stream
+        bool closeAfterAnswer = false;
+    };
+
+    void accept();
+    void readFrom(QTcpSocket *socket);
+    void handle(QTcpSocket *socket, const Request &request);
+    void answer(QTcpSocket *socket, int status, const QByteArray &body);
+    void openStream(QTcpSocket *socket, const QString &topic, const QString &since);
+    QByteArray eventLine(const Message &m, const char *event) const;
+    qint64 now() const;
+
+    QTcpServer *server_;
+    QHash<QTcpSocket *, Connection> connections_;
+    QList<Message> messages_;
+    QList<Request> requests_;
+    int publishStatus_ = 200;
+    int failPublishes_ = 0;
+    int failPublishStatus_ = 500;
+    int publishDelay_ = 0;
+    int failStreams_ = 0;
+    int failStreamStatus_ = 500;
+    int nextId_ = 1;
+};
