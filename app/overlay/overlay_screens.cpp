@@ -142,7 +142,6 @@ void WarningScreen::setState(const OverlayState &state)
         return;
     info_ = state.warningInfo;
     return_->setInfo(info_);
-    refresh();
 }
 
 void WarningScreen::refresh()
@@ -210,11 +209,7 @@ void EmergencyExitScreen::enter(const OverlayState &state)
     refresh();
 }
 
-void EmergencyExitScreen::setState(const OverlayState &state)
-{
-    waitUntil_ = state.waitUntil;
-    refreshGate();
-}
+void EmergencyExitScreen::setState(const OverlayState &state) { waitUntil_ = state.waitUntil; }
 
 QString EmergencyExitScreen::exitHint(Instant now) const
 {
@@ -446,24 +441,10 @@ FinishedScreen::FinishedScreen(SessionController &controller, AppData &data, QWi
     done_ = shieldButton<PrimaryPillStyle>(QString(), this);
     connect(done_, &QPushButton::clicked, this, [this] { controller_.setOverlay(OverlayState::none()); });
     column_->addWidget(done_, 0, Qt::AlignHCenter);
-    connect(&data_, &AppData::thoughtsChanged, this, [this] {
-        if (isVisible())
-            refresh();
-    });
     applyScale();
 }
 
-void FinishedScreen::enter(const OverlayState &state)
-{
-    record_ = state.record;
-    refresh();
-}
-
-void FinishedScreen::setState(const OverlayState &state)
-{
-    record_ = state.record;
-    refresh();
-}
+void FinishedScreen::setState(const OverlayState &state) { record_ = state.record; }
 
 void FinishedScreen::refresh()
 {

@@ -38,7 +38,7 @@ public:
 
     // The state's screen is shown afresh: typed text and other passing state start over.
     virtual void enter(const OverlayState &state);
-    // The same state with another payload: passing state stays.
+    // The same state with another payload: passing state stays. The view refreshes after.
     virtual void setState(const OverlayState &state);
     // Reads the engine, the store and the texts again.
     virtual void refresh() {}
@@ -223,7 +223,6 @@ class FinishedScreen : public OverlayScreen {
     Q_OBJECT
 public:
     FinishedScreen(SessionController &controller, AppData &data, QWidget *parent);
-    void enter(const OverlayState &state) override;
     void setState(const OverlayState &state) override;
     void refresh() override;
     bool handleKey(QKeyEvent *event) override;

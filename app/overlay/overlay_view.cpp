@@ -7,9 +7,10 @@
 #include "app/ui/appearance.h"
 #include "app/ui/theme_background.h"
 
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPrimary, double scale, QWidget *parent)
@@ -22,19 +23,13 @@ OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPr
     background_ = new ThemeBackground(std::nullopt, this);
     outer->addWidget(background_);
 
-    const int padding = int(std::lround((primary_ ? 40 : 48) * scale_));
-    const int maxWidth = int(std::lround((primary_ ? 760 : 900) * scale_));
-    auto *rows = new QVBoxLayout(background_);
-    rows->setContentsMargins(padding, padding, padding, padding);
-    auto *middle = new QHBoxLayout;
+    padding_ = int(std::lround((primary_ ? 40 : 48) * scale_));
+    maxWidth_ = int(std::lround((primary_ ? 760 : 900) * scale_));
     holder_ = new QWidget(background_);
-    holder_->setMaximumWidth(maxWidth);
-    middle->addStretch();
-    middle->addWidget(holder_, 1000);
-    middle->addStretch();
-    rows->addStretch();
-    rows->addLayout(middle);
-    rows->addStretch();
+    // The column is placed by hand: its height follows its width (wrapped quotes and
+    // goals), which nested box layouts do not pass on reliably.
+    background_->installEventFilter(this);
+    holder_->installEventFilter(this);
     auto *stack = new QVBoxLayout(holder_);
     stack->setContentsMargins(0, 0, 0, 0);
 
@@ -60,6 +55,31 @@ OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPr
     connect(&controller_, &SessionController::statusChanged, this, &OverlayView::refreshIfVisible);
     connect(&data_, &AppData::thoughtsChanged, this, &OverlayView::refreshIfVisible);
     connect(&Appearance::shared(), &Appearance::languageChanged, this, &OverlayView::refreshIfVisible);
+}
+
+bool OverlayView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == background_ && event->type() == QEvent::Resize)
+        || (watched == holder_ && event->type() == QEvent::LayoutRequest)
+        || (watched == background_ && event->type() == QEvent::LayoutRequest))
+        placeColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayView::placeColumn()
+{
+    const QRect area = background_->rect().adjusted(padding_, padding_, -padding_, -padding_);
+    const int width = std::max(0, std::min(maxWidth_, area.width()));
+    QLayout *stack = holder_->layout();
+    if (stack)
+        stack->activate();
+    int height = holder_->hasHeightForWidth() ? holder_->heightForWidth(width) : holder_->sizeHint().height();
+    if (height < 0)
+        height = holder_->sizeHint().height();
+    height = std::min(height, std::max(0, area.height()));
+    const QRect target(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height);
+    if (holder_->geometry() != target)
+        holder_->setGeometry(target);
 }
 
 OverlayScreen *OverlayView::screenFor(OverlayState::Kind kind) const

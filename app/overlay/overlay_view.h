@@ -49,10 +49,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     OverlayScreen *screenFor(OverlayState::Kind kind) const;
     void refreshIfVisible();
+    void placeColumn();
 
     SessionController &controller_;
     AppData &data_;
@@ -60,6 +62,8 @@ private:
     double scale_;
     ThemeBackground *background_;
     QWidget *holder_;
+    int padding_ = 0;
+    int maxWidth_ = 0;
     OverlayScreen *current_ = nullptr;
     OverlayState shown_;
     WarningScreen *warning_ = nullptr;

@@ -52,6 +52,11 @@ OverlayWindows::Options completed(OverlayWindows::Options o)
         o.fadesShow = compositorRuns;
     if (!o.isActive)
         o.isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    if (!o.grabKeyboard)
+        o.grabKeyboard = [](QWidget *w, bool on) {
+            QWindow *handle = w->windowHandle();
+            return handle && handle->setKeyboardGrabEnabled(on);
+        };
     if (!o.activate)
         o.activate = [](QWidget *w) {
             w->raise();
@@ -324,15 +329,14 @@ void OverlayWindows::holdKeyboard()
         holding_ = false;
         return;
     }
-    QWindow *handle = primary_->windowHandle();
-    holding_ = handle && handle->setKeyboardGrabEnabled(true);
+    holding_ = options_.grabKeyboard(primary_, true);
     grabTimer_.start(holding_ ? options_.grabKeepMs : options_.grabRetryMs);
 }
 
 void OverlayWindows::releaseKeyboard()
 {
     grabTimer_.stop();
-    if (primary_ && primary_->windowHandle())
-        primary_->windowHandle()->setKeyboardGrabEnabled(false);
+    if (primary_)
+        options_.grabKeyboard(primary_, false);
     holding_ = false;
 }

@@ -75,6 +75,8 @@ public:
         // Whether window opacity shows (a compositor runs); without, fades end at once.
         std::function<bool()> fadesShow;
         std::function<bool()> isActive;
+        // Takes (true) or gives back (false) the keyboard for a shield; false when it failed.
+        std::function<bool(QWidget *, bool)> grabKeyboard;
         // Brings a shield forward and gives it the keyboard focus.
         std::function<void(QWidget *)> activate;
         // Runs `action` after `ms`, unless `context` is gone by then.
@@ -96,6 +98,8 @@ public:
     // Windows taken down but not yet gone (fading out).
     int leavingCount() const;
     bool isHoldingKeyboard() const { return holding_; }
+    // Retries the keyboard until it holds, then takes it again now and then.
+    QTimer *keyboardTimer() { return &grabTimer_; }
 
     // A screen was added, removed, moved or resized: a new set when the frames differ.
     void rebuildIfVisible();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <memory>
 
 namespace overlay_test {
@@ -44,6 +45,13 @@ inline void pressKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers =
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(target, &press);
+}
+
+// Fires a widget's timer by hand, as if its interval had passed.
+inline void fire(QTimer *timer)
+{
+    ASSERT_TRUE(timer);
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
 }
 
 inline void deleteLaterNow() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

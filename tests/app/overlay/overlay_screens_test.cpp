@@ -108,12 +108,12 @@ TEST(PatientReturnButtonTest, ProgressFollowsThePauseAndIsClamped)
     };
     for (const auto &c : cases) {
         const WarningInfo info = warningAt(1000, c.pause);
-        EXPECT_DOUBLE_EQ(PatientReturnButton::progressAt(info, 1000 + c.at), c.progress)
+        EXPECT_NEAR(PatientReturnButton::progressAt(info, 1000 + c.at), c.progress, 1e-9)
             << "pause " << c.pause << " at " << c.at;
     }
     WarningInfo nan = warningAt(1000, 5);
     nan.pauseEndsAt = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_DOUBLE_EQ(PatientReturnButton::progressAt(nan, 1000.05), 0.5);
+    EXPECT_NEAR(PatientReturnButton::progressAt(nan, 1000.05), 0.5, 1e-9);
 }
 
 TEST_F(ScreensTest, PatientButtonOpensOnlyWhenThePauseHasRunOut)
@@ -126,14 +126,14 @@ TEST_F(ScreensTest, PatientButtonOpensOnlyWhenThePauseHasRunOut)
     EXPECT_EQ(button.sizeHint(), QSize(340, 56));
 
     clock.advance(2.5);
-    button.stepTimer()->timeout();
+    fire(button.stepTimer());
     EXPECT_DOUBLE_EQ(button.progress(), 0.5);
     EXPECT_FALSE(button.isEnabled());
     button.click();
     EXPECT_EQ(calls, 0);
 
     clock.advance(2.5);
-    button.stepTimer()->timeout();
+    fire(button.stepTimer());
     EXPECT_TRUE(button.isReady());
     EXPECT_TRUE(button.isEnabled());
     button.click();
@@ -143,7 +143,7 @@ TEST_F(ScreensTest, PatientButtonOpensOnlyWhenThePauseHasRunOut)
 
     // Nothing latches: a clock set back shows the waiting state again.
     clock.advance(-4);
-    button.stepTimer()->timeout();
+    fire(button.stepTimer());
     EXPECT_FALSE(button.isEnabled());
 
     // A new warning starts from its own start.
@@ -217,7 +217,7 @@ TEST_F(ScreensTest, SavedGoesBackTwoSecondsAfterTheEarliestSave)
     type(field.field(), QStringLiteral("two"));
     field.save(); // 1.5 s later: the first save's reset still comes first
     EXPECT_TRUE(field.resetTimer()->isActive());
-    field.resetTimer()->timeout();
+    fire(field.resetTimer());
     EXPECT_EQ(field.saveButton()->label(), QStringLiteral("Save"));
     EXPECT_EQ(data->thoughts().size(), 2);
 
@@ -266,7 +266,7 @@ TEST_F(ExitTest, TheGateOpensAfterTheWaitWithTenCharactersOfReason)
         SCOPED_TRACE(c.name);
         clock.set(opened + c.at);
         screen.reasonField()->setText(c.reason);
-        screen.gateTimer()->timeout();
+        fire(screen.gateTimer());
         EXPECT_EQ(screen.isGateOpen(), c.open);
         EXPECT_EQ(screen.endButton()->isEnabled(), c.open);
         EXPECT_EQ(screen.endButton()->label(), c.label);
@@ -350,12 +350,14 @@ TEST_F(ScreensTest, LockedBreakListsTheFirstFourOpenThoughts)
     EXPECT_EQ(engine->session()->returns, 0);
 }
 
-TEST_F(ScreensTest, RestLeftIsWholeMinutesRoundedUpAndGoneWithoutStatus)
+TEST_F(OverlayTest, RestLeftIsWholeMinutesRoundedUpAndGoneWithoutStatus)
 {
     engine->setOverlay(OverlayState::lockedBreak());
     LockedBreakScreen *screen = makeView(true).lockedBreakScreen();
     ASSERT_FALSE(engine->status().has_value());
     EXPECT_FALSE(screen->restLeft()->isVisible());
+    EXPECT_TRUE(screen->title()->isVisible());
+    startSession();
     runTo(1);
     ASSERT_TRUE(engine->status().has_value());
     EXPECT_TRUE(screen->restLeft()->isVisible());

@@ -1,5 +1,6 @@
 #include "app/overlay/overlay_screens.h"
 #include "app/overlay/patient_return_button.h"
+#include "app/overlay/rotating_quote.h"
 #include "app/overlay/thought_field.h"
 #include "app/ui/app_text_field.h"
 #include "tests/app/overlay/overlay_fixture.h"
@@ -74,3 +75,4 @@ TEST_F(OverlayScreenshotsTest, SecondaryScreens)
 }
 
 } // namespace
+

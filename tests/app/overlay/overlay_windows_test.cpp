@@ -1,4 +1,5 @@
 #include "app/overlay/overlay_screens.h"
+#include "app/overlay/rotating_quote.h"
 #include "app/overlay/overlay_windows.h"
 #include "tests/app/overlay/overlay_fixture.h"
 
@@ -34,6 +35,10 @@ protected:
         o.fadesShow = [] { return false; };
         o.isActive = [this] { return active; };
         o.activate = [this](QWidget *w) { activated.append(w); };
+        o.grabKeyboard = [this](QWidget *w, bool on) {
+            grabs.append({w, on, w->isVisible()});
+            return on && grabHolds;
+        };
         o.schedule = [this](int ms, QObject *, std::function<void()> action) {
             delays.append(ms);
             checks.append(std::move(action));
@@ -60,6 +65,14 @@ protected:
     QList<Screen> screens = kTwoScreens;
     bool active = true;
     QList<QWidget *> activated;
+    struct Grab {
+        QWidget *window;
+        bool on;
+        bool visible;
+        bool operator==(const Grab &) const = default;
+    };
+    QList<Grab> grabs;
+    bool grabHolds = true;
     QList<int> delays;
     QList<std::function<void()>> checks;
     std::unique_ptr<OverlayWindows> windows;
@@ -209,6 +222,37 @@ TEST_F(OverlayWindowsTest, ChecksBringBackOnlyTheShieldOfTheCurrentSet)
     runChecks(4, 6);
     EXPECT_TRUE(activated.isEmpty());
     deleteLaterNow();
+}
+
+TEST_F(OverlayWindowsTest, ThePrimaryShieldHoldsTheKeyboardAndGivesItBackFirst)
+{
+    grabHolds = false;
+    engine->setOverlay(OverlayState::warning(warningAt(clock.now(), 5)));
+    QWidget *shield = windows->primaryShield();
+    ASSERT_EQ(grabs.size(), 1);
+    EXPECT_EQ(grabs[0], (Grab{shield, true, true}));
+    EXPECT_FALSE(windows->isHoldingKeyboard());
+
+    EXPECT_TRUE(windows->keyboardTimer()->isActive());
+    EXPECT_EQ(windows->keyboardTimer()->interval(), 100);
+
+    // Retried until it holds, then taken again now and then.
+    engine->setOverlay(OverlayState::emergencyExit(clock.now() + 60));
+    EXPECT_EQ(grabs.size(), 1); // a change of state is no reason to grab
+    fire(windows->keyboardTimer());
+    EXPECT_EQ(grabs.size(), 2);
+    grabHolds = true;
+    fire(windows->keyboardTimer());
+    EXPECT_TRUE(windows->isHoldingKeyboard());
+    EXPECT_EQ(grabs.last(), (Grab{shield, true, true}));
+    EXPECT_EQ(windows->keyboardTimer()->interval(), 1000);
+
+    // Down: the keyboard goes back while the shield is still on screen, then it goes.
+    engine->setOverlay(OverlayState::none());
+    EXPECT_EQ(grabs.last(), (Grab{shield, false, true}));
+    EXPECT_FALSE(shield->isVisible());
+    EXPECT_FALSE(windows->isHoldingKeyboard());
+    EXPECT_FALSE(windows->keyboardTimer()->isActive());
 }
 
 TEST_F(OverlayWindowsTest, ShieldsRefuseToBeClosedByAnythingButTheirOwner)

@@ -40,7 +40,7 @@ TEST_F(RotatingQuoteTest, DrawsOnShowAndTakesTurnsWithTheAlternateSet)
     EXPECT_EQ(quote.rotationTimer()->interval(), 60000);
     QList<std::optional<QuoteCategory>> sets{categoryOf(quote.text())};
     for (int i = 0; i < 4; ++i) {
-        quote.rotationTimer()->timeout();
+        fire(quote.rotationTimer());
         sets.append(categoryOf(quote.text()));
     }
     EXPECT_EQ(sets, (QList<std::optional<QuoteCategory>>{QuoteCategory::urge, QuoteCategory::returning, QuoteCategory::urge,
@@ -53,7 +53,7 @@ TEST_F(RotatingQuoteTest, DrawsOnShowAndTakesTurnsWithTheAlternateSet)
     EXPECT_FALSE(quote.isFading());
     quote.show();
     EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::urge);
-    quote.rotationTimer()->timeout();
+    fire(quote.rotationTimer());
     EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::returning);
 }
 
@@ -61,7 +61,7 @@ TEST_F(RotatingQuoteTest, ALanguageOrSetChangeStartsOverAtOnce)
 {
     RotatingQuote quote(*data, QuoteCategory::rest, std::nullopt, 30, 42, nullptr);
     quote.show();
-    quote.rotationTimer()->timeout();
+    fire(quote.rotationTimer());
     ASSERT_TRUE(quote.isFading());
 
     screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
@@ -90,8 +90,8 @@ TEST_F(RotatingQuoteTest, EveryDrawAdvancesTheOneDeckAcrossViews)
     b.show();
     seen << a.text() << b.text();
     for (int i = 0; i < 9; ++i) {
-        a.rotationTimer()->timeout();
-        b.rotationTimer()->timeout();
+        fire(a.rotationTimer());
+        fire(b.rotationTimer());
         seen << a.text() << b.text();
     }
     // Twenty draws of a twenty-text set: each text once.
