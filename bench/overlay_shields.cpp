@@ -28,6 +28,11 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -81,38 +86,63 @@ struct Rig {
     }
 };
 
-// Another X client that counts the windows mapped on the root.
+// Another X client, on a thread of its own, that notes when windows are mapped on the
+// root, whatever the program's own thread is busy with.
 class MapWatcher {
 public:
     MapWatcher() : c_(xcb_connect(nullptr, nullptr))
     {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(c_, root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(c_);
+        thread_ = std::thread([this] {
+            while (xcb_generic_event_t *e = xcb_wait_for_event(c_)) {
+                const auto type = e->response_type & 0x7f;
+                std::free(e);
+                if (type == XCB_MAP_NOTIFY) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    maps_.push_back(std::chrono::steady_clock::now());
+                }
+                if (stop_)
+                    break;
+            }
+        });
     }
-    ~MapWatcher() { xcb_disconnect(c_); }
-
-    void drain()
+    ~MapWatcher()
     {
-        while (xcb_generic_event_t *e = xcb_poll_for_event(c_))
-            std::free(e);
+        stop_ = true;
+        // Any event wakes the thread: map and unmap a window of our own.
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const xcb_window_t w = xcb_generate_id(c_);
+        const uint32_t redirect = 1;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &redirect);
+        xcb_map_window(c_, w);
+        xcb_flush(c_);
+        thread_.join();
+        xcb_disconnect(c_);
     }
-    // Maps seen since the last call, without waiting.
-    int maps()
+    void clear()
     {
-        int n = 0;
-        while (xcb_generic_event_t *e = xcb_poll_for_event(c_)) {
-            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY)
-                ++n;
-            std::free(e);
-        }
-        return n;
+        std::lock_guard<std::mutex> lock(mutex_);
+        maps_.clear();
+    }
+    // When the n-th map since clear() was seen, if it was.
+    std::optional<std::chrono::steady_clock::time_point> mapped(size_t n)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (maps_.size() < n)
+            return std::nullopt;
+        return maps_[n - 1];
     }
 
 private:
     xcb_connection_t *c_;
-    xcb_window_t root_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::chrono::steady_clock::time_point> maps_;
+    std::atomic<bool> stop_{false};
 };
 
 void settle(int ms)
@@ -142,20 +172,22 @@ void BM_ShieldsUp(benchmark::State &state)
     settle(100);
     std::vector<double> latencies;
     for (auto _ : state) {
-        watcher.drain();
+        rig.clock.advance(5); // past the hold-off that follows every return
+        watcher.clear();
         QElapsedTimer t;
         t.start();
+        const auto begin = std::chrono::steady_clock::now();
         rig.workspace.simulateActivation(kBlocked);
-        int mapped = 0;
-        while (mapped < screens && t.elapsed() < 2000) {
-            QCoreApplication::processEvents();
-            mapped += watcher.maps();
-        }
-        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        while (!watcher.mapped(size_t(screens)) && t.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const auto end = watcher.mapped(size_t(screens)).value_or(std::chrono::steady_clock::now());
+        const double seconds = std::chrono::duration<double>(end - begin).count();
         state.SetIterationTime(seconds);
         latencies.push_back(seconds * 1000.0);
-        if (!rig.shields->isShowing())
+        if (!rig.shields->isShowing()) {
             state.SkipWithError("no shield came up");
+            break;
+        }
         state.PauseTiming();
         rig.engine->setOverlay(OverlayState::none());
         settle(60); // the old set goes and the next one is built ahead
@@ -180,11 +212,13 @@ void BM_StateSwitch(benchmark::State &state)
     rig.engine->setOverlay(states[0]);
     settle(100);
     std::vector<double> times;
+    std::vector<double> decided;
     int i = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         rig.engine->setOverlay(states[++i % 4]);
+        decided.push_back(double(t.nsecsElapsed()) / 1e6);
         // Until the change is on screen.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -196,6 +230,8 @@ void BM_StateSwitch(benchmark::State &state)
     if (!times.empty()) {
         state.counters["median_ms"] = times[times.size() / 2];
         state.counters["max_ms"] = times.back();
+        std::sort(decided.begin(), decided.end());
+        state.counters["content_ms"] = decided[decided.size() / 2];
     }
 }
 BENCHMARK(BM_StateSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -6,4 +6,5 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-$here/../build}
 export SORVANEL_BENCH_PRIVATE_X11=1
 export SORVANEL_FONT_DIR=${SORVANEL_FONT_DIR:-$build/bin/Fonts}
-exec "$here/../scripts/with-x11" "$build/bin/bench_overlay_shields"
+shift || true
+exec "$here/../scripts/with-x11" "$build/bin/bench_overlay_shields" "$@"

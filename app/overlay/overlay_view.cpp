@@ -9,9 +9,47 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The theme's background, painted once per size and theme and then only copied: the
+// screens above it change in place, and each change repaints the part below them.
+class ShieldBackground : public QWidget {
+public:
+    explicit ShieldBackground(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] {
+            cache_ = QPixmap();
+            update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (cache_.isNull() || cache_.size() != size() * ratio) {
+            cache_ = QPixmap(size() * ratio);
+            cache_.setDevicePixelRatio(ratio);
+            QPainter p(&cache_);
+            ThemeBackground::paint(p, QRectF(rect()), Appearance::shared().theme());
+        }
+        QPainter p(this);
+        p.drawPixmap(event->rect(), cache_, QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+    }
+
+private:
+    QPixmap cache_;
+};
+
+} // namespace
 
 OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPrimary, double scale, QWidget *parent)
     : QWidget(parent), controller_(controller), data_(data), primary_(isPrimary), scale_(scale)
@@ -20,7 +58,7 @@ OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPr
     OverlayScale::set(this, scale_);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    background_ = new ThemeBackground(std::nullopt, this);
+    background_ = new ShieldBackground(this);
     outer->addWidget(background_);
 
     padding_ = int(std::lround((primary_ ? 40 : 48) * scale_));

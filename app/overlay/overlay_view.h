@@ -15,7 +15,6 @@ class QKeyEvent;
 class QWidget;
 class SecondaryScreen;
 class SessionController;
-class ThemeBackground;
 class WarningScreen;
 
 // The whole content of one shield: the theme's background and, on the primary screen, the
@@ -60,7 +59,7 @@ private:
     AppData &data_;
     bool primary_;
     double scale_;
-    ThemeBackground *background_;
+    QWidget *background_;
     QWidget *holder_;
     int padding_ = 0;
     int maxWidth_ = 0;

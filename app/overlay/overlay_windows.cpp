@@ -38,6 +38,14 @@ bool compositorRuns()
     return owned;
 }
 
+// Sends what is queued for the X server now: the maps reach it before the first paint.
+void flushX()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t *c = x11 ? x11->connection() : nullptr)
+        xcb_flush(c);
+}
+
 OverlayWindows::Options completed(OverlayWindows::Options o)
 {
     if (!o.screens)
@@ -254,6 +262,7 @@ void OverlayWindows::show()
         options_.activate(primary_);
         holdKeyboard();
     }
+    flushX();
     if (fades) {
         for (const QPointer<QWidget> &w : std::as_const(windows_)) {
             auto *fade = new QPropertyAnimation(w.data(), "windowOpacity", w.data());

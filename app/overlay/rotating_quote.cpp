@@ -69,7 +69,7 @@ RotatingQuote::RotatingQuote(AppData &data, QuoteCategory category, std::optiona
     setSizePolicy(policy);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
-        if (isVisible())
+        if (isVisible() && !firstDrawPending_)
             restart();
     });
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
@@ -80,7 +80,7 @@ void RotatingQuote::setCategory(QuoteCategory category)
     if (category == category_)
         return;
     category_ = category;
-    if (isVisible())
+    if (isVisible() && !firstDrawPending_)
         restart();
 }
 
@@ -174,7 +174,21 @@ void RotatingQuote::paintEvent(QPaintEvent *)
 void RotatingQuote::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    restart();
+    // The first text comes just after the window is on screen: drawing saves the deck,
+    // and the shield must cover the screen first. A view that is gone again by then
+    // still makes its draw.
+    if (firstDrawPending_)
+        return;
+    firstDrawPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            firstDrawPending_ = false;
+            restart();
+            if (!isVisible())
+                rotation_->stop();
+        },
+        Qt::QueuedConnection);
 }
 
 void RotatingQuote::hideEvent(QHideEvent *event)

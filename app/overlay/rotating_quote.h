@@ -57,6 +57,7 @@ private:
     double size_;
     QString text_;
     QString outgoing_;
+    bool firstDrawPending_ = false;
     double fade_ = 1.0; // 0 at the start of a cross-fade, 1 when the new text stands alone
     QuoteCategory nextSet_;
     QTimer *rotation_;

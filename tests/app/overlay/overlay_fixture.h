@@ -54,6 +54,9 @@ inline void fire(QTimer *timer)
     ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
 }
 
+// Runs what was posted for later: the quotes draw their first text just after showing.
+inline void drainPosted() { QCoreApplication::sendPostedEvents(); }
+
 inline void deleteLaterNow() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 class OverlayTest : public EngineTest {
@@ -77,6 +80,7 @@ protected:
         view = std::make_unique<OverlayView>(*engine, *data, primary, OverlayScale::forScreenHeight(size.height()));
         view->resize(size);
         view->show();
+        drainPosted();
         return *view;
     }
 

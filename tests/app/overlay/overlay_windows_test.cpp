@@ -109,6 +109,7 @@ TEST_F(OverlayWindowsTest, OneShieldPerScreenThroughEveryStateUntilNone)
     for (const auto &step : steps) {
         SCOPED_TRACE(step.screen);
         engine->setOverlay(step.state);
+        drainPosted();
         EXPECT_EQ(shields(), set);
         EXPECT_EQ(activated.size(), 1);
         OverlayScreen *current = set[1]->view()->currentScreen();

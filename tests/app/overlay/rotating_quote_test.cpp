@@ -24,6 +24,7 @@ TEST_F(RotatingQuoteTest, IntervalsThatAreNoIntervalKeepTheFirstText)
         RotatingQuote quote(*data, QuoteCategory::finish, std::nullopt, every, 38, nullptr);
         EXPECT_TRUE(quote.text().isEmpty());
         quote.show();
+        drainPosted();
         EXPECT_FALSE(quote.rotates());
         EXPECT_FALSE(quote.rotationTimer()->isActive());
         EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::finish);
@@ -36,6 +37,7 @@ TEST_F(RotatingQuoteTest, DrawsOnShowAndTakesTurnsWithTheAlternateSet)
     RotatingQuote quote(*data, QuoteCategory::urge, QuoteCategory::returning, 60, 38, nullptr);
     EXPECT_FALSE(deckSaved()); // nothing is drawn before it shows
     quote.show();
+    drainPosted();
     EXPECT_TRUE(deckSaved());
     EXPECT_EQ(quote.rotationTimer()->interval(), 60000);
     QList<std::optional<QuoteCategory>> sets{categoryOf(quote.text())};
@@ -52,15 +54,28 @@ TEST_F(RotatingQuoteTest, DrawsOnShowAndTakesTurnsWithTheAlternateSet)
     EXPECT_FALSE(quote.rotationTimer()->isActive());
     EXPECT_FALSE(quote.isFading());
     quote.show();
+    drainPosted();
     EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::urge);
     fire(quote.rotationTimer());
     EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::returning);
+}
+
+TEST_F(RotatingQuoteTest, AViewGoneAgainAtOnceStillMakesItsFirstDraw)
+{
+    RotatingQuote quote(*data, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
+    quote.show();
+    quote.hide();
+    drainPosted();
+    EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::exit);
+    EXPECT_TRUE(deckSaved());
+    EXPECT_FALSE(quote.rotationTimer()->isActive());
 }
 
 TEST_F(RotatingQuoteTest, ALanguageOrSetChangeStartsOverAtOnce)
 {
     RotatingQuote quote(*data, QuoteCategory::rest, std::nullopt, 30, 42, nullptr);
     quote.show();
+    drainPosted();
     fire(quote.rotationTimer());
     ASSERT_TRUE(quote.isFading());
 
@@ -87,7 +102,9 @@ TEST_F(RotatingQuoteTest, EveryDrawAdvancesTheOneDeckAcrossViews)
     RotatingQuote b(*data, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
     QStringList seen;
     a.show();
+    drainPosted();
     b.show();
+    drainPosted();
     seen << a.text() << b.text();
     for (int i = 0; i < 9; ++i) {
         fire(a.rotationTimer());
