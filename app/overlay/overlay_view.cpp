@@ -2,126 +2,175 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
+#include "app/overlay/overlay_screens.h"
 #include "app/ui/app_layout.h"
-#include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
-#include "app/ui/button_styles.h"
-#include "app/ui/centred_column.h"
 #include "app/ui/theme_background.h"
-#include "app/ui/themed_label.h"
-#include "core/app_language.h"
 
-#include <QTimer>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
-OverlayView::OverlayView(SessionController &controller, AppData &data, bool primary, QWidget *parent)
-    : QWidget(parent), controller_(controller), data_(data), primary_(primary)
+namespace {
+
+// The theme's background, painted once per size and theme and then only copied: the
+// screens above it change in place, and each change repaints the part below them.
+class ShieldBackground : public QWidget {
+public:
+    explicit ShieldBackground(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] {
+            cache_ = QPixmap();
+            update();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (cache_.isNull() || cache_.size() != size() * ratio) {
+            cache_ = QPixmap(size() * ratio);
+            cache_.setDevicePixelRatio(ratio);
+            QPainter p(&cache_);
+            ThemeBackground::paint(p, QRectF(rect()), Appearance::shared().theme());
+        }
+        QPainter p(this);
+        p.drawPixmap(event->rect(), cache_, QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+    }
+
+private:
+    QPixmap cache_;
+};
+
+} // namespace
+
+OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPrimary, double scale, QWidget *parent)
+    : QWidget(parent), controller_(controller), data_(data), primary_(isPrimary), scale_(scale)
 {
-    auto *background = new ThemeBackground(std::nullopt, this);
+    // The factor is set before anything below is built, so every piece is made at its size.
+    OverlayScale::set(this, scale_);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(background);
+    background_ = new ShieldBackground(this);
+    outer->addWidget(background_);
 
-    auto *column = centredColumn(background, 900, 24);
-    QWidget *holder = column->parentWidget();
-    heading_ = new ThemedLabel(QString(), AppFontFace::bold, 34, &ThemeColors::ink, holder);
-    detail_ = new ThemedLabel(QString(), AppFontFace::medium, 20, &ThemeColors::muted, holder);
-    quote_ = new ThemedLabel(QString(), AppFontFace::regular, 22, &ThemeColors::ink, holder);
-    for (ThemedLabel *l : {heading_, detail_, quote_}) {
-        l->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        l->setWordWrap(true);
-        column->addWidget(l);
-    }
-    action_ = new PrimaryPillStyle(QString(), holder);
-    column->addWidget(action_, 0, Qt::AlignHCenter);
-    connect(action_, &QPushButton::clicked, this, [this] {
-        switch (controller_.overlay().kind) {
-        case OverlayState::Kind::warning:
-        case OverlayState::Kind::backToWork: controller_.returnToWork(); break;
-        case OverlayState::Kind::emergencyExit: controller_.cancelEmergencyExit(); break;
-        case OverlayState::Kind::finished: controller_.setOverlay(OverlayState::none()); break;
-        default: break;
+    padding_ = int(std::lround((primary_ ? 40 : 48) * scale_));
+    maxWidth_ = int(std::lround((primary_ ? 760 : 900) * scale_));
+    holder_ = new QWidget(background_);
+    // The column is placed by hand: its height follows its width (wrapped quotes and
+    // goals), which nested box layouts do not pass on reliably.
+    background_->installEventFilter(this);
+    holder_->installEventFilter(this);
+    auto *stack = new QVBoxLayout(holder_);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    if (primary_) {
+        warning_ = new WarningScreen(controller_, data_, holder_);
+        exit_ = new EmergencyExitScreen(controller_, data_, holder_);
+        lockedBreak_ = new LockedBreakScreen(controller_, data_, holder_);
+        backToWork_ = new BackToWorkScreen(controller_, data_, holder_);
+        finished_ = new FinishedScreen(controller_, data_, holder_);
+        for (OverlayScreen *screen : {static_cast<OverlayScreen *>(warning_), static_cast<OverlayScreen *>(exit_),
+                                      static_cast<OverlayScreen *>(lockedBreak_),
+                                      static_cast<OverlayScreen *>(backToWork_), static_cast<OverlayScreen *>(finished_)}) {
+            screen->hide();
+            stack->addWidget(screen);
         }
-    });
+    } else {
+        secondary_ = new SecondaryScreen(controller_, data_, holder_);
+        stack->addWidget(secondary_);
+    }
 
-    timer_ = new QTimer(this);
-    timer_->setInterval(1000);
-    connect(timer_, &QTimer::timeout, this, &OverlayView::refresh);
-    timer_->start();
-    connect(&controller_, &SessionController::overlayChanged, this, &OverlayView::refresh);
-    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
-        lastKind_ = -1;
-        refresh();
-    });
-    refresh();
+    connect(&controller_, &SessionController::overlayChanged, this, &OverlayView::refreshIfVisible);
+    connect(&controller_, &SessionController::sessionChanged, this, &OverlayView::refreshIfVisible);
+    connect(&controller_, &SessionController::statusChanged, this, &OverlayView::refreshIfVisible);
+    connect(&data_, &AppData::thoughtsChanged, this, &OverlayView::refreshIfVisible);
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, &OverlayView::refreshIfVisible);
+}
+
+bool OverlayView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == background_ && event->type() == QEvent::Resize)
+        || (watched == holder_ && event->type() == QEvent::LayoutRequest)
+        || (watched == background_ && event->type() == QEvent::LayoutRequest))
+        placeColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayView::placeColumn()
+{
+    const QRect area = background_->rect().adjusted(padding_, padding_, -padding_, -padding_);
+    const int width = std::max(0, std::min(maxWidth_, area.width()));
+    QLayout *stack = holder_->layout();
+    if (stack)
+        stack->activate();
+    int height = holder_->hasHeightForWidth() ? holder_->heightForWidth(width) : holder_->sizeHint().height();
+    if (height < 0)
+        height = holder_->sizeHint().height();
+    height = std::min(height, std::max(0, area.height()));
+    const QRect target(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height);
+    if (holder_->geometry() != target)
+        holder_->setGeometry(target);
+}
+
+OverlayScreen *OverlayView::screenFor(OverlayState::Kind kind) const
+{
+    switch (kind) {
+    case OverlayState::Kind::warning: return warning_;
+    case OverlayState::Kind::emergencyExit: return exit_;
+    case OverlayState::Kind::lockedBreak: return lockedBreak_;
+    case OverlayState::Kind::backToWork: return backToWork_;
+    case OverlayState::Kind::finished: return finished_;
+    case OverlayState::Kind::none: break;
+    }
+    return nullptr;
 }
 
 void OverlayView::refresh()
 {
-    const AppStrings &s = AppStrings::current();
-    const AppLanguage language = Appearance::shared().language();
-    const OverlayState &state = controller_.overlay();
-    const Instant now = data_.clock().now();
-    const int kind = int(state.kind);
-    const bool kindChanged = kind != lastKind_;
-    lastKind_ = kind;
-
     if (!primary_) {
-        // The other screens show a quote, drawn once per shield state.
-        heading_->hide();
-        detail_->hide();
-        action_->hide();
-        if (kindChanged && !state.isNone())
-            quote_->setText(data_.nextQuote(state.kind == OverlayState::Kind::lockedBreak ? QuoteCategory::rest
-                                                                                           : QuoteCategory::urge));
+        secondary_->refresh();
         return;
     }
-
-    QString heading, detail, action;
-    bool enabled = true;
-    std::optional<QuoteCategory> category;
-    switch (state.kind) {
-    case OverlayState::Kind::warning: {
-        heading = state.warningInfo.target;
-        const double wait = state.warningInfo.pauseEndsAt - now;
-        enabled = wait <= 0;
-        detail = enabled ? QString() : s.breathing + QStringLiteral(" ") + appLanguage::number(language, qint64(std::ceil(wait)));
-        action = s.backToWork;
-        category = QuoteCategory::urge;
-        break;
+    const OverlayState &state = controller_.overlay();
+    OverlayScreen *next = screenFor(state.kind);
+    if (next != current_) {
+        // Another state: its screen starts afresh; the old one goes with what it held.
+        if (current_)
+            current_->hide();
+        current_ = next;
+        shown_ = state;
+        if (current_) {
+            current_->enter(state);
+            current_->show();
+        }
+        return;
     }
-    case OverlayState::Kind::emergencyExit:
-        heading = s.endQuestion;
-        action = s.stayAndContinue;
-        category = QuoteCategory::exit;
-        break;
-    case OverlayState::Kind::lockedBreak:
-        heading = s.breakTime;
-        if (controller_.status())
-            detail = appLanguage::compactRemaining(language, controller_.status()->remainingInSegment);
-        category = QuoteCategory::rest;
-        break;
-    case OverlayState::Kind::backToWork:
-        heading = s.backToWork;
-        action = s.startNow;
-        category = QuoteCategory::returning;
-        break;
-    case OverlayState::Kind::finished:
-        heading = state.record.profileName;
-        detail = s.thisSessionWork + QStringLiteral(" ") + appLanguage::duration(language, state.record.focusedSeconds);
-        action = s.done;
-        category = QuoteCategory::finish;
-        break;
-    case OverlayState::Kind::none:
-        break;
+    if (current_ && !(state == shown_)) {
+        shown_ = state;
+        current_->setState(state);
     }
-    heading_->setText(heading);
-    detail_->setText(detail);
-    detail_->setVisible(!detail.isEmpty());
-    action_->setLabel(action);
-    action_->setVisible(!action.isEmpty());
-    action_->setEnabled(enabled);
-    if (kindChanged && category)
-        quote_->setText(data_.nextQuote(*category));
+    if (current_)
+        current_->refresh();
 }
+
+void OverlayView::refreshIfVisible()
+{
+    if (isVisible())
+        refresh();
+}
+
+void OverlayView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+bool OverlayView::handleKey(QKeyEvent *event) { return current_ && current_->handleKey(event); }

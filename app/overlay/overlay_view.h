@@ -1,31 +1,74 @@
 #pragma once
 
+#include "core/overlay_state.h"
+
 #include <QWidget>
 
 class AppData;
+class BackToWorkScreen;
+class EmergencyExitScreen;
+class FinishedScreen;
+class LockedBreakScreen;
+class OverlayScreen;
+class QBoxLayout;
+class QKeyEvent;
+class QWidget;
+class SecondaryScreen;
 class SessionController;
-class ThemedLabel;
-class StyledButton;
-class QTimer;
+class WarningScreen;
 
-// What a shield shows: the state's heading, the time that matters for it, and the one
-// action that leads back (return to work, stay in the session, close the summary).
+// The whole content of one shield: the theme's background and, on the primary screen, the
+// screen of the engine's overlay state in a centred column (at most 760 x scale wide,
+// 40 x scale of padding); on the other screens a quote with the session's goal (900 and
+// 48). Every screen is built once with the view; a change of state shows another one in
+// place, and a change of payload within a state keeps what was typed.
 class OverlayView : public QWidget {
     Q_OBJECT
 public:
-    OverlayView(SessionController &controller, AppData &data, bool primary, QWidget *parent = nullptr);
+    OverlayView(SessionController &controller, AppData &data, bool isPrimary, double scale, QWidget *parent = nullptr);
 
-    // Re-reads the engine's state; called on every change and once a second.
+    bool isPrimary() const { return primary_; }
+    double scale() const { return scale_; }
+
+    // Brings the content in line with the engine; called before the shield first shows and
+    // on every change while it is visible.
     void refresh();
+    // A key the shield's fields did not take (Return on the screens that have a default).
+    bool handleKey(QKeyEvent *event);
+
+    // The primary screen's current content, none for `none` or on other screens.
+    OverlayScreen *currentScreen() const { return current_; }
+    WarningScreen *warningScreen() const { return warning_; }
+    EmergencyExitScreen *emergencyExitScreen() const { return exit_; }
+    LockedBreakScreen *lockedBreakScreen() const { return lockedBreak_; }
+    BackToWorkScreen *backToWorkScreen() const { return backToWork_; }
+    FinishedScreen *finishedScreen() const { return finished_; }
+    SecondaryScreen *secondaryScreen() const { return secondary_; }
+    QWidget *column() const { return holder_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    OverlayScreen *screenFor(OverlayState::Kind kind) const;
+    void refreshIfVisible();
+    void placeColumn();
+
     SessionController &controller_;
     AppData &data_;
     bool primary_;
-    ThemedLabel *heading_;
-    ThemedLabel *detail_;
-    ThemedLabel *quote_;
-    StyledButton *action_;
-    QTimer *timer_;
-    int lastKind_ = -1;
+    double scale_;
+    QWidget *background_;
+    QWidget *holder_;
+    int padding_ = 0;
+    int maxWidth_ = 0;
+    OverlayScreen *current_ = nullptr;
+    OverlayState shown_;
+    WarningScreen *warning_ = nullptr;
+    EmergencyExitScreen *exit_ = nullptr;
+    LockedBreakScreen *lockedBreak_ = nullptr;
+    BackToWorkScreen *backToWork_ = nullptr;
+    FinishedScreen *finished_ = nullptr;
+    SecondaryScreen *secondary_ = nullptr;
 };

@@ -4,39 +4,181 @@
 #include "app/overlay/overlay_view.h"
 #include "app/ui/app_layout.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <cstdlib>
 
 namespace {
 
-// How often and how long the keyboard grab is retried: another client may hold the
-// keyboard for a moment (an open menu, a drag).
-constexpr int kGrabRetryMs = 100;
-constexpr int kGrabAttempts = 50;
-constexpr int kFadeMs = 180;
+// Window opacity only shows where a compositing manager owns the screen's selection.
+bool compositorRuns()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    static const char name[] = "_NET_WM_CM_S0";
+    auto *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(name) - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t selection = atom->atom;
+    std::free(atom);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    auto *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    return owned;
+}
+
+// Sends what is queued for the X server now: the maps reach it before the first paint.
+void flushX()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t *c = x11 ? x11->connection() : nullptr)
+        xcb_flush(c);
+}
+
+OverlayWindows::Options completed(OverlayWindows::Options o)
+{
+    if (!o.screens)
+        o.screens = [] {
+            QList<OverlayWindows::Screen> list;
+            const QScreen *main = QGuiApplication::primaryScreen();
+            for (QScreen *screen : QGuiApplication::screens())
+                list.append({screen->geometry(), screen == main});
+            return list;
+        };
+    if (!o.fadesShow)
+        o.fadesShow = compositorRuns;
+    if (!o.isActive)
+        o.isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    if (!o.grabKeyboard)
+        o.grabKeyboard = [](QWidget *w, bool on) {
+            QWindow *handle = w->windowHandle();
+            return handle && handle->setKeyboardGrabEnabled(on);
+        };
+    if (!o.activate)
+        o.activate = [](QWidget *w) {
+            w->raise();
+            w->activateWindow();
+        };
+    if (!o.schedule)
+        o.schedule = [](int ms, QObject *context, std::function<void()> action) {
+            QTimer::singleShot(ms, context, std::move(action));
+        };
+    return o;
+}
+
+QList<QRect> framesOf(const QList<OverlayWindows::Screen> &screens)
+{
+    QList<QRect> frames;
+    for (const OverlayWindows::Screen &s : screens)
+        frames.append(s.frame);
+    return frames;
+}
 
 } // namespace
 
-OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, QObject *parent)
-    : QObject(parent), controller_(controller), data_(data)
+// --- ShieldWindow ----------------------------------------------------------------------
+
+ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, bool isPrimary, const QRect &frame)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
+      primary_(isPrimary), frame_(frame)
 {
+    setObjectName(QStringLiteral("shield"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new OverlayView(controller, data, isPrimary, OverlayScale::forScreenHeight(frame.height()), this);
+    layout->addWidget(view_);
+    AppLayout::apply(this);
+    setGeometry(frame);
+}
+
+void ShieldWindow::closeEvent(QCloseEvent *event)
+{
+    if (closable_)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void ShieldWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (view_->handleKey(event)) {
+        event->accept();
+        return;
+    }
+    // Escape, Ctrl+W and the like end nothing here.
+    event->accept();
+}
+
+bool ShieldWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::WindowActivate)
+        emit focusMayHaveMoved();
+    return QWidget::event(event);
+}
+
+// --- OverlayWindows --------------------------------------------------------------------
+
+OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, QObject *parent)
+    : OverlayWindows(controller, data, Options{}, parent)
+{
+}
+
+OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, Options options, QObject *parent)
+    : QObject(parent), controller_(controller), data_(data), options_(completed(std::move(options)))
+{
+    grabTimer_.setSingleShot(true);
+    connect(&grabTimer_, &QTimer::timeout, this, &OverlayWindows::holdKeyboard);
+    prepareTimer_.setSingleShot(true);
+    prepareTimer_.setInterval(0);
+    connect(&prepareTimer_, &QTimer::timeout, this, &OverlayWindows::prepare);
+
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!app)
         return;
-    connect(app, &QGuiApplication::screenAdded, this, &OverlayWindows::rebuildIfShowing);
-    connect(app, &QGuiApplication::screenRemoved, this, &OverlayWindows::rebuildIfShowing);
-    connect(app, &QGuiApplication::primaryScreenChanged, this, &OverlayWindows::rebuildIfShowing);
+    connect(app, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+        watchScreen(screen);
+        rebuildIfVisible();
+    });
+    connect(app, &QGuiApplication::screenRemoved, this, &OverlayWindows::rebuildIfVisible);
+    connect(app, &QGuiApplication::primaryScreenChanged, this, &OverlayWindows::rebuildIfVisible);
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+    schedulePrepare();
 }
 
 OverlayWindows::~OverlayWindows()
 {
-    for (const QPointer<QWidget> &w : windows_ + leaving_)
-        delete w.data();
+    for (const QList<QPointer<QWidget>> *set : {&windows_, &leaving_, &spare_})
+        for (const QPointer<QWidget> &w : *set)
+            delete w.data();
+}
+
+void OverlayWindows::watchScreen(QScreen *screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &OverlayWindows::rebuildIfVisible, Qt::UniqueConnection);
+}
+
+QList<OverlayWindows::Screen> OverlayWindows::currentScreens() const { return options_.screens(); }
+
+int OverlayWindows::leavingCount() const
+{
+    int count = 0;
+    for (const QPointer<QWidget> &w : leaving_)
+        count += w ? 1 : 0;
+    return count;
 }
 
 void OverlayWindows::update(const OverlayState &state)
@@ -47,81 +189,163 @@ void OverlayWindows::update(const OverlayState &state)
         show();
 }
 
-void OverlayWindows::show()
+QList<QPointer<QWidget>> OverlayWindows::buildSet(const QList<Screen> &screens)
 {
-    for (const QPointer<QWidget> &w : windows_)
-        delete w.data();
-    windows_.clear();
-
-    QScreen *primary = QGuiApplication::primaryScreen();
-    QWidget *primaryWindow = nullptr;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        auto *window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                                | Qt::X11BypassWindowManagerHint);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->setContextMenuPolicy(Qt::NoContextMenu);
-        window->setObjectName(QStringLiteral("shield"));
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new OverlayView(controller_, data_, screen == primary, window));
-        OverlayScale::set(window, OverlayScale::forScreenHeight(screen->geometry().height()));
-        AppLayout::apply(window);
-        window->setGeometry(screen->geometry());
-        window->show();
-        window->raise();
-        connect(screen, &QScreen::geometryChanged, this, &OverlayWindows::rebuildIfShowing, Qt::UniqueConnection);
-        if (screen == primary)
-            primaryWindow = window;
-        windows_.append(window);
+    QList<QPointer<QWidget>> set;
+    for (const Screen &screen : screens) {
+        auto *window = new ShieldWindow(controller_, data_, screen.primary, screen.frame);
+        connect(window, &ShieldWindow::focusMayHaveMoved, this, [this, window] {
+            if (window == primary_ && isShowing())
+                holdKeyboard();
+        });
+        // Measured and laid out now, so showing only maps it.
+        window->ensurePolished();
+        if (window->layout())
+            window->layout()->activate();
+        set.append(window);
     }
-    if (primaryWindow) {
-        primaryWindow->activateWindow();
-        grabAttempts_ = 0;
-        holdKeyboard();
-    }
+    return set;
 }
 
-void OverlayWindows::holdKeyboard()
+void OverlayWindows::prepare()
 {
-    if (windows_.isEmpty())
+    if (!options_.buildAhead)
         return;
-    QPointer<QWidget> primary;
-    for (const QPointer<QWidget> &w : windows_)
-        if (w && w->screen() == QGuiApplication::primaryScreen())
-            primary = w;
-    if (!primary)
-        primary = windows_.first();
-    if (!primary || !primary->windowHandle())
+    const QList<Screen> screens = currentScreens();
+    spare_.removeAll(nullptr);
+    if (!spare_.isEmpty() && spareScreens_ == screens)
         return;
-    if (primary->windowHandle()->setKeyboardGrabEnabled(true))
-        return;
-    if (++grabAttempts_ < kGrabAttempts)
-        QTimer::singleShot(kGrabRetryMs, this, &OverlayWindows::holdKeyboard);
+    for (const QPointer<QWidget> &w : std::as_const(spare_))
+        delete w.data();
+    spare_ = buildSet(screens);
+    spareScreens_ = screens;
+    for (const QPointer<QWidget> &w : std::as_const(spare_))
+        w->winId();
+}
+
+void OverlayWindows::schedulePrepare()
+{
+    if (options_.buildAhead)
+        prepareTimer_.start();
+}
+
+void OverlayWindows::show()
+{
+    const QList<Screen> screens = currentScreens();
+    shownFrames_ = framesOf(screens);
+    spare_.removeAll(nullptr);
+    QList<QPointer<QWidget>> set;
+    if (!spare_.isEmpty() && spareScreens_ == screens) {
+        set = spare_;
+    } else {
+        for (const QPointer<QWidget> &w : std::as_const(spare_))
+            delete w.data();
+        set = buildSet(screens);
+    }
+    spare_.clear();
+    spareScreens_.clear();
+
+    windows_ = set;
+    primary_ = nullptr;
+    const bool fades = options_.fadesShow();
+    for (const QPointer<QWidget> &w : std::as_const(windows_)) {
+        auto *shield = static_cast<ShieldWindow *>(w.data());
+        shield->view()->refresh();
+        shield->setWindowOpacity(fades ? 0.0 : 1.0);
+        if (shield->isPrimary())
+            primary_ = shield;
+        else
+            shield->show();
+    }
+    if (primary_) {
+        primary_->show();
+        options_.activate(primary_);
+        holdKeyboard();
+    }
+    flushX();
+    if (fades) {
+        for (const QPointer<QWidget> &w : std::as_const(windows_)) {
+            auto *fade = new QPropertyAnimation(w.data(), "windowOpacity", w.data());
+            fade->setDuration(options_.fadeInMs);
+            fade->setStartValue(0.0);
+            fade->setEndValue(1.0);
+            fade->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    }
+    // Another program may still take the focus in the first moments; the checks take it
+    // back, but only for the shield of this very set.
+    const QPointer<QWidget> primary = primary_;
+    for (const int delay : std::as_const(options_.checkDelaysMs)) {
+        options_.schedule(delay, this, [this, primary] {
+            if (!primary || !windows_.contains(primary) || options_.isActive())
+                return;
+            options_.activate(primary);
+            holdKeyboard();
+        });
+    }
 }
 
 void OverlayWindows::hide()
 {
-    const QList<QPointer<QWidget>> leaving = windows_;
+    // The keyboard is given back before anything else, so the desktop answers at once.
+    releaseKeyboard();
+    const QList<QPointer<QWidget>> taken = windows_;
     windows_.clear();
+    primary_ = nullptr;
     leaving_.removeAll(nullptr);
-    for (const QPointer<QWidget> &w : leaving) {
+    const bool fades = options_.fadesShow();
+    for (const QPointer<QWidget> &w : taken) {
         if (!w)
             continue;
         leaving_.append(w);
-        if (w->windowHandle())
-            w->windowHandle()->setKeyboardGrabEnabled(false);
-        auto *fade = new QPropertyAnimation(w.data(), "windowOpacity", w.data());
-        fade->setDuration(kFadeMs);
-        fade->setStartValue(1.0);
-        fade->setEndValue(0.0);
         QWidget *window = w.data();
-        connect(fade, &QPropertyAnimation::finished, window, [window] { window->deleteLater(); });
+        if (!fades) {
+            dispose(window);
+            continue;
+        }
+        auto *fade = new QPropertyAnimation(window, "windowOpacity", window);
+        fade->setDuration(options_.fadeOutMs);
+        fade->setStartValue(window->windowOpacity());
+        fade->setEndValue(0.0);
+        connect(fade, &QPropertyAnimation::finished, this, [this, window] { dispose(window); });
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
+    if (!taken.isEmpty())
+        schedulePrepare();
 }
 
-void OverlayWindows::rebuildIfShowing()
+void OverlayWindows::dispose(QWidget *window)
 {
-    if (!windows_.isEmpty())
-        show();
+    if (auto *shield = qobject_cast<ShieldWindow *>(window))
+        shield->allowClose();
+    window->hide();
+    window->deleteLater();
+}
+
+void OverlayWindows::rebuildIfVisible()
+{
+    if (windows_.isEmpty())
+        return;
+    if (framesOf(currentScreens()) == shownFrames_)
+        return;
+    hide();
+    show();
+}
+
+void OverlayWindows::holdKeyboard()
+{
+    if (!primary_ || windows_.isEmpty()) {
+        holding_ = false;
+        return;
+    }
+    holding_ = options_.grabKeyboard(primary_, true);
+    grabTimer_.start(holding_ ? options_.grabKeepMs : options_.grabRetryMs);
+}
+
+void OverlayWindows::releaseKeyboard()
+{
+    grabTimer_.stop();
+    if (primary_)
+        options_.grabKeyboard(primary_, false);
+    holding_ = false;
 }

@@ -5,35 +5,129 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 
 class AppData;
+class OverlayView;
+class QPropertyAnimation;
 class SessionController;
-#include <QWidget>
 
-// The shields: one frameless window per screen, above everything, holding the keyboard
-// while a shield state is up. The primary screen's shield carries the controls of the
-// engine's current state; the other screens are covered only.
+// A full-screen shield on one screen: frameless, above everything and past the window
+// manager. Nothing but OverlayWindows closes it: Escape, Ctrl+W and close requests are
+// refused, and it offers no context menus.
+class ShieldWindow : public QWidget {
+    Q_OBJECT
+public:
+    ShieldWindow(SessionController &controller, AppData &data, bool isPrimary, const QRect &frame);
+
+    OverlayView *view() const { return view_; }
+    bool isPrimary() const { return primary_; }
+    QRect frame() const { return frame_; }
+    // Lets the next close request through (the owner taking it down).
+    void allowClose() { closable_ = true; }
+
+signals:
+    // The shield lost the keyboard focus or was activated again.
+    void focusMayHaveMoved();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    OverlayView *view_;
+    bool primary_;
+    QRect frame_;
+    bool closable_ = false;
+};
+
+// The shields: one window per screen while the engine's overlay state is anything but
+// `none`. The primary screen's shield shows the state's screen and holds the keyboard;
+// the others show a quote. A change between two shown states only changes their content;
+// windows are built when the shields go up and when the screens change. A spare set for
+// the present screens is built while nothing shows, so putting the shields up only maps
+// windows that are ready.
 class OverlayWindows : public QObject {
     Q_OBJECT
 public:
+    struct Screen {
+        QRect frame;
+        bool primary = false;
+        bool operator==(const Screen &) const = default;
+    };
+
+    // What the shields need of the desktop; tests put their own in.
+    struct Options {
+        int fadeInMs = 450;
+        int fadeOutMs = 250;
+        // Re-activation checks after the shields go up.
+        QList<int> checkDelaysMs{150, 400, 800};
+        // While the keyboard is not held: how soon to try again; once held: how often to
+        // take it again, since a popup or another client may have released it.
+        int grabRetryMs = 100;
+        int grabKeepMs = 1000;
+        // Empty for the real desktop.
+        std::function<QList<Screen>()> screens;
+        // Whether window opacity shows (a compositor runs); without, fades end at once.
+        std::function<bool()> fadesShow;
+        std::function<bool()> isActive;
+        // Takes (true) or gives back (false) the keyboard for a shield; false when it failed.
+        std::function<bool(QWidget *, bool)> grabKeyboard;
+        // Brings a shield forward and gives it the keyboard focus.
+        std::function<void(QWidget *)> activate;
+        // Runs `action` after `ms`, unless `context` is gone by then.
+        std::function<void(int ms, QObject *context, std::function<void()> action)> schedule;
+        // Whether to build the next set ahead of time.
+        bool buildAhead = true;
+    };
+
     OverlayWindows(SessionController &controller, AppData &data, QObject *parent = nullptr);
+    OverlayWindows(SessionController &controller, AppData &data, Options options, QObject *parent = nullptr);
     ~OverlayWindows() override;
 
     // `none` takes the shields down; any other state puts them up unless they are up.
     void update(const OverlayState &state);
-    void show();
-    void hide();
     bool isShowing() const { return !windows_.isEmpty(); }
     const QList<QPointer<QWidget>> &windows() const { return windows_; }
+    QWidget *primaryShield() const { return primary_; }
+    const QList<QRect> &shownScreenFrames() const { return shownFrames_; }
+    // Windows taken down but not yet gone (fading out).
+    int leavingCount() const;
+    bool isHoldingKeyboard() const { return holding_; }
+    // Retries the keyboard until it holds, then takes it again now and then.
+    QTimer *keyboardTimer() { return &grabTimer_; }
+
+    // A screen was added, removed, moved or resized: a new set when the frames differ.
+    void rebuildIfVisible();
+    // Builds the spare set now if there is none for the present screens.
+    void prepare();
 
 private:
-    void rebuildIfShowing();
+    void show();
+    void hide();
+    QList<Screen> currentScreens() const;
+    QList<QPointer<QWidget>> buildSet(const QList<Screen> &screens);
+    void scheduleChecks();
     void holdKeyboard();
+    void releaseKeyboard();
+    void dispose(QWidget *window);
+    void watchScreen(QScreen *screen);
+    void schedulePrepare();
 
     SessionController &controller_;
     AppData &data_;
+    Options options_;
     QList<QPointer<QWidget>> windows_;
-    // Shields still fading out; their views read the engine and the store until they go.
+    QPointer<QWidget> primary_;
+    QList<QRect> shownFrames_;
     QList<QPointer<QWidget>> leaving_;
-    int grabAttempts_ = 0;
+    QList<QPointer<QWidget>> spare_;
+    QList<Screen> spareScreens_;
+    QTimer grabTimer_;
+    QTimer prepareTimer_;
+    bool holding_ = false;
 };

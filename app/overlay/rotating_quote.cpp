@@ -1,0 +1,208 @@
+#include "app/overlay/rotating_quote.h"
+
+#include "app/app_data.h"
+#include "app/ui/app_fonts.h"
+#include "app/ui/app_layout.h"
+#include "app/ui/appearance.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace {
+
+constexpr int kCrossFadeMs = 1400;
+
+// Lays the text out in centred lines of `width` with `spacing` between them; returns the
+// height used.
+double layOut(QTextLayout &layout, double width, double spacing)
+{
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (y > 0)
+            y += spacing;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+QTextOption centred(Qt::LayoutDirection direction)
+{
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    return option;
+}
+
+} // namespace
+
+RotatingQuote::RotatingQuote(AppData &data, QuoteCategory category, std::optional<QuoteCategory> alternate,
+                             std::optional<double> rotateEvery, double size, QWidget *parent)
+    : QWidget(parent), data_(data), category_(category), alternate_(alternate), size_(size), nextSet_(category),
+      rotation_(new QTimer(this)), crossFade_(new QVariantAnimation(this))
+{
+    if (rotateEvery && std::isfinite(*rotateEvery) && *rotateEvery > 0)
+        rotateEveryMs_ = int(std::min(*rotateEvery * 1000.0, 24.0 * 3600 * 1000));
+    rotation_->setInterval(rotateEveryMs_);
+    connect(rotation_, &QTimer::timeout, this, &RotatingQuote::rotate);
+    crossFade_->setDuration(kCrossFadeMs);
+    crossFade_->setEasingCurve(QEasingCurve::InOutQuad);
+    crossFade_->setStartValue(0.0);
+    crossFade_->setEndValue(1.0);
+    connect(crossFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        fade_ = v.toDouble();
+        update();
+    });
+    connect(crossFade_, &QVariantAnimation::finished, this, [this] {
+        outgoing_.clear();
+        fade_ = 1.0;
+    });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
+        if (isVisible() && !firstDrawPending_)
+            restart();
+    });
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+}
+
+void RotatingQuote::setCategory(QuoteCategory category)
+{
+    if (category == category_)
+        return;
+    category_ = category;
+    if (isVisible() && !firstDrawPending_)
+        restart();
+}
+
+bool RotatingQuote::isFading() const { return crossFade_->state() == QAbstractAnimation::Running; }
+
+double RotatingQuote::fontSize() const { return size_ * OverlayScale::of(this); }
+
+void RotatingQuote::restart()
+{
+    rotation_->stop();
+    setShownText(data_.nextQuote(category_), false);
+    nextSet_ = alternate_.value_or(category_);
+    if (rotateEveryMs_ > 0)
+        rotation_->start();
+}
+
+void RotatingQuote::rotate()
+{
+    const QuoteCategory drawn = nextSet_;
+    setShownText(data_.nextQuote(drawn), true);
+    nextSet_ = (drawn == category_) ? alternate_.value_or(category_) : category_;
+}
+
+void RotatingQuote::setShownText(const QString &text, bool fade)
+{
+    crossFade_->stop();
+    if (text == text_) {
+        // The same text is the same view: nothing to fade.
+        outgoing_.clear();
+        fade_ = 1.0;
+        update();
+        return;
+    }
+    outgoing_ = fade ? text_ : QString();
+    text_ = text;
+    if (fade && !outgoing_.isEmpty()) {
+        fade_ = 0.0;
+        crossFade_->start();
+    } else {
+        fade_ = 1.0;
+    }
+    updateGeometry();
+    update();
+}
+
+int RotatingQuote::heightForWidth(int width) const
+{
+    QFont font = AppFonts::font(AppFontFace::medium, fontSize());
+    double height = 0;
+    for (const QString &t : {text_, outgoing_}) {
+        if (t.isEmpty())
+            continue;
+        QTextLayout layout(t, font);
+        layout.setTextOption(centred(layoutDirection()));
+        height = std::max(height, layOut(layout, std::max(1, width), lineSpacing()));
+    }
+    if (height == 0)
+        height = QFontMetricsF(font).height();
+    return int(std::ceil(height));
+}
+
+QSize RotatingQuote::sizeHint() const
+{
+    const int width = int(std::ceil(20 * fontSize()));
+    return {width, heightForWidth(width)};
+}
+
+QSize RotatingQuote::minimumSizeHint() const { return {int(std::ceil(4 * fontSize())), 0}; }
+
+void RotatingQuote::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = AppFonts::font(AppFontFace::medium, fontSize());
+    const QColor ink = palette().color(QPalette::WindowText);
+    const auto draw = [&](const QString &t, double opacity) {
+        if (t.isEmpty() || opacity <= 0)
+            return;
+        QTextLayout layout(t, font);
+        layout.setTextOption(centred(layoutDirection()));
+        const double h = layOut(layout, width(), lineSpacing());
+        p.setOpacity(opacity);
+        p.setPen(ink);
+        layout.draw(&p, QPointF(0, (height() - h) / 2));
+    };
+    draw(outgoing_, 1.0 - fade_);
+    draw(text_, fade_);
+}
+
+void RotatingQuote::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The first text comes just after the window is on screen: drawing saves the deck,
+    // and the shield must cover the screen first. A view that is gone again by then
+    // still makes its draw.
+    if (firstDrawPending_)
+        return;
+    firstDrawPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            firstDrawPending_ = false;
+            restart();
+            if (!isVisible())
+                rotation_->stop();
+        },
+        Qt::QueuedConnection);
+}
+
+void RotatingQuote::hideEvent(QHideEvent *event)
+{
+    rotation_->stop();
+    crossFade_->stop();
+    outgoing_.clear();
+    fade_ = 1.0;
+    QWidget::hideEvent(event);
+}
+
+bool RotatingQuote::event(QEvent *event)
+{
+    if (event->type() == OverlayScale::changedEventType() || event->type() == QEvent::LayoutDirectionChange)
+        updateGeometry();
+    return QWidget::event(event);
+}

@@ -1,0 +1,346 @@
+#include "app/overlay/overlay_screens.h"
+#include "app/overlay/rotating_quote.h"
+#include "app/overlay/overlay_windows.h"
+#include "tests/app/overlay/overlay_fixture.h"
+
+#include <QCloseEvent>
+#include <QSet>
+
+namespace {
+
+using namespace overlay_test;
+using Screen = OverlayWindows::Screen;
+using Kind = OverlayState::Kind;
+
+const QList<Screen> kTwoScreens{{QRect(0, 0, 1920, 1080), false}, {QRect(1920, 0, 1280, 800), true}};
+
+class OverlayWindowsTest : public OverlayTest {
+protected:
+    OverlayWindowsTest()
+    {
+        startSession();
+        make(true);
+    }
+    ~OverlayWindowsTest() override
+    {
+        windows.reset();
+        deleteLaterNow();
+    }
+
+    void make(bool buildAhead)
+    {
+        windows.reset();
+        OverlayWindows::Options o;
+        o.screens = [this] { return screens; };
+        o.fadesShow = [] { return false; };
+        o.isActive = [this] { return active; };
+        o.activate = [this](QWidget *w) { activated.append(w); };
+        o.grabKeyboard = [this](QWidget *w, bool on) {
+            grabs.append({w, on, w->isVisible()});
+            return on && grabHolds;
+        };
+        o.schedule = [this](int ms, QObject *, std::function<void()> action) {
+            delays.append(ms);
+            checks.append(std::move(action));
+        };
+        o.buildAhead = buildAhead;
+        windows = std::make_unique<OverlayWindows>(*engine, *data, o);
+        engine->onOverlayChange = [this](const OverlayState &s) { windows->update(s); };
+    }
+
+    QList<ShieldWindow *> shields() const
+    {
+        QList<ShieldWindow *> list;
+        for (const QPointer<QWidget> &w : windows->windows())
+            list.append(qobject_cast<ShieldWindow *>(w.data()));
+        return list;
+    }
+    ShieldWindow *primary() const { return qobject_cast<ShieldWindow *>(windows->primaryShield()); }
+    void runChecks(qsizetype from, qsizetype to)
+    {
+        for (qsizetype i = from; i < to; ++i)
+            checks[i]();
+    }
+
+    QList<Screen> screens = kTwoScreens;
+    bool active = true;
+    QList<QWidget *> activated;
+    struct Grab {
+        QWidget *window;
+        bool on;
+        bool visible;
+        bool operator==(const Grab &) const = default;
+    };
+    QList<Grab> grabs;
+    bool grabHolds = true;
+    QList<int> delays;
+    QList<std::function<void()>> checks;
+    std::unique_ptr<OverlayWindows> windows;
+};
+
+TEST_F(OverlayWindowsTest, OneShieldPerScreenThroughEveryStateUntilNone)
+{
+    engine->setOverlay(OverlayState::warning(warningAt(clock.now(), 5)));
+    ASSERT_TRUE(windows->isShowing());
+    const QList<ShieldWindow *> set = shields();
+    ASSERT_EQ(set.size(), 2);
+    EXPECT_EQ(set[0]->geometry(), kTwoScreens[0].frame);
+    EXPECT_EQ(set[1]->geometry(), kTwoScreens[1].frame);
+    EXPECT_FALSE(set[0]->isPrimary());
+    EXPECT_TRUE(set[1]->isPrimary());
+    EXPECT_EQ(windows->primaryShield(), set[1]);
+    EXPECT_EQ(activated, QList<QWidget *>{set[1]});
+    EXPECT_EQ(delays, (QList<int>{150, 400, 800}));
+    for (ShieldWindow *w : set)
+        EXPECT_TRUE(w->isVisible());
+
+    // Every other state changes what the shields show, never the windows.
+    const struct {
+        OverlayState state;
+        const char *screen;
+        QuoteCategory secondary;
+    } steps[] = {
+        {OverlayState::warning(warningAt(clock.now(), 5)), "WarningScreen", QuoteCategory::urge},
+        {OverlayState::emergencyExit(clock.now() + 60), "EmergencyExitScreen", QuoteCategory::exit},
+        {OverlayState::lockedBreak(), "LockedBreakScreen", QuoteCategory::rest},
+        {OverlayState::backToWork(), "BackToWorkScreen", QuoteCategory::returning},
+        {OverlayState::finished(SessionRecord{}), "FinishedScreen", QuoteCategory::finish},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.screen);
+        engine->setOverlay(step.state);
+        drainPosted();
+        EXPECT_EQ(shields(), set);
+        EXPECT_EQ(activated.size(), 1);
+        OverlayScreen *current = set[1]->view()->currentScreen();
+        ASSERT_NE(current, nullptr);
+        EXPECT_STREQ(current->metaObject()->className(), step.screen);
+        EXPECT_TRUE(current->isVisible());
+        EXPECT_EQ(set[0]->view()->currentScreen(), nullptr);
+        EXPECT_EQ(set[0]->view()->secondaryScreen()->quote()->category(), step.secondary);
+        EXPECT_EQ(categoryOf(set[0]->view()->secondaryScreen()->quote()->text()), step.secondary);
+    }
+
+    engine->setOverlay(OverlayState::none());
+    EXPECT_FALSE(windows->isShowing());
+    EXPECT_EQ(windows->primaryShield(), nullptr);
+    for (ShieldWindow *w : set)
+        EXPECT_FALSE(w->isVisible());
+    const QList<QPointer<ShieldWindow>> gone{set[0], set[1]};
+    deleteLaterNow();
+    for (const auto &w : gone)
+        EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(OverlayWindowsTest, NoneWhileDownAndRepeatedStatesTouchNothing)
+{
+    engine->setOverlay(OverlayState::none());
+    EXPECT_FALSE(windows->isShowing());
+    EXPECT_TRUE(checks.isEmpty());
+
+    engine->setOverlay(OverlayState::lockedBreak());
+    const QList<ShieldWindow *> set = shields();
+    engine->setOverlay(OverlayState::lockedBreak());
+    EXPECT_EQ(shields(), set);
+    EXPECT_EQ(checks.size(), 3);
+}
+
+TEST_F(OverlayWindowsTest, ScreensWithoutAPrimaryAndNoScreensAtAll)
+{
+    screens = {{QRect(0, 0, 1000, 700), false}};
+    engine->setOverlay(OverlayState::lockedBreak());
+    ASSERT_EQ(shields().size(), 1);
+    EXPECT_EQ(windows->primaryShield(), nullptr);
+    EXPECT_TRUE(activated.isEmpty());
+    engine->setOverlay(OverlayState::none());
+
+    screens.clear();
+    engine->setOverlay(OverlayState::lockedBreak());
+    EXPECT_FALSE(windows->isShowing());
+    // Down with no screen: the next state tries again with the screens of its moment.
+    screens = kTwoScreens;
+    engine->setOverlay(OverlayState::backToWork());
+    EXPECT_EQ(shields().size(), 2);
+}
+
+TEST_F(OverlayWindowsTest, RebuildsOnlyWhenTheScreenFramesChange)
+{
+    windows->rebuildIfVisible(); // nothing up: nothing to rebuild
+    EXPECT_FALSE(windows->isShowing());
+
+    engine->setOverlay(OverlayState::lockedBreak());
+    const QList<ShieldWindow *> first = shields();
+    EXPECT_EQ(windows->shownScreenFrames(), (QList<QRect>{kTwoScreens[0].frame, kTwoScreens[1].frame}));
+
+    windows->rebuildIfVisible(); // a notice that changed no frame
+    EXPECT_EQ(shields(), first);
+
+    screens[1].frame = QRect(1920, 0, 1440, 900);
+    windows->rebuildIfVisible();
+    const QList<ShieldWindow *> second = shields();
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_FALSE(second.contains(first[0]) || second.contains(first[1]));
+    EXPECT_EQ(second[1]->geometry(), screens[1].frame);
+    EXPECT_TRUE(second[1]->isPrimary());
+    EXPECT_EQ(second[1]->view()->currentScreen(), second[1]->view()->lockedBreakScreen());
+    EXPECT_EQ(windows->shownScreenFrames()[1], screens[1].frame);
+    EXPECT_FALSE(first[0]->isVisible());
+}
+
+TEST_F(OverlayWindowsTest, ChecksBringBackOnlyTheShieldOfTheCurrentSet)
+{
+    engine->setOverlay(OverlayState::warning(warningAt(clock.now(), 5)));
+    ASSERT_EQ(checks.size(), 3);
+    QWidget *firstPrimary = windows->primaryShield();
+
+    // While the program is active the checks leave everything alone.
+    runChecks(0, 1);
+    EXPECT_EQ(activated.size(), 1);
+
+    // Another program took the focus: the next check takes it back.
+    active = false;
+    runChecks(1, 2);
+    ASSERT_EQ(activated.size(), 2);
+    EXPECT_EQ(activated.last(), firstPrimary);
+
+    // The screens change: a new set with its own checks. The last check of the old set
+    // must not bring its shield back.
+    screens[0].frame = QRect(0, 0, 2560, 1440);
+    windows->rebuildIfVisible();
+    ASSERT_EQ(checks.size(), 6);
+    QWidget *secondPrimary = windows->primaryShield();
+    ASSERT_NE(secondPrimary, firstPrimary);
+    activated.clear();
+    runChecks(2, 3);
+    EXPECT_TRUE(activated.isEmpty());
+    EXPECT_FALSE(firstPrimary->isVisible());
+    runChecks(3, 4);
+    EXPECT_EQ(activated, QList<QWidget *>{secondPrimary});
+
+    // Once the shields are down no check brings anything back.
+    engine->setOverlay(OverlayState::none());
+    activated.clear();
+    runChecks(4, 6);
+    EXPECT_TRUE(activated.isEmpty());
+    deleteLaterNow();
+}
+
+TEST_F(OverlayWindowsTest, ThePrimaryShieldHoldsTheKeyboardAndGivesItBackFirst)
+{
+    grabHolds = false;
+    engine->setOverlay(OverlayState::warning(warningAt(clock.now(), 5)));
+    QWidget *shield = windows->primaryShield();
+    ASSERT_EQ(grabs.size(), 1);
+    EXPECT_EQ(grabs[0], (Grab{shield, true, true}));
+    EXPECT_FALSE(windows->isHoldingKeyboard());
+
+    EXPECT_TRUE(windows->keyboardTimer()->isActive());
+    EXPECT_EQ(windows->keyboardTimer()->interval(), 100);
+
+    // Retried until it holds, then taken again now and then.
+    engine->setOverlay(OverlayState::emergencyExit(clock.now() + 60));
+    EXPECT_EQ(grabs.size(), 1); // a change of state is no reason to grab
+    fire(windows->keyboardTimer());
+    EXPECT_EQ(grabs.size(), 2);
+    grabHolds = true;
+    fire(windows->keyboardTimer());
+    EXPECT_TRUE(windows->isHoldingKeyboard());
+    EXPECT_EQ(grabs.last(), (Grab{shield, true, true}));
+    EXPECT_EQ(windows->keyboardTimer()->interval(), 1000);
+
+    // Down: the keyboard goes back while the shield is still on screen, then it goes.
+    engine->setOverlay(OverlayState::none());
+    EXPECT_EQ(grabs.last(), (Grab{shield, false, true}));
+    EXPECT_FALSE(shield->isVisible());
+    EXPECT_FALSE(windows->isHoldingKeyboard());
+    EXPECT_FALSE(windows->keyboardTimer()->isActive());
+}
+
+TEST_F(OverlayWindowsTest, ShieldsRefuseToBeClosedByAnythingButTheirOwner)
+{
+    engine->setOverlay(OverlayState::warning(warningAt(clock.now(), 5)));
+    ShieldWindow *shield = primary();
+    ASSERT_NE(shield, nullptr);
+    EXPECT_FALSE(shield->close());
+    pressKey(shield, Qt::Key_Escape);
+    pressKey(shield, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(shield->isVisible());
+    EXPECT_EQ(engine->overlay().kind, Kind::warning);
+    EXPECT_EQ(shield->contextMenuPolicy(), Qt::PreventContextMenu);
+}
+
+TEST_F(OverlayWindowsTest, ReturnPressesTheDefaultOfScreensThatHaveOne)
+{
+    const struct {
+        OverlayState state;
+        Kind after;
+    } cases[] = {
+        {OverlayState::backToWork(), Kind::none},
+        {OverlayState::finished(SessionRecord{}), Kind::none},
+        // The way back from a warning opens only by hand, and only after the pause.
+        {OverlayState::warning(warningAt(clock.now() - 60, 5)), Kind::warning},
+        {OverlayState::lockedBreak(), Kind::lockedBreak},
+        {OverlayState::emergencyExit(clock.now() - 1), Kind::emergencyExit},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.state.kind));
+        engine->setOverlay(c.state);
+        ASSERT_NE(primary(), nullptr);
+        pressKey(primary(), Qt::Key_Return);
+        EXPECT_EQ(engine->overlay().kind, c.after);
+        engine->setOverlay(OverlayState::none());
+        deleteLaterNow();
+    }
+}
+
+TEST_F(OverlayWindowsTest, ShowingUsesTheSetBuiltAheadForTheSameScreens)
+{
+    windows->prepare();
+    engine->setOverlay(OverlayState::lockedBreak());
+    const QList<ShieldWindow *> first = shields();
+    engine->setOverlay(OverlayState::none());
+
+    // The next set is ready before it is needed, for the screens of that moment.
+    windows->prepare();
+    engine->setOverlay(OverlayState::backToWork());
+    const QList<ShieldWindow *> second = shields();
+    EXPECT_EQ(second.size(), 2);
+    EXPECT_FALSE(second.contains(first[0]) || second.contains(first[1]));
+    EXPECT_EQ(second[1]->view()->currentScreen(), second[1]->view()->backToWorkScreen());
+    engine->setOverlay(OverlayState::none());
+
+    windows->prepare();
+    screens = {{QRect(0, 0, 1600, 1000), true}};
+    engine->setOverlay(OverlayState::backToWork());
+    ASSERT_EQ(shields().size(), 1);
+    EXPECT_EQ(shields()[0]->geometry(), screens[0].frame);
+}
+
+TEST_F(OverlayWindowsTest, EachShieldTakesTheScaleOfItsOwnScreen)
+{
+    screens = {{QRect(0, 0, 1440, 900), true},
+               {QRect(1440, 0, 1920, 1080), false},
+               {QRect(3360, 0, 2560, 1440), false},
+               {QRect(5920, 0, 2880, 1800), false}};
+    engine->setOverlay(OverlayState::lockedBreak());
+    const double expected[] = {1.0, 1.08, 1.44, 1.5};
+    const QList<ShieldWindow *> set = shields();
+    ASSERT_EQ(set.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(set[i]->view()->scale(), expected[i]);
+        EXPECT_DOUBLE_EQ(OverlayScale::of(set[i]->view()->column()), expected[i]);
+    }
+}
+
+TEST_F(OverlayWindowsTest, ShieldsFadingOutGoWithTheirOwner)
+{
+    engine->setOverlay(OverlayState::lockedBreak());
+    const QList<QPointer<QWidget>> set = windows->windows();
+    engine->setOverlay(OverlayState::none());
+    EXPECT_EQ(windows->leavingCount(), 2);
+    windows.reset();
+    for (const QPointer<QWidget> &w : set)
+        EXPECT_TRUE(w.isNull());
+}
+
+} // namespace

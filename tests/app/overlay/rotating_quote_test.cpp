@@ -1,0 +1,149 @@
+#include "app/overlay/overlay_pieces.h"
+#include "app/overlay/rotating_quote.h"
+#include "core/data_files.h"
+#include "tests/app/overlay/overlay_fixture.h"
+
+#include <QFileInfo>
+#include <limits>
+
+namespace {
+
+using namespace overlay_test;
+
+class RotatingQuoteTest : public OverlayTest {
+protected:
+    std::optional<QuoteDeck> savedDeck() const { return store->load<QuoteDeck>(dataFile::quoteDeck()); }
+    bool deckSaved() const { return QFileInfo::exists(store->path(dataFile::quoteDeck())); }
+};
+
+TEST_F(RotatingQuoteTest, IntervalsThatAreNoIntervalKeepTheFirstText)
+{
+    const std::optional<double> none[] = {std::nullopt, 0.0, -5.0, std::numeric_limits<double>::quiet_NaN(),
+                                          std::numeric_limits<double>::infinity()};
+    for (const auto &every : none) {
+        RotatingQuote quote(*data, QuoteCategory::finish, std::nullopt, every, 38, nullptr);
+        EXPECT_TRUE(quote.text().isEmpty());
+        quote.show();
+        drainPosted();
+        EXPECT_FALSE(quote.rotates());
+        EXPECT_FALSE(quote.rotationTimer()->isActive());
+        EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::finish);
+    }
+    ASSERT_TRUE(savedDeck());
+}
+
+TEST_F(RotatingQuoteTest, DrawsOnShowAndTakesTurnsWithTheAlternateSet)
+{
+    RotatingQuote quote(*data, QuoteCategory::urge, QuoteCategory::returning, 60, 38, nullptr);
+    EXPECT_FALSE(deckSaved()); // nothing is drawn before it shows
+    quote.show();
+    drainPosted();
+    EXPECT_TRUE(deckSaved());
+    EXPECT_EQ(quote.rotationTimer()->interval(), 60000);
+    QList<std::optional<QuoteCategory>> sets{categoryOf(quote.text())};
+    for (int i = 0; i < 4; ++i) {
+        fire(quote.rotationTimer());
+        sets.append(categoryOf(quote.text()));
+    }
+    EXPECT_EQ(sets, (QList<std::optional<QuoteCategory>>{QuoteCategory::urge, QuoteCategory::returning, QuoteCategory::urge,
+                                                         QuoteCategory::returning, QuoteCategory::urge}));
+    EXPECT_TRUE(quote.isFading());
+
+    // Leaving the screen stops everything; coming back starts over with the main set.
+    quote.hide();
+    EXPECT_FALSE(quote.rotationTimer()->isActive());
+    EXPECT_FALSE(quote.isFading());
+    quote.show();
+    drainPosted();
+    EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::urge);
+    fire(quote.rotationTimer());
+    EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::returning);
+}
+
+TEST_F(RotatingQuoteTest, AViewGoneAgainAtOnceStillMakesItsFirstDraw)
+{
+    RotatingQuote quote(*data, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
+    quote.show();
+    quote.hide();
+    drainPosted();
+    EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::exit);
+    EXPECT_TRUE(deckSaved());
+    EXPECT_FALSE(quote.rotationTimer()->isActive());
+}
+
+TEST_F(RotatingQuoteTest, ALanguageOrSetChangeStartsOverAtOnce)
+{
+    RotatingQuote quote(*data, QuoteCategory::rest, std::nullopt, 30, 42, nullptr);
+    quote.show();
+    drainPosted();
+    fire(quote.rotationTimer());
+    ASSERT_TRUE(quote.isFading());
+
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+    EXPECT_FALSE(quote.isFading());
+    EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::rest);
+    EXPECT_TRUE(quote.rotationTimer()->isActive());
+
+    quote.setCategory(QuoteCategory::exit);
+    EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::exit);
+    EXPECT_FALSE(quote.isFading());
+
+    // While hidden a change only waits for the next showing.
+    quote.hide();
+    const QString before = quote.text();
+    quote.setCategory(QuoteCategory::finish);
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+    EXPECT_EQ(quote.text(), before);
+}
+
+TEST_F(RotatingQuoteTest, EveryDrawAdvancesTheOneDeckAcrossViews)
+{
+    RotatingQuote a(*data, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
+    RotatingQuote b(*data, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
+    QStringList seen;
+    a.show();
+    drainPosted();
+    b.show();
+    drainPosted();
+    seen << a.text() << b.text();
+    for (int i = 0; i < 9; ++i) {
+        fire(a.rotationTimer());
+        fire(b.rotationTimer());
+        seen << a.text() << b.text();
+    }
+    // Twenty draws of a twenty-text set: each text once.
+    EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 20);
+}
+
+TEST_F(RotatingQuoteTest, SizesFollowTheOverlayScale)
+{
+    QWidget root;
+    OverlayScale::set(&root, 1.5);
+    RotatingQuote quote(*data, QuoteCategory::rest, std::nullopt, 40, 42, &root);
+    EXPECT_DOUBLE_EQ(quote.fontSize(), 63);
+    EXPECT_NEAR(quote.lineSpacing(), 17.64, 1e-9);
+
+    FieldBox box(54, std::nullopt, &root);
+    EXPECT_EQ(box.minimumHeight(), 81);
+    EXPECT_DOUBLE_EQ(box.cornerRadius(), 21);
+    FieldBox mainWindowBox(42, 1.0, &root);
+    EXPECT_EQ(mainWindowBox.minimumHeight(), 42);
+
+    BreathingCircle circle(&root);
+    EXPECT_EQ(circle.size(), QSize(102, 102));
+    EXPECT_DOUBLE_EQ(circle.expansion(), 0.72);
+}
+
+TEST_F(RotatingQuoteTest, SummaryTileKeepsItsTextsOnOneLine)
+{
+    SummaryTile tile(nullptr);
+    tile.set(QStringLiteral("1 hr 30 min"), QStringLiteral("Focus time"));
+    const int oneLine = tile.sizeHint().height();
+    tile.set(QStringLiteral("a value far too long for any narrow tile at all"), QStringLiteral("Focus time"));
+    EXPECT_EQ(tile.sizeHint().height(), oneLine);
+    tile.resize(120, oneLine);
+    tile.show();
+    EXPECT_FALSE(tile.grab().isNull());
+}
+
+} // namespace
