@@ -104,10 +104,6 @@ protected:
     }
 };
 
-QTime wallTime(Instant now)
-{
-    return instant::toDateTime(now).toTimeZone(QTimeZone::systemTimeZone()).time();
-}
 
 } // namespace
 
@@ -119,16 +115,16 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
     OverlayScale::set(this, scale_);
     const double s = scale_;
 
-    auto *outer = new QVBoxLayout(this);
-    const int pad = int(std::round(40 * s));
-    outer->setContentsMargins(pad, pad, pad, pad);
+    outer_ = new QVBoxLayout(this);
+    auto *outer = outer_;
     outer->addStretch(1);
     auto *columnHolder = new QWidget(this);
     columnHolder->setMaximumWidth(int(std::round(900 * s)));
     columnHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *column = new QVBoxLayout(columnHolder);
+    column_ = column;
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(std::round(26 * s)));
+    fitSpacing();
     outer->addWidget(columnHolder, 0, Qt::AlignHCenter);
     outer->addStretch(1);
 
@@ -138,6 +134,7 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
     clockColumn->setContentsMargins(0, 0, 0, 0);
     clockColumn->setSpacing(int(std::round(16 * s)));
     clock_ = new AnalogClock(QTime(0, 0), std::nullopt, 210 * s, clockBlock);
+    clock_->setFixedSize(clock_->sizeHint());
     clockColumn->addWidget(clock_, 0, Qt::AlignHCenter);
     auto *values = new QHBoxLayout;
     values->setSpacing(int(std::round(44 * s)));
@@ -230,7 +227,7 @@ void BackdropView::refresh(Instant now)
     const AppLanguage language = Appearance::shared().language();
     const std::optional<ActiveSession> &session = controller_.session();
 
-    const QTime time = wallTime(now);
+    const QTime time = panelParts::wallTime(now);
     if (clock_->time() != time)
         clock_->setTime(time);
     const std::optional<double> fraction = session ? std::optional<double>(session->remainingFraction(now)) : std::nullopt;
@@ -262,6 +259,22 @@ void BackdropView::refresh(Instant now)
         panelParts::setText(phoneText_, *problem);
     if (phoneLine_->isHidden() == problem.has_value())
         phoneLine_->setVisible(problem.has_value());
+}
+
+void BackdropView::fitSpacing()
+{
+    // Short screens (800 points at scale 1) would not hold the whole column with the full
+    // spacing: the clock would run into its values. Tighter gaps there.
+    const bool shortScreen = height() > 0 && height() < 900 * scale_;
+    const int pad = int(std::round((shortScreen ? 24 : 40) * scale_));
+    outer_->setContentsMargins(pad, pad, pad, pad);
+    column_->setSpacing(int(std::round((shortScreen ? 14 : 26) * scale_)));
+}
+
+void BackdropView::resizeEvent(QResizeEvent *event)
+{
+    fitSpacing();
+    QWidget::resizeEvent(event);
 }
 
 void BackdropView::paintEvent(QPaintEvent *)

@@ -13,6 +13,7 @@ class AnalogClock;
 class AppData;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QuietLinkStyle;
 class SessionController;
 class ThemedLabel;
@@ -49,14 +50,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitSpacing();
     QWidget *timeValueBlock(ThemedLabel *&label, ThemedLabel *&value);
     void applyLanguage();
 
     SessionController &controller_;
     AppData &data_;
     double scale_;
+    QVBoxLayout *outer_ = nullptr;
+    QVBoxLayout *column_ = nullptr;
     std::function<void()> onWriteThought_;
     AnalogClock *clock_ = nullptr;
     ThemedLabel *timeLabel_ = nullptr;

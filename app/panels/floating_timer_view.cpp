@@ -18,15 +18,6 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-namespace {
-constexpr double kRadius = 20;
-
-QTime wallTime(Instant now)
-{
-    return instant::toDateTime(now).toTimeZone(QTimeZone::systemTimeZone()).time();
-}
-} // namespace
-
 FloatingTimerView::FloatingTimerView(SessionController &controller, std::function<void()> onPark, QWidget *parent)
     : QWidget(parent), controller_(controller), onPark_(std::move(onPark))
 {
@@ -39,6 +30,7 @@ FloatingTimerView::FloatingTimerView(SessionController &controller, std::functio
 
     clock_ = new AnalogClock(QTime(0, 0), std::nullopt, 62, this);
     clock_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    clock_->setFixedSize(clock_->sizeHint());
     row->addWidget(clock_, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
@@ -101,7 +93,7 @@ void FloatingTimerView::refresh(Instant now)
 {
     shownAt_ = now;
     const AppLanguage language = Appearance::shared().language();
-    const QTime time = wallTime(now);
+    const QTime time = panelParts::wallTime(now);
     if (clock_->time() != time)
         clock_->setTime(time);
     const std::optional<ActiveSession> &session = controller_.session();
@@ -122,14 +114,5 @@ void FloatingTimerView::refresh(Instant now)
 void FloatingTimerView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    p.save();
-    p.setClipPath(shape);
-    ThemeBackground::paint(p, QRectF(rect()), Appearance::shared().theme());
-    p.restore();
-    p.setPen(QPen(Theme::current().line, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
+    panelParts::paintPanelBackground(p, QRectF(rect()));
 }

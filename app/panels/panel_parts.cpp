@@ -3,10 +3,13 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_background.h"
+#include "core/instant.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimeZone>
 #include <QtMath>
 
 MoveGrip::MoveGrip(QWidget *parent) : QWidget(parent)
@@ -73,6 +76,26 @@ void paintWriteMark(QPainter &p, const QRectF &box, const QColor &color)
     // The pencil, from the centre to the top-right corner.
     p.drawLine(QPointF(box.left() + w * 0.42, box.top() + w * 0.58), QPointF(box.right(), box.top()));
     p.restore();
+}
+
+void paintPanelBackground(QPainter &p, const QRectF &rect)
+{
+    constexpr double radius = 20;
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.save();
+    p.setClipPath(shape);
+    ThemeBackground::paint(p, rect, Appearance::shared().theme());
+    p.restore();
+    p.setPen(QPen(Theme::current().line, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+}
+
+QTime wallTime(double instant)
+{
+    return instant::toDateTime(instant).toTimeZone(QTimeZone::systemTimeZone()).time();
 }
 
 QString literal(const QString &text)

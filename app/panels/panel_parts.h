@@ -3,6 +3,7 @@
 #include "app/ui/button_styles.h"
 
 #include <QLabel>
+#include <QTime>
 #include <QWidget>
 
 class QPainter;
@@ -27,6 +28,12 @@ void setText(QLabel *label, const QString &text);
 
 // A square with a pencil across its corner: "write something".
 void paintWriteMark(QPainter &p, const QRectF &box, const QColor &color);
+
+// The look of a floating panel: the theme's background in a rounded shape with a hairline.
+void paintPanelBackground(QPainter &p, const QRectF &rect);
+
+// The wall-clock time of a moment in the system's time zone.
+QTime wallTime(double instant);
 
 // Text for a menu entry or button from outside or table text: '&' stays an ampersand.
 QString literal(const QString &text);

@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr double kRadius = 20;
 // Above the floating timer.
 constexpr int kLevel = 8;
 } // namespace
@@ -66,16 +65,7 @@ void QuickThoughtView::submit()
 void QuickThoughtView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    p.save();
-    p.setClipPath(shape);
-    ThemeBackground::paint(p, QRectF(rect()), Appearance::shared().theme());
-    p.restore();
-    p.setPen(QPen(Theme::current().line, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
+    panelParts::paintPanelBackground(p, QRectF(rect()));
 }
 
 QuickThoughtPanel::QuickThoughtPanel(AppData &data, QObject *parent)

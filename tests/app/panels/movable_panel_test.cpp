@@ -37,7 +37,7 @@ TEST_F(MovablePanelTest, TheScreensAreThoseOfTheConfiguration)
     ASSERT_EQ(QGuiApplication::screens().size(), 3);
     EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1512, 982));
     EXPECT_EQ(panel()->placeKey(),
-              QStringLiteral("panelPlace.floatingTimer.-1280,82,1280,800;0,0,1512,982;1512,-98,1920,1080"));
+              QStringLiteral("panelPlace.floatingTimer.0,0,1512,982;1512,-98,1920,1080;3432,-18,1280,800"));
 }
 
 TEST_F(MovablePanelTest, FirstPlaceIsUnderTheTopLeftOfThePrimaryScreen)
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"notText", QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")}), QPoint(0, 896)},
         // A place from screens that are gone: the first place.
         StoredCase{"farAway", QStringLiteral("{9000, 9000}"), QPoint(24, 16)},
-        StoredCase{"onTheLeftScreen", QStringLiteral("{-1000, 300}"), QPoint(-1000, 596)}),
+        StoredCase{"onTheFarScreen", QStringLiteral("{4000, 300}"), QPoint(4000, 596)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MovablePanelTest, EachPanelHasItsOwnPlace)

@@ -1,6 +1,7 @@
 #pragma once
 // Panels over a session engine wired to fakes, on three offscreen screens:
-//   primary 1512 x 982 at (0, 0), "right" 1920 x 1080 at (1512, 0), "left" 1280 x 800 at (-1280, 100).
+//   primary 1512 x 982 at (0, 0), "right" 1920 x 1080 at (1512, 0), "far" 1280 x 800 at (3432, 200).
+// (The offscreen display makes the screen whose name sorts first the primary one.)
 // Their places go to a settings file in a temporary folder.
 
 #include "app/app_data.h"
@@ -91,6 +92,10 @@ protected:
             return link;
         });
         data->phoneLink();
+        // The appearance follows the stored settings: keep them in English.
+        AppSettings english = data->settings();
+        english.language = AppLanguage::english;
+        data->setSettings(english);
         workspace.setCurrentProcessID(kSelfPid);
         engine = std::make_unique<SessionController>(SessionController::Services{
             *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}});
