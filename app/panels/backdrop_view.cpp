@@ -105,6 +105,16 @@ protected:
 };
 
 
+// A column as wide as the room up to a readable width.
+class ReadableColumn : public QWidget {
+public:
+    ReadableColumn(int maxWidth, QWidget *parent) : QWidget(parent), maxWidth_(maxWidth) { setMaximumWidth(maxWidth); }
+    QSize sizeHint() const override { return {maxWidth_, QWidget::sizeHint().height()}; }
+
+private:
+    int maxWidth_;
+};
+
 } // namespace
 
 BackdropView::BackdropView(SessionController &controller, AppData &data, double scale,
@@ -117,16 +127,13 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
 
     outer_ = new QVBoxLayout(this);
     auto *outer = outer_;
-    outer->addStretch(1);
-    auto *columnHolder = new QWidget(this);
-    columnHolder->setMaximumWidth(int(std::round(900 * s)));
-    columnHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *columnHolder = new ReadableColumn(int(std::round(900 * s)), this);
     auto *column = new QVBoxLayout(columnHolder);
     column_ = column;
     column->setContentsMargins(0, 0, 0, 0);
     fitSpacing();
-    outer->addWidget(columnHolder, 0, Qt::AlignHCenter);
-    outer->addStretch(1);
+    // Centred both ways at the height its wrapped texts need at the width it gets.
+    outer->addWidget(columnHolder, 1, Qt::AlignCenter);
 
     // The clock block.
     auto *clockBlock = new QWidget(columnHolder);

@@ -9,6 +9,7 @@
 #include "app/panels/quick_thought_panel.h"
 #include "app/panels/thought_hot_key.h"
 #include "app/ui/app_text_field.h"
+#include "app/ui/themed_label.h"
 #include "core/json_store.h"
 #include "platform/panel_windows.h"
 #include "platform/x11/x11_hot_key.h"
