@@ -219,7 +219,7 @@ constexpr QStringView finishTexts[] = {
     u"Give yourself a moment before the next thing.",
     u"Focus is a practice, and today you practised.",
     u"You showed up for yourself. Thank you.",
-    u"Rest now; you've earned it.",
+    u"Rest now; the work is done.",
     u"Note one thing that went well in this session.",
     u"Whatever you got done, you did it with attention.",
     u"The next session can wait; this one is complete.",

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <functional>
 #include <utility>
 
@@ -278,7 +280,7 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
 
         {en, [](auto &s) { return s.endedEarly(QString()); }, u"Ended early: "},
         {en, [tired](auto &s) { return s.endedEarly(tired); }, u"Ended early: \u2068tired\u2069"},
-        {de, [tired](auto &s) { return s.endedEarly(tired); }, u"Früher beendet: \u2068tired\u2069"},
+        {de, [tired](auto &s) { return s.endedEarly(tired); }, u"Vorzeitig beendet: \u2068tired\u2069"},
         {fa, [tired](auto &s) { return s.endedEarly(tired); }, u"زودتر تمام شد: \u2068tired\u2069"},
 
         {en, [](auto &s) { return s.projectHelp(u"Work"_s, u"2 hr"_s, 1); }, u"Work: 2 hr, 1 session"},
@@ -304,11 +306,11 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {fa, [](auto &s) { return s.escapeHatchWarning(u"Terminal"_s); }, u"با «Terminal» می\u200cشود قفل را دور زد."},
 
         {en, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
-         u"Sites in “Firefox” aren't controlled; only Chrome and Safari are supported."},
+         u"Sites in “Firefox” aren't controlled: browser tabs can't be read on this system."},
         {de, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
-         u"Websites in „Firefox“ werden nicht kontrolliert; nur Chrome und Safari werden unterstützt."},
+         u"Websites in „Firefox“ werden nicht kontrolliert: Browser-Tabs lassen sich auf diesem System nicht lesen."},
         {fa, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
-         u"سایت\u200cهای «Firefox» کنترل نمی\u200cشوند، فقط Chrome و Safari پشتیبانی می\u200cشوند."},
+         u"سایت\u200cهای «Firefox» کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."},
 
         {en, [](auto &s) { return s.clockAt(u"09:05"_s); }, u"09:05"},
         {de, [](auto &s) { return s.clockAt(u"09:05"_s); }, u"09:05 Uhr"},
@@ -335,9 +337,9 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {de, [](auto &s) { return s.restLeft(appLanguage::duration(de, 240)); }, u"4 Min. Pause"},
         {fa, [](auto &s) { return s.restLeft(appLanguage::duration(fa, 240)); }, u"۴ دقیقه استراحت داری"},
 
-        {en, [](auto &s) { return s.noAutomation(u"Safari"_s); }, u"Safari (no Automation permission)"},
-        {de, [](auto &s) { return s.noAutomation(u"Safari"_s); }, u"Safari (ohne Automation-Erlaubnis)"},
-        {fa, [](auto &s) { return s.noAutomation(u"Safari"_s); }, u"Safari (بدون مجوز Automation)"},
+        {en, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (tabs not readable)"},
+        {de, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (Tabs nicht lesbar)"},
+        {fa, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (زبانه\u200cها خوانده نمی\u200cشوند)"},
     };
     int row = 0;
     for (const Case &c : cases) {
@@ -433,13 +435,44 @@ TEST(AppStrings, FieldsThatShareTheirTextInEveryLanguage)
         EXPECT_TRUE(s.badDomain.contains(AppStrings::exampleDomain()));
         for (const QString &t : {s.phoneScanHint, s.phoneNeedsSetup, s.menuOpen, s.menuQuitApp})
             EXPECT_TRUE(t.contains(u"Quenlow"_s)) << t.toStdString();
-        EXPECT_TRUE(s.menuWriteThought.contains(u"⌃⌥T"_s));
     }
+    EXPECT_TRUE(AppStrings::persian().menuWriteThought.contains(u"Ctrl+Alt+T"_s));
+    EXPECT_TRUE(AppStrings::english().menuWriteThought.contains(u"Ctrl+Alt+T"_s));
+    EXPECT_TRUE(AppStrings::german().menuWriteThought.contains(u"Strg+Alt+T"_s));
     // Persian tells one session from the list of sessions.
     EXPECT_NE(AppStrings::persian().sessionsWord, AppStrings::persian().sessionsHeading);
     EXPECT_EQ(AppStrings::english().badDomain, u"That address isn't valid. Write it like "_s + AppStrings::exampleDomain() + u"."_s);
     EXPECT_EQ(AppStrings::persian().listSeparator, u"، "_s);
     EXPECT_EQ(AppStrings::german().listSeparator, u", "_s);
+}
+
+// The program runs on Linux: no text may send the user to another system's keys, computer,
+// settings or browsers.
+TEST(AppStrings, NoTextNamesAnotherPlatform)
+{
+    const QString foreign[] = {
+        u"⌃"_s, u"⌥"_s, u"⌘"_s, u"⇧"_s, u"Mac"_s, u"macOS"_s, u"مک"_s, u"System Settings"_s,
+        u"Systemeinstellungen"_s, u"Automation"_s, u"Safari"_s, u"Chrome"_s, u"Finder"_s,
+        u"Shortcuts app"_s, u"„Kurzbefehle“"_s, u"Set Focus"_s, u"Command"_s, u"Option"_s,
+    };
+    // Whole words only: "Mac" must not match inside "Machen", nor "مک" inside "ممکن".
+    QList<QRegularExpression> patterns;
+    for (const QString &word : foreign)
+        patterns << QRegularExpression(u"(^|\\W)"_s + QRegularExpression::escape(word) + u"($|\\W)"_s,
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    for (AppLanguage language : appLanguage::allCases()) {
+        const AppStrings &s = AppStrings::forLanguage(language);
+        QStringList texts;
+        for (const auto &[name, field] : kTextFields)
+            texts << s.*field;
+        texts << functionSamples(s, u"d"_s);
+        for (const QString &text : texts) {
+            for (const QRegularExpression &pattern : patterns) {
+                EXPECT_FALSE(pattern.match(text).hasMatch())
+                    << languageName(language) << ": " << text.toStdString() << " names " << pattern.pattern().toStdString();
+            }
+        }
+    }
 }
 
 TEST(AppStrings, CurrentFollowsTheAppearanceLanguage)

@@ -172,3 +172,53 @@ TEST(QuoteTexts, TheGivenExamplesKeepTheirPositions)
         EXPECT_EQ(quoteCategory::sentences(e.category, e.language)[e.position], e.text)
             << label(e.category, e.language, e.position).toStdString();
 }
+
+// Wording that reads wrong to a native speaker: a calque, a word with another meaning, a
+// term the screens do not use, a possessive the language does not put before body parts.
+TEST(QuoteTexts, WordingThatReadsWrongIsAbsent)
+{
+    struct Rule {
+        AppLanguage language;
+        const char *pattern;
+        const char *why;
+    };
+    const Rule ruleTable[] = {
+        {AppLanguage::persian, "نه هرگز", "reads as \"no, never\""},
+        {AppLanguage::persian, "نوبت", "a work block is a \"دور\" on every screen"},
+        {AppLanguage::persian, "(^|\\s)به جای(?!ی)|بجای", "\"به\u200cجای\" is written one way"},
+        {AppLanguage::persian, "اضطرار", "not \"an emergency\""},
+        {AppLanguage::persian, "شتاب", "speed, not momentum"},
+        {AppLanguage::persian, "پشتی", "a cushion, not the chair's back"},
+        {AppLanguage::persian, "کار قبلی", "reads as \"your previous job\""},
+        {AppLanguage::persian, "سر زدن،", "needs an object"},
+        {AppLanguage::german, "\\b[Nn]icht nie\\b", "calque"},
+        {AppLanguage::german, "schelten", "archaic"},
+        {AppLanguage::german, "^Kreis ", "reads as a noun"},
+        {AppLanguage::german,
+         "\\b(dein|deine|deinen|deinem)\\s+(Gesicht|Hände|Händen|Augen|Schultern|Nacken|Füße|Kiefer|Rücken|Stirn)\\b",
+         "German uses the article with body parts"},
+    };
+    for (const Rule &rule : ruleTable) {
+        const QRegularExpression pattern(QString::fromUtf8(rule.pattern));
+        ASSERT_TRUE(pattern.isValid()) << rule.pattern;
+        for (QuoteCategory category : quoteCategory::allCases()) {
+            const QuoteTexts texts = quoteCategory::sentences(category, rule.language);
+            for (size_t i = 0; i < texts.size(); ++i) {
+                EXPECT_FALSE(pattern.match(texts[i].toString()).hasMatch())
+                    << label(category, rule.language, i).toStdString() << ": "
+                    << texts[i].toString().toStdString() << " (" << rule.why << ")";
+            }
+        }
+    }
+}
+
+// Two quotes that say the same thing in the same words feel canned when they meet.
+TEST(QuoteTexts, EarnedRestIsSaidOnlyOnce)
+{
+    const QRegularExpression earned(QStringLiteral("earned"));
+    int count = 0;
+    for (QuoteCategory category : quoteCategory::allCases())
+        for (QStringView text : quoteCategory::sentences(category, AppLanguage::english))
+            count += earned.match(text.toString()).hasMatch() ? 1 : 0;
+    EXPECT_EQ(count, 1);
+}
