@@ -161,6 +161,9 @@ void BackdropWindows::hide()
     for (const QPointer<QWidget> &w : taken) {
         if (!w)
             continue;
+        // A fade-in still running would pull the other way.
+        for (QPropertyAnimation *running : w->findChildren<QPropertyAnimation *>())
+            running->stop();
         leaving_.append(w);
         auto *animation = new QPropertyAnimation(w.data(), "windowOpacity", w.data());
         animation->setDuration(kFadeOutMs);

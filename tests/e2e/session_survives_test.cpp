@@ -108,6 +108,14 @@ protected:
                 ::kill(pid_t(pid), SIGKILL);
     }
 
+    // The guard's own command line names the program it relaunches too: only the program
+    // itself counts.
+    static bool startedAs(qint64 pid, const QString &program)
+    {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return f.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(f.readAll().split('\0').value(0)) == program;
+    }
+
     static QByteArray environmentOf(qint64 pid)
     {
         QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
@@ -144,7 +152,7 @@ protected:
         if (watchdog)
             words << QStringLiteral("--watchdog");
         for (qint64 pid : processesWith(words))
-            if (environmentOf(pid).contains(home.path().toLocal8Bit()))
+            if (environmentOf(pid).contains(home.path().toLocal8Bit()) && startedAs(pid, kProgram))
                 return pid;
         return 0;
     }

@@ -1,6 +1,4 @@
 // The floating panels and the backdrop under a real window manager.
-#include "app/app_data.h"
-#include "app/engine/session_controller.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
@@ -10,19 +8,13 @@
 #include "app/panels/thought_hot_key.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/themed_label.h"
-#include "core/json_store.h"
 #include "platform/panel_windows.h"
 #include "platform/x11/x11_hot_key.h"
-#include "tests/fakes/fake_clock.h"
-#include "tests/fakes/fake_script_runner.h"
-#include "tests/fakes/fake_services.h"
-#include "tests/fakes/fake_workspace.h"
+#include "tests/app/panels/panel_fixture.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -69,17 +61,9 @@ int stackIndex(xcb_window_t window)
     return index;
 }
 
-class PanelsX11Test : public ::testing::Test {
+// The panel fixture with the real window system in place of the fake.
+class PanelsX11Test : public panels_test::PanelTest {
 protected:
-    PanelsX11Test()
-    {
-        store = std::make_unique<JSONStore>(dir.path(), clock);
-        data = std::make_unique<AppData>(*store, clock);
-        engine = std::make_unique<SessionController>(SessionController::Services{
-            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}});
-        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("panels.ini")), QSettings::IniFormat);
-        windows = platform::createPanelWindows();
-    }
     void SetUp() override { ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11"; }
 
     // An ordinary window of this program that holds the keyboard.
@@ -94,26 +78,14 @@ protected:
         return w;
     }
 
-    QTemporaryDir dir;
-    FakeClock clock{800'000'000.0};
-    std::unique_ptr<JSONStore> store;
-    std::unique_ptr<AppData> data;
-    fakes::FakeWorkspace workspace;
-    fakes::FakeTicker ticker;
-    fakes::FakeSoundPlayer sound;
-    fakes::FakeWatchdogAgent watchdog;
-    fakes::FakeScriptRunner scripts;
-    fakes::FakeProcessLauncher launcher;
-    std::unique_ptr<SessionController> engine;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<platform::PanelWindows> windows;
+    std::unique_ptr<platform::PanelWindows> real = platform::createPanelWindows();
 };
 
 TEST_F(PanelsX11Test, TheTimerTakesNoFocusWhenClicked)
 {
     const auto normal = activeNormalWindow(QRect(200, 300, 500, 300));
     int parks = 0;
-    FloatingTimer timer(*engine, [&parks] { ++parks; }, clock, *settings, *windows);
+    FloatingTimer timer(*engine, [&parks] { ++parks; }, clock, *settings, *real);
     timer.setVisible(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(timer.panel(), 5000));
     // A press on the text column, then one on the write button.
@@ -130,7 +102,7 @@ TEST_F(PanelsX11Test, TheTimerTakesNoFocusWhenClicked)
 TEST_F(PanelsX11Test, TheQuickThoughtPanelTakesTheKeyboardAfterTheHotKey)
 {
     const auto normal = activeNormalWindow(QRect(100, 100, 400, 300));
-    QuickThoughtPanel quick(*data, *settings, *windows);
+    QuickThoughtPanel quick(*data, *settings, *real);
     std::unique_ptr<ThoughtHotKey> hotKey;
     hotKey = std::make_unique<ThoughtHotKey>(platform::createHotKey(), [&] { quick.show(hotKey->lastPressTime()); });
     ASSERT_TRUE(hotKey->isRegistered());
@@ -150,7 +122,7 @@ TEST_F(PanelsX11Test, TheQuickThoughtPanelTakesTheKeyboardAfterTheHotKey)
 TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFirstClick)
 {
     int writes = 0;
-    BackdropWindows backdrop(*engine, *data, [&writes] { ++writes; }, clock, *windows, [] { return true; });
+    BackdropWindows backdrop(*engine, *data, [&writes] { ++writes; }, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();

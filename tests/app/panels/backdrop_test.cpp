@@ -8,6 +8,8 @@
 #include "tests/app/panels/panel_fixture.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -153,9 +155,19 @@ TEST_F(BackdropTest, FadesOnlyWhereOpacityIsDrawnAndMotionIsWelcome)
     windows.compositor = true;
     backdrop.setVisible(true);
     EXPECT_DOUBLE_EQ(backdrop.windows().first()->windowOpacity(), 0.0);
+    const QPointer<QWidget> fading = backdrop.windows().first();
     backdrop.setVisible(false);
-    // The panels leave the list at once; they fade on their own.
+    // The panels leave the list at once; they fade on their own, out only: the fade-in
+    // that was still running stops.
     EXPECT_TRUE(backdrop.windows().isEmpty());
+    ASSERT_TRUE(fading);
+    int running = 0;
+    for (QPropertyAnimation *a : fading->findChildren<QPropertyAnimation *>())
+        if (a->state() == QAbstractAnimation::Running) {
+            ++running;
+            EXPECT_EQ(a->endValue().toDouble(), 0.0);
+        }
+    EXPECT_EQ(running, 1);
 
     reduceMotion = true;
     backdrop.setVisible(true);

@@ -158,5 +158,14 @@ TEST_F(StatusMenuTest, AmpersandsStayText)
     EXPECT_EQ(panelParts::literal(QStringLiteral("Tom & Jerry")), QStringLiteral("Tom && Jerry"));
 }
 
+TEST_F(StatusMenuTest, Screenshots)
+{
+    startSession(minutesPlan({{SegmentKind::work, 25}}));
+    phone->set(Lock::locked);
+    settle();
+    menu.adjustSize();
+    screenshots::saveAllLooks(&menu, QStringLiteral("status-menu-session"));
+}
+
 } // namespace
 } // namespace panels_test
