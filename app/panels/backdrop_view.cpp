@@ -170,6 +170,8 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
     phoneRow->addWidget(new PhoneSlashMark(18 * s, phoneLine_), 0, Qt::AlignVCenter);
     phoneText_ = new ThemedLabel(QString(), AppFontFace::medium, 18 * s, &ThemeColors::notice, phoneLine_);
     phoneText_->setWordWrap(true);
+    // Wide enough that a sentence wraps into two lines, not a narrow stack.
+    phoneText_->setMinimumWidth(int(std::round(480 * s)));
     phoneText_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     phoneRow->addWidget(phoneText_, 0);
     phoneRow->addStretch(1);

@@ -179,8 +179,8 @@ void MovablePanel::mouseReleaseEvent(QMouseEvent *event)
 void MovablePanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Without a compositor transparent corners would show black: cut them off instead.
-    if (!windows_.hasCompositor()) {
+    // Without a compositor transparent corners would show black on X: cut them off instead.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !windows_.hasCompositor()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
         setMask(QRegion(path.toFillPolygon().toPolygon()));

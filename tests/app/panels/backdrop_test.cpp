@@ -194,6 +194,9 @@ TEST_F(BackdropTest, Screenshots)
     QWidget *primary = backdrop.windows().first();
     screenshots::saveAllLooks(primary, QStringLiteral("backdrop"));
     screenshots::save(backdrop.windows().at(1), QStringLiteral("backdrop-second-screen-en"));
+    // The 800-point screen holds the whole column too.
+    screenshots::applyLook(AppLanguage::german, ColorTheme::aurora);
+    screenshots::save(backdrop.windows().at(2), QStringLiteral("backdrop-short-screen-de-aurora"));
 }
 
 } // namespace
