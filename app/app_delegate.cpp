@@ -6,7 +6,9 @@
 #include "app/overlay/overlay_windows.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
+#include "app/panels/movable_panel.h"
 #include "app/panels/quick_thought_panel.h"
+#include "app/panels/status_menu.h"
 #include "app/panels/thought_hot_key.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/app_layout.h"
@@ -87,12 +89,14 @@ AppDelegate::~AppDelegate()
 {
     // The engine and the windows hold references into the store; they go first.
     delete mainWindow_.data();
+    MovablePanel::setAfterRaise({});
     hotKey_.reset();
     floatingTimer_.reset();
     backdropWindows_.reset();
     quickThought_.reset();
     overlayWindows_.reset();
     statusItem_.reset();
+    statusMenuFiller_.reset();
     statusMenu_.reset();
     controller_.reset();
     data_.reset();
@@ -182,19 +186,35 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     // 9. The status item with its menu, filled each time it opens.
     statusMenu_ = std::make_unique<QMenu>();
-    connect(statusMenu_.get(), &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu_.get()); });
+    statusMenuFiller_ = std::make_unique<StatusMenu>(
+        *statusMenu_, *controller_, *data_,
+        StatusMenu::Actions{[this] { showMainWindow(); }, [this] { openQuickThought(); },
+                            [this] {
+                                AppSettings settings = data_->settings();
+                                settings.showFloatingTimer = !settings.showFloatingTimer;
+                                data_->setSettings(settings);
+                                refreshFloatingTimer();
+                            },
+                            [this] { controller_->beginEmergencyExit(); }, [this] { requestQuit(); }});
     statusItem_ = std::make_unique<platform::StatusItem>(statusMenu_.get(), env_.statusItemKind);
     statusItem_->setIcon(markIcon());
     statusItem_->setAccessibleName(AppStrings::current().appName);
 
     // 10-14. Shields, panels and the hot key.
     overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_);
-    quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, env_.workspace.get());
+    quickThought_ = std::make_unique<QuickThoughtPanel>(*data_);
     backdropWindows_ = std::make_unique<BackdropWindows>(*controller_, *data_, [this] { openQuickThought(); });
     floatingTimer_ = std::make_unique<FloatingTimer>(*controller_, [this] { openQuickThought(); });
     hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
-        if (controller_ && controller_->overlay().isNone())
-            openQuickThought();
+        if (controller_ && controller_->overlay().isNone() && quickThought_)
+            quickThought_->show(hotKey_ ? hotKey_->lastPressTime() : 0);
+    });
+    // The shields stay above every panel, also after a panel was raised.
+    MovablePanel::setAfterRaise([this] {
+        if (overlayWindows_)
+            for (const QPointer<QWidget> &shield : overlayWindows_->windows())
+                if (shield)
+                    shield->raise();
     });
 
     // 15-17. The engine's callbacks; the phone listens before a session can resume.
@@ -308,9 +328,12 @@ void AppDelegate::refreshStatusItem()
     if (!statusItem_ || !controller_)
         return;
     const auto &status = controller_->status();
-    statusItem_->setTitle(status ? QStringLiteral(" ")
+    const QString title = status ? QStringLiteral(" ")
                                        + appLanguage::compactRemaining(Appearance::shared().language(), status->remainingInSegment)
-                                 : QString());
+                                 : QString();
+    // Most ticks leave the title as it was.
+    if (statusItem_->title() != title)
+        statusItem_->setTitle(title);
 }
 
 void AppDelegate::refreshBackdrop()
@@ -418,13 +441,8 @@ QMenuBar *AppDelegate::makeMainMenu()
 
 void AppDelegate::menuNeedsUpdate(QMenu *menu)
 {
-    const AppStrings &s = AppStrings::current();
-    menu->clear();
-    menu->addAction(s.menuOpen, this, [this] { showMainWindow(); });
-    if (controller_ && controller_->isActive())
-        menu->addAction(s.menuWriteThought, this, [this] { openQuickThought(); });
-    menu->addSeparator();
-    menu->addAction(s.menuQuit, this, [this] { requestQuit(); });
+    if (statusMenuFiller_ && menu == statusMenu_.get())
+        statusMenuFiller_->rebuild();
 }
 
 void AppDelegate::languageMayHaveChanged()

@@ -19,6 +19,7 @@ class OverlayWindows;
 class PhoneLink;
 class QuickThoughtPanel;
 class SessionController;
+class StatusMenu;
 class ThoughtHotKey;
 #include <QMainWindow>
 class QMenu;
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<QuickThoughtPanel> quickThought_;
     std::unique_ptr<ThoughtHotKey> hotKey_;
     std::unique_ptr<QMenu> statusMenu_;
+    std::unique_ptr<StatusMenu> statusMenuFiller_;
     std::unique_ptr<platform::StatusItem> statusItem_;
     std::unique_ptr<platform::TerminationSignals> termination_;
     std::unique_ptr<platform::ReopenChannel> reopen_;

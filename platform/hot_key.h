@@ -15,6 +15,9 @@ public:
 
     // Whether the combination is registered with the system (for diagnostics only).
     virtual bool isRegistered() const = 0;
+    // The window system's time stamp of the last press, for activating a window on its
+    // behalf; 0 where there is none.
+    virtual quint32 lastPressTime() const { return 0; }
 
 signals:
     void pressed();

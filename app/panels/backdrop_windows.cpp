@@ -2,34 +2,92 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
+#include "app/panels/backdrop_view.h"
+#include "app/panels/screen_changes.h"
+#include "app/phone/phone_link.h"
 #include "app/ui/app_layout.h"
-#include "app/ui/app_strings.h"
-#include "app/ui/button_styles.h"
-#include "app/ui/centred_column.h"
-#include "app/ui/theme_background.h"
-#include "app/ui/themed_label.h"
+#include "app/ui/appearance.h"
+#include "core/clock.h"
+#include "platform/panel_windows.h"
 
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWidget>
+
+namespace {
+
+QList<QRect> screenFrames()
+{
+    QList<QRect> frames;
+    for (QScreen *screen : QGuiApplication::screens())
+        frames.append(screen->geometry());
+    return frames;
+}
+
+} // namespace
+
+BackdropPanel::BackdropPanel(const QRect &frame)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint
+                           | Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(QStringLiteral("backdrop"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setGeometry(frame);
+}
 
 BackdropWindows::BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
                                  QObject *parent)
-    : QObject(parent), controller_(controller), data_(data), onWriteThought_(std::move(onWriteThought))
+    : QObject(parent),
+      controller_(controller),
+      data_(data),
+      onWriteThought_(std::move(onWriteThought)),
+      clock_(SystemClock::instance()),
+      ownWindows_(platform::createPanelWindows()),
+      panelWindows_(*ownWindows_),
+      reduceMotion_(&platform::desktopPrefersReducedMotion)
 {
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        const auto rebuild = [this] {
-            if (isVisible_)
-                build();
-        };
-        connect(app, &QGuiApplication::screenAdded, this, rebuild);
-        connect(app, &QGuiApplication::screenRemoved, this, rebuild);
-    }
+    build();
 }
 
-BackdropWindows::~BackdropWindows() { clear(); }
+BackdropWindows::BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
+                                 const Clock &clock, platform::PanelWindows &windows,
+                                 std::function<bool()> reduceMotion, QObject *parent)
+    : QObject(parent),
+      controller_(controller),
+      data_(data),
+      onWriteThought_(std::move(onWriteThought)),
+      clock_(clock),
+      panelWindows_(windows),
+      reduceMotion_(std::move(reduceMotion))
+{
+    build();
+}
+
+BackdropWindows::~BackdropWindows()
+{
+    for (const QPointer<QWidget> &w : windows_ + leaving_)
+        delete w.data();
+}
+
+void BackdropWindows::build()
+{
+    screens_ = new ScreenChanges(this);
+    connect(screens_, &ScreenChanges::changed, this, &BackdropWindows::rebuildIfDisplaysChanged);
+    const auto refreshIfShown = [this] {
+        if (isVisible_)
+            refresh();
+    };
+    connect(&controller_, &SessionController::statusChanged, this, refreshIfShown);
+    connect(&controller_, &SessionController::sessionChanged, this, refreshIfShown);
+    connect(&data_.phoneLink(), &PhoneLink::lockStateChanged, this, refreshIfShown);
+}
+
+bool BackdropWindows::fades() const
+{
+    return panelWindows_.hasCompositor() && !(reduceMotion_ && reduceMotion_());
+}
 
 void BackdropWindows::setVisible(bool visible)
 {
@@ -37,62 +95,94 @@ void BackdropWindows::setVisible(bool visible)
         return;
     isVisible_ = visible;
     if (visible) {
-        build();
+        show(true);
     } else {
-        clear();
+        hide();
         data_.log(QStringLiteral("backdrop hidden"));
     }
 }
 
-void BackdropWindows::clear()
+void BackdropWindows::refresh()
 {
+    const Instant now = clock_.now();
+    for (const QPointer<QWidget> &w : windows_)
+        if (auto *panel = qobject_cast<BackdropPanel *>(w.data()))
+            panel->view()->refresh(now);
+}
+
+void BackdropWindows::show(bool animated)
+{
+    const bool fade = animated && fades();
+    shownScreenFrames_ = screenFrames();
+    const Instant now = clock_.now();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        auto *panel = new BackdropPanel(screen->geometry());
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *view = new BackdropView(controller_, data_, OverlayScale::forScreenHeight(screen->geometry().height()),
+                                      onWriteThought_, panel);
+        layout->addWidget(view);
+        panel->setView(view);
+        AppLayout::apply(panel);
+        view->refresh(now);
+        panel->setWindowOpacity(fade ? 0.0 : 1.0);
+        panelWindows_.markBackdrop(panel);
+        panel->show();
+        panel->lower();
+        windows_.append(panel);
+    }
+    if (fade) {
+        for (const QPointer<QWidget> &w : windows_) {
+            auto *animation = new QPropertyAnimation(w.data(), "windowOpacity", w.data());
+            animation->setDuration(kFadeInMs);
+            animation->setEndValue(1.0);
+            animation->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    }
+    // Whether every panel stands exactly on its screen.
+    const QList<QRect> frames = screenFrames();
+    bool covers = true;
+    for (int i = 0; i < std::min(frames.size(), windows_.size()); ++i)
+        covers = covers && windows_.at(i) && windows_.at(i)->geometry() == frames.at(i);
+    data_.log(QStringLiteral("backdrop shown windows=%1 coversScreens=%2")
+                  .arg(windows_.size())
+                  .arg(covers ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void BackdropWindows::hide()
+{
+    const QList<QPointer<QWidget>> taken = windows_;
+    windows_.clear();
+    if (!fades()) {
+        for (const QPointer<QWidget> &w : taken)
+            delete w.data();
+        return;
+    }
+    for (const QPointer<QWidget> &w : taken) {
+        if (!w)
+            continue;
+        // A fade-in still running would pull the other way.
+        for (QPropertyAnimation *running : w->findChildren<QPropertyAnimation *>())
+            running->stop();
+        leaving_.append(w);
+        auto *animation = new QPropertyAnimation(w.data(), "windowOpacity", w.data());
+        animation->setDuration(kFadeOutMs);
+        animation->setEndValue(0.0);
+        connect(animation, &QPropertyAnimation::finished, this, [this, w] {
+            leaving_.removeAll(w);
+            if (w)
+                w->deleteLater();
+        });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void BackdropWindows::rebuildIfDisplaysChanged()
+{
+    if (!isVisible_ || screenFrames() == shownScreenFrames_)
+        return;
     for (const QPointer<QWidget> &w : windows_)
         delete w.data();
     windows_.clear();
-}
-
-void BackdropWindows::build()
-{
-    clear();
-    const AppStrings &s = AppStrings::current();
-    const QString goal = controller_.session() ? controller_.session()->intent : QString();
-    const QString quote = data_.nextQuote(QuoteCategory::urge);
-    for (QScreen *screen : QGuiApplication::screens()) {
-        auto *window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint
-                                                | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
-        window->setObjectName(QStringLiteral("backdrop"));
-        window->setAttribute(Qt::WA_ShowWithoutActivating);
-        auto *outer = new QVBoxLayout(window);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto *background = new ThemeBackground(std::nullopt, window);
-        outer->addWidget(background);
-        auto *column = centredColumn(background, 900, 20);
-        QWidget *holder = column->parentWidget();
-        auto *goalLabel = new ThemedLabel(goal, AppFontFace::bold, 30, &ThemeColors::ink, holder);
-        auto *quoteLabel = new ThemedLabel(quote, AppFontFace::regular, 20, &ThemeColors::muted, holder);
-        for (ThemedLabel *l : {goalLabel, quoteLabel}) {
-            l->setWordWrap(true);
-            l->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            column->addWidget(l);
-        }
-        goalLabel->setVisible(!goal.isEmpty());
-        auto *write = new SoftButtonStyle(s.writeThought, holder);
-        column->addWidget(write, 0, Qt::AlignHCenter);
-        connect(write, &QPushButton::clicked, this, [this] {
-            if (onWriteThought_)
-                onWriteThought_();
-        });
-        OverlayScale::set(window, OverlayScale::forScreenHeight(screen->geometry().height()));
-        AppLayout::apply(window);
-        window->setGeometry(screen->geometry());
-        window->setWindowOpacity(0.0);
-        window->show();
-        window->lower();
-        auto *fade = new QPropertyAnimation(window, "windowOpacity", window);
-        fade->setDuration(400);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-        windows_.append(window);
-    }
+    show(false);
 }

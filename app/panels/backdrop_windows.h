@@ -3,33 +3,75 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QWidget>
 #include <functional>
+#include <memory>
 
 class AppData;
+class BackdropView;
+class Clock;
+class ScreenChanges;
 class SessionController;
-#include <QWidget>
 
-// Panels below every window that stand in for the desktop during locked segments: the
-// goal and a quote instead of icons and wallpaper.
+namespace platform {
+class PanelWindows;
+}
+
+// A window that stands in for the desktop of one screen: below every normal window, on
+// every desktop, never taking the keyboard; its buttons answer the first click.
+class BackdropPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit BackdropPanel(const QRect &frame);
+    BackdropView *view() const { return view_; }
+    void setView(BackdropView *view) { view_ = view; }
+
+private:
+    BackdropView *view_ = nullptr;
+};
+
+// The backdrop over every screen during locked segments: one panel per screen, faded in
+// and out where a compositor draws opacity, built again when the screens change.
 class BackdropWindows : public QObject {
     Q_OBJECT
 public:
+    // The real desktop: the system clock, the X display, the desktop's motion setting.
     BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
+                    QObject *parent = nullptr);
+    BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
+                    const Clock &clock, platform::PanelWindows &windows, std::function<bool()> reduceMotion,
                     QObject *parent = nullptr);
     ~BackdropWindows() override;
 
     bool isVisible() const { return isVisible_; }
-    // Acts only on a change; hiding is logged.
+    // Acts only on a change: showing logs the panels it made, hiding logs "backdrop hidden".
     void setVisible(bool visible);
     const QList<QPointer<QWidget>> &windows() const { return windows_; }
+    // Brings every shown view up to the clock's now.
+    void refresh();
+
+    static constexpr int kFadeInMs = 600;
+    static constexpr int kFadeOutMs = 400;
 
 private:
     void build();
-    void clear();
+    void show(bool animated);
+    void hide();
+    void rebuildIfDisplaysChanged();
+    bool fades() const;
 
     SessionController &controller_;
     AppData &data_;
     std::function<void()> onWriteThought_;
+    const Clock &clock_;
+    std::unique_ptr<platform::PanelWindows> ownWindows_;
+    platform::PanelWindows &panelWindows_;
+    std::function<bool()> reduceMotion_;
     bool isVisible_ = false;
     QList<QPointer<QWidget>> windows_;
+    // Panels still fading out; they go with their owner.
+    QList<QPointer<QWidget>> leaving_;
+    QList<QRect> shownScreenFrames_;
+    ScreenChanges *screens_ = nullptr;
 };

@@ -1,88 +1,93 @@
 #include "app/panels/floating_timer.h"
 
 #include "app/engine/session_controller.h"
+#include "app/panels/floating_timer_view.h"
+#include "app/panels/movable_panel.h"
+#include "app/panels/panel_settings.h"
+#include "app/panels/screen_changes.h"
 #include "app/ui/app_layout.h"
-#include "app/ui/app_strings.h"
-#include "app/ui/appearance.h"
-#include "app/ui/button_styles.h"
-#include "app/ui/theme_background.h"
 #include "app/ui/themed_label.h"
-#include "core/app_language.h"
+#include "core/clock.h"
+#include "platform/panel_windows.h"
 
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QScreen>
-#include <QWidget>
+#include <QVBoxLayout>
+
+namespace {
+// Above normal windows, below the quick thought panel.
+constexpr int kLevel = 3;
+} // namespace
 
 FloatingTimer::FloatingTimer(SessionController &controller, std::function<void()> onPark, QObject *parent)
-    : QObject(parent), controller_(controller), onPark_(std::move(onPark))
+    : QObject(parent),
+      controller_(controller),
+      onPark_(std::move(onPark)),
+      clock_(SystemClock::instance()),
+      ownSettings_(makePanelSettings()),
+      ownWindows_(platform::createPanelWindows()),
+      settings_(*ownSettings_),
+      windows_(*ownWindows_)
 {
-    window_ = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool
-                                       | Qt::WindowDoesNotAcceptFocus);
-    window_->setObjectName(QStringLiteral("floatingTimer"));
-    window_->setAttribute(Qt::WA_ShowWithoutActivating);
-    auto *outer = new QHBoxLayout(window_);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *background = new ThemeBackground(std::nullopt, window_);
-    outer->addWidget(background);
-    auto *row = new QHBoxLayout(background);
-    row->setContentsMargins(14, 8, 10, 8);
-    remaining_ = new ThemedLabel(QString(), AppFontFace::semiBold, 15, &ThemeColors::ink, background);
-    row->addWidget(remaining_);
-    park_ = new SoftButtonStyle(AppStrings::current().writeThought, background);
-    park_->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(park_);
-    connect(park_, &QPushButton::clicked, this, [this] {
-        if (onPark_)
-            onPark_();
-    });
-    connect(&controller_, &SessionController::statusChanged, this, &FloatingTimer::refresh);
-    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
-        park_->setLabel(AppStrings::current().writeThought);
-        AppLayout::apply(window_);
-        refresh();
-    });
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::primaryScreenChanged, this, &FloatingTimer::place);
-    AppLayout::apply(window_);
+    build();
+}
+
+FloatingTimer::FloatingTimer(SessionController &controller, std::function<void()> onPark, const Clock &clock,
+                             QSettings &settings, platform::PanelWindows &windows, QObject *parent)
+    : QObject(parent), controller_(controller), onPark_(std::move(onPark)), clock_(clock), settings_(settings),
+      windows_(windows)
+{
+    build();
+}
+
+FloatingTimer::~FloatingTimer() { delete panel_.data(); }
+
+QPointF FloatingTimer::firstPlace(const QRectF &usable, const QSizeF &size)
+{
+    return {usable.x() + 24, usable.y() + usable.height() - size.height() - 16};
+}
+
+void FloatingTimer::build()
+{
+    panel_ = new MovablePanel(QSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight),
+                              QStringLiteral("floatingTimer"), false, settings_, &FloatingTimer::firstPlace, windows_,
+                              kLevel);
+    auto *layout = new QVBoxLayout(panel_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new FloatingTimerView(controller_, onPark_, panel_);
+    layout->addWidget(view_);
+    AppLayout::apply(panel_);
+    panel_->placeOnScreen();
+
+    screens_ = new ScreenChanges(this);
+    connect(screens_, &ScreenChanges::changed, panel_, &MovablePanel::placeOnScreen);
+    const auto refreshIfShown = [this] {
+        if (isVisible())
+            refresh();
+    };
+    connect(&controller_, &SessionController::statusChanged, this, refreshIfShown);
+    connect(&controller_, &SessionController::sessionChanged, this, refreshIfShown);
     refresh();
-    place();
 }
 
-FloatingTimer::~FloatingTimer() { delete window_.data(); }
-
-void FloatingTimer::place()
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen || !window_)
-        return;
-    window_->adjustSize();
-    const QRect area = screen->availableGeometry();
-    window_->move(area.right() - window_->width() - 24, area.top() + 24);
-}
+QWidget *FloatingTimer::window() const { return panel_; }
 
 void FloatingTimer::refresh()
 {
-    remaining_->setText(text());
+    if (view_)
+        view_->refresh(clock_.now());
 }
 
-QString FloatingTimer::text() const
-{
-    const auto &status = controller_.status();
-    return status ? appLanguage::compactRemaining(Appearance::shared().language(), status->remainingInSegment) : QString();
-}
+QString FloatingTimer::text() const { return view_ ? view_->remainingLine()->text() : QString(); }
 
 void FloatingTimer::setVisible(bool visible)
 {
-    if (!window_)
+    if (!panel_)
         return;
     if (visible) {
         refresh();
-        window_->show();
-        window_->raise();
+        panel_->showPanel();
     } else {
-        window_->hide();
+        panel_->hide();
     }
 }
 
-bool FloatingTimer::isVisible() const { return window_ && window_->isVisible(); }
+bool FloatingTimer::isVisible() const { return panel_ && panel_->isVisible(); }

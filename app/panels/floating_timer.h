@@ -2,32 +2,59 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 #include <functional>
+#include <memory>
 
+class Clock;
+class FloatingTimerView;
+#include "app/panels/movable_panel.h"
+class QSettings;
+class ScreenChanges;
 class SessionController;
-#include <QWidget>
-class ThemedLabel;
-class StyledButton;
+class QWidget;
 
-// The small countdown panel that accompanies a session; it never takes the keyboard.
+namespace platform {
+class PanelWindows;
+}
+
+// The small countdown panel that accompanies a session above other windows, on every
+// desktop. It never takes the keyboard and a click on it does not bring the program forward.
 class FloatingTimer : public QObject {
     Q_OBJECT
 public:
+    // The real desktop: the user's settings file, the system clock, the X display.
     FloatingTimer(SessionController &controller, std::function<void()> onPark, QObject *parent = nullptr);
+    FloatingTimer(SessionController &controller, std::function<void()> onPark, const Clock &clock,
+                  QSettings &settings, platform::PanelWindows &windows, QObject *parent = nullptr);
     ~FloatingTimer() override;
 
     void setVisible(bool visible);
     bool isVisible() const;
-    QWidget *window() const { return window_; }
+    MovablePanel *panel() const { return panel_; }
+    QWidget *window() const;
+    FloatingTimerView *view() const { return view_; }
+    // The time-left line as shown.
     QString text() const;
+    // Brings the texts and the clock up to the clock's now.
+    void refresh();
+
+    // Top-left corner 24 right of the usable area's left edge and 16 below its top.
+    static QPointF firstPlace(const QRectF &usable, const QSizeF &size);
 
 private:
-    void place();
-    void refresh();
+    void build();
 
     SessionController &controller_;
     std::function<void()> onPark_;
-    QPointer<QWidget> window_;
-    ThemedLabel *remaining_ = nullptr;
-    StyledButton *park_ = nullptr;
+    const Clock &clock_;
+    std::unique_ptr<QSettings> ownSettings_;
+    std::unique_ptr<platform::PanelWindows> ownWindows_;
+    QSettings &settings_;
+    platform::PanelWindows &windows_;
+    QPointer<MovablePanel> panel_;
+    FloatingTimerView *view_ = nullptr;
+    ScreenChanges *screens_ = nullptr;
 };

@@ -1,86 +1,146 @@
 #include "app/panels/quick_thought_panel.h"
 
 #include "app/app_data.h"
+#include "app/panels/movable_panel.h"
+#include "app/panels/panel_parts.h"
+#include "app/panels/panel_settings.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
+#include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
-#include "app/ui/themed_label.h"
-#include "platform/workspace.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
-#include <QWidget>
 
-QuickThoughtPanel::QuickThoughtPanel(AppData &data, platform::Workspace *workspace, QObject *parent)
-    : QObject(parent), data_(data), workspace_(workspace)
+namespace {
+// Above the floating timer.
+constexpr int kLevel = 8;
+} // namespace
+
+QuickThoughtView::QuickThoughtView(std::function<void(const QString &)> onSave, std::function<void()> onCancel,
+                                   QWidget *parent)
+    : QWidget(parent), onSave_(std::move(onSave)), onCancel_(std::move(onCancel))
+{
+    setObjectName(QStringLiteral("quickThoughtView"));
+    setFixedSize(kWidth, kHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 0, 20, 0);
+    row->setSpacing(14);
+    row->addWidget(new MoveGrip(this), 0, Qt::AlignVCenter);
+    field_ = new AppTextField(AppStrings::current().quickThoughtPlaceholder, 20, this);
+    field_->setFocusOnAppear(true);
+    field_->setOnSubmit([this] { submit(); });
+    field_->setOnCancel([this] {
+        if (onCancel_)
+            onCancel_();
+    });
+    row->addWidget(field_, 1, Qt::AlignVCenter);
+    connect(&Appearance::shared(), &Appearance::languageChanged, this,
+            [this] { field_->setPlaceholder(AppStrings::current().quickThoughtPlaceholder); });
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void QuickThoughtView::submit()
+{
+    const QString text = field_->text();
+    // Spaces and tabs alone are no thought.
+    bool blank = true;
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) {
+            blank = false;
+            break;
+        }
+    if (!blank) {
+        if (onSave_)
+            onSave_(text);
+    } else if (onCancel_) {
+        onCancel_();
+    }
+}
+
+void QuickThoughtView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    panelParts::paintPanelBackground(p, QRectF(rect()));
+}
+
+QuickThoughtPanel::QuickThoughtPanel(AppData &data, QObject *parent)
+    : QObject(parent),
+      data_(data),
+      ownSettings_(makePanelSettings()),
+      ownWindows_(platform::createPanelWindows()),
+      settings_(*ownSettings_),
+      windows_(*ownWindows_)
 {
 }
 
-QuickThoughtPanel::~QuickThoughtPanel() { delete window_.data(); }
-
-void QuickThoughtPanel::build()
+QuickThoughtPanel::QuickThoughtPanel(AppData &data, QSettings &settings, platform::PanelWindows &windows,
+                                     QObject *parent)
+    : QObject(parent), data_(data), settings_(settings), windows_(windows)
 {
-    window_ = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
-    window_->setObjectName(QStringLiteral("quickThought"));
-    window_->resize(460, 150);
-    auto *outer = new QVBoxLayout(window_);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *background = new ThemeBackground(std::nullopt, window_);
-    outer->addWidget(background);
-    auto *column = new QVBoxLayout(background);
-    column->setContentsMargins(20, 16, 20, 16);
-    auto *prompt = new ThemedLabel(AppStrings::current().thoughtBoxPrompt, AppFontFace::semiBold, 13, &ThemeColors::ink, background);
-    column->addWidget(prompt);
-    field_ = new AppTextField(AppStrings::current().quickThoughtPlaceholder, 15, background);
-    column->addWidget(field_);
-    field_->setOnSubmit([this] {
-        data_.addThought(field_->toPlainText());
-        close();
-    });
-    field_->setOnCancel([this] { close(); });
-    connect(&Appearance::shared(), &Appearance::languageChanged, window_, [this, prompt] {
-        prompt->setText(AppStrings::current().thoughtBoxPrompt);
-        field_->setPlaceholder(AppStrings::current().quickThoughtPlaceholder);
-        AppLayout::apply(window_);
-    });
-    AppLayout::apply(window_);
 }
 
-void QuickThoughtPanel::show()
+QuickThoughtPanel::~QuickThoughtPanel() { delete panel_.data(); }
+
+QPointF QuickThoughtPanel::firstPlace(const QRectF &usable, const QSizeF &size)
 {
-    if (!window_)
-        build();
-    returnToPid_ = 0;
-    if (workspace_) {
-        if (const auto front = workspace_->frontmostApplication(); front && front->pid != workspace_->currentProcessID())
-            returnToPid_ = front->pid;
+    const QPointF centre = usable.center();
+    return {centre.x() - size.width() / 2, centre.y() + 120};
+}
+
+QWidget *QuickThoughtPanel::window() const { return panel_; }
+
+AppTextField *QuickThoughtPanel::field() const { return panel_ ? view_->field() : nullptr; }
+
+void QuickThoughtPanel::show(quint32 userTime)
+{
+    if (panel_) {
+        panel_->showPanel();
+        windows_.activate(panel_, userTime);
+        return;
     }
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window_->move(area.center().x() - window_->width() / 2, area.top() + area.height() / 4);
-    }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
-    field_->setFocus();
+    previous_ = windows_.activeForeignWindow();
+    panel_ = new MovablePanel(QSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight),
+                              QStringLiteral("quickThought"), true, settings_, &QuickThoughtPanel::firstPlace,
+                              windows_, kLevel);
+    auto *layout = new QVBoxLayout(panel_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new QuickThoughtView(
+        [guard = QPointer<QuickThoughtPanel>(this)](const QString &text) {
+            if (!guard)
+                return;
+            guard->data_.addThought(text);
+            guard->close();
+        },
+        [guard = QPointer<QuickThoughtPanel>(this)] {
+            if (guard)
+                guard->close();
+        },
+        panel_);
+    layout->addWidget(view_);
+    AppLayout::apply(panel_);
+    panel_->placeOnScreen();
+    panel_->showPanel();
+    windows_.activate(panel_, userTime);
+    view_->field()->setFocus();
 }
 
 void QuickThoughtPanel::close()
 {
-    if (!window_)
-        return;
-    field_->setText(QString());
-    window_->hide();
-    // Give the keyboard back to where the user was.
-    if (workspace_ && returnToPid_) {
-        for (const platform::RunningApp &app : workspace_->runningApplications())
-            if (app.pid == returnToPid_) {
-                workspace_->activate(app);
-                break;
-            }
+    if (panel_) {
+        MovablePanel *panel = panel_;
+        panel_ = nullptr;
+        view_ = nullptr;
+        panel->hide();
+        // The field's own key handler is still running when Return or Escape closes us.
+        panel->deleteLater();
     }
-    returnToPid_ = 0;
+    if (previous_) {
+        windows_.giveBack(*previous_);
+        previous_.reset();
+    }
 }

@@ -15,3 +15,5 @@ ThoughtHotKey::ThoughtHotKey(std::unique_ptr<platform::HotKey> key, std::functio
 ThoughtHotKey::~ThoughtHotKey() = default;
 
 bool ThoughtHotKey::isRegistered() const { return key_ && key_->isRegistered(); }
+
+quint32 ThoughtHotKey::lastPressTime() const { return key_ ? key_->lastPressTime() : 0; }

@@ -8,7 +8,7 @@ namespace platform {
 class HotKey;
 }
 
-// Control+Alt+T from anywhere runs the action on the main thread.
+// Control+Alt+T from anywhere runs the action on the main thread, once per press.
 class ThoughtHotKey : public QObject {
     Q_OBJECT
 public:
@@ -16,6 +16,9 @@ public:
     ~ThoughtHotKey() override;
 
     bool isRegistered() const;
+    // The window system's time of the last press (0 when unknown), so the window the
+    // action opens can be activated as of that press.
+    quint32 lastPressTime() const;
 
 private:
     std::unique_ptr<platform::HotKey> key_;

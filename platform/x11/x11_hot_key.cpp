@@ -33,6 +33,7 @@ struct X11HotKey::Private {
     uint16_t modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     bool registered = false;
     xcb_timestamp_t lastRelease = 0;
+    xcb_timestamp_t lastPress = 0;
     bool releasePending = false;
     QSocketNotifier *notifier = nullptr;
 
@@ -147,8 +148,10 @@ struct X11HotKey::Private {
                 // Held keys repeat as a release and a press with one time stamp.
                 const bool repeat = releasePending && k->time == lastRelease;
                 releasePending = false;
-                if (k->detail == keycode && (k->state & modifiers) == modifiers && !repeat)
+                if (k->detail == keycode && (k->state & modifiers) == modifiers && !repeat) {
+                    lastPress = k->time;
                     QMetaObject::invokeMethod(q, &HotKey::pressed, Qt::QueuedConnection);
+                }
             } else if (type == XCB_KEY_RELEASE) {
                 const auto *k = reinterpret_cast<xcb_key_release_event_t *>(e);
                 releasePending = k->detail == keycode;
@@ -178,6 +181,11 @@ std::unique_ptr<X11HotKey> X11HotKey::create(const QByteArray &display, QObject 
 bool X11HotKey::isRegistered() const
 {
     return d->registered;
+}
+
+quint32 X11HotKey::lastPressTime() const
+{
+    return d->lastPress;
 }
 
 std::unique_ptr<HotKey> createHotKey(QObject *parent)

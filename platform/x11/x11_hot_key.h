@@ -20,6 +20,7 @@ public:
     ~X11HotKey() override;
 
     bool isRegistered() const override;
+    quint32 lastPressTime() const override;
 
 private:
     explicit X11HotKey(QObject *parent);

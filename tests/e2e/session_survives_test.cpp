@@ -108,6 +108,14 @@ protected:
                 ::kill(pid_t(pid), SIGKILL);
     }
 
+    // The guard's own command line names the program it relaunches too: only the program
+    // itself counts.
+    static bool startedAs(qint64 pid, const QString &program)
+    {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return f.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(f.readAll().split('\0').value(0)) == program;
+    }
+
     static QByteArray environmentOf(qint64 pid)
     {
         QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
@@ -146,7 +154,7 @@ protected:
         // The guard's own arguments name the program and "--watchdog" too: it is not the program.
         const QList<qint64> guards = processesWith({QStringLiteral("--lock"), lockPath});
         for (qint64 pid : processesWith(words))
-            if (!guards.contains(pid) && environmentOf(pid).contains(home.path().toLocal8Bit()))
+            if (!guards.contains(pid) && environmentOf(pid).contains(home.path().toLocal8Bit()) && startedAs(pid, kProgram))
                 return pid;
         return 0;
     }

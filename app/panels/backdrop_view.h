@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/instant.h"
+#include "core/quote_category.h"
+#include "core/schedule.h"
+#include "app/ui/app_strings.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AnalogClock;
+class AppData;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QuietLinkStyle;
+class SessionController;
+class ThemedLabel;
+class ThoughtBoxButton;
+
+// What one screen shows instead of the desktop during locked segments: a large clock with
+// the time of day and the time left, a quote, the goal, a line when the phone did not lock,
+// a box that opens the quick thought panel and a quiet link to end the session.
+class BackdropView : public QWidget {
+    Q_OBJECT
+public:
+    BackdropView(SessionController &controller, AppData &data, double scale, std::function<void()> onWriteThought,
+                 QWidget *parent = nullptr);
+
+    // Brings everything up to the moment `now`; changes only what differs. A new quote is
+    // drawn only when its category or the language changed.
+    void refresh(Instant now);
+
+    double scale() const { return scale_; }
+    QuoteCategory quoteCategory() const { return quoteCategory_; }
+    AnalogClock *clock() const { return clock_; }
+    ThemedLabel *timeValue() const { return timeValue_; }
+    ThemedLabel *remainingValue() const { return remainingValue_; }
+    QWidget *remainingBlock() const { return remainingBlock_; }
+    ThemedLabel *quote() const { return quote_; }
+    ThemedLabel *goal() const { return goal_; }
+    QWidget *phoneLine() const { return phoneLine_; }
+    ThemedLabel *phoneText() const { return phoneText_; }
+    QPushButton *writeButton() const;
+    QuietLinkStyle *endLink() const { return end_; }
+
+    // The category during a status of that kind: rest in a locked break, else urge.
+    static QuoteCategory categoryFor(const std::optional<SegmentKind> &kind);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fitSpacing();
+    QWidget *timeValueBlock(ThemedLabel *&label, ThemedLabel *&value);
+    void applyLanguage();
+
+    SessionController &controller_;
+    AppData &data_;
+    double scale_;
+    QVBoxLayout *outer_ = nullptr;
+    QVBoxLayout *column_ = nullptr;
+    std::function<void()> onWriteThought_;
+    AnalogClock *clock_ = nullptr;
+    ThemedLabel *timeLabel_ = nullptr;
+    ThemedLabel *timeValue_ = nullptr;
+    QWidget *remainingBlock_ = nullptr;
+    ThemedLabel *remainingLabel_ = nullptr;
+    ThemedLabel *remainingValue_ = nullptr;
+    ThemedLabel *quote_ = nullptr;
+    ThemedLabel *goal_ = nullptr;
+    QWidget *phoneLine_ = nullptr;
+    ThemedLabel *phoneText_ = nullptr;
+    ThoughtBoxButton *write_ = nullptr;
+    QuietLinkStyle *end_ = nullptr;
+    QuoteCategory quoteCategory_ = QuoteCategory::urge;
+    std::optional<AppLanguage> quoteLanguage_;
+    Instant shownAt_ = 0;
+};

@@ -1,0 +1,94 @@
+#include "app/panels/status_menu.h"
+
+#include "app/app_data.h"
+#include "app/engine/session_controller.h"
+#include "app/panels/panel_parts.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/appearance.h"
+
+#include <QMenu>
+
+StatusMenu::StatusMenu(QMenu &menu, SessionController &controller, AppData &data, Actions actions, QObject *parent)
+    : QObject(parent), menu_(&menu), controller_(controller), data_(data), actions_(std::move(actions))
+{
+    connect(&menu, &QMenu::aboutToShow, this, &StatusMenu::rebuild);
+    connect(&menu, &QMenu::aboutToHide, this, [this] {
+        // Closing is the first moment a change seen while open can show; rebuild after the
+        // chosen entry's action has run.
+        if (stale_)
+            QMetaObject::invokeMethod(this, &StatusMenu::rebuild, Qt::QueuedConnection);
+    });
+    connect(&controller_, &SessionController::sessionChanged, this, &StatusMenu::inputChanged);
+    connect(&data_, &AppData::settingsChanged, this, &StatusMenu::inputChanged);
+    connect(&data_.phoneLink(), &PhoneLink::lockStateChanged, this, &StatusMenu::inputChanged);
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, &StatusMenu::inputChanged);
+    rebuild();
+}
+
+void StatusMenu::inputChanged()
+{
+    // Later, once: the change may come from inside an entry's own action, and several
+    // changes often come together.
+    if (pending_)
+        return;
+    pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            pending_ = false;
+            if (menu_ && menu_->isVisible())
+                stale_ = true;
+            else
+                rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<QString> StatusMenu::phoneStatusText(PhoneLink::LockState state, const AppStrings &s)
+{
+    switch (state) {
+    case PhoneLink::LockState::idle:
+        return std::nullopt;
+    case PhoneLink::LockState::sending:
+        return s.phoneLocking;
+    case PhoneLink::LockState::locked:
+        return s.phoneLockedNow;
+    case PhoneLink::LockState::noAnswer:
+        return s.phoneNoAnswer;
+    case PhoneLink::LockState::releasedByPhone:
+        return s.phoneReleased;
+    case PhoneLink::LockState::needsSetup:
+        return s.phoneNeedsSetup;
+    }
+    return std::nullopt;
+}
+
+void StatusMenu::rebuild()
+{
+    stale_ = false;
+    if (!menu_)
+        return;
+    const AppStrings &s = AppStrings::current();
+    const auto add = [this](const QString &title, const std::function<void()> &action) {
+        QAction *item = menu_->addAction(panelParts::literal(title));
+        connect(item, &QAction::triggered, this, [action] {
+            if (action)
+                action();
+        });
+        return item;
+    };
+    menu_->clear();
+    add(s.menuOpen, actions_.openMain);
+    add(s.menuWriteThought, actions_.writeThought);
+    menu_->addSeparator();
+    if (!controller_.isActive()) {
+        add(s.menuQuit, actions_.quit);
+        return;
+    }
+    if (const std::optional<QString> phone = phoneStatusText(data_.phoneLink().lockState(), s)) {
+        QAction *line = menu_->addAction(panelParts::literal(*phone));
+        line->setEnabled(false);
+    }
+    add(data_.settings().showFloatingTimer ? s.menuHideTimer : s.menuShowTimer, actions_.toggleFloatingTimer);
+    add(s.menuEndSession, actions_.endSession);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// A window of another program that had the keyboard, remembered to give it back later.
+struct ForeignWindow {
+    quint32 window = 0;
+    qint32 pid = 0;
+
+    bool operator==(const ForeignWindow &) const = default;
+};
+
+// What the floating panels and the backdrop ask of the window system beyond what the
+// toolkit offers. Every member is quiet where the window system cannot do it.
+class PanelWindows {
+public:
+    virtual ~PanelWindows() = default;
+
+    // The active window when it belongs to another process; nothing otherwise.
+    virtual std::optional<ForeignWindow> activeForeignWindow() const = 0;
+    // Activates the window only while it still exists and still belongs to the same
+    // process (a window id can be reused by another program). Returns whether it did.
+    virtual bool giveBack(const ForeignWindow &window) = 0;
+    // Asks the window manager to activate one of our windows for a user action made at
+    // `userTime` (0: the last event the toolkit saw).
+    virtual void activate(QWidget *window, quint32 userTime) = 0;
+
+    // Before each showing: a floating panel is on every desktop, above normal windows and
+    // left out of the taskbar and pager.
+    virtual void markFloating(QWidget *window) = 0;
+    // Before each showing: a backdrop is a desktop window on every desktop.
+    virtual void markBackdrop(QWidget *window) = 0;
+    // Whether window opacity is drawn at all (a compositing manager runs).
+    virtual bool hasCompositor() const = 0;
+};
+
+// The X11 form on an X display, else one that does nothing.
+std::unique_ptr<PanelWindows> createPanelWindows();
+
+// Whether the desktop asks for less motion: GTK's "gtk-enable-animations=false" in the
+// user's settings file. Off where no such setting exists.
+bool desktopPrefersReducedMotion();
+
+} // namespace platform

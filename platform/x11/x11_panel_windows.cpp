@@ -1,0 +1,194 @@
+#include "platform/panel_windows.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace platform {
+
+namespace {
+
+// Nothing to ask: no X display.
+class NullPanelWindows final : public PanelWindows {
+public:
+    std::optional<ForeignWindow> activeForeignWindow() const override { return std::nullopt; }
+    bool giveBack(const ForeignWindow &) override { return false; }
+    void activate(QWidget *window, quint32) override
+    {
+        if (window)
+            window->activateWindow();
+    }
+    void markFloating(QWidget *) override {}
+    void markBackdrop(QWidget *) override {}
+    bool hasCompositor() const override { return false; }
+};
+
+// Works on the toolkit's own connection, so requests and the toolkit's own stay in order.
+class X11PanelWindows final : public PanelWindows {
+public:
+    X11PanelWindows(xcb_connection_t *c) : c_(c)
+    {
+        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    }
+
+    std::optional<ForeignWindow> activeForeignWindow() const override
+    {
+        const xcb_window_t w = windowProperty(screen_->root, atom("_NET_ACTIVE_WINDOW"));
+        if (!w)
+            return std::nullopt;
+        const std::optional<quint32> pid = cardinal(w, atom("_NET_WM_PID"));
+        if (!pid || qint64(*pid) == QCoreApplication::applicationPid())
+            return std::nullopt;
+        return ForeignWindow{w, qint32(*pid)};
+    }
+
+    bool giveBack(const ForeignWindow &window) override
+    {
+        // A window that is gone has no properties to read; one that was reused names
+        // another process.
+        const std::optional<quint32> pid = cardinal(window.window, atom("_NET_WM_PID"));
+        if (!pid || qint32(*pid) != window.pid)
+            return false;
+        requestActive(window.window, 0, 1);
+        return true;
+    }
+
+    void activate(QWidget *window, quint32 userTime) override
+    {
+        if (!window)
+            return;
+        window->activateWindow();
+        if (userTime && window->windowHandle())
+            requestActive(xcb_window_t(window->winId()), userTime, 1);
+    }
+
+    void markFloating(QWidget *window) override
+    {
+        const xcb_window_t w = xcb_window_t(window->winId());
+        addStates(w, {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"),
+                      atom("_NET_WM_STATE_STICKY"), atom("_NET_WM_STATE_ABOVE")});
+        onEveryDesktop(w);
+    }
+
+    void markBackdrop(QWidget *window) override
+    {
+        const xcb_window_t w = xcb_window_t(window->winId());
+        const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+        addStates(w, {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"),
+                      atom("_NET_WM_STATE_STICKY"), atom("_NET_WM_STATE_BELOW")});
+        onEveryDesktop(w);
+    }
+
+    bool hasCompositor() const override
+    {
+        auto *r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr);
+        const bool owned = r && r->owner != XCB_NONE;
+        free(r);
+        return owned;
+    }
+
+private:
+    xcb_atom_t atom(const char *name) const
+    {
+        auto *r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+
+    xcb_window_t windowProperty(xcb_window_t w, xcb_atom_t a) const
+    {
+        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t out = 0;
+        if (r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r) >= 4)
+            out = *static_cast<xcb_window_t *>(xcb_get_property_value(r));
+        free(r);
+        return out;
+    }
+
+    std::optional<quint32> cardinal(xcb_window_t w, xcb_atom_t a) const
+    {
+        xcb_generic_error_t *error = nullptr;
+        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_CARDINAL, 0, 1), &error);
+        std::optional<quint32> out;
+        if (!error && r && r->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(r) >= 4)
+            out = *static_cast<quint32 *>(xcb_get_property_value(r));
+        free(error);
+        free(r);
+        return out;
+    }
+
+    void requestActive(xcb_window_t w, quint32 time, quint32 source)
+    {
+        xcb_client_message_event_t e = {};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = w;
+        e.type = atom("_NET_ACTIVE_WINDOW");
+        e.data.data32[0] = source;
+        e.data.data32[1] = time;
+        xcb_send_event(c_, 0, screen_->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&e));
+        xcb_flush(c_);
+    }
+
+    // On an unmapped window the toolkit merges its own states into these when it maps it.
+    void addStates(xcb_window_t w, std::initializer_list<xcb_atom_t> states)
+    {
+        const xcb_atom_t stateAtom = atom("_NET_WM_STATE");
+        QList<xcb_atom_t> atoms;
+        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, stateAtom, XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (r && r->type == XCB_ATOM_ATOM && r->format == 32) {
+            const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
+            for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+                atoms.append(v[i]);
+        }
+        free(r);
+        for (xcb_atom_t a : states)
+            if (!atoms.contains(a))
+                atoms.append(a);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, stateAtom, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                            atoms.constData());
+        xcb_flush(c_);
+    }
+
+    void onEveryDesktop(xcb_window_t w)
+    {
+        const quint32 all = 0xFFFFFFFF;
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &all);
+        xcb_flush(c_);
+    }
+
+    xcb_connection_t *c_;
+    xcb_screen_t *screen_;
+};
+
+} // namespace
+
+std::unique_ptr<PanelWindows> createPanelWindows()
+{
+    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        if (xcb_connection_t *c = x11->connection())
+            return std::make_unique<X11PanelWindows>(c);
+    return std::make_unique<NullPanelWindows>();
+}
+
+bool desktopPrefersReducedMotion()
+{
+    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                                QStringLiteral("gtk-3.0/settings.ini"));
+    if (file.isEmpty())
+        return false;
+    QSettings ini(file, QSettings::IniFormat);
+    const QString value = ini.value(QStringLiteral("Settings/gtk-enable-animations")).toString().trimmed().toLower();
+    return value == QLatin1String("false") || value == QLatin1String("0");
+}
+
+} // namespace platform

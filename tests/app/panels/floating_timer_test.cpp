@@ -1,0 +1,158 @@
+// The floating timer: its texts through a session, its buttons, its window.
+#include "app/panels/floating_timer.h"
+#include "app/panels/floating_timer_view.h"
+#include "app/panels/panel_parts.h"
+#include "app/ui/analog_clock.h"
+#include "app/ui/app_strings.h"
+#include "app/ui/button_styles.h"
+#include "app/ui/themed_label.h"
+#include "core/app_language.h"
+#include "tests/app/panels/panel_fixture.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+namespace panels_test {
+namespace {
+
+using K = SegmentKind;
+
+class FloatingTimerTest : public PanelTest {
+protected:
+    FloatingTimerTest() : timer(*engine, [this] { ++parks; }, clock, *settings, windows) {}
+    FloatingTimerView *view() const { return timer.view(); }
+    int parks = 0;
+    FloatingTimer timer;
+};
+
+struct RemainingCase {
+    const char *name;
+    double offset; // seconds after the start
+    const char *text;
+    std::optional<double> fraction;
+};
+void PrintTo(const RemainingCase &c, std::ostream *os) { *os << c.name; }
+
+class TimeLeftLine : public FloatingTimerTest, public ::testing::WithParamInterface<RemainingCase> {};
+
+// Work 25, short break 5, work 25 minutes.
+TEST_P(TimeLeftLine, FollowsThePlan)
+{
+    startSession(minutesPlan({{K::work, 25}, {K::shortBreak, 5}, {K::work, 25}}));
+    timer.setVisible(true);
+    tickAt(GetParam().offset);
+    EXPECT_EQ(timer.text(), QString::fromUtf8(GetParam().text));
+    const std::optional<double> fraction = view()->clock()->remainingFraction();
+    ASSERT_TRUE(fraction.has_value());
+    EXPECT_NEAR(*fraction, *GetParam().fraction, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimeLeftLine,
+    ::testing::Values(
+        // Work shows the whole session's time left, breaks included; minutes round up.
+        RemainingCase{"work", 12 * 60 + 30, "43 min left", 42.5 / 55},
+        RemainingCase{"break", 27 * 60, "Break: 3 min", 28.0 / 55},
+        RemainingCase{"lastSeconds", 55 * 60 - 30, "1 min left", 0.5 / 55}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FloatingTimerTest, BreaksOfEveryKindShowTheBreaksTimeLeft)
+{
+    for (K kind : {K::shortBreak, K::longBreak, K::lockedBreak}) {
+        engine.reset();
+        engine = std::make_unique<SessionController>(SessionController::Services{
+            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}});
+        FloatingTimer own(*engine, [] {}, clock, *settings, windows);
+        startSession(minutesPlan({{K::work, 10}, {kind, 90}, {K::work, 10}}));
+        clock.set(kT0 + 11 * 60);
+        EXPECT_EQ(own.view()->remainingText(clock.now()), QStringLiteral("Break: 1 hr 29 min"));
+        clock.set(kT0 + 10 * 60 + 30 * 60);
+        EXPECT_EQ(own.view()->remainingText(clock.now()), QStringLiteral("Break: 1 hr"));
+    }
+}
+
+TEST_F(FloatingTimerTest, OnceThePlanIsOverTheLineShowsZeroAndTheArcIsGone)
+{
+    startSession(minutesPlan({{K::work, 25}, {K::shortBreak, 5}, {K::work, 25}}));
+    view()->refresh(kT0 + 56 * 60);
+    EXPECT_EQ(view()->remainingLine()->text(), QStringLiteral("0 min left"));
+    EXPECT_EQ(view()->clock()->remainingFraction(), std::optional<double>(0.0));
+}
+
+TEST_F(FloatingTimerTest, WithoutASessionOnlyTheTimeOfDayShows)
+{
+    view()->refresh(kT0);
+    EXPECT_TRUE(view()->remainingLine()->text().isEmpty());
+    EXPECT_FALSE(view()->clock()->remainingFraction().has_value());
+    EXPECT_EQ(view()->timeLine()->text(),
+              appLanguage::timeOfDay(AppLanguage::english, kT0, QTimeZone::systemTimeZone()));
+    EXPECT_TRUE(view()->writeButton()->isVisibleTo(view()));
+    EXPECT_TRUE(view()->endButton()->isVisibleTo(view()));
+}
+
+TEST_F(FloatingTimerTest, TicksUpdateTheSameWidgetsInPlace)
+{
+    startSession(minutesPlan({{K::work, 25}}));
+    timer.setVisible(true);
+    ThemedLabel *line = view()->remainingLine();
+    const QList<QWidget *> before = view()->findChildren<QWidget *>();
+    tickAt(60);
+    const QString first = line->text();
+    tickAt(61);
+    EXPECT_EQ(line->text(), first);
+    tickAt(5 * 60);
+    EXPECT_EQ(line->text(), QStringLiteral("20 min left"));
+    EXPECT_EQ(view()->findChildren<QWidget *>(), before);
+}
+
+TEST_F(FloatingTimerTest, LanguageChangesTheTextsAtOnce)
+{
+    startSession(minutesPlan({{K::work, 25}}));
+    timer.setVisible(true);
+    tickAt(60);
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+    EXPECT_EQ(timer.text(), QStringLiteral("noch 24 Min."));
+    EXPECT_EQ(view()->endButton()->label(), AppStrings::german().floatingEndSession);
+    EXPECT_TRUE(view()->timeLine()->text().endsWith(QStringLiteral(" Uhr")));
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+    EXPECT_EQ(view()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(view()->writeButton()->label(), AppStrings::persian().writeThought);
+}
+
+TEST_F(FloatingTimerTest, ButtonsParkAThoughtAndOpenTheEmergencyExit)
+{
+    startSession(minutesPlan({{K::work, 25}, {K::shortBreak, 5}, {K::work, 25}}));
+    timer.setVisible(true);
+    QTest::mouseClick(view()->writeButton(), Qt::LeftButton);
+    EXPECT_EQ(parks, 1);
+    EXPECT_EQ(view()->writeButton()->toolTip(), AppStrings::english().writeThoughtHelp);
+    QTest::mouseClick(view()->endButton(), Qt::LeftButton);
+    EXPECT_EQ(engine->overlay().kind, OverlayState::Kind::emergencyExit);
+    // The buttons never take the keyboard from the program in front.
+    EXPECT_EQ(view()->writeButton()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(view()->endButton()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(FloatingTimerTest, ShownAndHiddenOnRequestOnly)
+{
+    EXPECT_FALSE(timer.isVisible());
+    timer.setVisible(true);
+    timer.setVisible(true);
+    EXPECT_TRUE(timer.isVisible());
+    EXPECT_EQ(windows.floatingMarks, 1);
+    timer.setVisible(false);
+    timer.setVisible(false);
+    EXPECT_FALSE(timer.isVisible());
+    EXPECT_EQ(timer.panel()->size(), QSize(580, 86));
+}
+
+TEST_F(FloatingTimerTest, Screenshots)
+{
+    startSession(minutesPlan({{K::work, 25}, {K::shortBreak, 5}, {K::work, 25}}));
+    timer.setVisible(true);
+    tickAt(12 * 60 + 30);
+    screenshots::saveAllLooks(timer.panel(), QStringLiteral("floating-timer"));
+}
+
+} // namespace
+} // namespace panels_test

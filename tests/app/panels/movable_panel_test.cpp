@@ -1,0 +1,179 @@
+// Remembered places of the floating panels across three screens.
+#include "app/panels/floating_timer.h"
+#include "app/panels/movable_panel.h"
+#include "app/panels/quick_thought_panel.h"
+#include "core/panel_placement.h"
+#include "tests/app/panels/panel_fixture.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace panels_test {
+namespace {
+
+// Drags a panel by a press at `grab` (panel coordinates) to put its top-left at `topLeft`.
+void dragTo(QWidget *panel, QPointF grab, QPoint topLeft)
+{
+    const QPointF startGlobal = QPointF(panel->pos()) + grab;
+    QMouseEvent press(QEvent::MouseButtonPress, grab, startGlobal, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &press);
+    const QPointF endGlobal = QPointF(topLeft) + grab;
+    QMouseEvent move(QEvent::MouseMove, grab, endGlobal, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, grab, endGlobal, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &release);
+}
+
+class MovablePanelTest : public PanelTest {
+protected:
+    MovablePanelTest() : timer(*engine, [] {}, clock, *settings, windows) {}
+    MovablePanel *panel() const { return timer.panel(); }
+    FloatingTimer timer;
+};
+
+TEST_F(MovablePanelTest, TheScreensAreThoseOfTheConfiguration)
+{
+    ASSERT_EQ(QGuiApplication::screens().size(), 3);
+    EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1512, 982));
+    EXPECT_EQ(panel()->placeKey(),
+              QStringLiteral("panelPlace.floatingTimer.0,0,1512,982;1512,-98,1920,1080;3432,-18,1280,800"));
+}
+
+TEST_F(MovablePanelTest, FirstPlaceIsUnderTheTopLeftOfThePrimaryScreen)
+{
+    // 24 in from the left, 16 below the top.
+    EXPECT_EQ(panel()->pos(), QPoint(24, 16));
+    EXPECT_EQ(panel()->planeOrigin(), QPointF(24, 880));
+    EXPECT_EQ(panel()->size(), QSize(580, 86));
+}
+
+TEST_F(MovablePanelTest, ADraggedPlaceIsRememberedAndComesBack)
+{
+    dragTo(panel(), QPointF(300, 40), QPoint(200, 256));
+    EXPECT_EQ(panel()->pos(), QPoint(200, 256));
+    EXPECT_EQ(settings->value(panel()->placeKey()).toString(), QStringLiteral("{200, 640}"));
+
+    panel()->move(0, 0);
+    panel()->placeOnScreen();
+    EXPECT_EQ(panel()->pos(), QPoint(200, 256));
+
+    // Read back from the file by another settings object too.
+    settings->sync();
+    QSettings again(settings->fileName(), QSettings::IniFormat);
+    EXPECT_EQ(again.value(panel()->placeKey()).toString(), QStringLiteral("{200, 640}"));
+}
+
+TEST_F(MovablePanelTest, ADropHalfOffTheScreenSnapsInside)
+{
+    // Juts out past the right edge of the primary screen, mostly on it.
+    dragTo(panel(), QPointF(10, 10), QPoint(1100, 400));
+    EXPECT_EQ(panel()->pos(), QPoint(932, 400));
+    // Mostly on the right-hand screen: it goes there.
+    dragTo(panel(), QPointF(10, 10), QPoint(1400, 30));
+    EXPECT_EQ(panel()->pos(), QPoint(1512, 30));
+    EXPECT_EQ(settings->value(panel()->placeKey()).toString(), QStringLiteral("{1512, 866}"));
+}
+
+TEST_F(MovablePanelTest, ADropOffEveryScreenGoesBackToTheRememberedPlace)
+{
+    dragTo(panel(), QPointF(10, 10), QPoint(300, 300));
+    dragTo(panel(), QPointF(10, 10), QPoint(5000, -4000));
+    EXPECT_EQ(panel()->pos(), QPoint(300, 300));
+    EXPECT_EQ(settings->value(panel()->placeKey()).toString(), QStringLiteral("{300, 596}"));
+}
+
+TEST_F(MovablePanelTest, AClickWithoutMovingStoresTheCurrentPlace)
+{
+    dragTo(panel(), QPointF(10, 10), panel()->pos());
+    EXPECT_EQ(settings->value(panel()->placeKey()).toString(), QStringLiteral("{24, 880}"));
+}
+
+TEST_F(MovablePanelTest, AMoveWithoutAPressMovesNothing)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(900, 900), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(panel(), &move);
+    EXPECT_EQ(panel()->pos(), QPoint(24, 16));
+}
+
+struct StoredCase {
+    const char *name;
+    QVariant stored;
+    QPoint expected;
+};
+void PrintTo(const StoredCase &c, std::ostream *os) { *os << c.name; }
+
+class StoredPlaces : public MovablePanelTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredPlaces, NeverPutThePanelOffEveryScreen)
+{
+    settings->setValue(panel()->placeKey(), GetParam().stored);
+    panel()->placeOnScreen();
+    EXPECT_EQ(panel()->pos(), GetParam().expected);
+    const QRect onScreen = panel()->frameGeometry();
+    bool visible = false;
+    for (QScreen *screen : QGuiApplication::screens())
+        visible = visible || screen->availableGeometry().intersects(onScreen);
+    EXPECT_TRUE(visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredPlaces,
+    ::testing::Values(
+        // Unreadable text is the zero point: the primary screen's bottom-left corner.
+        StoredCase{"noNumber", QStringLiteral("abc"), QPoint(0, 896)},
+        StoredCase{"notFinite", QStringLiteral("{nan, inf}"), QPoint(0, 896)},
+        StoredCase{"absurd", QStringLiteral("{1e300, -1e300}"), QPoint(0, 896)},
+        StoredCase{"notText", QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")}), QPoint(0, 896)},
+        // A place from screens that are gone: the first place.
+        StoredCase{"farAway", QStringLiteral("{9000, 9000}"), QPoint(24, 16)},
+        StoredCase{"onTheFarScreen", QStringLiteral("{4000, 300}"), QPoint(4000, 596)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MovablePanelTest, EachPanelHasItsOwnPlace)
+{
+    QuickThoughtPanel quick(*data, *settings, windows);
+    quick.show();
+    auto *quickPanel = static_cast<MovablePanel *>(quick.window());
+    EXPECT_TRUE(quickPanel->placeKey().startsWith(QStringLiteral("panelPlace.quickThought.")));
+    // Centred on the primary screen, its bottom edge 120 above the middle.
+    EXPECT_EQ(quickPanel->planeOrigin(), QPointF(456, 611));
+    dragTo(panel(), QPointF(10, 10), QPoint(100, 100));
+    EXPECT_FALSE(settings->contains(quickPanel->placeKey()));
+    quick.close();
+}
+
+TEST_F(MovablePanelTest, ScreenChangesReachThePanelAsOneNotice)
+{
+    dragTo(panel(), QPointF(10, 10), QPoint(400, 300));
+    panel()->move(-5000, -5000);
+    // Any screen signal, however many, re-places the panel once the loop runs.
+    for (QScreen *screen : QGuiApplication::screens())
+        emit screen->availableGeometryChanged(screen->availableGeometry());
+    EXPECT_EQ(panel()->pos(), QPoint(-5000, -5000));
+    settle();
+    EXPECT_EQ(panel()->pos(), QPoint(400, 300));
+}
+
+TEST_F(MovablePanelTest, PanelsStackByLevel)
+{
+    QuickThoughtPanel quick(*data, *settings, windows);
+    int raisedAfter = 0;
+    MovablePanel::setAfterRaise([&raisedAfter] { ++raisedAfter; });
+    timer.setVisible(true);
+    quick.show();
+    EXPECT_GT(static_cast<MovablePanel *>(quick.window())->level(), panel()->level());
+    EXPECT_EQ(raisedAfter, 2);
+    // Never a tool window: those are hidden with their application on some desktops.
+    EXPECT_NE(panel()->windowType(), Qt::Tool);
+    EXPECT_TRUE(panel()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_FALSE(quick.window()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(windows.floatingMarks, 2);
+    MovablePanel::setAfterRaise({});
+    quick.close();
+}
+
+} // namespace
+} // namespace panels_test

@@ -1,0 +1,171 @@
+// The status item's menu in and out of a session, with each lock state of the phone.
+#include "app/panels/panel_parts.h"
+#include "app/panels/status_menu.h"
+#include "app/ui/app_strings.h"
+#include "tests/app/panels/panel_fixture.h"
+
+#include <QMenu>
+#include <QPointer>
+
+namespace panels_test {
+namespace {
+
+using Lock = PhoneLink::LockState;
+
+class StatusMenuTest : public PanelTest {
+protected:
+    StatusMenuTest()
+        : filler(menu, *engine, *data,
+                 StatusMenu::Actions{[this] { calls << QStringLiteral("open"); },
+                                     [this] { calls << QStringLiteral("write"); },
+                                     [this] { calls << QStringLiteral("toggle"); },
+                                     [this] { calls << QStringLiteral("end"); },
+                                     [this] { calls << QStringLiteral("quit"); }})
+    {
+    }
+
+    // The entries as shown: separators as "--", disabled ones in brackets.
+    QStringList entries() const
+    {
+        QStringList out;
+        for (QAction *a : menu.actions())
+            out << (a->isSeparator() ? QStringLiteral("--")
+                    : a->isEnabled() ? a->text()
+                                     : QLatin1Char('[') + a->text() + QLatin1Char(']'));
+        return out;
+    }
+    void trigger(const QString &text)
+    {
+        for (QAction *a : menu.actions())
+            if (a->text() == text) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    }
+
+    QMenu menu;
+    QStringList calls;
+    StatusMenu filler;
+};
+
+TEST_F(StatusMenuTest, OutsideASessionOffersQuit)
+{
+    filler.rebuild();
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("Open Quenlow"), AppStrings::english().menuWriteThought,
+                                      QStringLiteral("--"), QStringLiteral("Quit")}));
+    trigger(QStringLiteral("Quit"));
+    trigger(QStringLiteral("Open Quenlow"));
+    trigger(AppStrings::english().menuWriteThought);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("quit"), QStringLiteral("open"), QStringLiteral("write")}));
+}
+
+struct LockCase {
+    const char *name;
+    Lock state;
+    QString AppStrings::*line; // nullptr: no phone line
+};
+void PrintTo(const LockCase &c, std::ostream *os) { *os << c.name; }
+
+class PhoneLines : public StatusMenuTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(PhoneLines, DuringASessionTheLockStateShowsAsADisabledLine)
+{
+    startSession(minutesPlan({{SegmentKind::work, 25}}));
+    phone->set(GetParam().state);
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::german, AppLanguage::persian}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        const AppStrings &s = AppStrings::current();
+        filler.rebuild();
+        QStringList expected{s.menuOpen, s.menuWriteThought, QStringLiteral("--")};
+        if (GetParam().line)
+            expected << QLatin1Char('[') + (s.*GetParam().line) + QLatin1Char(']');
+        expected << s.menuHideTimer << s.menuEndSession;
+        EXPECT_EQ(entries(), expected) << int(language);
+        EXPECT_EQ(StatusMenu::phoneStatusText(GetParam().state, s),
+                  GetParam().line ? std::optional<QString>(s.*GetParam().line) : std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PhoneLines,
+                         ::testing::Values(LockCase{"idle", Lock::idle, nullptr},
+                                           LockCase{"sending", Lock::sending, &AppStrings::phoneLocking},
+                                           LockCase{"locked", Lock::locked, &AppStrings::phoneLockedNow},
+                                           LockCase{"noAnswer", Lock::noAnswer, &AppStrings::phoneNoAnswer},
+                                           LockCase{"released", Lock::releasedByPhone, &AppStrings::phoneReleased},
+                                           LockCase{"needsSetup", Lock::needsSetup, &AppStrings::phoneNeedsSetup}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(StatusMenuTest, TheTimerEntryFollowsTheSetting)
+{
+    startSession(minutesPlan({{SegmentKind::work, 25}}));
+    AppSettings s = data->settings();
+    s.showFloatingTimer = false;
+    data->setSettings(s);
+    settle();
+    EXPECT_TRUE(menu.actions().size() == 5);
+    EXPECT_EQ(menu.actions().at(3)->text(), QStringLiteral("Show floating timer"));
+    trigger(QStringLiteral("Show floating timer"));
+    trigger(QStringLiteral("End session…"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("toggle"), QStringLiteral("end")}));
+}
+
+TEST_F(StatusMenuTest, ChangesRefillTheMenuWithoutItOpening)
+{
+    settle();
+    EXPECT_EQ(entries().last(), QStringLiteral("Quit"));
+    startSession(minutesPlan({{SegmentKind::work, 25}}));
+    settle();
+    EXPECT_EQ(entries().last(), QStringLiteral("End session…"));
+    phone->set(Lock::locked);
+    settle();
+    EXPECT_TRUE(entries().contains(QStringLiteral("[Phone: locked ✓]")));
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+    settle();
+    EXPECT_EQ(entries().first(), AppStrings::german().menuOpen);
+    // Opening twice gives the same entries, never doubles.
+    const QStringList once = entries();
+    emit menu.aboutToShow();
+    emit menu.aboutToShow();
+    EXPECT_EQ(entries(), once);
+}
+
+TEST_F(StatusMenuTest, AnEntryWhoseActionChangesTheStateIsNotPulledAway)
+{
+    // The toggle changes the settings from inside its own entry; the refill waits until
+    // the entry has finished.
+    QMenu own;
+    StatusMenu toggling(own, *engine, *data,
+                        StatusMenu::Actions{{}, {}, [this] {
+                                                AppSettings s = data->settings();
+                                                s.showFloatingTimer = !s.showFloatingTimer;
+                                                data->setSettings(s);
+                                            },
+                                            {}, {}});
+    startSession(minutesPlan({{SegmentKind::work, 25}}));
+    toggling.rebuild();
+    QAction *toggle = own.actions().at(3);
+    ASSERT_EQ(toggle->text(), QStringLiteral("Hide floating timer"));
+    QPointer<QAction> guard(toggle);
+    toggle->trigger();
+    EXPECT_FALSE(guard.isNull());
+    settle();
+    EXPECT_EQ(own.actions().at(3)->text(), QStringLiteral("Show floating timer"));
+}
+
+TEST_F(StatusMenuTest, AmpersandsStayText)
+{
+    EXPECT_EQ(panelParts::literal(QStringLiteral("Tom & Jerry")), QStringLiteral("Tom && Jerry"));
+}
+
+TEST_F(StatusMenuTest, Screenshots)
+{
+    startSession(minutesPlan({{SegmentKind::work, 25}}));
+    phone->set(Lock::locked);
+    settle();
+    menu.adjustSize();
+    screenshots::saveAllLooks(&menu, QStringLiteral("status-menu-session"));
+}
+
+} // namespace
+} // namespace panels_test

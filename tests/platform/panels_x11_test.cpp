@@ -1,0 +1,145 @@
+// The floating panels and the backdrop under a real window manager.
+#include "app/panels/backdrop_view.h"
+#include "app/panels/backdrop_windows.h"
+#include "app/panels/floating_timer.h"
+#include "app/panels/floating_timer_view.h"
+#include "app/panels/panel_parts.h"
+#include "app/panels/quick_thought_panel.h"
+#include "app/panels/thought_hot_key.h"
+#include "app/ui/app_text_field.h"
+#include "app/ui/themed_label.h"
+#include "platform/panel_windows.h"
+#include "platform/x11/x11_hot_key.h"
+#include "tests/app/panels/panel_fixture.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    return p.waitForFinished(5000) && p.exitCode() == 0;
+}
+
+void clickAt(QPoint global)
+{
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())}));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+}
+
+// Where the window manager stacks a window: the index of its top-level frame among the
+// root's children, bottom first.
+int stackIndex(xcb_window_t window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t top = window;
+    for (;;) {
+        auto *r = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+        const xcb_window_t parent = r ? r->parent : root;
+        free(r);
+        if (!r || parent == root)
+            break;
+        top = parent;
+    }
+    int index = -1;
+    if (auto *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            if (children[i] == top)
+                index = i;
+        free(tree);
+    }
+    xcb_disconnect(c);
+    return index;
+}
+
+// The panel fixture with the real window system in place of the fake.
+class PanelsX11Test : public panels_test::PanelTest {
+protected:
+    void SetUp() override { ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11"; }
+
+    // An ordinary window of this program that holds the keyboard.
+    std::unique_ptr<QWidget> activeNormalWindow(QRect geometry)
+    {
+        auto w = std::make_unique<QWidget>();
+        w->setObjectName(QStringLiteral("normal"));
+        w->setGeometry(geometry);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get(), 5000));
+        return w;
+    }
+
+    std::unique_ptr<platform::PanelWindows> real = platform::createPanelWindows();
+};
+
+TEST_F(PanelsX11Test, TheTimerTakesNoFocusWhenClicked)
+{
+    const auto normal = activeNormalWindow(QRect(200, 300, 500, 300));
+    int parks = 0;
+    FloatingTimer timer(*engine, [&parks] { ++parks; }, clock, *settings, *real);
+    timer.setVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(timer.panel(), 5000));
+    // A press on the text column, then one on the write button.
+    const QWidget *line = timer.view()->remainingLine();
+    clickAt(line->mapToGlobal(line->rect().center()));
+    QPushButton *write = timer.view()->writeButton();
+    clickAt(write->mapToGlobal(write->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parks == 1; }, 5000));
+    QTest::qWait(200);
+    EXPECT_TRUE(normal->isActiveWindow());
+    EXPECT_FALSE(timer.panel()->isActiveWindow());
+}
+
+TEST_F(PanelsX11Test, TheQuickThoughtPanelTakesTheKeyboardAfterTheHotKey)
+{
+    const auto normal = activeNormalWindow(QRect(100, 100, 400, 300));
+    QuickThoughtPanel quick(*data, *settings, *real);
+    std::unique_ptr<ThoughtHotKey> hotKey;
+    hotKey = std::make_unique<ThoughtHotKey>(platform::createHotKey(), [&] { quick.show(hotKey->lastPressTime()); });
+    ASSERT_TRUE(hotKey->isRegistered());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quick.isOpen(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quick.window(), 5000));
+    EXPECT_NE(hotKey->lastPressTime(), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quick.field()->hasFocus(); }, 5000));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("water the plants")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quick.field()->text() == QStringLiteral("water the plants"); }, 5000));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !quick.isOpen(); }, 5000));
+    ASSERT_FALSE(data->thoughts().isEmpty());
+    EXPECT_EQ(data->thoughts().first().text, QStringLiteral("water the plants"));
+}
+
+TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFirstClick)
+{
+    int writes = 0;
+    BackdropWindows backdrop(*engine, *data, [&writes] { ++writes; }, clock, *real, [] { return true; });
+    backdrop.setVisible(true);
+    ASSERT_FALSE(backdrop.windows().isEmpty());
+    QWidget *panel = backdrop.windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
+    const auto normal = activeNormalWindow(QRect(20, 20, 300, 200));
+    // Raising the backdrop changes nothing: it lives in the desktop layer.
+    panel->raise();
+    QTest::qWait(200);
+    EXPECT_LT(stackIndex(xcb_window_t(panel->winId())), stackIndex(xcb_window_t(normal->winId())));
+
+    auto *bp = qobject_cast<BackdropPanel *>(panel);
+    ASSERT_NE(bp, nullptr);
+    QPushButton *write = bp->view()->writeButton();
+    clickAt(write->mapToGlobal(write->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes == 1; }, 5000));
+    EXPECT_FALSE(panel->isActiveWindow());
+    backdrop.setVisible(false);
+}
+
+} // namespace
