@@ -261,7 +261,7 @@ AppPickerSheet::AppPickerSheet(Binding<QList<AllowedApp>> selection, QWidget *pa
 
     search_ = new AppTextField(QString(), 18);
     search_->setFocusOnAppear(true);
-    stack->addWidget(new FieldBox(search_, 48, background));
+    stack->addWidget(boxedField(search_, 48, background));
 
     model_ = new AppPickerModel(this);
     list_ = new QListView(background);

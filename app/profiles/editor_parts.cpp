@@ -78,29 +78,15 @@ void paintSymbol(QPainter &p, const QRectF &rect, const char *name, const QColor
 
 } // namespace editorParts
 
-// --- FieldBox -------------------------------------------------------------------------
+// --- Field box ------------------------------------------------------------------------
 
-FieldBox::FieldBox(QWidget *content, int minHeight, QWidget *parent) : QWidget(parent)
+FieldBox *boxedField(QWidget *content, int minHeight, QWidget *parent)
 {
-    layout_ = new QHBoxLayout(this);
-    layout_->setContentsMargins(18, 0, 18, 0);
-    layout_->setSpacing(10);
+    auto *box = new FieldBox(minHeight, 1.0, parent);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (content)
-        layout_->addWidget(content, 1, Qt::AlignVCenter);
-    setMinimumHeight(minHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
-}
-
-void FieldBox::paintEvent(QPaintEvent *)
-{
-    const ThemeColors c = Theme::current();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    p.fillPath(path, c.raised);
-    p.strokePath(path, QPen(c.line, 1));
+        box->row()->addWidget(content, 1, Qt::AlignVCenter);
+    return box;
 }
 
 // --- RemoveButton ---------------------------------------------------------------------

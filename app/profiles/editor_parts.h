@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/overlay/overlay_pieces.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/theme.h"
 
@@ -23,22 +24,9 @@ void paintSymbol(QPainter &p, const QRectF &rect, const char *name, const QColor
 
 } // namespace editorParts
 
-// The program's input box around a field (or a row of a field and controls): raised fill,
-// one-pixel line, rounded 14, 18 of padding at the sides, at least `minHeight` high and as
-// wide as it is given.
-class FieldBox : public QWidget {
-    Q_OBJECT
-public:
-    FieldBox(QWidget *content, int minHeight, QWidget *parent = nullptr);
-
-    QHBoxLayout *contentLayout() const { return layout_; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QHBoxLayout *layout_;
-};
+// The program's input box (the shields' field box at full size) around `content`, which
+// takes the room the box gives.
+FieldBox *boxedField(QWidget *content, int minHeight, QWidget *parent = nullptr);
 
 // The round badge with a cross that removes an item from one of the editor's lists. The
 // row sets its accessible name ("Remove ...").

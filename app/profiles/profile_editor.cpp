@@ -187,7 +187,7 @@ ProfileEditor::PermissionRequest ProfileEditor::defaultPermissionRequest()
 void ProfileEditor::buildNameCard()
 {
     nameField_ = new AppTextField(QString(), 17);
-    nameCard_ = new Card(QString(), kCardSpacing, new FieldBox(nameField_, 46), this);
+    nameCard_ = new Card(QString(), kCardSpacing, boxedField(nameField_, 46), this);
     stack_->addWidget(nameCard_);
     connect(nameField_, &QPlainTextEdit::textChanged, this, [this] {
         Profile p = profile_.get();
@@ -227,7 +227,7 @@ void ProfileEditor::buildSitesCard()
     domainField_ = new AppTextField(AppStrings::exampleDomain(), 17);
     domainField_->setLeftToRight(true);
     domainField_->setOnSubmit([this] { addDomain(); });
-    entry->addWidget(new FieldBox(domainField_, 44, body), 1);
+    entry->addWidget(boxedField(domainField_, 44, body), 1);
     addDomain_ = new SoftButtonStyle(QString(), body);
     entry->addWidget(addDomain_, 0, Qt::AlignVCenter);
     sitesCard_->bodyLayout()->addLayout(entry);
