@@ -58,12 +58,19 @@ double layOut(QTextLayout &layout, double width, double top, Qt::Alignment align
 
 } // namespace
 
-// ---------------------------------------------------------------- done toggle
+// ---------------------------------------------------------------- buttons
 
-ThoughtDoneToggle::ThoughtDoneToggle(QWidget *parent) : ClearTextButtonStyle(QString(), parent)
+ThoughtRowButton::ThoughtRowButton(int side, QWidget *parent) : ClearTextButtonStyle(QString(), parent), side_(side)
 {
-    setFixedSize(sizeHint());
+    setFixedSize(side_, side_);
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+}
+
+QPainterPath ThoughtRowButton::shape() const
+{
+    QPainterPath path;
+    path.addRect(QRectF(rect()));
+    return path;
 }
 
 void ThoughtDoneToggle::setDone(bool done)
@@ -72,14 +79,6 @@ void ThoughtDoneToggle::setDone(bool done)
         return;
     done_ = done;
     update();
-}
-
-QPainterPath ThoughtDoneToggle::shape() const
-{
-    // The whole square takes the click, not only the drawn circle.
-    QPainterPath path;
-    path.addRect(QRectF(rect()));
-    return path;
 }
 
 void ThoughtDoneToggle::paintLabel(QPainter &p)
@@ -106,19 +105,6 @@ void ThoughtDoneToggle::paintLabel(QPainter &p)
 }
 
 // ---------------------------------------------------------------- delete button
-
-ThoughtDeleteButton::ThoughtDeleteButton(QWidget *parent) : ClearTextButtonStyle(QString(), parent)
-{
-    setFixedSize(sizeHint());
-    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
-}
-
-QPainterPath ThoughtDeleteButton::shape() const
-{
-    QPainterPath path;
-    path.addRect(QRectF(rect()));
-    return path;
-}
 
 void ThoughtDeleteButton::paintLabel(QPainter &p)
 {

@@ -7,19 +7,30 @@
 
 class AppData;
 
-// The circular done toggle of a thought row: an open ring, or a filled accent circle
-// with a check when the thought is done. Its accessible name is the thought's text.
-class ThoughtDoneToggle : public ClearTextButtonStyle {
+// A button of a thought row: a fixed square whose whole area takes the click, not only
+// what it draws; it repaints with the theme.
+class ThoughtRowButton : public ClearTextButtonStyle {
     Q_OBJECT
 public:
-    explicit ThoughtDoneToggle(QWidget *parent = nullptr);
+    ThoughtRowButton(int side, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {side_, side_}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    QPainterPath shape() const override;
+
+private:
+    int side_;
+};
+
+// The circular done toggle of a thought row: an open ring, or a filled accent circle
+// with a check when the thought is done. Its accessible name is the thought's text.
+class ThoughtDoneToggle : public ThoughtRowButton {
+    Q_OBJECT
+public:
+    explicit ThoughtDoneToggle(QWidget *parent = nullptr) : ThoughtRowButton(32, parent) {}
 
     bool isDone() const { return done_; }
     void setDone(bool done);
-
-    QSize sizeHint() const override { return {32, 32}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-    QPainterPath shape() const override;
 
 protected:
     void paintLabel(QPainter &p) override;
@@ -29,14 +40,10 @@ private:
 };
 
 // The small delete button of a thought row: a trash glyph on a soft rounded square.
-class ThoughtDeleteButton : public ClearTextButtonStyle {
+class ThoughtDeleteButton : public ThoughtRowButton {
     Q_OBJECT
 public:
-    explicit ThoughtDeleteButton(QWidget *parent = nullptr);
-
-    QSize sizeHint() const override { return {34, 34}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-    QPainterPath shape() const override;
+    explicit ThoughtDeleteButton(QWidget *parent = nullptr) : ThoughtRowButton(34, parent) {}
 
 protected:
     void paintLabel(QPainter &p) override;
