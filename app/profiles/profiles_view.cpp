@@ -8,6 +8,7 @@
 #include "app/ui/chip_button.h"
 #include "app/ui/page.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -61,6 +62,9 @@ ProfilesView::ProfilesView(AppData &data, QWidget *parent) : QWidget(parent), da
     connect(delete_, &QPushButton::clicked, this, &ProfilesView::deleteSelectedProfile);
     connect(&data_, &AppData::profilesChanged, this, &ProfilesView::refresh);
     connect(&Appearance::shared(), &Appearance::languageChanged, this, &ProfilesView::refreshTexts);
+    // The page's scrolled body is sized by its scroll area, which hears nothing when the body
+    // asks for more room (rows added, texts rewrapped in another language); pass it on.
+    page_->scrollArea()->widget()->installEventFilter(this);
     AppLayout::apply(this);
     refreshTexts();
     refresh();
@@ -198,6 +202,8 @@ void ProfilesView::refreshTexts()
 
 bool ProfilesView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (page_ && watched == page_->scrollArea()->widget() && event->type() == QEvent::LayoutRequest)
+        QCoreApplication::postEvent(page_->scrollArea(), new QEvent(QEvent::LayoutRequest));
     // A mouse wheel turns the chip row sideways.
     if (watched == chipScroll_->viewport() && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);

@@ -60,7 +60,7 @@ private:
     ProfileEditor::PermissionRequest permission_;
     AppPickerSheet::Catalog catalog_;
 
-    Page *page_;
+    Page *page_ = nullptr;
     QVBoxLayout *content_;
     QScrollArea *chipScroll_;
     QHBoxLayout *chipLayout_;

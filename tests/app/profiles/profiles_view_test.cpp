@@ -460,6 +460,23 @@ TEST_F(ProfilesViewTest, ThePickerEditsTheShownProfileWhileItIsOpen)
     EXPECT_EQ(e->picker()->query(), "");
 }
 
+TEST_F(ProfilesViewTest, ThePageGrowsWithItsRows)
+{
+    auto v = view({profile("Few")});
+    QList<AllowedApp> apps;
+    for (int i = 0; i < 15; ++i)
+        apps.append({QStringLiteral("app%1").arg(i), QStringLiteral("App %1").arg(i)});
+    QList<Profile> list = data->profiles();
+    list[0].allowedApps = apps;
+    data->setProfiles(list);
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents();
+    ASSERT_EQ(v->editor()->appRows().size(), 15);
+    for (EditorListRow *row : v->editor()->appRows())
+        EXPECT_GE(row->height(), row->removeButton()->height());
+}
+
 TEST_F(ProfilesViewTest, Looks)
 {
     auto v = view({profile("Writing", {{"org.gnome.TextEditor", "Text Editor"}, {"firefox", "Firefox"},
