@@ -53,11 +53,6 @@ Instant statsCalendar::addDays(Instant t, qint64 days, const QTimeZone &zone)
     return moved.isValid() ? fromDateTime(moved) : t;
 }
 
-bool statsCalendar::sameDay(Instant a, Instant b, const QTimeZone &zone)
-{
-    return toZoned(a, zone).date() == toZoned(b, zone).date();
-}
-
 QList<QString> StatsSummary::bucketKeys(const ProjectSlots &projectSlots)
 {
     QList<QString> keys = projectSlots.names();

@@ -15,7 +15,6 @@ Instant startOfDay(Instant t, const QTimeZone &zone);
 std::optional<Instant> startOfDay(Instant t, qint64 days, const QTimeZone &zone);
 // The same wall-clock time `days` calendar days later (for a moment that is not a day start).
 Instant addDays(Instant t, qint64 days, const QTimeZone &zone);
-bool sameDay(Instant a, Instant b, const QTimeZone &zone);
 } // namespace statsCalendar
 
 // The figures of one period, computed from a history. A pure function of the records, the

@@ -1,23 +1,10 @@
 #include "app/stats/stats_paint.h"
 
-#include "app/ui/theme.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-
-void statsPaint::card(QPainter &p, const QRectF &rect, double radius)
-{
-    const ThemeColors c = Theme::current();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    p.fillPath(path, c.raised);
-    p.strokePath(path, QPen(c.line, 1));
-    p.restore();
-}
 
 void statsPaint::swatch(QPainter &p, const QRectF &rect, const QColor &color, double radius)
 {

@@ -11,8 +11,6 @@ class QPainter;
 // Small drawing and updating helpers shared by the statistics widgets.
 namespace statsPaint {
 
-// The card look: the theme's raised fill and a one-pixel line, as every card surface.
-void card(QPainter &p, const QRectF &rect, double radius);
 // A rounded swatch of one project colour.
 void swatch(QPainter &p, const QRectF &rect, const QColor &color, double radius);
 

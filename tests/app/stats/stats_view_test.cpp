@@ -6,6 +6,7 @@
 #include "app/stats/stats_paint.h"
 #include "app/stats/stats_period_bar.h"
 #include "app/stats/stats_view.h"
+#include "app/ui/app_strings.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/page.h"
 #include "app/ui/theme_background.h"
@@ -134,7 +135,8 @@ TEST_F(StatsWidgetTest, SwitchingTheLanguageKeepsThePeriod)
     choose(*w.view, StatsPeriod::month);
     screenshots::applyLook(AppLanguage::german, ColorTheme::dawn);
     EXPECT_EQ(w.view->period(), StatsPeriod::month);
-    EXPECT_EQ(w.view->periodBar()->titles(), (QStringList{"Heute", "7 Tage", "30 Tage", "Alle"}));
+    const AppStrings &de = AppStrings::german();
+    EXPECT_EQ(w.view->periodBar()->titles(), (QStringList{de.periodToday, de.periodWeek, de.periodMonth, de.periodAll}));
     EXPECT_EQ(w.view->tiles()[0]->value(), "50 Min.");
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     EXPECT_EQ(w.view->tiles()[1]->value(), QStringLiteral("۱"));
