@@ -24,6 +24,7 @@
 #include "platform/null_workspace.h"
 #include "platform/process_script_runner.h"
 #include "platform/reopen_channel.h"
+#include "platform/x11/x11_startup.h"
 #include "platform/termination_signals.h"
 #include "platform/timer_ticker.h"
 #include "platform/x11/x11_hot_key.h"
@@ -137,10 +138,14 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (!env_.instanceLock)
         env_.instanceLock = std::make_unique<platform::FileInstanceLock>(*directory + QLatin1Char('/')
                                                                         + QLatin1String(platform::instanceLockFileName));
-    const QString reopenPath = *directory + QStringLiteral("/instance.sock");
+    const QString reopenPath = platform::ReopenChannel::socketPathFor(*directory);
     if (!env_.instanceLock->tryLock()) {
-        // Started again by the user: the running copy shows itself instead.
-        platform::ReopenChannel::ask(reopenPath);
+        // Started again by the user: the running copy shows itself instead, in the name of
+        // this start so the desktop lets it take the focus.
+        QByteArray token = qgetenv("DESKTOP_STARTUP_ID");
+        if (token.isEmpty())
+            token = qgetenv("XDG_ACTIVATION_TOKEN");
+        platform::ReopenChannel::ask(reopenPath, token);
         return false;
     }
     makeMissingServices(*directory);
@@ -218,7 +223,11 @@ bool AppDelegate::applicationDidFinishLaunching()
     });
 
     reopen_ = std::make_unique<platform::ReopenChannel>(reopenPath);
-    connect(reopen_.get(), &platform::ReopenChannel::reopenRequested, this, [this] { applicationShouldHandleReopen(); });
+    connect(reopen_.get(), &platform::ReopenChannel::reopenRequested, this, [this](const QByteArray &token) {
+        applicationShouldHandleReopen();
+        if (mainWindow_ && !token.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"))
+            platform::activateForStartup(uint32_t(mainWindow_->winId()), token);
+    });
     reopen_->listen();
 
     // 19-21.

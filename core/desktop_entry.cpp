@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace desktopEntry {
@@ -298,15 +299,27 @@ QString idForPath(const QString &applicationsDir, const QString &filePath)
 QStringList systemLocaleNames()
 {
     QStringList names;
+    QString locale;
     for (const char *var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString v = qEnvironmentVariable(var);
-        if (!v.isEmpty()) {
-            names.append(v);
+        locale = qEnvironmentVariable(var);
+        if (!locale.isEmpty())
             break;
-        }
     }
+    // As gettext does: the priority list counts only when a real locale is set.
+    const QString base = locale.section(u'.', 0, 0);
+    if (!locale.isEmpty() && base != QStringLiteral("C") && base != QStringLiteral("POSIX"))
+        names.append(qEnvironmentVariable("LANGUAGE").split(u':', Qt::SkipEmptyParts));
+    if (!locale.isEmpty())
+        names.append(locale);
     names.append(QLocale::system().name());
     return names;
+}
+
+bool isLauncherProgram(const QString &path)
+{
+    static const QRegularExpression launcher(QStringLiteral(
+        "^(env|sh|bash|dash|zsh|ksh|fish|python[0-9.]*|perl[0-9.]*|ruby[0-9.]*|java|node|gjs|flatpak|snap)$"));
+    return launcher.match(QFileInfo(path).fileName()).hasMatch();
 }
 
 } // namespace desktopEntry
@@ -320,11 +333,15 @@ QString programPathOf(const DesktopEntry &e)
     if (args.isEmpty())
         return {};
     QString program = args.first();
+    if (desktopEntry::isLauncherProgram(program))
+        return {};
     if (!QDir::isAbsolutePath(program))
         program = QStandardPaths::findExecutable(program);
     if (program.isEmpty())
         return {};
-    return QFileInfo(program).canonicalFilePath();
+    // "/usr/bin/python3" may be a link to "python3.11": judge the program that really runs.
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    return desktopEntry::isLauncherProgram(canonical) ? QString() : canonical;
 }
 
 } // namespace

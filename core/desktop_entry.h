@@ -63,8 +63,13 @@ std::optional<DesktopEntry> parse(const QString &text, const QString &id, const 
 // inside that folder.
 QString idForPath(const QString &applicationsDir, const QString &filePath);
 
-// The locale names to look for, from the system locale ("de_DE", "de").
+// The locale names to look for: the $LANGUAGE list first (unless the locale is "C"), then
+// $LC_ALL, $LC_MESSAGES or $LANG, then the system locale ("de_DE", "de").
 QStringList systemLocaleNames();
+
+// Whether a program only starts another one (env, a shell, an interpreter, a sandbox
+// runner): such a program says nothing about which application runs.
+bool isLauncherProgram(const QString &path);
 
 } // namespace desktopEntry
 

@@ -3,6 +3,10 @@
 // A small streaming JSON reader and writer for the data files that grow large (the
 // session history). They follow the same rules as the QJsonValue forms: strict types,
 // unknown keys skipped, compact output, numbers that JSON cannot express refused.
+//
+// One leniency on purpose: bytes inside a string that are not valid UTF-8 become U+FFFD
+// instead of failing the whole file (the other readers refuse them). A history is years of
+// work; one damaged byte in a goal should cost that one character, not every record.
 
 #include <QByteArray>
 #include <QByteArrayView>

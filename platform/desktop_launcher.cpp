@@ -62,7 +62,27 @@ std::optional<std::pair<QString, QStringList>> DesktopLauncher::commandFor(const
         program = QStandardPaths::findExecutable(program);
     if (program.isEmpty() || !QFileInfo(program).isExecutable())
         return std::nullopt;
+    if (entry.terminal)
+        return inTerminal(program, args);
     return std::make_pair(program, args);
+}
+
+std::optional<std::pair<QString, QStringList>> DesktopLauncher::inTerminal(const QString &program, const QStringList &arguments)
+{
+    // The desktop's chosen terminal first: the freedesktop launcher takes the command as it
+    // is, the Debian alternative and xterm take it after "-e".
+    const std::pair<const char *, QStringList> terminals[] = {
+        {"xdg-terminal-exec", {}},
+        {"x-terminal-emulator", {QStringLiteral("-e")}},
+        {"xterm", {QStringLiteral("-e")}},
+    };
+    for (const auto &[name, lead] : terminals) {
+        const QString terminal = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (terminal.isEmpty())
+            continue;
+        return std::make_pair(terminal, QStringList(lead) << program << arguments);
+    }
+    return std::nullopt;
 }
 
 bool DesktopLauncher::open(const QString &bundleID)

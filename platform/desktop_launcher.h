@@ -24,8 +24,11 @@ public:
     // The installed applications, read again when a folder changed (checked at most every
     // two seconds).
     const DesktopEntryIndex &index();
-    // The program and arguments an entry starts; nothing when it cannot be started.
+    // The program and arguments an entry starts; nothing when it cannot be started. An
+    // entry that asks for a terminal runs inside the desktop's terminal.
     static std::optional<std::pair<QString, QStringList>> commandFor(const DesktopEntry &entry);
+    // The desktop's terminal running `program` with `arguments`; nothing without a terminal.
+    static std::optional<std::pair<QString, QStringList>> inTerminal(const QString &program, const QStringList &arguments);
 
 private:
     QHash<QString, qint64> stamps() const;

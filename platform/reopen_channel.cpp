@@ -1,15 +1,60 @@
 #include "platform/reopen_channel.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <algorithm>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-const QByteArray kRequest = QByteArrayLiteral("reopen\n");
+const QByteArray kRequest = QByteArrayLiteral("reopen");
+constexpr qsizetype kMaxToken = 256;
+constexpr qsizetype kMaxLine = 6 + 1 + kMaxToken + 1; // "reopen", a space, the token, the line end
+
+bool isToken(const QByteArray &token)
+{
+    if (token.isEmpty() || token.size() > kMaxToken)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
 
 } // namespace
+
+QByteArray ReopenChannel::requestFor(const QByteArray &token)
+{
+    return isToken(token) ? kRequest + ' ' + token + '\n' : kRequest + '\n';
+}
+
+std::optional<QByteArray> ReopenChannel::parseRequest(const QByteArray &line)
+{
+    if (line == kRequest + '\n')
+        return QByteArray();
+    if (!line.startsWith(kRequest + ' ') || !line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray token = line.mid(kRequest.size() + 1).chopped(1);
+    if (!isToken(token))
+        return std::nullopt;
+    return token;
+}
+
+QString ReopenChannel::socketPathFor(const QString &dataDirectory)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QFileInfo info(runtime);
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && info.isDir() && info.isWritable()
+        && info.ownerId() == ::getuid()) {
+        // One socket per data folder: two copies with different folders never meet.
+        const QByteArray key = QCryptographicHash::hash(QDir::cleanPath(dataDirectory).toUtf8(), QCryptographicHash::Sha256);
+        return QDir(runtime).filePath(QStringLiteral("sorvanel-") + QString::fromLatin1(key.toHex().left(16))
+                                      + QStringLiteral(".sock"));
+    }
+    return QDir(dataDirectory).filePath(QStringLiteral("instance.sock"));
+}
 
 ReopenChannel::ReopenChannel(const QString &socketPath, QObject *parent) : QObject(parent), path_(socketPath) {}
 
@@ -29,16 +74,16 @@ bool ReopenChannel::listen()
                 connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
                 connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
                     // One short line is all a request is; anything else is dropped.
-                    if (socket->bytesAvailable() > kRequest.size() * 4) {
+                    if (socket->bytesAvailable() > kMaxLine) {
                         socket->abort();
                         return;
                     }
                     if (!socket->canReadLine())
                         return;
-                    const QByteArray line = socket->readLine(kRequest.size() + 1);
+                    const QByteArray line = socket->readLine(kMaxLine + 1);
                     socket->disconnectFromServer();
-                    if (line == kRequest)
-                        emit reopenRequested();
+                    if (const auto token = parseRequest(line))
+                        emit reopenRequested(*token);
                 });
             }
         });
@@ -52,13 +97,13 @@ bool ReopenChannel::listen()
 
 bool ReopenChannel::isListening() const { return server_ && server_->isListening(); }
 
-bool ReopenChannel::ask(const QString &socketPath, int timeoutMs)
+bool ReopenChannel::ask(const QString &socketPath, const QByteArray &token, int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath, QIODevice::WriteOnly);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(kRequest);
+    socket.write(requestFor(token));
     const bool sent = socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     return sent;

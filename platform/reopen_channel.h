@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QLocalServer;
 
 namespace platform {
 
 // Starting the program again is how a user brings a running copy back. The running copy
-// listens on a socket in its owner-only data folder; a second start asks it to show
-// itself and then ends, leaving every file as it was.
+// listens on a socket in the user's runtime folder (the owner-only data folder where there
+// is none); a second start asks it to show itself, passing on the desktop's activation
+// token so the window may take the focus, and then ends, leaving every file as it was.
 class ReopenChannel : public QObject {
     Q_OBJECT
 public:
@@ -21,11 +24,22 @@ public:
     bool listen();
     bool isListening() const;
 
-    // For a second start: true when the running copy received the request.
-    static bool ask(const QString &socketPath, int timeoutMs = 1000);
+    // The socket of the copy that owns `dataDirectory`: one per data folder, in
+    // $XDG_RUNTIME_DIR when that is a usable absolute folder, else in the data folder.
+    static QString socketPathFor(const QString &dataDirectory);
+
+    // For a second start: true when the running copy received the request. `token` is the
+    // start-up id or activation token the desktop gave this start (may be empty).
+    static bool ask(const QString &socketPath, const QByteArray &token = {}, int timeoutMs = 1000);
+
+    // The request line for `token`; a token that is not short printable ASCII is left out.
+    static QByteArray requestFor(const QByteArray &token);
+    // The token a request line carries: empty for a plain request, nothing for anything
+    // that is not a request.
+    static std::optional<QByteArray> parseRequest(const QByteArray &line);
 
 signals:
-    void reopenRequested();
+    void reopenRequested(const QByteArray &token);
 
 private:
     QString path_;

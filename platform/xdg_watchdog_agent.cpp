@@ -2,6 +2,7 @@
 
 #include "core/desktop_entry.h"
 #include "platform/file_instance_lock.h"
+#include "platform/install_layout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,7 @@ XdgWatchdogAgent::Config XdgWatchdogAgent::defaultConfig(const QString &dataDir)
 {
     Config c;
     c.programPath = QCoreApplication::applicationFilePath();
-    c.guardPath = QCoreApplication::applicationDirPath() + QStringLiteral("/sorvanel-guard");
+    c.guardPath = InstallLayout::guardProgram();
     c.lockPath = QDir(dataDir).filePath(QString::fromLatin1(instanceLockFileName));
     return c;
 }

@@ -1,5 +1,7 @@
 #include "app/ui/app_fonts.h"
 
+#include "platform/install_layout.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -60,7 +62,7 @@ QString AppFonts::defaultDirectory()
     const QString fromEnv = qEnvironmentVariable("SORVANEL_FONT_DIR");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Fonts");
+    return platform::InstallLayout::fontsDirectory();
 }
 
 int AppFonts::registerFonts(const QString &directory)
@@ -115,5 +117,16 @@ QFont AppFonts::font(AppFontFace face, double points)
     f.setPixelSize(pixelSize(points));
     if (registered)
         f.setStyleStrategy(QFont::PreferMatch);
+    return f;
+}
+
+QFont AppFonts::applicationFont()
+{
+    // Desktops without a platform theme report nothing usable; 10 points is the common default.
+    double points = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
+    if (!std::isfinite(points) || points < 6 || points > 48)
+        points = 10;
+    QFont f = font(AppFontFace::regular, points);
+    f.setPointSizeF(points);
     return f;
 }

@@ -16,7 +16,7 @@ public:
     // "Vazirmatn-Regular", "Vazirmatn-Medium", "Vazirmatn-SemiBold", "Vazirmatn-Bold".
     static QString faceName(AppFontFace face);
 
-    // $SORVANEL_FONT_DIR when set, else "Fonts" beside the binary.
+    // $SORVANEL_FONT_DIR when set, else "Fonts" beside the binary, else the installed fonts.
     static QString defaultDirectory();
 
     // Registers every "*.ttf" of the folder for this process only, replacing what an
@@ -29,6 +29,10 @@ public:
     // The face at `points` (one point is one device-independent pixel, whatever the
     // screen's DPI setting says), or the system font at that size when it is missing.
     static QFont font(AppFontFace face, double points);
+
+    // The font of menus and standard widgets: the regular face at the desktop's own text
+    // size, in points, so it follows the desktop's scaling like every other program.
+    static QFont applicationFont();
 
     // The pixel size used for a point size: rounded, never below 1.
     static int pixelSize(double points);

@@ -202,6 +202,7 @@ AppStrings makePersian()
         .menuClose = u"بستن"_s,
         .thisApp = u"این اپ"_s,
         .noAutomation = [](const QString &a) { return a + u" (زبانه\u200cها خوانده نمی\u200cشوند)"_s; },
+        .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland برنامه\u200cهای دیگر را نه می\u200cبیند و نه کنترل می\u200cکند."_s,
     };
 }
 
@@ -399,6 +400,7 @@ AppStrings makeEnglish()
         .menuClose = u"Close"_s,
         .thisApp = u"This app"_s,
         .noAutomation = [](const QString &a) { return a + u" (tabs not readable)"_s; },
+        .waylandNotice = u"This is a Wayland desktop. Quenlow runs through XWayland and can neither see nor control other programs' native Wayland windows; sessions are enforced on X11 windows only."_s,
     };
 }
 
@@ -595,6 +597,7 @@ AppStrings makeGerman()
         .menuClose = u"Schließen"_s,
         .thisApp = u"Diese App"_s,
         .noAutomation = [](const QString &a) { return a + u" (Tabs nicht lesbar)"_s; },
+        .waylandNotice = u"Dies ist ein Wayland-Desktop. Quenlow läuft über XWayland und kann native Wayland-Fenster anderer Programme weder sehen noch steuern; Sitzungen wirken nur auf X11-Fenster."_s,
     };
 }
 

@@ -211,4 +211,5 @@ struct AppStrings {
     QString menuClose;
     QString thisApp;
     OneText noAutomation;
+    QString waylandNotice;
 };

@@ -2,6 +2,7 @@
 // session's changes do to the status item, the backdrop, the taskbar entry and the phone,
 // the hot key and the language refresh.
 #include "app/app_delegate.h"
+#include "platform/reopen_channel.h"
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
@@ -311,7 +312,7 @@ TEST_F(AppDelegateTest, OnlyTheReopenRequestItselfIsHeard)
     saveSession(makeSession({Segment{SegmentKind::work, 1800}}, kT0 - 300));
     ASSERT_TRUE(launch({QStringLiteral("--watchdog")}));
     QLocalSocket socket;
-    socket.connectToServer(QDir(dataDir).filePath(QStringLiteral("instance.sock")));
+    socket.connectToServer(platform::ReopenChannel::socketPathFor(dataDir));
     ASSERT_TRUE(socket.waitForConnected(1000));
     socket.write("show everything\n");
     socket.waitForBytesWritten(1000);

@@ -181,6 +181,7 @@ const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
     {"menuWindow", &AppStrings::menuWindow},
     {"menuClose", &AppStrings::menuClose},
     {"thisApp", &AppStrings::thisApp},
+    {"waylandNotice", &AppStrings::waylandNotice},
 };
 
 bool hasAsciiDigit(const QString &s)

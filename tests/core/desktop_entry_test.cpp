@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -180,6 +181,69 @@ TEST(DesktopEntryDirs, FollowXdgVariablesAndSkipRelative)
         qputenv("XDG_DATA_DIRS", oldDirs);
     if (oldHome.isNull())
         qunsetenv("XDG_DATA_HOME");
+}
+
+// A launcher or interpreter in Exec says nothing of which application a window belongs to:
+// every script started by python would otherwise be the same program.
+TEST(DesktopEntryIndexScan, LaunchersAndInterpretersNeverIdentifyAProgram)
+{
+    const struct {
+        const char *program;
+        bool launcher;
+    } cases[] = {
+        {"env", true}, {"/usr/bin/env", true}, {"sh", true}, {"/bin/bash", true}, {"dash", true},
+        {"python3", true}, {"/usr/bin/python3.11", true}, {"python", true}, {"perl", true},
+        {"java", true}, {"flatpak", true}, {"/usr/bin/gedit", false}, {"pythonista", false},
+        {"bashful", false}, {"envoy", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(desktopEntry::isLauncherProgram(QString::fromLatin1(c.program)), c.launcher) << c.program;
+
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString apps = tmp.filePath(QStringLiteral("applications"));
+    writeFile(apps + "/script.desktop", "[Desktop Entry]\nType=Application\nName=Script\nExec=/usr/bin/env python3 tool.py\n");
+    writeFile(apps + "/shell.desktop", "[Desktop Entry]\nType=Application\nName=Shell\nExec=/bin/sh -c true\n");
+    const DesktopEntryIndex index = DesktopEntryIndex::scan({apps}, {});
+    EXPECT_EQ(index.entries().size(), 2);
+    for (const char *program : {"/usr/bin/env", "/bin/sh", "/bin/dash", "/usr/bin/dash"})
+        EXPECT_EQ(index.byProgram(QFileInfo(QString::fromLatin1(program)).canonicalFilePath()), nullptr) << program;
+}
+
+TEST(DesktopEntryLocales, LanguageListComesFirstUnlessTheLocaleIsC)
+{
+    const char *vars[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    QList<QByteArray> saved;
+    for (const char *v : vars)
+        saved.append(qgetenv(v));
+    auto set = [&](const char *language, const char *lang) {
+        for (const char *v : vars)
+            qunsetenv(v);
+        if (language)
+            qputenv("LANGUAGE", language);
+        if (lang)
+            qputenv("LANG", lang);
+    };
+
+    set("fa:de", "en_US.UTF-8");
+    EXPECT_EQ(desktopEntry::systemLocaleNames().mid(0, 3), (QStringList{"fa", "de", "en_US.UTF-8"}));
+    set("fa:de", "C.UTF-8");
+    EXPECT_EQ(desktopEntry::systemLocaleNames().first(), QStringLiteral("C.UTF-8"));
+    set(nullptr, "de_DE.UTF-8");
+    EXPECT_EQ(desktopEntry::systemLocaleNames().first(), QStringLiteral("de_DE.UTF-8"));
+
+    // The localized name follows the first language of the list that the entry has.
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\nName[fa]=\u0641\u0627\u06cc\u0644\u200c\u0647\u0627\nExec=f\n");
+    set("it:de:fa", "en_US.UTF-8");
+    EXPECT_EQ(desktopEntry::parse(text, QStringLiteral("f"), QString(), desktopEntry::systemLocaleNames())->name,
+              QStringLiteral("Dateien"));
+
+    for (int i = 0; i < 4; ++i) {
+        if (saved[i].isNull())
+            qunsetenv(vars[i]);
+        else
+            qputenv(vars[i], saved[i]);
+    }
 }
 
 } // namespace

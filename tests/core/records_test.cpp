@@ -325,6 +325,29 @@ TEST(SessionRecord, WholeHistoryFailsOnOneBadRecordOrTrailingGarbage)
     EXPECT_TRUE(list.isEmpty());
 }
 
+// A damaged byte inside a text costs that character, not the history: the one lenient rule
+// of the history reader (the other files refuse invalid UTF-8).
+TEST(SessionRecord, HistoryKeepsRecordsWithInvalidUtf8InsideATextAsReplacementCharacters)
+{
+    SessionRecord a(pomodoroSession(), T0 + 60, SessionOutcome::completed, std::nullopt);
+    a.intent = QStringLiteral("goalXmark");
+    QByteArray bytes = QJsonDocument(QJsonArray{recordObject(a)}).toJson(QJsonDocument::Compact);
+    const qsizetype at = bytes.indexOf("goalXmark") + 4;
+    ASSERT_GT(at, 4);
+    bytes[at] = char(0xFF); // never valid in UTF-8
+
+    QList<SessionRecord> list;
+    ASSERT_TRUE(decodeJson(bytes, list));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].intent, QStringLiteral("goal\uFFFDmark"));
+    EXPECT_EQ(list[0].id, a.id);
+
+    // Outside a string the same byte is still malformed JSON.
+    QByteArray outside = QJsonDocument(QJsonArray{recordObject(a)}).toJson(QJsonDocument::Compact);
+    outside.insert(1, char(0xFF));
+    EXPECT_FALSE(decodeJson(outside, list));
+}
+
 TEST(SessionRecord, OddButValidFilesAndHostileNesting)
 {
     const SessionRecord a(pomodoroSession(), T0 + 60, SessionOutcome::completed, std::nullopt);

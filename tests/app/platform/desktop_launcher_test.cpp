@@ -85,4 +85,28 @@ TEST_F(DesktopLauncherTest, RefusesUnsafeUnknownAndUnstartableIDs)
     EXPECT_FALSE(recorded().contains("evil"));
 }
 
+// Terminal=true: the program runs inside the desktop's terminal, the command after "-e".
+TEST_F(DesktopLauncherTest, TerminalEntriesOpenInTheDesktopsTerminal)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    DesktopEntry entry;
+    entry.exec = tool + QStringLiteral(" --flag %f");
+    entry.terminal = true;
+    EXPECT_FALSE(platform::DesktopLauncher::commandFor(entry)) << "no terminal at all";
+
+    const QString terminal = bin.filePath(QStringLiteral("x-terminal-emulator"));
+    ASSERT_TRUE(QFile::link(tool, terminal));
+    const auto command = platform::DesktopLauncher::commandFor(entry);
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->first, terminal);
+    EXPECT_EQ(command->second, (QStringList{QStringLiteral("-e"), tool, QStringLiteral("--flag")}));
+
+    entry.terminal = false;
+    EXPECT_EQ(platform::DesktopLauncher::commandFor(entry)->first, tool);
+    qputenv("PATH", oldPath);
+}
+
 } // namespace

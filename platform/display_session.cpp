@@ -1,0 +1,17 @@
+#include "platform/display_session.h"
+
+namespace platform {
+
+DisplaySession DisplaySession::of(const QProcessEnvironment &environment)
+{
+    DisplaySession session;
+    session.wayland = environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0
+                      || !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    // Without an X display there is no XWayland to go through: Qt's own choice stands.
+    if (session.wayland && environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()
+        && !environment.value(QStringLiteral("DISPLAY")).isEmpty())
+        session.qtPlatform = QByteArrayLiteral("xcb");
+    return session;
+}
+
+} // namespace platform

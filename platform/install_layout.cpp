@@ -1,0 +1,37 @@
+#include "platform/install_layout.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#ifndef SORVANEL_BIN_TO_LIBEXEC
+#define SORVANEL_BIN_TO_LIBEXEC "../libexec"
+#endif
+#ifndef SORVANEL_BIN_TO_DATA
+#define SORVANEL_BIN_TO_DATA "../share/sorvanel"
+#endif
+
+namespace platform {
+
+QString InstallLayout::firstExisting(const QString &beside, const QString &installed)
+{
+    if (QFileInfo::exists(beside) || !QFileInfo::exists(installed))
+        return beside;
+    return installed;
+}
+
+QString InstallLayout::guardProgram()
+{
+    const QString bin = QCoreApplication::applicationDirPath();
+    return firstExisting(bin + QStringLiteral("/sorvanel-guard"),
+                         QDir::cleanPath(bin + QStringLiteral("/" SORVANEL_BIN_TO_LIBEXEC "/sorvanel-guard")));
+}
+
+QString InstallLayout::fontsDirectory()
+{
+    const QString bin = QCoreApplication::applicationDirPath();
+    return firstExisting(bin + QStringLiteral("/Fonts"),
+                         QDir::cleanPath(bin + QStringLiteral("/" SORVANEL_BIN_TO_DATA "/fonts")));
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Where the program's companions live: beside the binary in a build tree, or in the standard
+// folders of an installed prefix (libexec for the guard, share for the fonts).
+struct InstallLayout {
+    static QString guardProgram();
+    static QString fontsDirectory();
+
+    // The first of the two candidates that exists, else the first.
+    static QString firstExisting(const QString &beside, const QString &installed);
+};
+
+} // namespace platform
