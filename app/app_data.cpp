@@ -5,12 +5,13 @@
 #include "core/data_files.h"
 
 #include <QFile>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,21 +45,21 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
         // Only the file and a list of its own: nothing shared is touched here. Anything but
         // a plain regular file of a sane size is left to the store's own reading on the main
         // thread, which sets such a file aside.
-        std::optional<QList<SessionRecord>> records;
+        using Result = std::optional<std::optional<QList<SessionRecord>>>;
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
-            return records;
+            return errno == ENOENT ? Result(std::optional<QList<SessionRecord>>()) : Result();
         struct stat st {};
         QFile file;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit
             || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
-            return records;
+            return Result();
         }
         QList<SessionRecord> decoded;
-        if (decodeJson(file.readAll(), decoded))
-            records = std::move(decoded);
-        return records;
+        if (!decodeJson(file.readAll(), decoded))
+            return Result();
+        return Result(std::optional<QList<SessionRecord>>(std::move(decoded)));
     });
     clearedHistory_ = store_.load<QList<SessionRecord>>(dataFile::historyCleared()).value_or(QList<SessionRecord>());
     settings_ = store_.load<AppSettings>(dataFile::settings()).value_or(AppSettings());
@@ -77,13 +78,14 @@ void AppData::waitForHistory() const
 {
     if (!historyLoad_.valid())
         return;
-    std::optional<QList<SessionRecord>> loaded = historyLoad_.get();
-    if (loaded) {
-        history_ = std::move(*loaded);
+    const auto read = historyLoad_.get();
+    if (read) {
+        // Read as it was when the program started; no file then means no history.
+        history_ = read->value_or(QList<SessionRecord>());
         return;
     }
-    // Missing, or damaged: read here, where the store notes a damaged file so that it is
-    // kept aside before the first save replaces it.
+    // Damaged, or not a plain file: read here, where the store notes it so that it is kept
+    // aside before the first save replaces it.
     history_ = store_.load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>());
 }
 

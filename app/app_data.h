@@ -97,7 +97,9 @@ private:
     bool isApplyingPhoneThought_ = false;
     // A long history is read off the main thread so it does not hold up the start; every
     // reader and writer of the history waits for that read first, so none sees it partly.
-    mutable std::future<std::optional<QList<SessionRecord>>> historyLoad_;
+    // What the background read found: the records, or none when there was no file, or
+    // nothing when the file is for the store's own careful reading.
+    mutable std::future<std::optional<std::optional<QList<SessionRecord>>>> historyLoad_;
     mutable QList<SessionRecord> history_;
     QList<SessionRecord> clearedHistory_;
     AppSettings settings_;

@@ -274,8 +274,10 @@ bool AppDelegate::applicationShouldTerminate()
 
 void AppDelegate::requestQuit()
 {
+    // exit(), not quit(): quit() first asks every window to close, and a shield refuses
+    // that by design, which would keep the program alive against the rule's answer.
     if (applicationShouldTerminate())
-        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
 void AppDelegate::powerOff() { isSystemShuttingDown_ = true; }

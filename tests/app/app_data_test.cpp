@@ -204,6 +204,7 @@ TEST_F(AppDataTest, EveryKindOfLineBreakIsReplacedInALogLine)
 TEST_F(AppDataTest, RecordWhoseSaveFailedStaysAndIsSavedWithTheNext)
 {
     auto data = open();
+    EXPECT_TRUE(data->history().isEmpty()); // read at start, before the folder appears
     ASSERT_TRUE(QDir(tmp.path()).mkdir("history.json")); // nothing can replace a folder
     const ActiveSession first(QStringLiteral("one"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
     EXPECT_FALSE(data->prependHistory(SessionRecord(first, 60, SessionOutcome::aborted, std::nullopt)));

@@ -136,6 +136,9 @@ TEST_F(ResumeTest, PlanNoProfileCouldMakeIsSetAsideNotRun)
 
 TEST_F(ResumeTest, SessionWhoseRecordCouldNotBeSavedIsRecordedAtTheNextLaunch)
 {
+    // The history is read as the program starts (before the folder below appears); a folder
+    // found in its place then makes every save fail.
+    EXPECT_TRUE(data->history().isEmpty());
     ASSERT_TRUE(QDir(store->directory()).mkdir(dataFile::history()));
     saveSession(SessionMode::pomodoro);
     clock.set(kT0 + 131 * kMin);
