@@ -33,7 +33,7 @@ test-asan: setup
 # Only what the core and app tests need: no program, no benchmarks.
 sanitized-tests:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANEL_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_core test_app fake_script_tool
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_core test_app test_app_panels fake_script_tool
 	cd $(ASAN_BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
 
 bench: build
