@@ -267,8 +267,8 @@ void StartView::rebuildSliders(SessionMode mode)
     sliders_.clear();
     const Binding<Profile> profile = bindingFor(boundID_.value_or(QUuid()));
     QWidget *previous = goal_;
-    for (const TimingSliderSpec &spec : TimingForm::sliders(mode)) {
-        auto *slider = new TimeSlider(sliderTitle(spec.field), fieldBinding(profile, spec.field), spec, form_);
+    for (const TimingSliderSpec &limits : TimingForm::sliders(mode)) {
+        auto *slider = new TimeSlider(sliderTitle(limits.field), fieldBinding(profile, limits.field), limits, form_);
         // A set deferred during a drag is built when the drag ends.
         connect(slider, &TimeSlider::released, this, [this] { QMetaObject::invokeMethod(this, &StartView::refresh, Qt::QueuedConnection); });
         sliderBox_->addWidget(slider);
@@ -316,7 +316,7 @@ void StartView::refresh()
     } else if (rebound) {
         const Binding<Profile> profile = bindingFor(shown->id);
         for (TimeSlider *slider : std::as_const(sliders_))
-            slider->setBinding(fieldBinding(profile, slider->spec().field));
+            slider->setBinding(fieldBinding(profile, slider->limits().field));
     } else {
         for (TimeSlider *slider : std::as_const(sliders_))
             slider->refresh();
@@ -336,7 +336,7 @@ void StartView::refreshTexts()
     }
     note_->setText(s.appsStayOpen);
     for (TimeSlider *slider : std::as_const(sliders_))
-        slider->setTitle(sliderTitle(slider->spec().field));
+        slider->setTitle(sliderTitle(slider->limits().field));
     if (const std::optional<Profile> shown = shownProfile())
         allowed_->setText(s.allowedInSession + QStringLiteral(": ") + allowedSummary(*shown));
 }

@@ -26,7 +26,7 @@ constexpr double kCornerRadius = 14;
 // The width the text gets in a row of `width`.
 int textWidth(int width) { return std::max(1, width - 2 * kSidePadding - kToggleSide - kDeleteSide - 2 * kGap); }
 
-// Paragraphs as typed; a Windows or old Mac line end counts as one break.
+// Paragraphs as typed; a CR LF or a lone CR line end counts as one break.
 QStringList paragraphs(const QString &text)
 {
     QString normal = text;

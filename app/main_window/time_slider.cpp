@@ -28,8 +28,8 @@ void tint(QSlider *slider)
 
 } // namespace
 
-TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const TimingSliderSpec &spec, QWidget *parent)
-    : QWidget(parent), spec_(spec), value_(std::move(value))
+TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const TimingSliderSpec &limits, QWidget *parent)
+    : QWidget(parent), limits_(limits), value_(std::move(value))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -44,9 +44,9 @@ TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const Timing
     column->addLayout(row);
 
     slider_ = new QSlider(Qt::Horizontal, this);
-    slider_->setRange(int(spec_.lower), int(spec_.upper));
-    slider_->setSingleStep(int(spec_.step));
-    slider_->setPageStep(int(spec_.step));
+    slider_->setRange(int(limits_.lower), int(limits_.upper));
+    slider_->setSingleStep(int(limits_.step));
+    slider_->setPageStep(int(limits_.step));
     slider_->setTracking(true);
     slider_->setAccessibleName(title);
     tint(slider_);
@@ -81,7 +81,7 @@ bool TimeSlider::isDragging() const { return slider_->isSliderDown(); }
 void TimeSlider::refresh()
 {
     const qint64 stored = value_.get();
-    value_label_->setText(TimingForm::valueText(Appearance::shared().language(), stored, spec_.isCount));
+    value_label_->setText(TimingForm::valueText(Appearance::shared().language(), stored, limits_.isCount));
     const int position = sliderPosition(stored);
     if (slider_->value() != position && !slider_->isSliderDown()) {
         const QSignalBlocker block(slider_);
@@ -91,7 +91,7 @@ void TimeSlider::refresh()
 
 void TimeSlider::positionReported(double position)
 {
-    const qint64 snapped = TimingForm::snap(position, spec_.step, spec_.lower, spec_.upper);
+    const qint64 snapped = TimingForm::snap(position, limits_.step, limits_.lower, limits_.upper);
     if (snapped != value_.get())
         value_.set(snapped);
     // The knob sits on the grid; the text shows what is stored (a write may have been

@@ -16,7 +16,7 @@ class ThemedLabel;
 class TimeSlider : public QWidget {
     Q_OBJECT
 public:
-    TimeSlider(const QString &title, Binding<qint64> value, const TimingSliderSpec &spec, QWidget *parent = nullptr);
+    TimeSlider(const QString &title, Binding<qint64> value, const TimingSliderSpec &limits, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
     // A new target; the shown value follows at once.
@@ -24,7 +24,7 @@ public:
     // Reads the bound value again and shows it, without writing.
     void refresh();
 
-    const TimingSliderSpec &spec() const { return spec_; }
+    const TimingSliderSpec &limits() const { return limits_; }
     QSlider *slider() const { return slider_; }
     QString valueText() const;
     QString title() const;
@@ -39,7 +39,7 @@ signals:
     void released();
 
 private:
-    TimingSliderSpec spec_;
+    TimingSliderSpec limits_;
     Binding<qint64> value_;
     ThemedLabel *title_;
     ThemedLabel *value_label_;
