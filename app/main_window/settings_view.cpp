@@ -1,7 +1,6 @@
 #include "app/main_window/settings_view.h"
 
 #include "app/app_data.h"
-#include "app/main_window/language_bar.h"
 #include "app/main_window/settings_cards.h"
 #include "app/main_window/theme_picker.h"
 #include "app/phone/phone_section.h"
@@ -10,6 +9,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
 #include "app/ui/page.h"
+#include "app/ui/segmented_bar.h"
 
 #include <QVBoxLayout>
 
@@ -29,9 +29,14 @@ SettingsView::SettingsView(AppData &data, QWidget *parent) : QWidget(parent), da
     themeCard_ = new Card(QString(), 14, themePicker_, content);
     column->addWidget(themeCard_);
 
-    languageBar_ = new LanguageBar(Binding<AppLanguage>{
-        [this] { return data_.settings().language; },
-        [this](const AppLanguage &language) { editSettings(data_, [language](AppSettings &s) { s.language = language; }); }});
+    // Each language is named in itself, the same in every interface language.
+    languageBar_ = SegmentedBar::make<AppLanguage>(
+        appLanguage::allCases(),
+        Binding<AppLanguage>{[this] { return data_.settings().language; },
+                             [this](const AppLanguage &language) {
+                                 editSettings(data_, [language](AppSettings &s) { s.language = language; });
+                             }},
+        [](const AppLanguage &language) { return appLanguage::nativeName(language); });
     languageCard_ = new Card(QString(), 14, languageBar_, content);
     column->addWidget(languageCard_);
 

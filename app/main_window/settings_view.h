@@ -6,7 +6,7 @@ class AppData;
 class Card;
 class DisplaySettingsRows;
 class DoNotDisturbRows;
-class LanguageBar;
+class SegmentedBar;
 class Page;
 class PhoneSection;
 class ThemePicker;
@@ -26,7 +26,7 @@ public:
     Card *displayCard() const { return displayCard_; }
     Card *doNotDisturbCard() const { return doNotDisturbCard_; }
     ThemePicker *themePicker() const { return themePicker_; }
-    LanguageBar *languageBar() const { return languageBar_; }
+    SegmentedBar *languageBar() const { return languageBar_; }
     PhoneSection *phoneSection() const { return phoneSection_; }
     DisplaySettingsRows *displayRows() const { return displayRows_; }
     DoNotDisturbRows *doNotDisturbRows() const { return doNotDisturbRows_; }
@@ -41,7 +41,7 @@ private:
     Card *displayCard_;
     Card *doNotDisturbCard_;
     ThemePicker *themePicker_;
-    LanguageBar *languageBar_;
+    SegmentedBar *languageBar_;
     PhoneSection *phoneSection_;
     DisplaySettingsRows *displayRows_;
     DoNotDisturbRows *doNotDisturbRows_;

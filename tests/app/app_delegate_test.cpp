@@ -6,7 +6,6 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
-#include "app/main_window/language_bar.h"
 #include "app/main_window/settings_cards.h"
 #include "app/main_window/settings_view.h"
 #include "app/overlay/overlay_windows.h"
@@ -17,6 +16,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
+#include "app/ui/segmented_bar.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "tests/fakes/fake_clock.h"
@@ -561,8 +561,9 @@ TEST_F(AppDelegateTest, LanguageChosenOnTheSettingsPageTurnsTheMainWindowAndItsM
     SettingsView page(*delegate->data());
     page.show();
     ASSERT_EQ(delegate->mainWindow()->layoutDirection(), Qt::RightToLeft);
-    QWidget *english = page.languageBar()->segment(AppLanguage::english);
-    QTest::mouseClick(english, Qt::LeftButton, {}, english->rect().center());
+    SegmentedBar *bar = page.languageBar();
+    const QRectF english = bar->segmentRect(int(appLanguage::allCases().indexOf(AppLanguage::english)));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, english.center().toPoint());
     EXPECT_EQ(delegate->mainWindow()->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(page.layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(texts(delegate->mainWindow()->menuBar()->actions()).mid(1),

@@ -3,7 +3,6 @@
 // the name fields keep their cursor while each keystroke is saved, and the look in
 // every language and theme.
 #include "app/app_data.h"
-#include "app/main_window/language_bar.h"
 #include "app/main_window/settings_cards.h"
 #include "app/main_window/settings_view.h"
 #include "app/main_window/theme_picker.h"
@@ -13,6 +12,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
 #include "app/ui/page.h"
+#include "app/ui/segmented_bar.h"
 #include "app/ui/setting_row.h"
 #include "app/ui/themed_label.h"
 #include "core/json_store.h"
@@ -28,6 +28,9 @@
 #include <memory>
 
 namespace {
+
+// The language bar lists the languages in their declared order.
+int index(AppLanguage language) { return int(appLanguage::allCases().indexOf(language)); }
 
 class SettingsViewTest : public engine_test::EngineTest {
 protected:
@@ -138,16 +141,16 @@ TEST_F(SettingsViewTest, TilesAndSegmentsWriteOnceEvenWhenAlreadyChosen)
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->state().checked);
 
-    LanguageBar *bar = page->languageBar();
-    EXPECT_TRUE(bar->segment(AppLanguage::persian)->isSelected());
-    click(bar->segment(AppLanguage::persian));
+    SegmentedBar *bar = page->languageBar();
+    EXPECT_TRUE(bar->isSelected(index(AppLanguage::persian)));
+    bar->press(index(AppLanguage::persian));
     EXPECT_EQ(writes, 3);
-    EXPECT_TRUE(bar->segment(AppLanguage::persian)->isSelected());
-    click(bar->segment(AppLanguage::german));
+    EXPECT_TRUE(bar->isSelected(index(AppLanguage::persian)));
+    bar->press(index(AppLanguage::german));
     EXPECT_EQ(writes, 4);
     EXPECT_EQ(saved().language, AppLanguage::german);
-    EXPECT_TRUE(bar->segment(AppLanguage::german)->isSelected());
-    EXPECT_FALSE(bar->segment(AppLanguage::persian)->isSelected());
+    EXPECT_TRUE(bar->isSelected(index(AppLanguage::german)));
+    EXPECT_FALSE(bar->isSelected(index(AppLanguage::persian)));
 }
 
 TEST_F(SettingsViewTest, LanguageChoiceTurnsThePageAndAnotherWindowAtOnce)
@@ -157,24 +160,24 @@ TEST_F(SettingsViewTest, LanguageChoiceTurnsThePageAndAnotherWindowAtOnce)
     other.show();
     ASSERT_EQ(page->layoutDirection(), Qt::RightToLeft);
     // Persian: the bar runs from the Persian name at the right to German at the left.
-    LanguageBar *bar = page->languageBar();
-    EXPECT_GT(bar->segment(AppLanguage::persian)->x(), bar->segment(AppLanguage::german)->x());
-    EXPECT_EQ(bar->segment(AppLanguage::persian)->label(), QStringLiteral("فارسی"));
+    SegmentedBar *bar = page->languageBar();
+    EXPECT_GT(bar->segmentRect(index(AppLanguage::persian)).x(), bar->segmentRect(index(AppLanguage::german)).x());
+    EXPECT_EQ(bar->title(index(AppLanguage::persian)), QStringLiteral("فارسی"));
 
-    click(bar->segment(AppLanguage::english));
+    bar->press(index(AppLanguage::english));
     QApplication::processEvents(); // the layouts place their items again
     EXPECT_EQ(page->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(other.layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(page->displayCard()->title(), QStringLiteral("Display"));
     EXPECT_EQ(page->doNotDisturbRows()->shortcutsToggle()->label(),
               QStringLiteral("Run a Shortcut when a session starts and ends"));
-    EXPECT_LT(bar->segment(AppLanguage::persian)->x(), bar->segment(AppLanguage::german)->x());
+    EXPECT_LT(bar->segmentRect(index(AppLanguage::persian)).x(), bar->segmentRect(index(AppLanguage::german)).x());
     // The three names never change with the interface language.
-    EXPECT_EQ(bar->segment(AppLanguage::persian)->label(), QStringLiteral("فارسی"));
-    EXPECT_EQ(bar->segment(AppLanguage::german)->label(), QStringLiteral("Deutsch"));
+    EXPECT_EQ(bar->title(index(AppLanguage::persian)), QStringLiteral("فارسی"));
+    EXPECT_EQ(bar->title(index(AppLanguage::german)), QStringLiteral("Deutsch"));
     EXPECT_EQ(page->themePicker()->tile(ColorTheme::dawn)->name(), QStringLiteral("Dawn"));
 
-    click(bar->segment(AppLanguage::persian));
+    bar->press(index(AppLanguage::persian));
     EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(other.layoutDirection(), Qt::RightToLeft);
 }
