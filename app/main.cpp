@@ -6,10 +6,14 @@
 #include "platform/install_layout.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -20,13 +24,61 @@ qint64 nowNanoseconds()
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// For the start-up benchmark: says how long the start took once the main window's first
+// frame is painted on the screen, or at the first turn of the event loop when the start
+// shows no main window (a relaunch by the guard).
+class ReadyReport : public QObject {
+public:
+    explicit ReadyReport(qint64 from) : from_(from) {}
+
+    void watch(QWidget *mainWindow)
+    {
+        if (mainWindow && mainWindow->isVisible() && mainWindow->windowHandle()) {
+            window_ = mainWindow->windowHandle();
+            window_->installEventFilter(this);
+        } else {
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+            window_->removeEventFilter(this);
+            // Queued: the window paints this frame and sends it to the server first.
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+        return false;
+    }
+
+private:
+    void report()
+    {
+        if (reported_)
+            return;
+        reported_ = true;
+        std::printf("sorvanel ready after %.1f ms\n", double(nowNanoseconds() - from_) / 1e6);
+        std::printf("fonts from %s (%d faces)\n", qPrintable(AppFonts::defaultDirectory()),
+                    int(AppFonts::isAvailable(AppFontFace::regular)) + int(AppFonts::isAvailable(AppFontFace::medium))
+                        + int(AppFonts::isAvailable(AppFontFace::semiBold)) + int(AppFonts::isAvailable(AppFontFace::bold)));
+        std::printf("guard at %s\n", qPrintable(platform::InstallLayout::guardProgram()));
+        std::fflush(stdout);
+    }
+
+    qint64 from_;
+    QPointer<QWindow> window_;
+    bool reported_ = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     // For the start-up benchmark: SORVANEL_REPORT_READY holds the launch moment in
-    // nanoseconds since the Unix epoch; the first turn of the event loop prints how long
-    // the start took. Without a usable value the time is counted from here.
+    // nanoseconds since the Unix epoch; once the main window's first frame is on the screen
+    // (ReadyReport) the program prints how long the start took. Without a usable value the
+    // time is counted from here.
     const QByteArray readyFrom = qgetenv("SORVANEL_REPORT_READY");
     const qint64 enteredAt = nowNanoseconds();
 
@@ -54,17 +106,12 @@ int main(int argc, char **argv)
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sorvanel"), QStringLiteral("Sorvanel"));
         showWaylandNoticeOnce(settings);
     }
+    std::unique_ptr<ReadyReport> readyReport;
     if (!readyFrom.isEmpty()) {
         bool ok = false;
         const qint64 launchedAt = readyFrom.toLongLong(&ok);
-        QTimer::singleShot(0, &app, [from = ok && launchedAt > 0 ? launchedAt : enteredAt] {
-            std::printf("sorvanel ready after %.1f ms\n", double(nowNanoseconds() - from) / 1e6);
-            std::printf("fonts from %s (%d faces)\n", qPrintable(AppFonts::defaultDirectory()),
-                        int(AppFonts::isAvailable(AppFontFace::regular)) + int(AppFonts::isAvailable(AppFontFace::medium))
-                            + int(AppFonts::isAvailable(AppFontFace::semiBold)) + int(AppFonts::isAvailable(AppFontFace::bold)));
-            std::printf("guard at %s\n", qPrintable(platform::InstallLayout::guardProgram()));
-            std::fflush(stdout);
-        });
+        readyReport = std::make_unique<ReadyReport>(ok && launchedAt > 0 ? launchedAt : enteredAt);
+        readyReport->watch(delegate.mainWindow());
     }
     return app.exec();
 }
