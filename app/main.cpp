@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -89,6 +90,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", *display.qtPlatform);
 
     QApplication app(argc, argv);
+    // The painter hands every fill taller than a few dozen rows to the global thread pool,
+    // one task per 64 rows, and waits for them. A session repaints a few small places a
+    // second, where waking a thread per core cost more than the painting; one helper keeps
+    // that hand-over cheap. Nothing else of the program uses the pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     QApplication::setApplicationName(QStringLiteral("Sorvanel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quenlow"));
     QApplication::setDesktopFileName(QStringLiteral("sorvanel"));

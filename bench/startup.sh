@@ -184,7 +184,7 @@ printf 'CPU while a session idles (30,000 records): %s %% of one core over %s s 
 
 # ---- 4. A blocked activation to every shield mapped, as another X client sees the maps.
 shield_json=$(SORVANEL_BENCH_PRIVATE_X11=1 SORVANEL_FONT_DIR=${SORVANEL_FONT_DIR:-$build/bin/Fonts} \
-  "$shields" --benchmark_filter='^BM_ShieldsUp$' --benchmark_format=json 2>/dev/null)
+  "$shields" --benchmark_filter='^BM_ShieldsUp/' --benchmark_format=json 2>/dev/null)
 shield_ms=$(sed -n 's/.*"median_ms": *\([0-9.e+-]*\).*/\1/p' <<<"$shield_json" | head -n1)
 screens=$(sed -n 's/.*"screens": *\([0-9.e+-]*\).*/\1/p' <<<"$shield_json" | head -n1)
 [[ -n $shield_ms ]] || { echo "startup.sh: the shield benchmark gave no figure" >&2; exit 1; }
