@@ -115,7 +115,8 @@ rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
 # ---- 1. Start-up: process start to the main window's first frame painted, with no history
 # and with 30,000 records, interleaved so that a busy machine weighs on both alike.
-empty=(); long=()
+# The memory of each start is read half a second after its first frame.
+empty=(); long=(); empty_rss=(); long_rss=()
 for run in $(seq 1 "$start_runs"); do
   for kind in empty long; do
     home=$work/start-$kind-$run
@@ -123,7 +124,9 @@ for run in $(seq 1 "$start_runs"); do
     [[ $kind == long ]] && history_file=$work/history.json
     pid=$(launch "$home")
     ms=$(await_ready "$home")
-    if [[ $kind == long ]]; then long+=("$ms"); else empty+=("$ms"); fi
+    sleep 0.5
+    mb=$(rss_mb "$pid")
+    if [[ $kind == long ]]; then long+=("$ms"); long_rss+=("$mb"); else empty+=("$ms"); empty_rss+=("$mb"); fi
     stop "$pid"
   done
 done
@@ -132,6 +135,9 @@ printf 'start to main window shown, no history:     median %s ms over %d runs (r
   "$(printf '%s\n' "${empty[@]}" | median)" "$start_runs" "${empty[*]}"
 printf 'start to main window shown, 30,000 records: median %s ms over %d runs (runs: %s)   target < 100 ms\n' \
   "$(printf '%s\n' "${long[@]}" | median)" "$start_runs" "${long[*]}"
+printf 'resident memory after the start, no history:     median %s MB\n' "$(printf '%s\n' "${empty_rss[@]}" | median)"
+printf 'resident memory after the start, 30,000 records: median %s MB   target < 50 MB\n' \
+  "$(printf '%s\n' "${long_rss[@]}" | median)"
 
 # ---- 2 and 3. A running session resumed from its saved file: memory, then idle CPU.
 # Starts a session saved a moment ago on HOME_DIR and waits until it runs and has settled;
