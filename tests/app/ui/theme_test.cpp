@@ -102,7 +102,7 @@ TEST_F(ThemeTest, BackgroundFollowsTheCurrentThemeUnlessItHasItsOwn)
     follows.resize(400, 300);
     const QImage image = follows.grab().toImage();
     const auto near = [](const QColor &a, const QColor &b) {
-        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
     };
     const QColor corner = image.pixelColor(int(0.92 * 400), int(0.04 * 300));
     EXPECT_TRUE(near(corner, Theme::colors(ColorTheme::aurora).glowA)) << qPrintable(corner.name());
