@@ -60,7 +60,11 @@ private:
         if (reported_)
             return;
         reported_ = true;
-        std::printf("sorvanel ready after %.1f ms\n", double(nowNanoseconds() - from_) / 1e6);
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        // The processor time as well, which a busy machine does not stretch as it does the wall clock.
+        std::printf("sorvanel ready after %.1f ms (%.1f ms of processor time)\n", double(nowNanoseconds() - from_) / 1e6,
+                    double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
         std::printf("fonts from %s (%d faces)\n", qPrintable(AppFonts::defaultDirectory()),
                     int(AppFonts::isAvailable(AppFontFace::regular)) + int(AppFonts::isAvailable(AppFontFace::medium))
                         + int(AppFonts::isAvailable(AppFontFace::semiBold)) + int(AppFonts::isAvailable(AppFontFace::bold)));

@@ -71,12 +71,13 @@ launch() {
   echo $!
 }
 
-# Waits until the program reported the main window's first frame; prints the milliseconds.
+# Waits until the program reported the main window's first frame; prints the milliseconds
+# since the launch and, after them, the milliseconds of processor time the start used.
 await_ready() {
   local home=$1 i
   for i in $(seq 1 500); do
     if grep -q 'ready after' "$home/out" 2>/dev/null; then
-      sed -n 's/.*ready after \([0-9.]*\) ms.*/\1/p' "$home/out" | head -n1
+      sed -n 's/.*ready after \([0-9.]*\) ms (\([0-9.]*\) ms of processor time).*/\1 \2/p' "$home/out" | head -n1
       return 0
     fi
     sleep 0.02
@@ -116,17 +117,21 @@ rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 # ---- 1. Start-up: process start to the main window's first frame painted, with no history
 # and with 30,000 records, interleaved so that a busy machine weighs on both alike.
 # The memory of each start is read half a second after its first frame.
-empty=(); long=(); empty_rss=(); long_rss=()
+empty=(); long=(); empty_cpu=(); long_cpu=(); empty_rss=(); long_rss=()
 for run in $(seq 1 "$start_runs"); do
   for kind in empty long; do
     home=$work/start-$kind-$run
     history_file=
     [[ $kind == long ]] && history_file=$work/history.json
     pid=$(launch "$home")
-    ms=$(await_ready "$home")
+    read -r ms cpu_ms <<<"$(await_ready "$home")"
     sleep 0.5
     mb=$(rss_mb "$pid")
-    if [[ $kind == long ]]; then long+=("$ms"); long_rss+=("$mb"); else empty+=("$ms"); empty_rss+=("$mb"); fi
+    if [[ $kind == long ]]; then
+      long+=("$ms"); long_cpu+=("$cpu_ms"); long_rss+=("$mb")
+    else
+      empty+=("$ms"); empty_cpu+=("$cpu_ms"); empty_rss+=("$mb")
+    fi
     stop "$pid"
   done
 done
@@ -135,6 +140,8 @@ printf 'start to main window shown, no history:     median %s ms over %d runs (r
   "$(printf '%s\n' "${empty[@]}" | median)" "$start_runs" "${empty[*]}"
 printf 'start to main window shown, 30,000 records: median %s ms over %d runs (runs: %s)   target < 100 ms\n' \
   "$(printf '%s\n' "${long[@]}" | median)" "$start_runs" "${long[*]}"
+printf 'processor time of those starts: median %s ms with no history, %s ms with 30,000 records\n' \
+  "$(printf '%s\n' "${empty_cpu[@]}" | median)" "$(printf '%s\n' "${long_cpu[@]}" | median)"
 printf 'resident memory after the start, no history:     median %s MB\n' "$(printf '%s\n' "${empty_rss[@]}" | median)"
 printf 'resident memory after the start, 30,000 records: median %s MB   target < 50 MB\n' \
   "$(printf '%s\n' "${long_rss[@]}" | median)"
