@@ -38,7 +38,7 @@ namespace {
 // from painting them at full size; full-size gradients cost more than everything else of a
 // window's first frame, and again on every repaint under a changing label.
 constexpr double kPictureSide = 160;
-constexpr std::size_t kPicturesKept = 6;
+constexpr std::size_t kPicturesKept = 8;
 
 void paintGlows(QPainter &p, const QRectF &rect, ColorTheme theme)
 {
