@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/qt_translations.h"
+#include "app/ui_probe.h"
 #include "app/wayland_notice.h"
 #include "platform/display_session.h"
 #include "platform/install_layout.h"
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
     AppDelegate delegate(QApplication::arguments(), AppEnvironment{});
     if (!delegate.applicationDidFinishLaunching())
         return 0;
+    UiProbe::startFromEnvironment(&app);
     if (display.wayland) {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sorvanel"), QStringLiteral("Sorvanel"));
         showWaylandNoticeOnce(settings);

@@ -6,6 +6,7 @@
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/session_record.h"
+#include "tests/e2e/e2e_support.h"
 #include "tests/platform/x11_client.h"
 #include "tests/platform/x11_probe.h"
 
@@ -26,143 +27,19 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(SORVANEL_TEST_BIN_DIR "/sorvanel");
+using namespace e2e;
 
-template <class F>
-bool eventually(F condition, int ms)
-{
-    return QTest::qWaitFor(condition, ms);
-}
-
-// Running and not a zombie.
-bool processAlive(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
-        return false;
-    const QString stat = QString::fromUtf8(f.readAll());
-    return !stat.section(u')', -1).trimmed().startsWith(u'Z');
-}
-
-// Processes whose command line holds every given word.
-QList<qint64> processesWith(const QStringList &words)
-{
-    QList<qint64> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isNumber = false;
-        const qint64 pid = entry.toLongLong(&isNumber);
-        if (!isNumber || pid == getpid())
-            continue;
-        QFile f(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QStringList args = QString::fromLocal8Bit(f.readAll()).split(QChar(0), Qt::SkipEmptyParts);
-        if (std::all_of(words.begin(), words.end(), [&](const QString &w) { return args.contains(w); }) && processAlive(pid))
-            found.append(pid);
-    }
-    return found;
-}
-
-// The process holding the lock file, if any: found by trying to take it.
-bool lockIsHeld(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
-
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ProgramFixture {
 protected:
-    QTemporaryDir home;
-    QString dataDir, configDir, lockPath, agentPath;
-    QList<qint64> started;
-
     void SetUp() override
     {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
-        dataDir = home.path() + QStringLiteral("/data/Sorvanel");
-        configDir = home.path() + QStringLiteral("/config");
-        lockPath = dataDir + QStringLiteral("/instance.lock");
-        agentPath = configDir + QStringLiteral("/autostart/sorvanel-watchdog.desktop");
+        ProgramFixture::SetUp();
         QDir().mkpath(dataDir);
-        QDir().mkpath(configDir);
         // Keep the desktop plain so windows are easy to count.
         AppSettings settings;
         settings.showQuoteBackdrop = false;
         settings.showFloatingTimer = false;
         JSONStore(dataDir).save(settings, dataFile::settings());
-    }
-
-    void TearDown() override
-    {
-        // The program, its relaunches and their guards, whatever state the test left.
-        for (qint64 pid : processesWith({QStringLiteral("--lock"), lockPath}))
-            ::kill(pid_t(pid), SIGKILL);
-        for (qint64 pid : started)
-            ::kill(pid_t(pid), SIGKILL);
-        for (qint64 pid : processesWith({kProgram, QStringLiteral("--watchdog")}))
-            if (environmentOf(pid).contains(home.path().toLocal8Bit()))
-                ::kill(pid_t(pid), SIGKILL);
-    }
-
-    // The guard's own command line names the program it relaunches too: only the program
-    // itself counts.
-    static bool startedAs(qint64 pid, const QString &program)
-    {
-        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        return f.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(f.readAll().split('\0').value(0)) == program;
-    }
-
-    static QByteArray environmentOf(qint64 pid)
-    {
-        QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        return env;
-    }
-
-    qint64 launch(const QStringList &arguments = {})
-    {
-        QProcess p;
-        p.setProgram(kProgram);
-        p.setArguments(arguments);
-        p.setProcessEnvironment(environment());
-        p.setStandardOutputFile(home.path() + QStringLiteral("/program.log"), QIODevice::Append);
-        p.setStandardErrorFile(home.path() + QStringLiteral("/program.log"), QIODevice::Append);
-        qint64 pid = 0;
-        EXPECT_TRUE(p.startDetached(&pid));
-        started.append(pid);
-        return pid;
-    }
-
-    // The running copy of the program for this test's data folder.
-    qint64 programPid(bool watchdog)
-    {
-        QStringList words{kProgram};
-        if (watchdog)
-            words << QStringLiteral("--watchdog");
-        // The guard's own arguments name the program and "--watchdog" too: it is not the program.
-        const QList<qint64> guards = processesWith({QStringLiteral("--lock"), lockPath});
-        for (qint64 pid : processesWith(words))
-            if (!guards.contains(pid) && environmentOf(pid).contains(home.path().toLocal8Bit()) && startedAs(pid, kProgram))
-                return pid;
-        return 0;
-    }
-
-    QString log() const
-    {
-        QFile f(dataDir + QStringLiteral("/events.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 };
 

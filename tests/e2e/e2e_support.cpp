@@ -1,0 +1,285 @@
+#include "tests/e2e/e2e_support.h"
+
+#include "tests/support/screenshots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace e2e {
+
+bool processAlive(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QString stat = QString::fromUtf8(f.readAll());
+    return !stat.section(u')', -1).trimmed().startsWith(u'Z');
+}
+
+QList<qint64> processesWith(const QStringList &words)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (!isNumber || pid == getpid())
+            continue;
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList args = QString::fromLocal8Bit(f.readAll()).split(QChar(0), Qt::SkipEmptyParts);
+        if (std::all_of(words.begin(), words.end(), [&](const QString &w) { return args.contains(w); }) && processAlive(pid))
+            found.append(pid);
+    }
+    return found;
+}
+
+bool lockIsHeld(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+QByteArray environmentOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool startedAs(qint64 pid, const QString &program)
+{
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return f.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(f.readAll().split('\0').value(0)) == program;
+}
+
+UiNode UiNode::fromJson(const QJsonObject &o)
+{
+    UiNode n;
+    n.className = o.value(QStringLiteral("class")).toString();
+    n.windowClass = o.value(QStringLiteral("windowClass")).toString();
+    n.name = o.value(QStringLiteral("name")).toString();
+    n.accessible = o.value(QStringLiteral("accessible")).toString();
+    n.text = o.value(QStringLiteral("text")).toString();
+    n.tip = o.value(QStringLiteral("tip")).toString();
+    n.placeholder = o.value(QStringLiteral("placeholder")).toString();
+    n.window = o.value(QStringLiteral("window")).toString().toULongLong();
+    const QJsonObject r = o.value(QStringLiteral("rect")).toObject();
+    n.rect = QRect(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt(),
+                   r.value(QStringLiteral("w")).toInt(), r.value(QStringLiteral("h")).toInt());
+    n.enabled = o.value(QStringLiteral("enabled")).toBool();
+    n.focus = o.value(QStringLiteral("focus")).toBool();
+    n.checked = o.value(QStringLiteral("checked")).toBool();
+    n.value = o.value(QStringLiteral("value")).toInt();
+    n.minimum = o.value(QStringLiteral("minimum")).toInt();
+    n.maximum = o.value(QStringLiteral("maximum")).toInt();
+    return n;
+}
+
+Match text(const QString &t) { return [t](const UiNode &n) { return n.text == t; }; }
+Match textContains(const QString &t) { return [t](const UiNode &n) { return n.text.contains(t); }; }
+Match accessible(const QString &name) { return [name](const UiNode &n) { return n.accessible == name; }; }
+Match named(const QString &objectName) { return [objectName](const UiNode &n) { return n.name == objectName; }; }
+Match ofClass(const QString &className) { return [className](const UiNode &n) { return n.className == className; }; }
+Match inWindow(const QString &windowClass) { return [windowClass](const UiNode &n) { return n.windowClass == windowClass; }; }
+Match both(Match a, Match b) { return [a, b](const UiNode &n) { return a(n) && b(n); }; }
+Match labelled(const QString &t)
+{
+    return [t](const UiNode &n) { return n.text == t || n.accessible == t || n.tip == t; };
+}
+
+void ProgramFixture::SetUp()
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
+    ASSERT_TRUE(home.isValid());
+    dataDir = home.path() + QStringLiteral("/data/Sorvanel");
+    configDir = home.path() + QStringLiteral("/config");
+    lockPath = dataDir + QStringLiteral("/instance.lock");
+    agentPath = configDir + QStringLiteral("/autostart/sorvanel-watchdog.desktop");
+    probePath = home.path() + QStringLiteral("/ui-probe");
+    QDir().mkpath(home.path() + QStringLiteral("/data"));
+    QDir().mkpath(configDir);
+}
+
+void ProgramFixture::TearDown()
+{
+    // The program, its relaunches and their guards, whatever state the test left.
+    for (qint64 pid : processesWith({QStringLiteral("--lock"), lockPath}))
+        ::kill(pid_t(pid), SIGKILL);
+    for (qint64 pid : started)
+        ::kill(pid_t(pid), SIGKILL);
+    for (qint64 pid : processesWith({kProgram}))
+        if (environmentOf(pid).contains(home.path().toLocal8Bit()))
+            ::kill(pid_t(pid), SIGKILL);
+    eventually([&] { return !lockIsHeld(lockPath); }, 3000);
+}
+
+QProcessEnvironment ProgramFixture::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
+    env.insert(QStringLiteral("SORVANEL_UI_PROBE"), probePath);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+qint64 ProgramFixture::launch(const QStringList &arguments)
+{
+    QProcess p;
+    p.setProgram(kProgram);
+    p.setArguments(arguments);
+    p.setProcessEnvironment(environment());
+    p.setStandardOutputFile(home.path() + QStringLiteral("/program.log"), QIODevice::Append);
+    p.setStandardErrorFile(home.path() + QStringLiteral("/program.log"), QIODevice::Append);
+    qint64 pid = 0;
+    EXPECT_TRUE(p.startDetached(&pid));
+    started.append(pid);
+    return pid;
+}
+
+qint64 ProgramFixture::programPid(bool watchdog)
+{
+    QStringList words{kProgram};
+    if (watchdog)
+        words << QStringLiteral("--watchdog");
+    // The guard's own arguments name the program and "--watchdog" too: it is not the program.
+    const QList<qint64> guards = processesWith({QStringLiteral("--lock"), lockPath});
+    for (qint64 pid : processesWith(words))
+        if (!guards.contains(pid) && environmentOf(pid).contains(home.path().toLocal8Bit()) && startedAs(pid, kProgram))
+            return pid;
+    return 0;
+}
+
+QString ProgramFixture::log() const
+{
+    QFile f(dataDir + QStringLiteral("/events.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString ProgramFixture::output() const
+{
+    QFile f(home.path() + QStringLiteral("/program.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QList<UiNode> ProgramFixture::widgets() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(probePath);
+    if (!socket.waitForConnected(1000))
+        return {};
+    socket.write("widgets\n");
+    QByteArray answer;
+    while (!answer.endsWith('\n')) {
+        if (!socket.waitForReadyRead(3000))
+            return {};
+        answer += socket.readAll();
+    }
+    QList<UiNode> nodes;
+    for (const QJsonValue &v : QJsonDocument::fromJson(answer).array())
+        nodes.append(UiNode::fromJson(v.toObject()));
+    return nodes;
+}
+
+std::optional<UiNode> ProgramFixture::find(const Match &m) const
+{
+    for (const UiNode &n : widgets())
+        if (m(n))
+            return n;
+    return std::nullopt;
+}
+
+QList<UiNode> ProgramFixture::findAll(const Match &m) const
+{
+    QList<UiNode> found;
+    for (const UiNode &n : widgets())
+        if (m(n))
+            found.append(n);
+    return found;
+}
+
+std::optional<UiNode> ProgramFixture::waitFor(const Match &m, int ms) const
+{
+    std::optional<UiNode> found;
+    eventually([&] { return (found = find(m)).has_value(); }, ms);
+    return found;
+}
+
+bool ProgramFixture::waitGone(const Match &m, int ms) const
+{
+    return eventually([&] { return !find(m).has_value(); }, ms);
+}
+
+void ProgramFixture::clickAt(QPoint p, int button) const
+{
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                       QString::number(p.y()), QStringLiteral("click"), QString::number(button)});
+}
+
+bool ProgramFixture::click(const Match &m, int ms) const
+{
+    const std::optional<UiNode> n = waitFor(m, ms);
+    if (!n)
+        return false;
+    clickAt(n->center());
+    return true;
+}
+
+void ProgramFixture::type(const QString &text) const
+{
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text});
+}
+
+void ProgramFixture::key(const QString &keys) const
+{
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--"), keys});
+}
+
+void ProgramFixture::screenshot(const QString &name) const
+{
+    const QString dir = screenshots::directory();
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir + QStringLiteral("/journeys"));
+    // Let the last input's repaint reach the server first.
+    QTest::qWait(150);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    shot.save(dir + QStringLiteral("/journeys/") + name + QStringLiteral(".png"));
+}
+
+std::string ProgramFixture::context() const
+{
+    QString s = QStringLiteral("--- events.log\n") + log() + QStringLiteral("--- program output\n") + output()
+                + QStringLiteral("--- on screen\n");
+    for (const UiNode &n : widgets())
+        if (!n.text.isEmpty() || !n.accessible.isEmpty() || !n.name.isEmpty())
+            s += QStringLiteral("%1 [%2] name=%3 acc=%4 text=%5 at %6,%7 %8x%9%10\n")
+                     .arg(n.className, n.windowClass, n.name, n.accessible, n.text.left(60))
+                     .arg(n.rect.x())
+                     .arg(n.rect.y())
+                     .arg(n.rect.width())
+                     .arg(n.rect.height())
+                     .arg(n.enabled ? QString() : QStringLiteral(" disabled"));
+    return s.toStdString();
+}
+
+} // namespace e2e
