@@ -282,4 +282,18 @@ std::string ProgramFixture::context() const
     return s.toStdString();
 }
 
+void ProgramFixture::drag(QPoint from, QPoint to) const
+{
+    const auto xdotool = [](const QStringList &arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); };
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()), QString::number(from.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1")});
+    // Several motions, as a hand makes them, so the window follows the pointer.
+    constexpr int steps = 6;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())});
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 } // namespace e2e
