@@ -51,6 +51,12 @@ QString shotName(const QString &journey, const QString &step, AppLanguage langua
     return QStringLiteral("%1-%2-%3-%4").arg(journey, step, appLanguage::rawValue(language), colorTheme::rawValue(theme));
 }
 
+// A button with this text, not a label that happens to say the same.
+Match button(const QString &title)
+{
+    return both(text(title), [](const UiNode &n) { return !n.className.contains(QLatin1String("Label")); });
+}
+
 // What the screen shows at one point, as the user's eye would take it.
 QRgb screenPixel(QPoint p)
 {
@@ -102,7 +108,7 @@ TEST_F(SettingsJourney, LanguageAndThemeFollowInEveryOpenWindowAndSurviveARestar
     ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("QMainWindow")), named(QStringLiteral("mainWindow"))), 10000))
         << context();
     // The quick thought panel, opened from the timer, stays up while the user goes on.
-    ASSERT_TRUE(click(text(fa.writeThought))) << context();
+    ASSERT_TRUE(click(button(fa.writeThought))) << context();
     const Match thoughtView = named(QStringLiteral("quickThoughtView"));
     const auto thoughtPanel = waitFor(thoughtView);
     ASSERT_TRUE(thoughtPanel) << context();
@@ -290,16 +296,23 @@ protected:
 
 TEST_F(PhoneJourney, PairedFromTheCardLockedBySessionAndReleasedWhenTheUserEndsIt)
 {
-    const AppLanguage language = AppLanguage::persian;
-    const ColorTheme theme = ColorTheme::dusk;
+    // A user who reads English and chose the aurora theme; the rest is as it came.
+    const AppLanguage language = AppLanguage::english;
+    const ColorTheme theme = ColorTheme::aurora;
+    const AppStrings &en = AppStrings::forLanguage(language);
+    AppSettings settings;
+    settings.language = language;
+    settings.colorTheme = theme;
+    QDir().mkpath(dataDir);
+    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
     launch();
 
     // 1. Settings, "connect phone": the card shows the code to scan.
-    ASSERT_TRUE(click(both(inWindow(QStringLiteral("QMainWindow")), accessible(fa.tabSettings)), 15000)) << context();
-    ASSERT_TRUE(click(text(fa.phoneConnect))) << context();
+    ASSERT_TRUE(click(both(inWindow(QStringLiteral("QMainWindow")), accessible(en.tabSettings)), 15000)) << context();
+    ASSERT_TRUE(click(button(en.phoneConnect))) << context();
     const auto plate = waitFor(ofClass(QStringLiteral("QRPlate")));
     ASSERT_TRUE(plate) << context();
-    EXPECT_TRUE(find(text(fa.phoneWaiting))) << context();
+    EXPECT_TRUE(find(text(en.phoneWaiting))) << context();
     screenshot(shotName(QStringLiteral("phone"), QStringLiteral("pairing-card"), language, theme));
 
     // 2. The phone scans it and says hello on the pairing's own topic.
@@ -309,20 +322,23 @@ TEST_F(PhoneJourney, PairedFromTheCardLockedBySessionAndReleasedWhenTheUserEndsI
     const TestPhone phone{relay, *scanned};
     ASSERT_TRUE(eventually([&] { return relay.openStreams(phone.pairing.statusTopic()) == 1; }, 10000)) << context();
     phone.say(R"({"type":"hello"})");
-    ASSERT_TRUE(waitFor(text(fa.phoneDisconnect), 10000)) << context();
+    ASSERT_TRUE(waitFor(button(en.phoneDisconnect), 10000)) << context();
     EXPECT_TRUE(waitGone(ofClass(QStringLiteral("QRPlate")), 3000));
     EXPECT_TRUE(log().contains(QStringLiteral("phone paired"))) << context();
 
     // 3. "Lock phone too" on: kept in the settings file.
-    ASSERT_TRUE(click(both(ofClass(QStringLiteral("AppToggle")), accessible(fa.phoneLockToo)))) << context();
+    ASSERT_TRUE(click(both(ofClass(QStringLiteral("AppToggle")), accessible(en.phoneLockToo)))) << context();
     ASSERT_TRUE(eventually([&] { return storedSettings().lockPhoneToo; }, 3000)) << context();
     screenshot(shotName(QStringLiteral("phone"), QStringLiteral("paired"), language, theme));
 
     // 4. A session from the start page: the phone is told to lock for it.
-    ASSERT_TRUE(click(both(inWindow(QStringLiteral("QMainWindow")), accessible(fa.tabStart)))) << context();
-    ASSERT_TRUE(click(accessible(fa.goalPlaceholder))) << context();
+    ASSERT_TRUE(click(both(inWindow(QStringLiteral("QMainWindow")), accessible(en.tabStart)))) << context();
+    // Pomodoro: its way out of a session asks for the shorter wait.
+    ASSERT_TRUE(click(both(ofClass(QStringLiteral("Segment")), text(en.modePomodoro)))) << context();
+    ASSERT_TRUE(waitFor(both(text(en.modePomodoro), [](const UiNode &n) { return n.checked; }), 3000)) << context();
+    ASSERT_TRUE(click(both(ofClass(QStringLiteral("AppTextField")), accessible(en.goalHeading)))) << context();
     type(QStringLiteral("Chapter two"));
-    ASSERT_TRUE(click(text(fa.startSession))) << context();
+    ASSERT_TRUE(click(button(en.startSession))) << context();
     const QString sessionFile = dataDir + QStringLiteral("/active-session.json");
     ASSERT_TRUE(eventually([&] { return QFile::exists(sessionFile); }, 5000)) << context();
     const std::optional<ActiveSession> session = JSONStore(dataDir).load<ActiveSession>(dataFile::activeSession());
@@ -334,26 +350,31 @@ TEST_F(PhoneJourney, PairedFromTheCardLockedBySessionAndReleasedWhenTheUserEndsI
     EXPECT_EQ(phone.commands().first().value(QStringLiteral("id")).toString(), id);
 
     // Before the phone answers, the status menu says the lock is on its way.
-    ASSERT_TRUE(openStatusMenu(fa.phoneLocking)) << context();
+    ASSERT_TRUE(openStatusMenu(en.phoneLocking)) << context();
     screenshot(shotName(QStringLiteral("phone"), QStringLiteral("menu-locking"), language, theme));
     closeMenus();
 
     // 5. The phone locks; the status menu says so.
     phone.say(QByteArray(R"({"type":"locked","id":")") + id.toLatin1() + "\"}");
     ASSERT_TRUE(eventually([&] { return log().contains(QStringLiteral("phone locked")); }, 10000)) << context();
-    ASSERT_TRUE(openStatusMenu(fa.phoneLockedNow)) << context();
-    const auto lockLine = find(both(ofClass(QStringLiteral("QAction")), text(fa.phoneLockedNow)));
+    ASSERT_TRUE(openStatusMenu(en.phoneLockedNow)) << context();
+    const auto lockLine = find(both(ofClass(QStringLiteral("QAction")), text(en.phoneLockedNow)));
     ASSERT_TRUE(lockLine);
     EXPECT_FALSE(lockLine->enabled) << "a status line, not an entry";
     screenshot(shotName(QStringLiteral("phone"), QStringLiteral("menu-locked"), language, theme));
 
     // 6. The user ends the session from the menu: a reason, the wait, then "end".
-    ASSERT_TRUE(click(both(ofClass(QStringLiteral("QAction")), text(fa.menuEndSession)))) << context();
-    ASSERT_TRUE(waitFor(text(fa.endQuestion), 5000)) << context();
+    ASSERT_TRUE(click(both(ofClass(QStringLiteral("QAction")), text(en.menuEndSession)))) << context();
+    ASSERT_TRUE(waitFor(text(en.endQuestion), 5000)) << context();
     type(QStringLiteral("The chapter is done early"));
     screenshot(shotName(QStringLiteral("phone"), QStringLiteral("exit-wait"), language, theme));
-    ASSERT_TRUE(waitFor(both(text(fa.endSession), [](const UiNode &n) { return n.enabled; }), 75000)) << context();
-    ASSERT_TRUE(click(both(text(fa.endSession), [](const UiNode &n) { return n.enabled; }))) << context();
+    const Match end = both(inWindow(QStringLiteral("ShieldWindow")),
+                           both(button(en.endSession), [](const UiNode &n) { return n.enabled; }));
+    EXPECT_FALSE(find(end)) << "the way out opens only after the wait";
+    ASSERT_TRUE(waitFor(end, 75000)) << context();
+    screenshot(shotName(QStringLiteral("phone"), QStringLiteral("exit-open"), language, theme));
+    ASSERT_TRUE(click(end)) << context();
+    EXPECT_EQ(session->mode, SessionMode::pomodoro);
 
     // The phone is released: it receives the end of the same session.
     ASSERT_TRUE(eventually([&] { return phone.commands().size() == 2; }, 10000)) << context();
@@ -364,10 +385,10 @@ TEST_F(PhoneJourney, PairedFromTheCardLockedBySessionAndReleasedWhenTheUserEndsI
     ASSERT_TRUE(history && history->size() == 1) << context();
     EXPECT_EQ(history->first().outcome, SessionOutcome::aborted);
     // With no session the menu has no lock line left.
-    ASSERT_TRUE(openStatusMenu(fa.menuQuit)) << context();
-    EXPECT_FALSE(find(text(fa.phoneLockedNow))) << context();
+    ASSERT_TRUE(openStatusMenu(en.menuQuit)) << context();
+    EXPECT_FALSE(find(text(en.phoneLockedNow))) << context();
+    screenshot(shotName(QStringLiteral("phone"), QStringLiteral("ended-menu"), language, theme));
     closeMenus();
-    screenshot(shotName(QStringLiteral("phone"), QStringLiteral("ended"), language, theme));
     EXPECT_FALSE(log().contains(PhoneWire::base64URL(phone.pairing.key)));
 }
 
