@@ -207,8 +207,17 @@ TEST_P(Tour, EveryScreen)
     EXPECT_TRUE(waitGone(named(QStringLiteral("quickThoughtView")))) << context();
 
     // A blocked application brought to the front: the warning, and from it the way out.
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(chatter.windows().first())});
-    ASSERT_TRUE(waitFor(both(inWindow(QStringLiteral("ShieldWindow")), text(s.endSession)))) << context();
+    // The first seconds after a resume count no attempts; until then the application is
+    // only hidden again, and the user brings it back once more.
+    const Match warning = both(inWindow(QStringLiteral("ShieldWindow")), text(s.endSession));
+    ASSERT_TRUE(eventually(
+        [&] {
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("windowactivate"), QString::number(chatter.windows().first())});
+            return waitFor(warning, 1500).has_value();
+        },
+        10000))
+        << context();
     QTest::qWait(300);
     shoot(QStringLiteral("05-warning"));
     ASSERT_TRUE(click(both(inWindow(QStringLiteral("ShieldWindow")), text(s.endSession)))) << context();
