@@ -14,7 +14,9 @@
 #include "tests/e2e/e2e_support.h"
 #include "tests/platform/x11_client.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -159,6 +161,19 @@ protected:
         return waitFor(both(ofClass(QStringLiteral("QAction")), text(strings().menuOpen)), 4000).has_value();
     }
 
+    // Latin text is typed key by key. xdotool types other letters through a scratch key
+    // whose new mapping the program does not always read in time (Persian letters get
+    // lost), so such text is pasted from the clipboard with Ctrl+V instead.
+    void enterText(const QString &text) const
+    {
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; })) {
+            type(text);
+            return;
+        }
+        QGuiApplication::clipboard()->setText(text);
+        key(QStringLiteral("ctrl+v"));
+    }
+
     void showTab(const QString &title, const QString &step)
     {
         ASSERT_TRUE(click(both(ofClass(QStringLiteral("RailButton")), accessible(title)))) << context();
@@ -197,11 +212,8 @@ TEST_P(Tour, EveryScreen)
     ASSERT_TRUE(waitFor(named(QStringLiteral("quickThoughtView")))) << context();
     ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("AppTextField")), [](const UiNode &n) { return n.focus; })))
         << context();
-    // xdotool drops the first character that needs a new key mapping (Persian letters do):
-    // one is spent and erased first.
-    type(sample.typedThought.left(1));
-    key(QStringLiteral("BackSpace"));
-    type(sample.typedThought);
+    enterText(sample.typedThought);
+    ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("AppTextField")), text(sample.typedThought)))) << context();
     shoot(QStringLiteral("04-quick-thought"));
     key(QStringLiteral("Return"));
     EXPECT_TRUE(waitGone(named(QStringLiteral("quickThoughtView")))) << context();
