@@ -189,7 +189,7 @@ TEST_P(Tour, EveryScreen)
     X11Client writer({"--class", "Writer", "--gtk-id", "org.example.Writer"});
     ASSERT_TRUE(chatter.isReady() && writer.isReady());
 
-    const double firstWork = 16;
+    const double firstWork = 22;
     const Instant now = SystemClock::instance().now();
     writeData(now, firstWork);
     if (HasFatalFailure())
