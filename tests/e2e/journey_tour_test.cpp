@@ -172,6 +172,9 @@ protected:
         }
         QGuiApplication::clipboard()->setText(text);
         key(QStringLiteral("ctrl+v"));
+        // The program asks this process for the text now; the probe's blocking requests
+        // would leave that question unanswered, so only the event loop runs meanwhile.
+        QTest::qWait(1000);
     }
 
     void showTab(const QString &title, const QString &step)
