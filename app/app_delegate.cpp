@@ -203,7 +203,6 @@ bool AppDelegate::applicationDidFinishLaunching()
     overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_);
     quickThought_ = std::make_unique<QuickThoughtPanel>(*data_);
     backdropWindows_ = std::make_unique<BackdropWindows>(*controller_, *data_, [this] { openQuickThought(); });
-    floatingTimer_ = std::make_unique<FloatingTimer>(*controller_, [this] { openQuickThought(); });
     hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
         if (controller_ && controller_->overlay().isNone() && quickThought_)
             quickThought_->show(hotKey_ ? hotKey_->lastPressTime() : 0);
@@ -392,10 +391,20 @@ void AppDelegate::refreshBackdrop()
     backdropWindows_->setVisible(status && status->isLocked() && data_->settings().showQuoteBackdrop);
 }
 
+FloatingTimer *AppDelegate::floatingTimer()
+{
+    if (!floatingTimer_ && controller_)
+        floatingTimer_ = std::make_unique<FloatingTimer>(*controller_, [this] { openQuickThought(); });
+    return floatingTimer_.get();
+}
+
 void AppDelegate::refreshFloatingTimer()
 {
-    if (floatingTimer_ && controller_)
-        floatingTimer_->setVisible(controller_->isActive() && data_->settings().showFloatingTimer);
+    // A start without a session does not build the timer's panel at all.
+    const bool wanted = controller_ && controller_->isActive() && data_->settings().showFloatingTimer;
+    FloatingTimer *timer = wanted || floatingTimer_ ? floatingTimer() : nullptr;
+    if (timer)
+        timer->setVisible(wanted);
     refreshStatusItem();
 }
 

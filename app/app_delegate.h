@@ -108,7 +108,8 @@ public:
     platform::StatusItem *statusItem();
     OverlayWindows *overlayWindows() const { return overlayWindows_.get(); }
     BackdropWindows *backdropWindows() const { return backdropWindows_.get(); }
-    FloatingTimer *floatingTimer() const { return floatingTimer_.get(); }
+    // Made when a session first shows it, or here when asked sooner.
+    FloatingTimer *floatingTimer();
     QuickThoughtPanel *quickThought() const { return quickThought_.get(); }
     QMainWindow *mainWindow() const { return mainWindow_; }
 
