@@ -250,6 +250,8 @@ void SummaryTile::set(const QString &value, const QString &label)
     const bool wider = value.size() != value_.size() || label.size() != label_.size();
     value_ = value;
     label_ = label;
+    // Both texts are painted; assistive technology meets the tile as one element.
+    setAccessibleName(value_ + QStringLiteral(", ") + label_);
     if (wider)
         updateGeometry();
     update();
