@@ -62,9 +62,13 @@ protected:
     // RandR monitors the one screen is all there is.
     QList<QRect> splitScreen()
     {
-        const QRect whole = QGuiApplication::primaryScreen()->geometry();
+        // The X screen's own size: the program's view of it may still be an earlier split.
+        const QString query = run(QStringLiteral("xrandr"), {QStringLiteral("--query")});
+        const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("current (\\d+) x (\\d+)")).match(query);
         const QRegularExpression connected(QStringLiteral("^(\\S+) connected"), QRegularExpression::MultilineOption);
-        output_ = connected.match(run(QStringLiteral("xrandr"), {QStringLiteral("--query")})).captured(1);
+        output_ = connected.match(query).captured(1);
+        const QRect whole = size.hasMatch() ? QRect(0, 0, size.captured(1).toInt(), size.captured(2).toInt())
+                                            : QGuiApplication::primaryScreen()->virtualGeometry();
         if (output_.isEmpty())
             return {whole};
         const int half = whole.width() / 2;
@@ -77,7 +81,16 @@ protected:
         const QString listed = run(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
         if (!listed.contains(QStringLiteral("left")) || !listed.contains(QStringLiteral("right")))
             return {whole};
-        return {QRect(0, 0, half, whole.height()), QRect(half, 0, whole.width() - half, whole.height())};
+        const QList<QRect> halves{QRect(0, 0, half, whole.height()), QRect(half, 0, whole.width() - half, whole.height())};
+        // This process takes its screenshots by screen: it waits for the split too.
+        eventually([&] {
+            QList<QRect> seen;
+            for (QScreen *screen : QGuiApplication::screens())
+                seen.append(screen->geometry());
+            std::sort(seen.begin(), seen.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+            return seen == halves;
+        }, 3000);
+        return halves;
     }
 
     // The two profiles of a first launch, the Pomodoro one allowing the stand-in writer.
