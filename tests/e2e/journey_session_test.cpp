@@ -477,16 +477,18 @@ TEST_F(JourneySession, KilledWithAShieldUpComesBackWithItAndRecordsTheSessionOnc
     ASSERT_TRUE(writer.isReady() && chatter.isReady());
     const xcb_window_t chatWindow = chatter.windows().first();
 
-    const QList<Segment> plan{{SegmentKind::work, 9}, {SegmentKind::lockedBreak, 20}, {SegmentKind::work, 6}};
+    const QList<Segment> plan{{SegmentKind::work, 12}, {SegmentKind::lockedBreak, 20}, {SegmentKind::work, 6}};
     const ActiveSession session(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("Kapitel zwei"),
                                 SystemClock::instance().now(), plan, {kWriterID}, {});
     ASSERT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
 
     const qint64 first = launch();
     ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath) && !statusTitle().isEmpty(); }, 10000)) << context();
+    // The title comes with the resume's first beat; reaches count from 3 s after the resume.
+    const Instant resumed = SystemClock::instance().now();
 
     // A blocked reach: the warning, counted and saved.
-    eventually([&] { return since(session.startedAt) > 3.5; }, 5000);
+    eventually([&] { return since(resumed) > 3.3; }, 5000);
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(chatWindow)});
     ASSERT_TRUE(eventually([&] { return shieldsCoverEveryMonitor(); }, 5000)) << context();
     EXPECT_TRUE(find(ofClass(QStringLiteral("PatientReturnButton"))).has_value()) << context();
@@ -506,7 +508,7 @@ TEST_F(JourneySession, KilledWithAShieldUpComesBackWithItAndRecordsTheSessionOnc
     const qint64 second = programPid(true);
     ASSERT_TRUE(eventually([&] { return shieldsCoverEveryMonitor(); }, 8000)) << context();
     ASSERT_TRUE(find(text(de.breakTime)).has_value()) << context();
-    EXPECT_LT(since(session.startedAt), 29) << "the relaunch came after the break";
+    EXPECT_LT(since(session.startedAt), 32) << "the relaunch came after the break";
     EXPECT_FALSE(find(named(QStringLiteral("mainWindow"))).has_value());
     EXPECT_EQ(probe.wmState(chatWindow), 3u);
     EXPECT_TRUE(history().isEmpty());
