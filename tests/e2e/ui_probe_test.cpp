@@ -19,9 +19,11 @@ TEST_F(UiProbeTest, ListsTheMainWindowWhereItIsOnTheScreen)
     EXPECT_GT(window->rect.height(), 300);
     EXPECT_NE(window->window, 0u);
     // Every visible widget of the window lies inside it.
-    for (const UiNode &n : findAll(inWindow(window->className)))
-        if (n.rect.isValid())
+    for (const UiNode &n : findAll(inWindow(window->className))) {
+        if (n.rect.isValid()) {
             EXPECT_TRUE(window->rect.adjusted(-1, -1, 1, 1).contains(n.rect.center())) << n.className.toStdString();
+        }
+    }
     screenshot(QStringLiteral("probe-first-window"));
 }
 
