@@ -72,8 +72,14 @@ protected:
         if (output_.isEmpty())
             return {whole};
         const int half = whole.width() / 2;
+        // Millimetres for 96 dots per inch, as the whole screen has.
         const auto geometry = [&](int x, int w) {
-            return QStringLiteral("%1/%2x%3/%4+%5+0").arg(w).arg(w / 4).arg(whole.height()).arg(whole.height() / 4).arg(x);
+            return QStringLiteral("%1/%2x%3/%4+%5+0")
+                .arg(w)
+                .arg(w * 254 / 960)
+                .arg(whole.height())
+                .arg(whole.height() * 254 / 960)
+                .arg(x);
         };
         run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("left"), geometry(0, half), output_});
         run(QStringLiteral("xrandr"),
