@@ -1,5 +1,7 @@
 #include "app/ui_probe.h"
 
+#include "app/ui/segmented_bar.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
@@ -87,6 +89,24 @@ void describe(QWidget *w, QWidget *window, QJsonArray &out)
                              {QStringLiteral("rect"),
                               rectOf(QRect(menu->mapToGlobal(menu->actionGeometry(a).topLeft()),
                                            menu->actionGeometry(a).size()), ratio)}};
+            out.append(item);
+        }
+    }
+    // A segmented bar paints its options: each is listed like a widget with its own place.
+    if (auto *bar = qobject_cast<SegmentedBar *>(w)) {
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect r = bar->segmentRect(i).toAlignedRect();
+            QJsonObject item{{QStringLiteral("class"), QStringLiteral("Segment")},
+                             {QStringLiteral("window"), QString::number(window->winId())},
+                             {QStringLiteral("windowClass"), QString::fromLatin1(window->metaObject()->className())},
+                             {QStringLiteral("name"), bar->objectName()},
+                             {QStringLiteral("accessible"), QString()},
+                             {QStringLiteral("text"), bar->title(i)},
+                             {QStringLiteral("tip"), QString()},
+                             {QStringLiteral("enabled"), bar->isEnabled()},
+                             {QStringLiteral("focus"), false},
+                             {QStringLiteral("checked"), bar->isSelected(i)},
+                             {QStringLiteral("rect"), rectOf(QRect(bar->mapToGlobal(r.topLeft()), r.size()), ratio)}};
             out.append(item);
         }
     }

@@ -51,6 +51,7 @@ void BM_OpenThoughtsPage(benchmark::State &state)
         benchmark::DoNotOptimize(page.grab());
     }
     state.counters["thoughts"] = double(state.range(0));
+    state.SetLabel("goal: under 100 ms at 5000");
 }
 
 void BM_ActiveSessionTick(benchmark::State &state)
@@ -81,6 +82,7 @@ void BM_ActiveSessionTick(benchmark::State &state)
     }
     if (!engine.isActive())
         state.SkipWithError("the session did not run");
+    state.SetLabel("goal: under 1 ms");
 }
 
 void BM_LanguageSwitch(benchmark::State &state)

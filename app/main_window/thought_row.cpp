@@ -150,6 +150,7 @@ void ThoughtText::setText(const QString &text)
     if (text_ == text)
         return;
     text_ = text;
+    naturalWidth_ = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -169,6 +170,48 @@ double ThoughtText::naturalWidth(const QString &text)
     const bool breaks = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
                         || text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator);
     return breaks ? std::numeric_limits<double>::infinity() : fm.horizontalAdvance(text);
+}
+
+int ThoughtText::heightForWidth(int width) const
+{
+    if (naturalWidth_ < 0)
+        naturalWidth_ = naturalWidth(text_);
+    return measure(text_, width, naturalWidth_);
+}
+
+ThoughtText::Outline ThoughtText::outline(const QString &text)
+{
+    Outline o;
+    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *end = c + text.size();
+    for (; c != end; ++c) {
+        // Most characters lie between the line ends; one test keeps the loop short.
+        if (*c > u'\r' && *c < QChar::LineSeparator) {
+            ++o.characters;
+            continue;
+        }
+        if (*c == u'\r') {
+            if (c + 1 != end && c[1] == u'\n')
+                ++c;
+            ++o.paragraphs;
+        } else if (*c == u'\n' || *c == QChar::LineSeparator || *c == QChar::ParagraphSeparator) {
+            ++o.paragraphs;
+        } else {
+            o.characters += !QChar::isLowSurrogate(*c);
+        }
+    }
+    return o;
+}
+
+int ThoughtText::estimate(const Outline &outline, int width, double naturalWidth)
+{
+    static const QFontMetricsF fm(textFont());
+    static const double lineHeight = fm.height();
+    static const double characterWidth = fm.averageCharWidth();
+    if (naturalWidth >= 0 && naturalWidth <= width)
+        return int(std::ceil(lineHeight));
+    const double wrapped = std::ceil(outline.characters * characterWidth / std::max(1, width));
+    return int(std::ceil((outline.paragraphs - 1 + std::max(1.0, wrapped)) * lineHeight));
 }
 
 int ThoughtText::measure(const QString &text, int width, double naturalWidth)
@@ -262,6 +305,13 @@ int ThoughtRow::heightFor(const QString &text, int width, double naturalWidth)
     return std::max(kDeleteSide, ThoughtText::measure(text, textWidth(width), naturalWidth)) + 2 * kVerticalPadding;
 }
 
+ThoughtRow::HeightGuess ThoughtRow::guessHeightFor(const ThoughtText::Outline &outline, int width, double naturalWidth)
+{
+    const int tw = textWidth(width);
+    const int text = ThoughtText::estimate(outline, tw, naturalWidth);
+    return {std::max(kDeleteSide, text) + 2 * kVerticalPadding, naturalWidth >= 0 && naturalWidth <= tw};
+}
+
 QSize ThoughtRow::sizeHint() const
 {
     const int width = 600;
@@ -311,7 +361,7 @@ void ThoughtRow::place()
     const int w = width();
     const int inner = height() - 2 * kVerticalPadding;
     const int tw = textWidth(w);
-    const int th = ThoughtText::measure(thought_.text, tw);
+    const int th = text_->heightForWidth(tw);
     // Laid out left to right, then mirrored for right-to-left.
     QRect toggle(kSidePadding, kVerticalPadding + (inner - kToggleSide) / 2, kToggleSide, kToggleSide);
     QRect text(toggle.right() + 1 + kGap, kVerticalPadding + (inner - th) / 2, tw, th);

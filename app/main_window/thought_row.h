@@ -70,8 +70,19 @@ public:
     static double naturalWidth(const QString &text);
     static QFont textFont();
 
+    // What a text's height can be guessed from without shaping it.
+    struct Outline {
+        int characters = 0;
+        int paragraphs = 1;
+    };
+    static Outline outline(const QString &text);
+    // measure() guessed from the outline alone: each line break starts a line and the
+    // characters fill lines at the font's average width. Exact when `naturalWidth` is
+    // known and fits the width.
+    static int estimate(const Outline &outline, int width, double naturalWidth = -1);
+
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return measure(text_, width); }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -79,6 +90,7 @@ protected:
 private:
     QString text_;
     bool done_ = false;
+    mutable double naturalWidth_ = -1; // of text_, -1 until asked for
 };
 
 // One parked thought on a card: the done toggle, the text and the delete button, side by
@@ -98,6 +110,12 @@ public:
 
     // The row's height at a width, without a widget (see ThoughtText::measure).
     static int heightFor(const QString &text, int width, double naturalWidth = -1);
+    // The row's height at a width from the text's outline (see ThoughtText::estimate).
+    struct HeightGuess {
+        int height = 0;
+        bool exact = false; // the text is known to fit on one line
+    };
+    static HeightGuess guessHeightFor(const ThoughtText::Outline &outline, int width, double naturalWidth = -1);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return heightFor(thought_.text, width); }

@@ -2,6 +2,7 @@
 
 #include "tests/support/screenshots.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -230,6 +231,11 @@ bool ProgramFixture::waitGone(const Match &m, int ms) const
 
 void ProgramFixture::clickAt(QPoint p, int button) const
 {
+    // "mousemove --sync" waits for a motion that never comes when the pointer is already there.
+    if (QCursor::pos() == p) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(button)});
+        return;
+    }
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
                        QString::number(p.y()), QStringLiteral("click"), QString::number(button)});
@@ -288,6 +294,22 @@ std::string ProgramFixture::context() const
                      .arg(n.rect.height())
                      .arg(n.enabled ? QString() : QStringLiteral(" disabled"));
     return s.toStdString();
+}
+
+void ProgramFixture::drag(QPoint from, QPoint to) const
+{
+    const auto xdotool = [](const QStringList &arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); };
+    if (QCursor::pos() != from)
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()), QString::number(from.y())});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    // Several motions, as a hand makes them, so the window follows the pointer.
+    constexpr int steps = 6;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        if (p != QCursor::pos())
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())});
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 } // namespace e2e

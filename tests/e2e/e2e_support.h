@@ -96,6 +96,9 @@ protected:
     void screenshot(const QString &name) const;
     // What a failed assertion should print: the program's log and what it shows.
     std::string context() const;
+
+    // Presses the left button at `from`, moves in steps to `to` and lets go there.
+    void drag(QPoint from, QPoint to) const;
 };
 
 } // namespace e2e

@@ -88,7 +88,8 @@ TEST_F(EndToEnd, SessionIsEnforcedSurvivesAKillAndEndsOnce)
     EXPECT_EQ(history->first().outcome, SessionOutcome::completed);
     EXPECT_TRUE(eventually([&] { return probe.wmState(chat) == 1; }, 5000));
     EXPECT_TRUE(eventually([&] { return !QFile::exists(dataDir + QStringLiteral("/active-session.json")); }, 5000));
-    EXPECT_FALSE(QFile::exists(agentPath));
+    // The session's end removes the login agent a moment after it removes the saved session.
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(agentPath); }, 5000));
     EXPECT_TRUE(eventually([&] { return processesWith({QStringLiteral("--lock"), lockPath}).isEmpty(); }, 8000));
 
     // The summary keeps the relaunched copy alive; a terminate request ends it.

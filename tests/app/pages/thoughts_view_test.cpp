@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -390,6 +392,231 @@ TEST_F(ThoughtsViewTest, ManyThoughtsBuildOnlyTheRowsNearTheView)
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->thought().text, QStringLiteral("thought number 4999"));
     EXPECT_EQ(list->rowAt(0), nullptr);
+}
+
+// Thoughts whose lengths say little about their heights: narrow and wide letters, line
+// breaks and unbroken words, so a height guessed from the length is often wrong.
+QList<Thought> unevenThoughts(int count)
+{
+    QList<Thought> out;
+    for (int i = 0; i < count; ++i) {
+        QString text;
+        switch (i % 5) {
+        case 0: text = QString(40 + i % 90, QLatin1Char('i')); break;
+        case 1: text = QString(20 + i % 60, QLatin1Char('W')); break;
+        case 2: text = QStringLiteral("line %1\nsecond line\nthird").arg(i); break;
+        case 3: text = QStringLiteral("یادداشت شماره %1 درباره فصل دوم و ویراستار و مهلت هفته بعد").arg(i); break;
+        default: text = QStringLiteral("thought %1").arg(i); break;
+        }
+        out.append(makeThought(text, i));
+    }
+    return out;
+}
+
+// Every built row is as tall as its text needs at the list's width, and the built rows of
+// neighbouring thoughts sit 8 apart without overlapping.
+void expectBuiltRowsLaidOut(ThoughtList *list)
+{
+    ThoughtRow *previous = nullptr;
+    for (int i = 0; i < list->count(); ++i) {
+        ThoughtRow *row = list->rowAt(i);
+        if (!row) {
+            previous = nullptr;
+            continue;
+        }
+        SCOPED_TRACE(i);
+        EXPECT_EQ(row->height(), ThoughtRow::heightFor(row->thought().text, list->width()));
+        EXPECT_EQ(row->y(), list->rowTop(i));
+        if (previous) {
+            EXPECT_EQ(row->y(), previous->geometry().bottom() + 1 + ThoughtList::kSpacing);
+        }
+        previous = row;
+    }
+}
+
+// The first built row that shows in the viewport, and where it shows.
+std::pair<ThoughtRow *, int> rowAtViewTop(ThoughtsView &page)
+{
+    QWidget *viewport = page.page()->scrollArea()->viewport();
+    ThoughtList *list = page.list();
+    for (int i = 0; i < list->count(); ++i)
+        if (ThoughtRow *row = list->rowAt(i)) {
+            const int y = row->mapTo(viewport, QPoint(0, 0)).y();
+            if (y + row->height() > 0)
+                return {row, y};
+        }
+    return {nullptr, 0};
+}
+
+TEST_F(ThoughtsViewTest, OnlyRowsNearTheViewAreLaidOutAndTheirGuessesAreCorrected)
+{
+    data->setThoughts(unevenThoughts(3000));
+    auto page = openPage();
+    ThoughtList *list = page->list();
+    EXPECT_LT(list->measuredCount(), 200);
+    expectBuiltRowsLaidOut(list);
+
+    // A jump into the middle lays out the rows found there.
+    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    EXPECT_EQ(list->rowAt(0), nullptr);
+    EXPECT_GT(list->builtRowCount(), 3);
+    EXPECT_LT(list->measuredCount(), 400);
+    expectBuiltRowsLaidOut(list);
+}
+
+TEST_F(ThoughtsViewTest, CorrectionsAboveTheViewDoNotMoveTheRowsInIt)
+{
+    data->setThoughts(unevenThoughts(3000));
+    auto page = openPage();
+    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    const int measuredBefore = page->list()->measuredCount();
+
+    // Wheel steps upward bring guessed rows above the view into the band: they are laid
+    // out, and the rows that were in view move by exactly the steps.
+    for (int step = 0; step < 8; ++step) {
+        SCOPED_TRACE(step);
+        const auto [row, y] = rowAtViewTop(*page);
+        ASSERT_NE(row, nullptr);
+        const QPointer<ThoughtRow> watched(row);
+        bar->setValue(bar->value() - 120);
+        QApplication::processEvents();
+        ASSERT_FALSE(watched.isNull());
+        EXPECT_EQ(row->mapTo(page->page()->scrollArea()->viewport(), QPoint(0, 0)).y(), y + 120);
+    }
+    EXPECT_GT(page->list()->measuredCount(), measuredBefore);
+    expectBuiltRowsLaidOut(page->list());
+}
+
+TEST_F(ThoughtsViewTest, ScrollingToTheEndShowsTheLastThoughtWhole)
+{
+    data->setThoughts(unevenThoughts(3000));
+    auto page = openPage();
+    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+
+    // The guesses near the end were corrected and the view followed the end.
+    EXPECT_EQ(bar->value(), bar->maximum());
+    ThoughtList *list = page->list();
+    ThoughtRow *last = list->rowAt(list->count() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->thought().text, data->thoughts().last().text);
+    QWidget *viewport = page->page()->scrollArea()->viewport();
+    const QRect shown(last->mapTo(viewport, QPoint(0, 0)), last->size());
+    EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << " " << shown.height();
+    EXPECT_EQ(list->height(), list->rowTop(list->count() - 1) + last->height());
+    expectBuiltRowsLaidOut(list);
+}
+
+TEST_F(ThoughtsViewTest, TheViewStaysOnItsThoughtWhileThoughtsAboveChange)
+{
+    struct Case {
+        const char *name;
+        std::function<void(AppData &)> change;
+    };
+    const QList<Case> cases = {
+        {"the first thought deleted", [](AppData &d) { ThoughtRow::remove(d, d.thoughts()[0].id); }},
+        {"a long thought deleted", [](AppData &d) { ThoughtRow::remove(d, d.thoughts()[2].id); }},
+        {"a thought arriving at the top", [](AppData &d) { d.addThought(QStringLiteral("from the phone\nwith two lines")); }},
+        {"a thought above marked done", [](AppData &d) { ThoughtRow::toggleDone(d, d.thoughts()[1].id); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data->setThoughts(unevenThoughts(2000));
+        auto page = openPage();
+        QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 3);
+        QApplication::processEvents();
+        const auto [row, y] = rowAtViewTop(*page);
+        ASSERT_NE(row, nullptr);
+        const QPointer<ThoughtRow> watched(row);
+        const QUuid id = row->thought().id;
+
+        c.change(*data);
+        QApplication::processEvents();
+        ASSERT_FALSE(watched.isNull());
+        EXPECT_EQ(row->thought().id, id);
+        EXPECT_EQ(row->mapTo(page->page()->scrollArea()->viewport(), QPoint(0, 0)).y(), y);
+        expectBuiltRowsLaidOut(page->list());
+    }
+}
+
+TEST_F(ThoughtsViewTest, DeletingTheThoughtAtTheTopOfTheViewShowsTheNextOneThere)
+{
+    data->setThoughts(unevenThoughts(2000));
+    auto page = openPage();
+    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 3);
+    QApplication::processEvents();
+    const auto [row, y] = rowAtViewTop(*page);
+    ASSERT_NE(row, nullptr);
+    const int index = int(data->thoughts().indexOf(row->thought()));
+    const QUuid next = data->thoughts()[index + 1].id;
+
+    ThoughtRow::remove(*data, row->thought().id);
+    QApplication::processEvents();
+    const auto [after, afterY] = rowAtViewTop(*page);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->thought().id, next);
+    EXPECT_LE(afterY, 0);
+    EXPECT_GT(afterY + after->height(), 0);
+}
+
+TEST_F(ThoughtsViewTest, AThoughtArrivingWhileTheListsTopIsInViewShowsAtTheTop)
+{
+    data->setThoughts(unevenThoughts(500));
+    auto page = openPage();
+    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    data->addThought(QStringLiteral("just parked"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_NE(page->list()->rowAt(0), nullptr);
+    EXPECT_EQ(page->list()->rowAt(0)->thought().text, QStringLiteral("just parked"));
+    EXPECT_TRUE(page->list()->rowAt(0)->isVisible());
+}
+
+TEST_F(ThoughtsViewTest, RowsAreLaidOutAgainAtANewWidthAndBackAtTheOldOne)
+{
+    data->setThoughts(unevenThoughts(2000));
+    auto page = openPage({900, 700});
+    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 4);
+    QApplication::processEvents();
+    const int wideHeight = page->list()->height();
+    const auto [row, y] = rowAtViewTop(*page);
+    ASSERT_NE(row, nullptr);
+    const QUuid id = row->thought().id;
+
+    for (const int width : {520, 900}) {
+        SCOPED_TRACE(width);
+        page->resize(width, 700);
+        QApplication::processEvents();
+        expectBuiltRowsLaidOut(page->list());
+        // The view keeps showing the thought it showed.
+        const auto [now, nowY] = rowAtViewTop(*page);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->thought().id, id);
+    }
+    EXPECT_EQ(page->list()->height(), wideHeight);
+}
+
+TEST_F(ThoughtsViewTest, TheEndOfALongListStaysInViewThroughLanguagesAndThemes)
+{
+    data->setThoughts(unevenThoughts(400));
+    auto page = openPage();
+    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    screenshots::saveAllLooks(page.get(), QStringLiteral("thoughts-many-end"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    ASSERT_NE(page->list()->rowAt(page->list()->count() - 1), nullptr);
+    expectBuiltRowsLaidOut(page->list());
 }
 
 TEST_F(ThoughtsViewTest, Screenshots)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -289,6 +290,16 @@ TEST_F(ControlsTest, BadgeIsSquareAndFindsThemeSymbolsOrDrawsADot)
     EXPECT_TRUE(IconBadge::symbol(QStringLiteral("no-such-symbol-anywhere")).isNull());
     EXPECT_EQ(unknown.size(), QSize(40, 40));
     screenshots::save(&unknown, QStringLiteral("icon-badge-unknown"));
+}
+
+TEST_F(ControlsTest, BadgeFindsThemeSymbolsWhereTheSessionNamesOnlyTheBaseTheme)
+{
+    // What a bare X session without a desktop reports.
+    const QString before = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    for (const char *name : {"alarm", "phone", "system-lock-screen", "format-justify-left", "weather-clear-night"})
+        EXPECT_FALSE(IconBadge::symbol(QString::fromLatin1(name)).isNull()) << name;
+    QIcon::setThemeName(before);
 }
 
 TEST_F(ControlsTest, LabelsStartAtTheLeadingEdgeWhateverTheirScript)
