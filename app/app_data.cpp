@@ -3,6 +3,7 @@
 #include "app/phone/phone_link.h"
 #include "app/ui/appearance.h"
 #include "core/data_files.h"
+#include "core/json_stream.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,39 @@ QString singleLine(QString text)
     for (QChar c : {QChar(u'\n'), QChar(u'\r'), QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(0x2028), QChar(0x2029)})
         text.replace(c, QLatin1Char(' '));
     return text;
+}
+
+// Reads the history as decodeJson does, with one shared copy of each text that repeats
+// from record to record: a long history names the same few profiles, and often the same
+// goal as the session before, thousands of times. Sharing as it reads lets each copy's
+// memory serve the next record at once instead of staying held.
+bool decodeHistory(QByteArrayView bytes, QList<SessionRecord> &out)
+{
+    constexpr qsizetype kProfileNamesShared = 64;
+    JsonReader r(bytes);
+    if (!r.beginArray())
+        return false;
+    QList<SessionRecord> result;
+    QSet<QString> profileNames;
+    QString previousIntent;
+    while (r.nextElement()) {
+        SessionRecord item;
+        if (!readJson(r, item))
+            return false;
+        const auto known = profileNames.constFind(item.profileName);
+        if (known != profileNames.cend())
+            item.profileName = *known;
+        else if (profileNames.size() < kProfileNamesShared)
+            profileNames.insert(item.profileName);
+        if (!item.intent.isEmpty() && item.intent == previousIntent)
+            item.intent = previousIntent;
+        previousIntent = item.intent;
+        result.append(std::move(item));
+    }
+    if (!r.ok() || !r.atEnd())
+        return false;
+    out = std::move(result);
+    return true;
 }
 
 } // namespace
@@ -57,7 +91,7 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
             return Result();
         }
         QList<SessionRecord> decoded;
-        if (!decodeJson(file.readAll(), decoded))
+        if (!decodeHistory(file.readAll(), decoded))
             return Result();
         return Result(std::optional<QList<SessionRecord>>(std::move(decoded)));
     });

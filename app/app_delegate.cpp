@@ -42,6 +42,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -197,9 +198,7 @@ bool AppDelegate::applicationDidFinishLaunching()
                                 refreshFloatingTimer();
                             },
                             [this] { controller_->beginEmergencyExit(); }, [this] { requestQuit(); }});
-    statusItem_ = std::make_unique<platform::StatusItem>(statusMenu_.get(), env_.statusItemKind);
-    statusItem_->setIcon(markIcon());
-    statusItem_->setAccessibleName(AppStrings::current().appName);
+    // The status item itself comes once the main window shows (finishAfterFirstFrame).
 
     // 10-14. Shields, panels and the hot key.
     overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_);
@@ -258,11 +257,58 @@ bool AppDelegate::applicationDidFinishLaunching()
     refreshActivationPolicy();
 
     // 22-23.
-    if (!options_.launchedByWatchdog) {
+    const bool keepRunning = !options_.launchedByWatchdog || resumed || !controller_->overlay().isNone();
+    if (!options_.launchedByWatchdog)
         showMainWindow();
-        return true;
+    if (keepRunning)
+        scheduleAfterFirstFrame();
+    return keepRunning;
+}
+
+void AppDelegate::scheduleAfterFirstFrame()
+{
+    QWindow *window = mainWindow_ && mainWindow_->isVisible() ? mainWindow_->windowHandle() : nullptr;
+    if (!window || window->isExposed()) {
+        QTimer::singleShot(0, this, &AppDelegate::finishAfterFirstFrame);
+        return;
     }
-    return resumed || !controller_->overlay().isNone();
+    firstFrameWindow_ = window;
+    window->installEventFilter(this);
+    // Should the window never come on the screen, the rest comes all the same.
+    QTimer::singleShot(kFirstFrameWaitMs, this, &AppDelegate::finishAfterFirstFrame);
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == firstFrameWindow_ && firstFrameWindow_
+        && ((event->type() == QEvent::Expose && firstFrameWindow_->isExposed()) || event->type() == QEvent::Hide)) {
+        firstFrameWindow_->removeEventFilter(this);
+        firstFrameWindow_ = nullptr;
+        // Queued, so the window paints this frame first.
+        QTimer::singleShot(0, this, &AppDelegate::finishAfterFirstFrame);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::finishAfterFirstFrame()
+{
+    if (firstFrameWindow_) {
+        firstFrameWindow_->removeEventFilter(this);
+        firstFrameWindow_ = nullptr;
+    }
+    statusItem();
+}
+
+platform::StatusItem *AppDelegate::statusItem()
+{
+    // Only a launched program has one; a second copy never makes it.
+    if (!statusItem_ && controller_ && statusMenu_) {
+        statusItem_ = std::make_unique<platform::StatusItem>(statusMenu_.get(), env_.statusItemKind);
+        statusItem_->setIcon(markIcon());
+        statusItem_->setAccessibleName(AppStrings::current().appName);
+        refreshStatusItem();
+    }
+    return statusItem_.get();
 }
 
 bool AppDelegate::applicationShouldTerminate()
@@ -458,13 +504,13 @@ void AppDelegate::menuNeedsUpdate(QMenu *menu)
 void AppDelegate::languageMayHaveChanged()
 {
     applyWindowAppearance();
-    if (!statusItem_)
-        return;
     const AppStrings &s = AppStrings::current();
     if (mainWindow_) {
         mainWindow_->setWindowTitle(s.appName);
         mainWindow_->setMenuBar(makeMainMenu());
     }
+    if (!statusItem_)
+        return;
     statusItem_->setAccessibleName(s.appName);
     refreshStatusItem();
 }

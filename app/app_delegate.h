@@ -27,6 +27,7 @@ class ThoughtHotKey;
 #include <QMainWindow>
 class QMenu;
 class QMenuBar;
+class QWindow;
 
 namespace platform {
 class HotKey;
@@ -109,7 +110,8 @@ public:
     AppData *data() const { return data_.get(); }
     SessionController *controller() const { return controller_.get(); }
     platform::Workspace *workspace() const { return env_.workspace.get(); }
-    platform::StatusItem *statusItem() const { return statusItem_.get(); }
+    // Made once the main window's first frame is on the screen, or here when asked sooner.
+    platform::StatusItem *statusItem();
     OverlayWindows *overlayWindows() const { return overlayWindows_.get(); }
     BackdropWindows *backdropWindows() const { return backdropWindows_.get(); }
     FloatingTimer *floatingTimer() const { return floatingTimer_.get(); }
@@ -122,7 +124,14 @@ public:
     void hideMainWindowDuringSession();
     void refreshActivationPolicy();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // What the first frame of the main window does not need waits until that frame is
+    // painted, so the window comes sooner.
+    void scheduleAfterFirstFrame();
+    void finishAfterFirstFrame();
     void makeMissingServices(const QString &dataDirectory);
     void applyWindowAppearance();
     // Says that nothing can be saved and where: on the screen, in the log if it can be written.
@@ -146,6 +155,8 @@ private:
     std::unique_ptr<platform::TerminationSignals> termination_;
     std::unique_ptr<platform::ReopenChannel> reopen_;
     QPointer<QMainWindow> mainWindow_;
+    QPointer<QWindow> firstFrameWindow_;
+    static constexpr int kFirstFrameWaitMs = 2000;
     bool isSystemShuttingDown_ = false;
     // Without a taskbar entry: the program starts that way.
     bool accessory_ = true;

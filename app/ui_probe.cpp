@@ -3,6 +3,7 @@
 #include "app/ui/segmented_bar.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QJsonArray>
@@ -90,6 +91,30 @@ void describe(QWidget *w, QWidget *window, QJsonArray &out)
                               rectOf(QRect(menu->mapToGlobal(menu->actionGeometry(a).topLeft()),
                                            menu->actionGeometry(a).size()), ratio)}};
             out.append(item);
+        }
+    }
+    // So are the rows of a list: each row in sight is listed with its text and tick.
+    if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+        const QAbstractItemModel *model = view->model();
+        const QRect seen = view->viewport()->rect();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, view->rootIndex());
+            const QRect r = view->visualRect(index);
+            if (!r.intersects(seen))
+                continue;
+            out.append(QJsonObject{
+                {QStringLiteral("class"), QStringLiteral("QModelIndex")},
+                {QStringLiteral("window"), QString::number(window->winId())},
+                {QStringLiteral("windowClass"), QString::fromLatin1(window->metaObject()->className())},
+                {QStringLiteral("name"), QString()},
+                {QStringLiteral("accessible"), index.data(Qt::AccessibleTextRole).toString()},
+                {QStringLiteral("text"), index.data(Qt::DisplayRole).toString()},
+                {QStringLiteral("tip"), index.data(Qt::ToolTipRole).toString()},
+                {QStringLiteral("enabled"), bool(model->flags(index) & Qt::ItemIsEnabled)},
+                {QStringLiteral("focus"), view->hasFocus() && view->currentIndex() == index},
+                {QStringLiteral("checked"), index.data(Qt::CheckStateRole).toInt() == Qt::Checked},
+                {QStringLiteral("rect"),
+                 rectOf(QRect(view->viewport()->mapToGlobal(r.topLeft()), r.size()), ratio)}});
         }
     }
     // A segmented bar paints its options: each is listed like a widget with its own place.

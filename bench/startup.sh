@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The real program inside a private X server with a window manager: how long a start takes
-# until the event loop runs with the status item up, how much memory a running session holds,
-# and how much CPU it uses while it idles.
+# The real program inside a private X server with a window manager, every footprint figure
+# in one run: how long a start takes until the main window's first frame is on the screen
+# (with no history and with ten years of 30,000 records), how much memory a running session
+# holds with that history, how much CPU it uses while it idles, and how soon a blocked
+# activation brings every shield up.
 # Usage: bench/startup.sh [BUILD_DIR] [CPU_SECONDS]   (CPU_SECONDS defaults to 60)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -15,35 +17,43 @@ if [[ -z ${SORVANEL_BENCH_INSIDE_X11:-} ]]; then
 fi
 
 program=$(realpath "$build/bin/sorvanel")
-[[ -x $program ]] || { echo "startup.sh: no program at $program" >&2; exit 1; }
+writer=$(realpath "$build/bin/bench_stats")
+shields=$(realpath "$build/bin/bench_overlay_shields")
+for tool in "$program" "$writer" "$shields"; do
+  [[ -x $tool ]] || { echo "startup.sh: build sorvanel, bench_stats and bench_overlay_shields first ($tool)" >&2; exit 1; }
+done
 # The real desktop platform, whatever the caller's test settings say.
 unset QT_QPA_PLATFORM
 work=$(mktemp -d)
 
-# Every process that belongs to this run: it carries the private folder in its arguments
+# Every process that belongs to a FOLDER of this run: it carries the folder in its arguments
 # (the guard's lock path) or in its environment (the program and its relaunches).
 ours() {
   local p
   for p in /proc/[0-9]*; do
     p=${p#/proc/}
     [[ $p == "$$" || $p == "$BASHPID" ]] && continue
-    if grep -qaF -- "$work" "/proc/$p/cmdline" 2>/dev/null || grep -qaF -- "$work" "/proc/$p/environ" 2>/dev/null; then
+    if grep -qaF -- "$1" "/proc/$p/cmdline" 2>/dev/null || grep -qaF -- "$1" "/proc/$p/environ" 2>/dev/null; then
       echo "$p"
     fi
   done
 }
 
-cleanup() {
+# Ends every process of FOLDER, guards first, so none of them starts the program again.
+end_all() {
   local round p
-  # Guards first, so none of them starts the program again.
   for round in 1 2 3; do
-    for p in $(ours); do
+    for p in $(ours "$1"); do
       grep -qaF -- "sorvanel-guard" "/proc/$p/cmdline" 2>/dev/null && kill -KILL "$p" 2>/dev/null || true
     done
-    for p in $(ours); do kill -KILL "$p" 2>/dev/null || true; done
-    [[ -z $(ours) ]] && break
+    for p in $(ours "$1"); do kill -KILL "$p" 2>/dev/null || true; done
+    [[ -z $(ours "$1") ]] && break
     sleep 0.2
   done
+}
+
+cleanup() {
+  end_all "$work"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -55,17 +65,19 @@ now_ns() { date +%s%N; }
 launch() {
   local home=$1; shift
   mkdir -p "$home/data/Sorvanel" "$home/config"
+  [[ -z ${history_file:-} ]] || cp "$history_file" "$home/data/Sorvanel/history.json"
   XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config SORVANEL_REPORT_READY=$(now_ns) \
     "$program" "$@" >"$home/out" 2>"$home/err" &
   echo $!
 }
 
-# Waits until the program reported its first event-loop turn; prints the milliseconds.
+# Waits until the program reported the main window's first frame; prints the milliseconds
+# since the launch and, after them, the milliseconds of processor time the start used.
 await_ready() {
   local home=$1 i
   for i in $(seq 1 500); do
     if grep -q 'ready after' "$home/out" 2>/dev/null; then
-      sed -n 's/.*ready after \([0-9.]*\) ms.*/\1/p' "$home/out" | head -n1
+      sed -n 's/.*ready after \([0-9.]*\) ms (\([0-9.]*\) ms of processor time).*/\1 \2/p' "$home/out" | head -n1
       return 0
     fi
     sleep 0.02
@@ -100,38 +112,72 @@ cpu_ticks() {
 
 rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
-# ---- 1. Start-up: process start to the event loop running with the status item up.
-times=()
+"$writer" --write-history="$work/history.json"
+
+# ---- 1. Start-up: process start to the main window's first frame painted, with no history
+# and with 30,000 records, interleaved so that a busy machine weighs on both alike.
+# The memory of each start is read half a second after its first frame.
+empty=(); long=(); empty_cpu=(); long_cpu=(); empty_rss=(); long_rss=()
 for run in $(seq 1 "$start_runs"); do
-  home=$work/start-$run
-  pid=$(launch "$home")
-  ms=$(await_ready "$home")
-  times+=("$ms")
-  stop "$pid"
+  for kind in empty long; do
+    home=$work/start-$kind-$run
+    history_file=
+    [[ $kind == long ]] && history_file=$work/history.json
+    pid=$(launch "$home")
+    read -r ms cpu_ms <<<"$(await_ready "$home")"
+    sleep 0.5
+    mb=$(rss_mb "$pid")
+    if [[ $kind == long ]]; then
+      long+=("$ms"); long_cpu+=("$cpu_ms"); long_rss+=("$mb")
+    else
+      empty+=("$ms"); empty_cpu+=("$cpu_ms"); empty_rss+=("$mb")
+    fi
+    stop "$pid"
+  done
 done
-start_median=$(printf '%s\n' "${times[@]}" | median)
-printf 'start-up to running event loop: median %s ms over %d runs (runs: %s)   target < 300 ms\n' \
-  "$start_median" "$start_runs" "${times[*]}"
+history_file=
+printf 'start to main window shown, no history:     median %s ms over %d runs (runs: %s)   target < 100 ms\n' \
+  "$(printf '%s\n' "${empty[@]}" | median)" "$start_runs" "${empty[*]}"
+printf 'start to main window shown, 30,000 records: median %s ms over %d runs (runs: %s)   target < 100 ms\n' \
+  "$(printf '%s\n' "${long[@]}" | median)" "$start_runs" "${long[*]}"
+printf 'processor time of those starts: median %s ms with no history, %s ms with 30,000 records\n' \
+  "$(printf '%s\n' "${empty_cpu[@]}" | median)" "$(printf '%s\n' "${long_cpu[@]}" | median)"
+printf 'resident memory after the start, no history:     median %s MB\n' "$(printf '%s\n' "${empty_rss[@]}" | median)"
+printf 'resident memory after the start, 30,000 records: median %s MB   target < 50 MB\n' \
+  "$(printf '%s\n' "${long_rss[@]}" | median)"
 
 # ---- 2 and 3. A running session resumed from its saved file: memory, then idle CPU.
-home=$work/session
-mkdir -p "$home/data/Sorvanel"
-started=$(awk -v t="$(date +%s.%N)" 'BEGIN { printf "%.3f", t - 978307200 }')
-id=$(tr 'a-f' 'A-F' </proc/sys/kernel/random/uuid)
-cat >"$home/data/Sorvanel/active-session.json" <<EOF
+# Starts a session saved a moment ago on HOME_DIR and waits until it runs and has settled;
+# prints the pid.
+resume_session() {
+  local home=$1 started id pid
+  mkdir -p "$home/data/Sorvanel"
+  started=$(awk -v t="$(date +%s.%N)" 'BEGIN { printf "%.3f", t - 978307200 }')
+  id=$(tr 'a-f' 'A-F' </proc/sys/kernel/random/uuid)
+  cat >"$home/data/Sorvanel/active-session.json" <<EOF
 {"id":"$id","profileName":"Bench","mode":"pomodoro","intent":"measure","startedAt":$started,
  "segments":[{"kind":"work","duration":7200}],"allowedBundleIDs":[],"allowedDomains":[],
  "attempts":0,"returns":0,"hiddenBundleIDs":[]}
 EOF
-pid=$(launch "$home")
-await_ready "$home" >/dev/null
-# Let the first ticks, the shields' panels and the guard settle.
-sleep 3
-if ! grep -q 'session resumed' "$home/data/Sorvanel/events.log" 2>/dev/null; then
-  echo "startup.sh: the saved session did not resume" >&2
-  cat "$home/data/Sorvanel/events.log" >&2 2>/dev/null || true
-  exit 1
-fi
+  pid=$(launch "$home")
+  await_ready "$home" >/dev/null
+  # Let the first ticks, the shields' panels and the guard settle.
+  sleep 3
+  if ! grep -q 'session resumed' "$home/data/Sorvanel/events.log" 2>/dev/null; then
+    echo "startup.sh: the saved session did not resume" >&2
+    cat "$home/data/Sorvanel/events.log" >&2 2>/dev/null || true
+    exit 1
+  fi
+  echo "$pid"
+}
+
+pid=$(resume_session "$work/session-empty")
+rss_empty=$(rss_mb "$pid")
+end_all "$work/session-empty"
+
+history_file=$work/history.json
+pid=$(resume_session "$work/session")
+history_file=
 rss_start=$(rss_mb "$pid")
 
 hz=$(getconf CLK_TCK)
@@ -141,9 +187,19 @@ t1=$(now_ns); c1=$(cpu_ticks "$pid")
 rss_end=$(rss_mb "$pid")
 hwm=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
 cpu=$(awk -v c="$((c1 - c0))" -v hz="$hz" -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * (c / hz) / (ns / 1e9) }')
+end_all "$work/session"
 
-printf 'resident memory during a session: %s MB after settling, %s MB after %s s (peak %s MB)   target < 80 MB\n' \
+printf 'resident memory during a session, no history:     %s MB after settling\n' "$rss_empty"
+printf 'resident memory during a session, 30,000 records: %s MB after settling, %s MB after %s s (peak %s MB)   target < 50 MB\n' \
   "$rss_start" "$rss_end" "$cpu_seconds" "$hwm"
-printf 'CPU while a session idles: %s %% of one core over %s s (%d ticks at %d Hz)   target < 1 %%\n' \
+printf 'CPU while a session idles (30,000 records): %s %% of one core over %s s (%d ticks at %d Hz)   target < 0.5 %%\n' \
   "$cpu" "$cpu_seconds" "$((c1 - c0))" "$hz"
-stop "$pid"
+
+# ---- 4. A blocked activation to every shield mapped, as another X client sees the maps.
+shield_json=$(SORVANEL_BENCH_PRIVATE_X11=1 SORVANEL_FONT_DIR=${SORVANEL_FONT_DIR:-$build/bin/Fonts} \
+  "$shields" --benchmark_filter='^BM_ShieldsUp/' --benchmark_format=json 2>/dev/null)
+shield_ms=$(sed -n 's/.*"median_ms": *\([0-9.e+-]*\).*/\1/p' <<<"$shield_json" | head -n1)
+screens=$(sed -n 's/.*"screens": *\([0-9.e+-]*\).*/\1/p' <<<"$shield_json" | head -n1)
+[[ -n $shield_ms ]] || { echo "startup.sh: the shield benchmark gave no figure" >&2; exit 1; }
+printf 'blocked activation to every shield mapped: median %.2f ms over 50 activations (%d screens)   target < 10 ms\n' \
+  "$shield_ms" "${screens%.*}"

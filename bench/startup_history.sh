@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whether a long history slows the start: the real program inside a private X server,
 # started with an empty history and with ten years of sessions (30,000 records), each
-# timed from launch to its first event-loop turn with the main window up.
+# timed from launch to the main window's first frame on the screen.
 # Goal: the long history starts within 10 % of the empty one.
 # Usage: bench/startup_history.sh [BUILD_DIR]
 set -euo pipefail

@@ -83,14 +83,25 @@ int AppFonts::registerFonts(const QString &directory)
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty())
             continue;
-        // The face is known by the file's own name of it, so a renamed file still counts.
+        // A file named for its face is that face; any other is known by the font's own name
+        // of itself, so a renamed file still counts. Reading that name loads the whole font
+        // once more, which the start does not need for the files as shipped.
+        const QString baseName = QFileInfo(name).completeBaseName();
+        bool named = false;
+        for (std::size_t i = 0; i < kFaces.size(); ++i) {
+            if (baseName == faceName(kFaces[i])) {
+                r.faces[i] = RegisteredFace{families.first(), weightOf(kFaces[i])};
+                named = true;
+            }
+        }
+        if (named)
+            continue;
         const QRawFont raw(path, 12);
         if (!raw.isValid())
             continue;
         const QString styled = raw.familyName() + QLatin1Char('-') + raw.styleName().remove(QLatin1Char(' '));
         for (std::size_t i = 0; i < kFaces.size(); ++i) {
-            if (styled.compare(faceName(kFaces[i]), Qt::CaseInsensitive) == 0
-                || QFileInfo(name).completeBaseName() == faceName(kFaces[i]))
+            if (styled.compare(faceName(kFaces[i]), Qt::CaseInsensitive) == 0)
                 r.faces[i] = RegisteredFace{families.first(), weightOf(kFaces[i])};
         }
     }

@@ -334,6 +334,29 @@ TEST_F(AppDataTest, HistoryReadInTheBackgroundIsWhatEveryPathSees)
     data.reset();
 }
 
+TEST_F(AppDataTest, LongHistoryReadsBackWithOneCopyOfEachRepeatedText)
+{
+    // Two profiles in turn; a goal kept over two sessions in a row, then a new one.
+    QList<SessionRecord> saved;
+    for (int i = 0; i < 6; ++i) {
+        SessionRecord r = record(i % 2 ? "Writing" : "زبان", 1000.0 * (6 - i));
+        r.intent = i < 2 ? QStringLiteral("Chapter one") : i < 4 ? QStringLiteral("Chapter two") : QString();
+        saved.append(r);
+    }
+    {
+        auto data = open();
+        data->setHistory(saved);
+    }
+    auto data = open();
+    const QList<SessionRecord> &read = data->history();
+    ASSERT_EQ(read, saved);
+    EXPECT_EQ(read[0].profileName.constData(), read[2].profileName.constData());
+    EXPECT_EQ(read[1].profileName.constData(), read[5].profileName.constData());
+    EXPECT_NE(read[0].profileName.constData(), read[1].profileName.constData());
+    EXPECT_EQ(read[0].intent.constData(), read[1].intent.constData());
+    EXPECT_EQ(read[2].intent.constData(), read[3].intent.constData());
+}
+
 TEST_F(AppDataTest, FailedWritesDuringClearAndRestoreLoseNothing)
 {
     // A folder where a file should go makes its write fail.

@@ -244,6 +244,39 @@ TEST_F(AppDelegateTest, NormalLaunchShowsTheMainWindowAndTheStatusItem)
     EXPECT_TRUE(lock->isHeld());
 }
 
+TEST_F(AppDelegateTest, StatusItemComesRightAfterTheMainWindowsFirstFrame)
+{
+    const auto strip = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("statusStrip"))
+                return w;
+        return static_cast<QWidget *>(nullptr);
+    };
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(delegate->mainWindow()->isVisible());
+    // Nothing but the window's own first frame comes before the window.
+    EXPECT_EQ(strip(), nullptr);
+    for (int turn = 0; turn < 20 && !strip(); ++turn)
+        QApplication::processEvents();
+    ASSERT_NE(strip(), nullptr);
+    EXPECT_TRUE(strip()->isVisible());
+    EXPECT_EQ(delegate->statusItem()->strip(), strip());
+    EXPECT_EQ(strip()->accessibleName(), QStringLiteral("Quenlow"));
+}
+
+TEST_F(AppDelegateTest, WatchdogRelaunchWithASessionGetsItsStatusItemAtTheFirstTurn)
+{
+    saveSession(makeSession({Segment{SegmentKind::work, 600}}, kT0 - 60));
+    ASSERT_TRUE(launch({QStringLiteral("--watchdog")}));
+    EXPECT_EQ(delegate->mainWindow(), nullptr);
+    QApplication::processEvents();
+    bool found = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        found = found || (w->objectName() == QLatin1String("statusStrip") && w->isVisible());
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(statusTitle().isEmpty());
+}
+
 TEST_F(AppDelegateTest, SecondCopyEndsItsLaunchWithoutWritingOrShowingAnything)
 {
     const int windowsBefore = int(QApplication::topLevelWidgets().size());

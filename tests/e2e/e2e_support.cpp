@@ -14,8 +14,11 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -250,8 +253,60 @@ bool ProgramFixture::click(const Match &m, int ms) const
     return true;
 }
 
+namespace {
+
+// Gives every character of the text that the keyboard map lacks a key of its own, and
+// leaves it there. Left to itself, xdotool maps such a character for one key press and
+// restores the map at once; a program that reads the map after the restore gets another
+// character or none (Persian text lost letters that way).
+void keepKeysFor(const QString &text)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_setup_t *setup = xcb_connection_has_error(c) ? nullptr : xcb_get_setup(c);
+    xcb_get_keyboard_mapping_reply_t *map = nullptr;
+    if (setup)
+        map = xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
+    if (!map) {
+        xcb_disconnect(c);
+        return;
+    }
+    const int perKey = map->keysyms_per_keycode;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+    QList<xcb_keysym_t> keys(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
+    std::free(map);
+    const qsizetype count = perKey > 0 ? keys.size() / perKey : 0;
+    qsizetype spare = 0;
+    bool changed = false;
+    for (const uint cp : text.toUcs4()) {
+        const xcb_keysym_t sym = cp < 0x100 ? cp : (0x01000000 | cp);
+        if (cp < 0x20 || keys.contains(sym))
+            continue;
+        // The next key with nothing on it.
+        while (spare < count && std::any_of(keys.begin() + spare * perKey, keys.begin() + (spare + 1) * perKey,
+                                            [](xcb_keysym_t k) { return k != 0; }))
+            ++spare;
+        if (spare >= count)
+            break;
+        for (int i = 0; i < perKey; ++i)
+            keys[spare * perKey + i] = sym;
+        xcb_change_keyboard_mapping(c, 1, xcb_keycode_t(setup->min_keycode + spare), uint8_t(perKey),
+                                    keys.constData() + spare * perKey);
+        changed = true;
+    }
+    if (changed) {
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        // The program reads the new map when it hears of the change.
+        QTest::qWait(200);
+    }
+    xcb_disconnect(c);
+}
+
+} // namespace
+
 void ProgramFixture::type(const QString &text) const
 {
+    keepKeysFor(text);
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text});
 }

@@ -38,7 +38,8 @@ QByteArray environmentOf(qint64 pid);
 // Whether the process was started as this program (its first argument).
 bool startedAs(qint64 pid, const QString &program);
 
-// One visible widget of the program, or one entry of an open menu (class "QAction").
+// One visible widget of the program, one entry of an open menu (class "QAction") or one
+// row in sight of a list (class "QModelIndex": its text, its tick as `checked`).
 struct UiNode {
     QString className, windowClass, name, accessible, text, tip, placeholder;
     quint64 window = 0;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 namespace {
 
@@ -96,11 +97,16 @@ TEST_F(ThemeTest, BackgroundFollowsTheCurrentThemeUnlessItHasItsOwn)
     EXPECT_EQ(ThemeBackground::glowRadius(QSizeF(800, 600)), 600);
     EXPECT_EQ(ThemeBackground::glowRadius(QSizeF(300, 1000)), 750);
 
-    // The glow colours are in the picture: the top-right corner is nearer glowA than the base.
+    // The glow colours are in the picture: the top-right corner is glowA, give or take the
+    // rounding of a smoothly scaled picture, and the base far from both glows.
     follows.resize(400, 300);
     const QImage image = follows.grab().toImage();
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    };
     const QColor corner = image.pixelColor(int(0.92 * 400), int(0.04 * 300));
-    EXPECT_EQ(corner.rgb(), Theme::colors(ColorTheme::aurora).glowA.rgb());
+    EXPECT_TRUE(near(corner, Theme::colors(ColorTheme::aurora).glowA)) << qPrintable(corner.name());
+    EXPECT_FALSE(near(corner, Theme::colors(ColorTheme::aurora).base));
 }
 
 TEST_F(ThemeTest, ScreenshotsOfBackgroundAndMark)
