@@ -55,11 +55,11 @@ DisplaySettingsRows::DisplaySettingsRows(AppData &data, QWidget *parent) : QWidg
     column->setSpacing(14);
 
     backdrop_ = new AppToggle(QString(), data_.settings().showQuoteBackdrop);
-    backdropRow_ = new SettingRow(QStringLiteral("format-justify-left"), QString(), std::nullopt, backdrop_, this);
+    backdropRow_ = new SettingRow(QStringLiteral("text.quote"), QString(), std::nullopt, backdrop_, this);
     column->addWidget(backdropRow_);
     column->addWidget(new Hairline(this));
     floatingTimer_ = new AppToggle(QString(), data_.settings().showFloatingTimer);
-    floatingTimerRow_ = new SettingRow(QStringLiteral("alarm"), QString(), std::nullopt, floatingTimer_, this);
+    floatingTimerRow_ = new SettingRow(QStringLiteral("clock.fill"), QString(), std::nullopt, floatingTimer_, this);
     column->addWidget(floatingTimerRow_);
 
     connect(backdrop_, &AppToggle::isOnChanged, this,
@@ -95,7 +95,7 @@ DoNotDisturbRows::DoNotDisturbRows(AppData &data, QWidget *parent) : QWidget(par
     column->setSpacing(14);
 
     toggle_ = new AppToggle(QString(), data_.settings().useFocusShortcuts);
-    toggleRow_ = new SettingRow(QStringLiteral("weather-clear-night"), QString(), std::nullopt, toggle_, this);
+    toggleRow_ = new SettingRow(QStringLiteral("moon.fill"), QString(), std::nullopt, toggle_, this);
     column->addWidget(toggleRow_);
     connect(toggle_, &AppToggle::isOnChanged, this,
             [this](bool on) { editSettings(data_, [on](AppSettings &s) { s.useFocusShortcuts = on; }); });

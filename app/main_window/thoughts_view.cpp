@@ -44,7 +44,7 @@ ThoughtsView::ThoughtsView(AppData &data, QWidget *parent) : QWidget(parent), da
     emptyColumn->setContentsMargins(0, 50, 0, 50);
     emptyColumn->setSpacing(12);
     // The badge is decoration; a screen reader reads the sentence.
-    auto *badge = new IconBadge(QStringLiteral("chat-message-new"), 52, empty_);
+    auto *badge = new IconBadge(QStringLiteral("lightbulb.fill"), 52, empty_);
     badge->setAccessibleName(QString());
     emptyColumn->addWidget(badge, 0, Qt::AlignHCenter);
     emptyLabel_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, empty_);

@@ -1,5 +1,6 @@
 #include "app/main_window/time_slider.h"
 
+#include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
@@ -18,12 +19,26 @@ int sliderPosition(qint64 value)
     return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+QString rgb(const QColor &c) { return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()); }
+
+// A thin track filled with the accent up to a round knob: the style's own square grey
+// handle belongs to no theme.
 void tint(QSlider *slider)
 {
     const ThemeColors c = Theme::current();
-    QPalette p = slider->palette();
-    p.setColor(QPalette::Highlight, c.accent);
-    slider->setPalette(p);
+    // The pages of a style sheet do not follow the layout direction: right to left, the
+    // filled part is the one after the knob. The soft colour is translucent, so nothing
+    // is drawn beneath the pages.
+    const bool rtl = AppLayout::direction(Appearance::shared().language()) == Qt::RightToLeft;
+    const QString filled = rgb(c.accent), empty = rgb(c.accentSoft);
+    slider->setStyleSheet(
+        QStringLiteral("QSlider { min-height: 22px; }"
+                       "QSlider::groove:horizontal { height: 4px; background: transparent; }"
+                       "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %1; }"
+                       "QSlider::add-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
+                       "QSlider::handle:horizontal { width: 18px; margin: -7px 0; border-radius: 9px;"
+                       " background: %3; border: 1px solid %4; }")
+            .arg(rtl ? empty : filled, rtl ? filled : empty, rgb(QColor(Qt::white)), rgb(c.line)));
 }
 
 } // namespace
@@ -55,7 +70,10 @@ TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const Timing
     connect(slider_, &QSlider::valueChanged, this, [this](int position) { positionReported(position); });
     connect(slider_, &QSlider::sliderReleased, this, &TimeSlider::released);
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { tint(slider_); });
-    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] { refresh(); });
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
+        tint(slider_);
+        refresh();
+    });
     refresh();
 }
 

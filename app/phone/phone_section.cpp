@@ -42,13 +42,13 @@ PhoneSection::PhoneSection(PhoneLink &link, Binding<bool> lockPhoneToo, QWidget 
     QWidget *surface = card_->surface();
 
     connectButton_ = new SoftButtonStyle(QString(), surface);
-    connectRow_ = new SettingRow(QStringLiteral("phone"), QString(), std::nullopt, connectButton_, surface);
+    connectRow_ = new SettingRow(QStringLiteral("qrcode"), QString(), std::nullopt, connectButton_, surface);
     codeCard_ = new PairingCodeCard(link_, surface);
     disconnectButton_ = new SoftButtonStyle(QString(), surface);
-    connectedRow_ = new SettingRow(QStringLiteral("phone"), QString(), std::nullopt, disconnectButton_, surface);
+    connectedRow_ = new SettingRow(QStringLiteral("iphone"), QString(), std::nullopt, disconnectButton_, surface);
     divider_ = new Divider(surface);
     lockToggle_ = new AppToggle(QString(), false, surface);
-    lockRow_ = new SettingRow(QStringLiteral("system-lock-screen"), QString(), std::nullopt, lockToggle_, surface);
+    lockRow_ = new SettingRow(QStringLiteral("lock.fill"), QString(), std::nullopt, lockToggle_, surface);
 
     QVBoxLayout *body = card_->bodyLayout();
     body->addWidget(connectRow_);

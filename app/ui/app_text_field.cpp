@@ -126,8 +126,15 @@ void AppTextField::configure()
     setPalette(p);
     setAccessibleName(placeholder_);
 
+    // The font's descent is deep enough for Persian, so Latin letters sit high in the line:
+    // left-to-right text moves down by the difference to look centred in its box.
     const int inset = int(std::lround(verticalInset()));
-    setViewportMargins(0, inset, 0, inset);
+    int lift = 0;
+    if (textDirection() == Qt::LeftToRight) {
+        const QFontMetricsF m(AppFonts::font(AppFontFace::regular, size_));
+        lift = std::clamp(int(std::lround(lineHeight() / 2.0 - (m.ascent() - m.capHeight() / 2))), 0, inset);
+    }
+    setViewportMargins(0, inset + lift, 0, inset - lift);
 
     if (composing_) {
         // Relaying out the stored text now would disturb the composition; the font and

@@ -1,9 +1,12 @@
 #include "app/ui/page.h"
 
+#include "app/ui/appearance.h"
+#include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +70,21 @@ private:
     QWidget *column_;
 };
 
+// A thin rounded handle in the theme's muted colour on no track: the style's own bar is a
+// grey block that no theme matches.
+QString scrollBarStyle(const ThemeColors &c)
+{
+    const auto rgba = [](QColor color, double alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(int(alpha * 255));
+    };
+    return QStringLiteral("QScrollBar:vertical { background: transparent; border: none; width: 10px; margin: 4px 2px; }"
+                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 40px; }"
+                          "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: %2; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+        .arg(rgba(c.muted, 0.45), rgba(c.muted, 0.75));
+}
+
 } // namespace
 
 Page::Page(const QString &title, const QString &subtitle, QWidget *content, QWidget *footer, QWidget *parent)
@@ -84,6 +102,10 @@ Page::Page(const QString &title, const QString &subtitle, QWidget *content, QWid
     // The window's background shows through.
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    bar->setStyleSheet(scrollBarStyle(Theme::current()));
+    connect(&Appearance::shared(), &Appearance::themeChanged, bar,
+            [bar] { bar->setStyleSheet(scrollBarStyle(Theme::current())); });
 
     column_ = new QWidget;
     auto *columnLayout = new QVBoxLayout(column_);

@@ -8,6 +8,8 @@
 #include "app/stats/stats_view.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
+#include "app/ui/icon_badge.h"
+#include "app/ui/symbols.h"
 #include "tests/app/main_window/main_window_fixture.h"
 
 #include <QMainWindow>
@@ -217,6 +219,18 @@ TEST_F(MainViewTest, RailTitlesFitOneLine)
             EXPECT_LE(b->titlePointSize(), 13);
             EXPECT_EQ(b->width(), 76);
         }
+    }
+}
+
+// A desktop without an icon theme (and every test machine) has none of the freedesktop
+// icons: a badge naming one shows only a dot.
+TEST_F(MainViewTest, EveryBadgeOnEveryPageIsASymbolOfTheProgramsOwn)
+{
+    for (MainTab tab : mainTab::allCases()) {
+        view->select(tab);
+        flushDeletes();
+        for (const IconBadge *badge : view->findChildren<IconBadge *>())
+            EXPECT_TRUE(Symbols::hasOwnPicture(badge->symbolName())) << badge->symbolName().toStdString();
     }
 }
 

@@ -223,6 +223,26 @@ TEST_F(AppTextFieldTest, AnEmptyFieldIsOneLineHighPlusItsInsets)
     EXPECT_EQ(field.heightForWidth(0), field.heightForWidth(1));
 }
 
+// Where the middle of the capitals of the first line lies, in the field's coordinates.
+double capitalsCentre(const AppTextField &field)
+{
+    const QFontMetricsF m(AppFonts::font(AppFontFace::regular, field.fontSize()));
+    return field.viewport()->geometry().top() + field.cursorRect().top() + m.ascent() - m.capHeight() / 2;
+}
+
+TEST_F(AppTextFieldTest, LeftToRightTextSitsInTheMiddleOfTheField)
+{
+    for (double size : {15.0, 18.0, 24.0}) {
+        AppTextField field(QStringLiteral("Goal"), size);
+        field.setLeftToRight(true);
+        field.setText(QStringLiteral("Writing"));
+        field.resize(300, field.heightForWidth(300));
+        EXPECT_NEAR(capitalsCentre(field), field.height() / 2.0, 1.0) << size;
+        // Moving the text takes no room: the field is as high as before.
+        EXPECT_EQ(field.height(), AppTextField(QStringLiteral("Goal"), size).heightForWidth(300));
+    }
+}
+
 TEST_F(AppTextFieldTest, TextOnThreeLinesIsThreeLinesHigh)
 {
     AppTextField field(QStringLiteral("Goal"), 16);
