@@ -43,6 +43,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 
 LaunchOptions LaunchOptions::fromArguments(const QStringList &arguments)
@@ -449,13 +450,20 @@ void AppDelegate::showMainWindow()
         QMenuBar *bar = mainWindow_->menuBar();
         mainWindow_->resize(980, 820 + (bar->isNativeMenuBar() ? 0 : bar->sizeHint().height()));
         if (QScreen *screen = QGuiApplication::primaryScreen())
-            mainWindow_->move(screen->availableGeometry().center() - mainWindow_->rect().center());
+            mainWindow_->move(mainWindowPosition(screen->availableGeometry(), mainWindow_->size()));
     }
     // A minimized window comes back; a maximized one stays maximized.
     mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
     mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
+}
+
+QPoint AppDelegate::mainWindowPosition(const QRect &area, const QSize &size)
+{
+    const QPoint centred = area.center() - QRect(QPoint(0, 0), size).center();
+    // The title bar must stay where the pointer can reach it.
+    return {std::max(centred.x(), area.left()), std::max(centred.y(), area.top())};
 }
 
 QMenuBar *AppDelegate::makeMainMenu()

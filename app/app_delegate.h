@@ -4,7 +4,10 @@
 #include "platform/status_item.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -91,6 +94,9 @@ public:
     // Asks the rule and ends the event loop when it agrees.
     void requestQuit();
     void showMainWindow();
+    // Where a new main window of that size goes: centred in the screen's free area, with
+    // its top-left corner kept inside it on a screen smaller than the window.
+    static QPoint mainWindowPosition(const QRect &area, const QSize &size);
     // The user started the program again while it runs: the main window comes forward.
     bool applicationShouldHandleReopen();
     void languageMayHaveChanged();

@@ -28,12 +28,7 @@ int px(double v) { return int(std::lround(v)); }
 void drawFittedLine(QPainter &p, const QRectF &rect, const QString &text, AppFontFace face, double points,
                     double least, Qt::LayoutDirection direction)
 {
-    QFont font = AppFonts::font(face, points);
-    double width = QFontMetricsF(font).horizontalAdvance(text);
-    if (width > rect.width() && width > 0) {
-        const double factor = std::max(least, rect.width() / width);
-        font = AppFonts::font(face, points * factor);
-    }
+    const QFont font = fittedLineFont(text, rect.width(), face, points, least);
     const QFontMetricsF fm(font);
     const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width());
     p.setFont(font);
@@ -44,6 +39,20 @@ void drawFittedLine(QPainter &p, const QRectF &rect, const QString &text, AppFon
 }
 
 } // namespace
+
+QFont fittedLineFont(const QString &text, double width, AppFontFace face, double points, double least)
+{
+    QFont font = AppFonts::font(face, points);
+    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural <= width || natural <= 0)
+        return font;
+    // Sizes are whole pixels: the share that fits exactly may round up to one that does not.
+    const int smallest = AppFonts::font(face, points * least).pixelSize();
+    font = AppFonts::font(face, std::max(points * least, points * width / natural));
+    while (QFontMetricsF(font).horizontalAdvance(text) > width && font.pixelSize() > smallest)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
 
 void paintRaised(QWidget *widget, double radius)
 {
@@ -250,6 +259,8 @@ void SummaryTile::set(const QString &value, const QString &label)
     const bool wider = value.size() != value_.size() || label.size() != label_.size();
     value_ = value;
     label_ = label;
+    // Both texts are painted; assistive technology meets the tile as one element.
+    setAccessibleName(value_ + QStringLiteral(", ") + label_);
     if (wider)
         updateGeometry();
     update();

@@ -132,3 +132,7 @@ private:
 
 // Fills a rounded rectangle of the theme's raised colour, the surface of cards and tiles.
 void paintRaised(QWidget *widget, double radius);
+
+// The face at the largest whole size, from `points` down to `least` of it, at which the
+// text fits the width on one line; the smallest of them when none does.
+QFont fittedLineFont(const QString &text, double width, AppFontFace face, double points, double least);

@@ -53,9 +53,13 @@ PatientReturnButton::PatientReturnButton(const Clock &clock, std::function<void(
         if (isReady() && action)
             action();
     });
-    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] { update(); });
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
+        refreshAccessibleName();
+        update();
+    });
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
     setEnabled(false);
+    refreshAccessibleName();
     setFixedSize(sizeHint());
 }
 
@@ -81,6 +85,7 @@ void PatientReturnButton::setInfo(const WarningInfo &info)
     shown_ = progress_;
     shownOpacity_ = isReady() ? 1.0 : 0.35;
     setEnabled(isReady());
+    refreshAccessibleName();
     update();
 }
 
@@ -95,8 +100,18 @@ void PatientReturnButton::step()
     progress_ = next;
     // Text, colours and the enabled state change at once; only the fill glides.
     setEnabled(isReady());
+    refreshAccessibleName();
     fill_->start();
     update();
+}
+
+void PatientReturnButton::refreshAccessibleName()
+{
+    // The text is painted; screen readers hear it through the accessible name.
+    const AppStrings &s = AppStrings::current();
+    const QString name = isReady() ? s.backToWork : s.breathing;
+    if (accessibleName() != name)
+        setAccessibleName(name);
 }
 
 double PatientReturnButton::scale() const { return OverlayScale::of(this); }

@@ -45,6 +45,7 @@ protected:
 
 private:
     double scale() const;
+    void refreshAccessibleName();
 
     const Clock &clock_;
     WarningInfo info_;

@@ -206,6 +206,28 @@ TEST(LaunchOptionsTest, WatchdogArgumentCountsOnlyAsAWholeWord)
             << c.arguments.join(u'|').toStdString();
 }
 
+TEST(MainWindowPlacementTest, CentredOnItsScreenButNeverAboveOrLeftOfIt)
+{
+    const struct {
+        const char *name;
+        QRect area;
+        QSize size;
+        QPoint at;
+    } cases[] = {
+        {"room to spare", QRect(0, 0, 1600, 1000), QSize(980, 842), QPoint(310, 79)},
+        {"screen to the right, below a panel", QRect(1600, 30, 1920, 1050), QSize(980, 842), QPoint(2070, 134)},
+        {"narrower than the window", QRect(0, 0, 800, 1000), QSize(980, 842), QPoint(0, 79)},
+        {"narrower, to the right", QRect(800, 0, 800, 1000), QSize(980, 842), QPoint(800, 79)},
+        {"lower than the window", QRect(0, 24, 1280, 700), QSize(980, 842), QPoint(150, 24)},
+        {"exactly the window", QRect(0, 0, 980, 842), QSize(980, 842), QPoint(0, 0)},
+    };
+    for (const auto &c : cases) {
+        const QPoint at = AppDelegate::mainWindowPosition(c.area, c.size);
+        EXPECT_EQ(at, c.at) << c.name;
+        EXPECT_TRUE(c.area.contains(at)) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------- launch paths
 
 TEST_F(AppDelegateTest, NormalLaunchShowsTheMainWindowAndTheStatusItem)

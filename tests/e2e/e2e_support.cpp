@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -323,7 +324,14 @@ void ProgramFixture::screenshot(const QString &name) const
     QDir().mkpath(dir + QStringLiteral("/journeys"));
     // Let the last input's repaint reach the server first.
     QTest::qWait(150);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    // Every screen in its place: with several monitors the X screen is shared among them.
+    const QRect whole = QGuiApplication::primaryScreen()->virtualGeometry();
+    QPixmap shot(whole.size());
+    shot.fill(Qt::black);
+    QPainter painter(&shot);
+    for (QScreen *screen : QGuiApplication::screens())
+        painter.drawPixmap(screen->geometry().topLeft() - whole.topLeft(), screen->grabWindow(0));
+    painter.end();
     shot.save(dir + QStringLiteral("/journeys/") + name + QStringLiteral(".png"));
 }
 

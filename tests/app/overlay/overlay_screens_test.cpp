@@ -124,6 +124,8 @@ TEST_F(ScreensTest, PatientButtonOpensOnlyWhenThePauseHasRunOut)
     button.show();
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.sizeHint(), QSize(340, 56));
+    // The painted text is what a screen reader hears.
+    EXPECT_EQ(button.accessibleName(), AppStrings::current().breathing);
 
     clock.advance(2.5);
     fire(button.stepTimer());
@@ -136,6 +138,7 @@ TEST_F(ScreensTest, PatientButtonOpensOnlyWhenThePauseHasRunOut)
     fire(button.stepTimer());
     EXPECT_TRUE(button.isReady());
     EXPECT_TRUE(button.isEnabled());
+    EXPECT_EQ(button.accessibleName(), AppStrings::current().backToWork);
     button.click();
     EXPECT_EQ(calls, 1);
     // Return never presses it: it takes no focus.
@@ -425,6 +428,8 @@ TEST_F(ScreensTest, SummaryTilesForDeepAndPomodoroRecords)
             EXPECT_EQ(values, c.values);
         EXPECT_EQ(values.size(), c.rounds ? 4 : 3);
         EXPECT_EQ(screen->shownTiles().last()->label(), AppStrings::current().thoughtsKept);
+        EXPECT_EQ(screen->shownTiles().last()->accessibleName(),
+                  screen->shownTiles().last()->value() + QStringLiteral(", ") + AppStrings::current().thoughtsKept);
     }
 
     // The thoughts tile follows the store while the summary shows.

@@ -1,9 +1,12 @@
 #include "app/overlay/overlay_pieces.h"
 #include "app/overlay/rotating_quote.h"
+#include "app/ui/app_fonts.h"
 #include "core/data_files.h"
 #include "tests/app/overlay/overlay_fixture.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -132,6 +135,26 @@ TEST_F(RotatingQuoteTest, SizesFollowTheOverlayScale)
     BreathingCircle circle(&root);
     EXPECT_EQ(circle.size(), QSize(102, 102));
     EXPECT_DOUBLE_EQ(circle.expansion(), 0.72);
+}
+
+TEST_F(RotatingQuoteTest, FittedLineIsTheLargestWholeSizeThatFits)
+{
+    const QString label = QStringLiteral("Festgehaltene Gedanken");
+    const QFont smallest = AppFonts::font(AppFontFace::regular, 15 * 0.8);
+    const double natural = QFontMetricsF(AppFonts::font(AppFontFace::regular, 15)).horizontalAdvance(label);
+    // Every width between the smallest size's and the natural one: the line fits whole.
+    for (int width = int(std::ceil(QFontMetricsF(smallest).horizontalAdvance(label))); width < natural; ++width) {
+        const QFont font = fittedLineFont(label, width, AppFontFace::regular, 15, 0.8);
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(label), width) << width;
+        const QFont larger = AppFonts::font(AppFontFace::regular, font.pixelSize() + 1);
+        EXPECT_GT(QFontMetricsF(larger).horizontalAdvance(label), width) << width;
+    }
+    // Room enough: the full size; far too little: the smallest, cut later.
+    EXPECT_EQ(fittedLineFont(label, natural + 1, AppFontFace::regular, 15, 0.8).pixelSize(),
+              AppFonts::font(AppFontFace::regular, 15).pixelSize());
+    EXPECT_EQ(fittedLineFont(label, 40, AppFontFace::regular, 15, 0.8).pixelSize(), smallest.pixelSize());
+    EXPECT_EQ(fittedLineFont(QString(), 0, AppFontFace::regular, 15, 0.8).pixelSize(),
+              AppFonts::font(AppFontFace::regular, 15).pixelSize());
 }
 
 TEST_F(RotatingQuoteTest, SummaryTileKeepsItsTextsOnOneLine)
