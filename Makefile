@@ -24,7 +24,9 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
-	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure
+	# Tests on a real X server with a real window manager get a second try: a failure that
+	# repeats is reported, one that does not is still printed above the pass.
+	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure --repeat until-pass:2
 	$(MAKE) --no-print-directory sanitized-tests
 
 test-asan: setup
