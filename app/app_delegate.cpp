@@ -291,10 +291,15 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 void AppDelegate::finishAfterFirstFrame()
 {
+    // The expose and the fallback timer both lead here; only the first counts.
+    if (firstFrameDone_)
+        return;
+    firstFrameDone_ = true;
     if (firstFrameWindow_) {
         firstFrameWindow_->removeEventFilter(this);
         firstFrameWindow_ = nullptr;
     }
+    emit firstFrameShown();
     statusItem();
 }
 

@@ -125,6 +125,10 @@ public:
     void hideMainWindowDuringSession();
     void refreshActivationPolicy();
 
+signals:
+    // The main window's first frame is on the screen (at once for a start without one).
+    void firstFrameShown();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -157,6 +161,7 @@ private:
     std::unique_ptr<platform::ReopenChannel> reopen_;
     QPointer<QMainWindow> mainWindow_;
     QPointer<QWindow> firstFrameWindow_;
+    bool firstFrameDone_ = false;
     static constexpr int kFirstFrameWaitMs = 2000;
     bool isSystemShuttingDown_ = false;
     // Without a taskbar entry: the program starts that way.

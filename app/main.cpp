@@ -7,15 +7,10 @@
 #include "platform/install_layout.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QPointer>
 #include <QSettings>
 #include <QThreadPool>
-#include <QTimer>
-#include <QWindow>
 #include <cstdio>
 #include <ctime>
-#include <memory>
 
 namespace {
 
@@ -26,56 +21,21 @@ qint64 nowNanoseconds()
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// For the start-up benchmark: says how long the start took once the main window's first
-// frame is painted on the screen, or at the first turn of the event loop when the start
-// shows no main window (a relaunch by the guard).
-class ReadyReport : public QObject {
-public:
-    explicit ReadyReport(qint64 from) : from_(from) {}
-
-    void watch(QWidget *mainWindow)
-    {
-        if (mainWindow && mainWindow->isVisible() && mainWindow->windowHandle()) {
-            window_ = mainWindow->windowHandle();
-            window_->installEventFilter(this);
-        } else {
-            QTimer::singleShot(0, this, [this] { report(); });
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
-            window_->removeEventFilter(this);
-            // Queued: the window paints this frame and sends it to the server first.
-            QTimer::singleShot(0, this, [this] { report(); });
-        }
-        return false;
-    }
-
-private:
-    void report()
-    {
-        if (reported_)
-            return;
-        reported_ = true;
-        timespec cpu{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        // The processor time as well, which a busy machine does not stretch as it does the wall clock.
-        std::printf("sorvanel ready after %.1f ms (%.1f ms of processor time)\n", double(nowNanoseconds() - from_) / 1e6,
-                    double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
-        std::printf("fonts from %s (%d faces)\n", qPrintable(AppFonts::defaultDirectory()),
-                    int(AppFonts::isAvailable(AppFontFace::regular)) + int(AppFonts::isAvailable(AppFontFace::medium))
-                        + int(AppFonts::isAvailable(AppFontFace::semiBold)) + int(AppFonts::isAvailable(AppFontFace::bold)));
-        std::printf("guard at %s\n", qPrintable(platform::InstallLayout::guardProgram()));
-        std::fflush(stdout);
-    }
-
-    qint64 from_;
-    QPointer<QWindow> window_;
-    bool reported_ = false;
-};
+// For the start-up benchmark: how long the start took, and where the guard and the fonts
+// were found.
+void reportReady(qint64 from)
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    // The processor time as well, which a busy machine does not stretch as it does the wall clock.
+    std::printf("sorvanel ready after %.1f ms (%.1f ms of processor time)\n", double(nowNanoseconds() - from) / 1e6,
+                double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
+    std::printf("fonts from %s (%d faces)\n", qPrintable(AppFonts::defaultDirectory()),
+                int(AppFonts::isAvailable(AppFontFace::regular)) + int(AppFonts::isAvailable(AppFontFace::medium))
+                    + int(AppFonts::isAvailable(AppFontFace::semiBold)) + int(AppFonts::isAvailable(AppFontFace::bold)));
+    std::printf("guard at %s\n", qPrintable(platform::InstallLayout::guardProgram()));
+    std::fflush(stdout);
+}
 
 } // namespace
 
@@ -83,8 +43,8 @@ int main(int argc, char **argv)
 {
     // For the start-up benchmark: SORVANEL_REPORT_READY holds the launch moment in
     // nanoseconds since the Unix epoch; once the main window's first frame is on the screen
-    // (ReadyReport) the program prints how long the start took. Without a usable value the
-    // time is counted from here.
+    // (at the first turn of the event loop for a start without one) the program prints how
+    // long the start took. Without a usable value the time is counted from here.
     const QByteArray readyFrom = qgetenv("SORVANEL_REPORT_READY");
     const qint64 enteredAt = nowNanoseconds();
 
@@ -111,19 +71,18 @@ int main(int argc, char **argv)
     QtTranslations qtTranslations;
 
     AppDelegate delegate(QApplication::arguments(), AppEnvironment{});
+    if (!readyFrom.isEmpty()) {
+        bool ok = false;
+        const qint64 launchedAt = readyFrom.toLongLong(&ok);
+        QObject::connect(&delegate, &AppDelegate::firstFrameShown, &app,
+                         [from = ok && launchedAt > 0 ? launchedAt : enteredAt] { reportReady(from); });
+    }
     if (!delegate.applicationDidFinishLaunching())
         return 0;
     UiProbe::startFromEnvironment(&app);
     if (display.wayland) {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sorvanel"), QStringLiteral("Sorvanel"));
         showWaylandNoticeOnce(settings);
-    }
-    std::unique_ptr<ReadyReport> readyReport;
-    if (!readyFrom.isEmpty()) {
-        bool ok = false;
-        const qint64 launchedAt = readyFrom.toLongLong(&ok);
-        readyReport = std::make_unique<ReadyReport>(ok && launchedAt > 0 ? launchedAt : enteredAt);
-        readyReport->watch(delegate.mainWindow());
     }
     return app.exec();
 }

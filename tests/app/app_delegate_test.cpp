@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QSignalSpy>
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
@@ -252,13 +253,17 @@ TEST_F(AppDelegateTest, StatusItemComesRightAfterTheMainWindowsFirstFrame)
                 return w;
         return static_cast<QWidget *>(nullptr);
     };
-    ASSERT_TRUE(launch());
+    make();
+    QSignalSpy firstFrame(delegate.get(), &AppDelegate::firstFrameShown);
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     ASSERT_TRUE(delegate->mainWindow()->isVisible());
     // Nothing but the window's own first frame comes before the window.
     EXPECT_EQ(strip(), nullptr);
+    EXPECT_EQ(firstFrame.count(), 0);
     for (int turn = 0; turn < 20 && !strip(); ++turn)
         QApplication::processEvents();
     ASSERT_NE(strip(), nullptr);
+    EXPECT_EQ(firstFrame.count(), 1);
     EXPECT_TRUE(strip()->isVisible());
     EXPECT_EQ(delegate->statusItem()->strip(), strip());
     EXPECT_EQ(strip()->accessibleName(), QStringLiteral("Quenlow"));
