@@ -74,8 +74,26 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
         profiles_ = {Profile(QStringLiteral("زبان"), SessionMode::deep),
                      Profile(QStringLiteral("کار"), SessionMode::pomodoro)};
     thoughts_ = store_.load<QList<Thought>>(dataFile::thoughts()).value_or(QList<Thought>());
+    clearedHistory_ = store_.load<QList<SessionRecord>>(dataFile::historyCleared()).value_or(QList<SessionRecord>());
+    settings_ = store_.load<AppSettings>(dataFile::settings()).value_or(AppSettings());
+    quoteDeck_ = store_.load<QuoteDeck>(dataFile::quoteDeck()).value_or(QuoteDeck());
+    rotateLogIfLarge();
+}
+
+AppData::~AppData()
+{
+    if (historyLoad_.valid())
+        historyLoad_.wait();
+    store_.setLogger({});
+}
+
+void AppData::beginReadingHistory() const
+{
+    if (historyReadBegun_)
+        return;
+    historyReadBegun_ = true;
     historyLoad_ = std::async(std::launch::async, [path = store_.path(dataFile::history()),
-                                                   limit = JSONStore::sizeLimit(dataFile::history())] {
+                                               limit = JSONStore::sizeLimit(dataFile::history())] {
         // Only the file and a list of its own: nothing shared is touched here. Anything but
         // a plain regular file of a sane size is left to the store's own reading on the main
         // thread, which sets such a file aside.
@@ -95,26 +113,16 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
             return Result();
         return Result(std::optional<QList<SessionRecord>>(std::move(decoded)));
     });
-    clearedHistory_ = store_.load<QList<SessionRecord>>(dataFile::historyCleared()).value_or(QList<SessionRecord>());
-    settings_ = store_.load<AppSettings>(dataFile::settings()).value_or(AppSettings());
-    quoteDeck_ = store_.load<QuoteDeck>(dataFile::quoteDeck()).value_or(QuoteDeck());
-    rotateLogIfLarge();
-}
-
-AppData::~AppData()
-{
-    if (historyLoad_.valid())
-        historyLoad_.wait();
-    store_.setLogger({});
 }
 
 void AppData::waitForHistory() const
 {
+    beginReadingHistory();
     if (!historyLoad_.valid())
         return;
     const auto read = historyLoad_.get();
     if (read) {
-        // Read as it was when the program started; no file then means no history.
+        // Read as it was when the read began; no file then means no history.
         history_ = read->value_or(QList<SessionRecord>());
         return;
     }

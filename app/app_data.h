@@ -39,7 +39,11 @@ public:
     // Trims the text; an empty note is refused.
     void addThought(const QString &text);
 
-    // Waits for the history read that the constructor started, on the first use only.
+    // Starts reading the history off the main thread; the first use starts it otherwise.
+    // The program starts it once its window is on the screen, so a long read does not
+    // compete with the start.
+    void beginReadingHistory() const;
+    // Waits for that read, on the first use only.
     const QList<SessionRecord> &history() const
     {
         waitForHistory();
@@ -100,6 +104,7 @@ private:
     // What the background read found: the records, or none when there was no file, or
     // nothing when the file is for the store's own careful reading.
     mutable std::future<std::optional<std::optional<QList<SessionRecord>>>> historyLoad_;
+    mutable bool historyReadBegun_ = false;
     mutable QList<SessionRecord> history_;
     QList<SessionRecord> clearedHistory_;
     AppSettings settings_;

@@ -14,6 +14,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_mark.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/hidden_window_buffers.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 #include "core/app_language.h"
@@ -170,6 +171,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     data_ = std::make_unique<AppData>(*store_, *env_.clock, env_.phoneLinkFactory);
     Appearance::shared().apply(data_->settings());
     AppLayout::install();
+    HiddenWindowBuffers::install();
     applyWindowAppearance();
     data_->onSettingsChange = [this] {
         languageMayHaveChanged();
@@ -286,6 +288,13 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
         // Queued, so the window paints this frame first.
         QTimer::singleShot(0, this, &AppDelegate::finishAfterFirstFrame);
     }
+    if (watched == mainWindow_ && event->type() == QEvent::Close) {
+        // Closing only hides the window: an accepted close would also drop its native side,
+        // and with it the way to give back its picture while it is hidden.
+        event->ignore();
+        mainWindow_->hide();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -301,6 +310,8 @@ void AppDelegate::finishAfterFirstFrame()
     }
     emit firstFrameShown();
     statusItem();
+    if (data_)
+        data_->beginReadingHistory();
 }
 
 platform::StatusItem *AppDelegate::statusItem()
@@ -446,6 +457,7 @@ void AppDelegate::showMainWindow()
     if (!mainWindow_) {
         mainWindow_ = new QMainWindow;
         mainWindow_->setObjectName(QStringLiteral("mainWindow"));
+        mainWindow_->installEventFilter(this);
         mainWindow_->setWindowTitle(AppStrings::current().appName);
         mainWindow_->setWindowIcon(markIcon());
         mainWindow_->setCentralWidget(new MainView(*controller_, *data_, MainTab::start));

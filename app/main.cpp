@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QThreadPool>
+#include <QTimer>
 #include <cstdio>
 #include <ctime>
 
@@ -21,15 +22,22 @@ qint64 nowNanoseconds()
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// For the start-up benchmark: how long the start took, and where the guard and the fonts
-// were found.
-void reportReady(qint64 from)
+// For the start-up benchmark: how long the start took until MOMENT, with the processor time
+// as well, which a busy machine does not stretch as it does the wall clock.
+void reportElapsed(const char *moment, qint64 from)
 {
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    // The processor time as well, which a busy machine does not stretch as it does the wall clock.
-    std::printf("sorvanel ready after %.1f ms (%.1f ms of processor time)\n", double(nowNanoseconds() - from) / 1e6,
+    std::printf("sorvanel %s after %.1f ms (%.1f ms of processor time)\n", moment, double(nowNanoseconds() - from) / 1e6,
                 double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
+    std::fflush(stdout);
+}
+
+// The first frame is on the screen: how long that took, and where the guard and the fonts
+// were found.
+void reportReady(qint64 from)
+{
+    reportElapsed("ready", from);
     std::printf("fonts from %s (%d faces)\n", qPrintable(AppFonts::defaultDirectory()),
                 int(AppFonts::isAvailable(AppFontFace::regular)) + int(AppFonts::isAvailable(AppFontFace::medium))
                     + int(AppFonts::isAvailable(AppFontFace::semiBold)) + int(AppFonts::isAvailable(AppFontFace::bold)));
@@ -42,9 +50,10 @@ void reportReady(qint64 from)
 int main(int argc, char **argv)
 {
     // For the start-up benchmark: SORVANEL_REPORT_READY holds the launch moment in
-    // nanoseconds since the Unix epoch; once the main window's first frame is on the screen
-    // (at the first turn of the event loop for a start without one) the program prints how
-    // long the start took. Without a usable value the time is counted from here.
+    // nanoseconds since the Unix epoch. The program prints how long the start took until the
+    // event loop first turns with the main window shown ("shown"), and until the window's
+    // first frame is on the screen ("ready"; for a start without a window, the first turn).
+    // Without a usable value the time is counted from here.
     const QByteArray readyFrom = qgetenv("SORVANEL_REPORT_READY");
     const qint64 enteredAt = nowNanoseconds();
 
@@ -71,14 +80,15 @@ int main(int argc, char **argv)
     QtTranslations qtTranslations;
 
     AppDelegate delegate(QApplication::arguments(), AppEnvironment{});
-    if (!readyFrom.isEmpty()) {
-        bool ok = false;
-        const qint64 launchedAt = readyFrom.toLongLong(&ok);
-        QObject::connect(&delegate, &AppDelegate::firstFrameShown, &app,
-                         [from = ok && launchedAt > 0 ? launchedAt : enteredAt] { reportReady(from); });
-    }
+    bool ok = false;
+    const qint64 launchedAt = readyFrom.toLongLong(&ok);
+    const qint64 reportFrom = ok && launchedAt > 0 ? launchedAt : enteredAt;
+    if (!readyFrom.isEmpty())
+        QObject::connect(&delegate, &AppDelegate::firstFrameShown, &app, [reportFrom] { reportReady(reportFrom); });
     if (!delegate.applicationDidFinishLaunching())
         return 0;
+    if (!readyFrom.isEmpty())
+        QTimer::singleShot(0, &app, [reportFrom] { reportElapsed("shown", reportFrom); });
     UiProbe::startFromEnvironment(&app);
     if (display.wayland) {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sorvanel"), QStringLiteral("Sorvanel"));

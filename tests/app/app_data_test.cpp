@@ -158,6 +158,26 @@ TEST_F(AppDataTest, BrokenSettingsFileGivesDefaults)
     EXPECT_EQ(open()->settings().language, AppLanguage::german);
 }
 
+TEST_F(AppDataTest, HistoryIsReadWhenAskedForNotWhenTheDataOpens)
+{
+    // The read begins on request (the program asks once its window is on the screen) or at
+    // the first use, so a long history never competes with the start.
+    auto data = open();
+    const ActiveSession s(QStringLiteral("Reading"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    const SessionRecord record(s, 600, SessionOutcome::completed, std::nullopt);
+    {
+        JSONStore other(tmp.path(), clock);
+        ASSERT_TRUE(other.save(QList<SessionRecord>{record}, dataFile::history()));
+    }
+    data->beginReadingHistory();
+    data->beginReadingHistory(); // a second request changes nothing
+    ASSERT_EQ(data->history().size(), 1);
+    EXPECT_EQ(data->history().first(), record);
+
+    auto later = open();
+    ASSERT_EQ(later->history().size(), 1); // the first use reads it as well
+}
+
 TEST_F(AppDataTest, UnreadableHistoryIsKeptAsideBeforeTheFirstSave)
 {
     const QByteArray damaged =

@@ -26,6 +26,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QLineEdit>
 #include <QLocalSocket>
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -689,6 +691,34 @@ TEST_F(AppDelegateTest, SessionStartingWithTheMainWindowAwayWritesNoHiddenLine)
         EXPECT_EQ(countLog(QStringLiteral("main window hidden")), 0);
         EXPECT_TRUE(delegate->isAccessory());
     }
+}
+
+TEST_F(AppDelegateTest, ClosingTheMainWindowHidesItAndGivesBackItsPicture)
+{
+    ASSERT_TRUE(launch());
+    QMainWindow *window = delegate->mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    ASSERT_FALSE(window->backingStore()->size().isEmpty());
+
+    window->close();
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->backingStore()->size().isEmpty());
+    // The native window stays for the next time.
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_NE(window->windowHandle()->handle(), nullptr);
+    EXPECT_EQ(countLog(QStringLiteral("main window hidden")), 0);
+
+    // Opened again, the same window paints itself whole.
+    delegate->applicationShouldHandleReopen();
+    EXPECT_EQ(delegate->mainWindow(), window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(window->backingStore()->size(), window->size());
 }
 
 TEST_F(AppDelegateTest, ShowingTheMainWindowTwiceKeepsOneWindowWhereTheUserLeftIt)

@@ -1,0 +1,38 @@
+#include "app/ui/hidden_window_buffers.h"
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+void HiddenWindowBuffers::install()
+{
+    static HiddenWindowBuffers *installed = nullptr;
+    if (installed || !qApp)
+        return;
+    installed = new HiddenWindowBuffers(qApp);
+    qApp->installEventFilter(installed);
+}
+
+bool HiddenWindowBuffers::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Hide || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (!widget->isWindow())
+        return false;
+    // After the hide has been handled everywhere; a window shown again at once keeps its picture.
+    QTimer::singleShot(0, widget, [window = QPointer<QWidget>(widget)] {
+        if (!window || window->isVisible())
+            return;
+        QBackingStore *store = window->backingStore();
+        // A window without its native side has nothing to give back (and resizing would make one).
+        const QWindow *handle = window->windowHandle();
+        if (store && handle && handle->handle() && store->size().isValid() && !store->size().isEmpty())
+            store->resize(QSize());
+    });
+    return false;
+}
