@@ -58,13 +58,14 @@ AppEnvironment::~AppEnvironment() = default;
 
 namespace {
 
-QIcon markIcon()
+QIcon drawMarkIcon()
 {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     AppMark::paint(p, QRectF(4, 4, 56, 56));
+    p.end();
     return QIcon(pixmap);
 }
 
@@ -203,7 +204,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The status item itself comes once the main window shows (finishAfterFirstFrame).
 
     // 10-14. Shields, panels and the hot key.
-    overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_);
+    // The spare shields are built once the main window's first frame is painted.
+    OverlayWindows::Options overlayOptions;
+    overlayOptions.prepareWhenMade = false;
+    overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_, std::move(overlayOptions));
     quickThought_ = std::make_unique<QuickThoughtPanel>(*data_);
     backdropWindows_ = std::make_unique<BackdropWindows>(*controller_, *data_, [this] { openQuickThought(); });
     hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
@@ -298,6 +302,14 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+const QIcon &AppDelegate::markIcon()
+{
+    // Drawn once: the window and the status item share it.
+    if (markIcon_.isNull())
+        markIcon_ = drawMarkIcon();
+    return markIcon_;
+}
+
 void AppDelegate::finishAfterFirstFrame()
 {
     // The expose and the fallback timer both lead here; only the first counts.
@@ -309,7 +321,11 @@ void AppDelegate::finishAfterFirstFrame()
         firstFrameWindow_ = nullptr;
     }
     emit firstFrameShown();
+    if (mainWindow_)
+        mainWindow_->setWindowIcon(markIcon());
     statusItem();
+    if (overlayWindows_)
+        overlayWindows_->prepare();
     if (data_)
         data_->beginReadingHistory();
 }
@@ -459,7 +475,9 @@ void AppDelegate::showMainWindow()
         mainWindow_->setObjectName(QStringLiteral("mainWindow"));
         mainWindow_->installEventFilter(this);
         mainWindow_->setWindowTitle(AppStrings::current().appName);
-        mainWindow_->setWindowIcon(markIcon());
+        // A window made for the start gets its icon after its first frame.
+        if (firstFrameDone_)
+            mainWindow_->setWindowIcon(markIcon());
         mainWindow_->setCentralWidget(new MainView(*controller_, *data_, MainTab::start));
         mainWindow_->setMenuBar(makeMainMenu());
         mainWindow_->setWindowFlag(Qt::Tool, accessory_);

@@ -3,6 +3,7 @@
 #include "core/overlay_state.h"
 #include "platform/status_item.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -133,6 +134,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    const QIcon &markIcon();
     // What the first frame of the main window does not need waits until that frame is
     // painted, so the window comes sooner.
     void scheduleAfterFirstFrame();
@@ -162,6 +164,7 @@ private:
     QPointer<QMainWindow> mainWindow_;
     QPointer<QWindow> firstFrameWindow_;
     bool firstFrameDone_ = false;
+    QIcon markIcon_;
     static constexpr int kFirstFrameWaitMs = 2000;
     bool isSystemShuttingDown_ = false;
     // Without a taskbar entry: the program starts that way.

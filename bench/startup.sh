@@ -19,8 +19,9 @@ fi
 program=$(realpath "$build/bin/sorvanel")
 writer=$(realpath "$build/bin/bench_stats")
 shields=$(realpath "$build/bin/bench_overlay_shields")
-for tool in "$program" "$writer" "$shields"; do
-  [[ -x $tool ]] || { echo "startup.sh: build sorvanel, bench_stats and bench_overlay_shields first ($tool)" >&2; exit 1; }
+floor=$(realpath "$build/bin/startup_floor_window")
+for tool in "$program" "$writer" "$shields" "$floor"; do
+  [[ -x $tool ]] || { echo "startup.sh: build sorvanel, bench_stats, bench_overlay_shields and startup_floor_window first ($tool)" >&2; exit 1; }
 done
 # The real desktop platform, whatever the caller's test settings say.
 unset QT_QPA_PLATFORM
@@ -120,7 +121,17 @@ rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 # and with 30,000 records, interleaved so that a busy machine weighs on both alike.
 # The memory of each start is read half a second after its first frame.
 empty=(); long=(); empty_shown=(); long_shown=(); empty_cpu=(); long_cpu=(); empty_rss=(); long_rss=()
+floor_shown=(); floor_ready=()
 for run in $(seq 1 "$start_runs"); do
+  # For scale, a bare Qt window of the same size with one label, started the same way.
+  home=$work/start-floor-$run
+  mkdir -p "$home"
+  SORVANEL_REPORT_READY=$(now_ns) "$floor" >"$home/out" 2>"$home/err" &
+  pid=$!
+  read -r shown_ms ms _ <<<"$(await_ready "$home")"
+  floor_shown+=("$shown_ms"); floor_ready+=("$ms")
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   for kind in empty long; do
     home=$work/start-$kind-$run
     history_file=
@@ -148,6 +159,8 @@ printf 'start to first frame on the screen, no history:     median %s ms (runs: 
   "$(printf '%s\n' "${empty[@]}" | median)" "${empty[*]}"
 printf 'start to first frame on the screen, 30,000 records: median %s ms (runs: %s)\n' \
   "$(printf '%s\n' "${long[@]}" | median)" "${long[*]}"
+printf 'for scale, a bare Qt window of that size with one label: shown median %s ms, first frame median %s ms\n' \
+  "$(printf '%s\n' "${floor_shown[@]}" | median)" "$(printf '%s\n' "${floor_ready[@]}" | median)"
 printf 'processor time of those starts: median %s ms with no history, %s ms with 30,000 records\n' \
   "$(printf '%s\n' "${empty_cpu[@]}" | median)" "$(printf '%s\n' "${long_cpu[@]}" | median)"
 printf 'resident memory after the start, no history:     median %s MB\n' "$(printf '%s\n' "${empty_rss[@]}" | median)"

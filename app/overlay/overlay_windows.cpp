@@ -156,7 +156,8 @@ OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, Opt
     connect(app, &QGuiApplication::primaryScreenChanged, this, &OverlayWindows::rebuildIfVisible);
     for (QScreen *screen : QGuiApplication::screens())
         watchScreen(screen);
-    schedulePrepare();
+    if (options_.prepareWhenMade)
+        schedulePrepare();
 }
 
 OverlayWindows::~OverlayWindows()

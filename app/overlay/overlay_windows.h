@@ -83,6 +83,9 @@ public:
         std::function<void(int ms, QObject *context, std::function<void()> action)> schedule;
         // Whether to build the next set ahead of time.
         bool buildAhead = true;
+        // Whether the first set is built at the first turn of the event loop; without, it
+        // waits for `prepare`.
+        bool prepareWhenMade = true;
     };
 
     OverlayWindows(SessionController &controller, AppData &data, QObject *parent = nullptr);

@@ -50,15 +50,30 @@ QFont StyledButton::labelFont() const
     return AppFonts::font(l.face, l.fontSize);
 }
 
+StyledButton::Measured &StyledButton::measured(const Look &look) const
+{
+    QString text = label();
+    QFont font = AppFonts::font(look.face, look.fontSize);
+    if (text != measured_.label || !(look == measured_.look) || font != measured_.font)
+        measured_ = Measured{std::move(text), look, std::move(font), std::nullopt, {}};
+    return measured_;
+}
+
 QSizeF StyledButton::labelSize() const
 {
-    const QFontMetricsF fm(labelFont());
-    QString shown = label();
-    if (look().singleLine) {
+    const Look l = look();
+    Measured &m = measured(l);
+    if (m.size)
+        return *m.size;
+    const QFontMetricsF fm(m.font);
+    QString shown = m.label;
+    if (l.singleLine) {
         shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return {fm.horizontalAdvance(shown), fm.height()};
+        m.size = QSizeF(fm.horizontalAdvance(shown), fm.height());
+    } else {
+        m.size = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignCenter, shown).size();
     }
-    return fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignCenter, shown).size();
+    return *m.size;
 }
 
 QSize StyledButton::sizeHint() const
@@ -93,10 +108,18 @@ int StyledButton::heightForWidth(int width) const
     const Look l = look();
     if (l.singleLine)
         return sizeHint().height();
+    Measured &m = measured(l);
+    for (const auto &[w, h] : m.heights)
+        if (w == width)
+            return h;
     const double inner = std::max(1.0, width - 2 * l.horizontalPadding);
-    const QSizeF text = QFontMetricsF(labelFont()).boundingRect(QRectF(0, 0, inner, 1e6),
-                                                                Qt::AlignCenter | Qt::TextWordWrap, label()).size();
-    return int(std::ceil(std::max(l.minimumHeight, text.height())));
+    const QSizeF text = QFontMetricsF(m.font).boundingRect(QRectF(0, 0, inner, 1e6),
+                                                           Qt::AlignCenter | Qt::TextWordWrap, m.label).size();
+    const int height = int(std::ceil(std::max(l.minimumHeight, text.height())));
+    if (m.heights.size() == 4)
+        m.heights.remove(0);
+    m.heights.append({width, height});
+    return height;
 }
 
 QPainterPath StyledButton::shape() const

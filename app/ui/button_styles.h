@@ -5,6 +5,8 @@
 
 #include <QPainterPath>
 #include <QPushButton>
+#include <QVarLengthArray>
+#include <optional>
 
 class QGraphicsDropShadowEffect;
 class QVariantAnimation;
@@ -41,6 +43,8 @@ protected:
         double minimumHeight = 0;
         double cornerRadius = 0;
         bool singleLine = true;
+
+        bool operator==(const Look &) const = default;
     };
     virtual Look look() const = 0;
     QSizeF labelSize() const;
@@ -54,7 +58,19 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // Measuring the label shapes its whole text, and layouts ask for the same sizes again and
+    // again: the answers are kept while the label, its look and its font stay the same.
+    struct Measured {
+        QString label;
+        Look look;
+        QFont font;
+        std::optional<QSizeF> size;
+        QVarLengthArray<std::pair<int, int>, 4> heights;
+    };
+    Measured &measured(const Look &look) const;
+
     bool keyboardFocus_ = false;
+    mutable Measured measured_;
 };
 
 // The one large call to action of a screen: accent gradient, bold text, soft glow.

@@ -57,6 +57,25 @@ void ThemedLabel::applyAlignment()
     setAlignment(a);
 }
 
+int ThemedLabel::heightForWidth(int width) const
+{
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    HeightKey key{text(), font(), contentsMargins(), margin(), indent()};
+    if (!(key == heightKey_)) {
+        heightKey_ = std::move(key);
+        heights_.clear();
+    }
+    for (const auto &[w, h] : heights_)
+        if (w == width)
+            return h;
+    const int height = QLabel::heightForWidth(width);
+    if (heights_.size() == 8)
+        heights_.remove(0);
+    heights_.append({width, height});
+    return height;
+}
+
 void ThemedLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange)

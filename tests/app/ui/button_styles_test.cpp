@@ -83,6 +83,39 @@ TEST_F(ButtonStylesTest, ALongPillLabelWrapsInANarrowPlaceInsteadOfBeingCut)
     EXPECT_EQ(soft.minimumSizeHint().height(), 42);
 }
 
+TEST_F(ButtonStylesTest, KeptMeasurementsFollowEveryChangeOfLabelAndScale)
+{
+    // Each step asks again for sizes asked before, so a measurement kept too long shows.
+    const QString shortText = QStringLiteral("Go");
+    const QString longText = QStringLiteral("Return to the work you chose for this morning, calmly");
+    QWidget root;
+    auto *pill = new PrimaryPillStyle(shortText, &root);
+    const QSize shortHint = pill->sizeHint();
+    const int shortHeight = pill->heightForWidth(280);
+    EXPECT_EQ(pill->sizeHint(), shortHint);
+    EXPECT_EQ(pill->heightForWidth(280), shortHeight);
+
+    pill->setLabel(longText);
+    EXPECT_GT(pill->sizeHint().width(), shortHint.width());
+    const int longHeight = pill->heightForWidth(280);
+    EXPECT_GT(longHeight, shortHeight);
+
+    OverlayScale::set(&root, 1.5);
+    EXPECT_GT(pill->heightForWidth(280), longHeight); // larger text, same room: more lines
+    EXPECT_GT(pill->sizeHint().width(), int(shortHint.width() * 1.4));
+
+    OverlayScale::set(&root, 1.0);
+    pill->setLabel(shortText);
+    EXPECT_EQ(pill->sizeHint(), shortHint);
+    EXPECT_EQ(pill->heightForWidth(280), shortHeight);
+
+    // More widths than are kept, then the first again.
+    for (int width = 200; width <= 400; width += 40)
+        pill->heightForWidth(width);
+    pill->setLabel(longText);
+    EXPECT_EQ(pill->heightForWidth(280), longHeight);
+}
+
 TEST_F(ButtonStylesTest, OutsideTextNeverBecomesAMnemonic)
 {
     SoftButtonStyle button(QStringLiteral("Tom & Jerry && Co"));

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
@@ -324,6 +327,47 @@ TEST_F(ControlsTest, ThemedLabelsRecolourInPlace)
 }
 
 // --- Everything together, in every look -----------------------------------------------
+
+TEST_F(ControlsTest, WrappedLabelHeightsFollowEveryChangeOfTextFontAndMargins)
+{
+    // Each step asks again for a width asked before, so a height kept too long shows.
+    const QString longText = QStringLiteral("A goal long enough to wrap onto a few lines in a narrow column of the form");
+    ThemedLabel label(QStringLiteral("Short"), AppFontFace::regular, 15, &ThemeColors::ink);
+    label.setWordWrap(true);
+    const int oneLine = label.heightForWidth(200);
+    EXPECT_EQ(label.heightForWidth(200), oneLine);
+
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        std::function<bool(int before, int after)> expected;
+    };
+    const auto taller = [](int before, int after) { return after > before; };
+    const auto shorter = [](int before, int after) { return after < before; };
+    const std::vector<Step> steps{
+        {"longer text", [&] { label.setText(longText); }, taller},
+        {"larger face", [&] { label.setFace(AppFontFace::bold, 22); }, taller},
+        {"margins", [&] { label.setContentsMargins(0, 10, 0, 10); }, taller},
+        {"margin", [&] { label.setMargin(6); }, taller},
+        {"no margins", [&] { label.setContentsMargins(0, 0, 0, 0); label.setMargin(0); }, shorter},
+        {"smaller face", [&] { label.setFace(AppFontFace::regular, 15); }, shorter},
+        {"short text", [&] { label.setText(QStringLiteral("Short")); }, shorter},
+    };
+    for (const Step &step : steps) {
+        const int before = label.heightForWidth(200);
+        step.change();
+        const int after = label.heightForWidth(200);
+        EXPECT_TRUE(step.expected(before, after)) << step.name << ": " << before << " -> " << after;
+        // The same answer as a fresh label of that state gives.
+        ThemedLabel fresh(label.text(), AppFontFace::regular, 15, &ThemeColors::ink);
+        fresh.setFont(label.font());
+        fresh.setWordWrap(true);
+        fresh.setContentsMargins(label.contentsMargins());
+        fresh.setMargin(label.margin());
+        EXPECT_EQ(after, fresh.heightForWidth(200)) << step.name;
+    }
+    EXPECT_EQ(label.heightForWidth(200), oneLine);
+}
 
 TEST_F(ControlsTest, ScreenshotsOfAFormPage)
 {
