@@ -68,7 +68,10 @@ std::optional<QString> sessionIntent(const SessionController &controller)
 OverlayScreen::OverlayScreen(SessionController &controller, AppData &data, double spacing, QWidget *parent)
     : QWidget(parent), controller_(controller), data_(data), column_(new QVBoxLayout(this)), spacing_(spacing)
 {
-    column_->setContentsMargins(0, 0, 0, 0);
+    // Room above and below for the glow of a call to action at either end (28 px of blur,
+    // 8 px lower), which would otherwise be cut off in a straight line; the same on both
+    // sides, so the content stays centred.
+    column_->setContentsMargins(0, 36, 0, 36);
     column_->setSpacing(px(spacing_ * scale()));
 }
 
