@@ -3,6 +3,7 @@
 #include "app/ui/qt_translations.h"
 #include "app/ui_probe.h"
 #include "app/wayland_notice.h"
+#include "platform/desktop_launcher.h"
 #include "platform/display_session.h"
 #include "platform/install_layout.h"
 
@@ -62,6 +63,10 @@ int main(int argc, char **argv)
     const platform::DisplaySession display = platform::DisplaySession::of(QProcessEnvironment::systemEnvironment());
     if (display.qtPlatform)
         qputenv("QT_QPA_PLATFORM", *display.qtPlatform);
+
+    // The installed applications are read on a helper thread while the toolkit starts; the
+    // desktop's windows are told apart by them as soon as the program watches the desktop.
+    platform::DesktopLauncher::prefetch();
 
     QApplication app(argc, argv);
     // The painter hands every fill taller than a few dozen rows to the global thread pool,

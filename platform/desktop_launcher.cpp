@@ -4,18 +4,74 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <future>
+#include <mutex>
 
 namespace platform {
+
+namespace {
+
+struct Reading {
+    QHash<QString, qint64> stamps;
+    DesktopEntryIndex index;
+};
+
+// The one reading started ahead of time, and the folders it is of.
+struct Prefetched {
+    std::mutex mutex;
+    QStringList dirs;
+    std::shared_future<Reading> reading;
+};
+
+Prefetched &prefetched()
+{
+    static Prefetched p;
+    return p;
+}
+
+} // namespace
 
 DesktopLauncher::DesktopLauncher(const QStringList &applicationDirs)
     : dirs_(applicationDirs.isEmpty() ? desktopEntry::applicationDirs() : applicationDirs)
 {
 }
 
-QHash<QString, qint64> DesktopLauncher::stamps() const
+void DesktopLauncher::prefetch(const QStringList &applicationDirs)
+{
+    Prefetched &p = prefetched();
+    const std::lock_guard lock(p.mutex);
+    const QStringList dirs = applicationDirs.isEmpty() ? desktopEntry::applicationDirs() : applicationDirs;
+    if (p.reading.valid() && p.dirs == dirs)
+        return;
+    p.dirs = dirs;
+    // The folders' stamps are taken before the reading, so a change made while it runs is
+    // seen as a change and read again.
+    p.reading = std::async(std::launch::async, [dirs] { return Reading{stampsOf(dirs), DesktopEntryIndex::scan(dirs)}; })
+                    .share();
+}
+
+void DesktopLauncher::adoptPrefetched()
+{
+    if (askedForPrefetched_)
+        return;
+    askedForPrefetched_ = true;
+    std::shared_future<Reading> reading;
+    {
+        Prefetched &p = prefetched();
+        const std::lock_guard lock(p.mutex);
+        if (!p.reading.valid() || p.dirs != dirs_)
+            return;
+        reading = p.reading;
+    }
+    const Reading &r = reading.get();
+    stamps_ = r.stamps;
+    index_ = r.index;
+}
+
+QHash<QString, qint64> DesktopLauncher::stampsOf(const QStringList &dirs)
 {
     QHash<QString, qint64> out;
-    for (const QString &dir : dirs_) {
+    for (const QString &dir : dirs) {
         const QFileInfo info(dir);
         out.insert(dir, info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1);
     }
@@ -26,6 +82,7 @@ const DesktopEntryIndex &DesktopLauncher::index()
 {
     if (lastCheck_.isValid() && lastCheck_.elapsed() < 2000)
         return index_;
+    adoptPrefetched();
     lastCheck_.start();
     const QHash<QString, qint64> now = stamps();
     if (now != stamps_ || index_.isEmpty()) {

@@ -24,6 +24,12 @@ public:
     // The installed applications, read again when a folder changed (checked at most every
     // two seconds).
     const DesktopEntryIndex &index();
+    // Starts reading the entries of these folders (empty: the XDG applications folders) on a
+    // helper thread. The first index() of a launcher for the same folders takes that reading,
+    // waiting for it if need be, and reads again only what changed since it began. The
+    // program calls this first thing, so a desktop's hundreds of entries are read while the
+    // toolkit starts instead of before the window.
+    static void prefetch(const QStringList &applicationDirs = {});
     // The program and arguments an entry starts; nothing when it cannot be started. An
     // entry that asks for a terminal runs inside the desktop's terminal.
     static std::optional<std::pair<QString, QStringList>> commandFor(const DesktopEntry &entry);
@@ -31,12 +37,15 @@ public:
     static std::optional<std::pair<QString, QStringList>> inTerminal(const QString &program, const QStringList &arguments);
 
 private:
-    QHash<QString, qint64> stamps() const;
+    static QHash<QString, qint64> stampsOf(const QStringList &dirs);
+    QHash<QString, qint64> stamps() const { return stampsOf(dirs_); }
+    void adoptPrefetched();
 
     QStringList dirs_;
     DesktopEntryIndex index_;
     QHash<QString, qint64> stamps_;
     QElapsedTimer lastCheck_;
+    bool askedForPrefetched_ = false;
 };
 
 } // namespace platform

@@ -1,10 +1,12 @@
 #include "platform/desktop_launcher.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -107,6 +109,50 @@ TEST_F(DesktopLauncherTest, TerminalEntriesOpenInTheDesktopsTerminal)
     entry.terminal = false;
     EXPECT_EQ(platform::DesktopLauncher::commandFor(entry)->first, tool);
     qputenv("PATH", oldPath);
+}
+
+} // namespace
+
+namespace {
+
+// Moves a folder's modification time, as adding or removing an entry does.
+void touchFolder(const QString &dir, qint64 secondsAhead)
+{
+    const timeval times[2] = {{time_t(QDateTime::currentSecsSinceEpoch() + secondsAhead), 0},
+                              {time_t(QDateTime::currentSecsSinceEpoch() + secondsAhead), 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(dir).constData(), times), 0);
+}
+
+TEST_F(DesktopLauncherTest, AReadingStartedAheadServesLaunchersOfTheSameFoldersUntilAFolderChanges)
+{
+    const QString id = QStringLiteral("org.example.Recorder");
+    platform::DesktopLauncher::prefetch({apps_});
+    platform::DesktopLauncher first({apps_});
+    ASSERT_NE(first.index().byID(id), nullptr); // waits for the reading if it still runs
+    EXPECT_EQ(first.index().byID(id)->name, QStringLiteral("Recorder"));
+
+    // An entry's text edited in place leaves its folder as it was, so a launcher of the same
+    // folders still takes the reading made ahead ...
+    write(QStringLiteral("org.example.Recorder.desktop"),
+          QStringLiteral("[Desktop Entry]\nType=Application\nName=Renamed\nExec=%1\n").arg(tool));
+    platform::DesktopLauncher::prefetch({apps_}); // the same folders again: nothing new is started
+    platform::DesktopLauncher same({apps_});
+    ASSERT_NE(same.index().byID(id), nullptr);
+    EXPECT_EQ(same.index().byID(id)->name, QStringLiteral("Recorder"));
+
+    // ... while one of other folders reads for itself ...
+    const QString other = tmp_.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    platform::DesktopLauncher elsewhere({apps_, other});
+    ASSERT_NE(elsewhere.index().byID(id), nullptr);
+    EXPECT_EQ(elsewhere.index().byID(id)->name, QStringLiteral("Renamed"));
+    EXPECT_NE(elsewhere.index().byID(QStringLiteral("sub-nested")), nullptr);
+
+    // ... and once the folder changed after the reading began, it is read again.
+    touchFolder(apps_, -3600);
+    platform::DesktopLauncher later({apps_});
+    ASSERT_NE(later.index().byID(id), nullptr);
+    EXPECT_EQ(later.index().byID(id)->name, QStringLiteral("Renamed"));
 }
 
 } // namespace
