@@ -1,4 +1,5 @@
 #include "app/app_delegate.h"
+#include "app/start_report.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/qt_translations.h"
 #include "app/ui_probe.h"
@@ -12,33 +13,14 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
-#include <ctime>
 
 namespace {
-
-qint64 nowNanoseconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-// For the start-up benchmark: how long the start took until MOMENT, with the processor time
-// as well, which a busy machine does not stretch as it does the wall clock.
-void reportElapsed(const char *moment, qint64 from)
-{
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    std::printf("sorvanel %s after %.1f ms (%.1f ms of processor time)\n", moment, double(nowNanoseconds() - from) / 1e6,
-                double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
-    std::fflush(stdout);
-}
 
 // The first frame is on the screen: how long that took, and where the guard and the fonts
 // were found.
 void reportReady(qint64 from)
 {
-    reportElapsed("ready", from);
+    startReport::print("sorvanel", "ready", from);
     std::printf("fonts from %s (%d faces)\n", qPrintable(AppFonts::defaultDirectory()),
                 int(AppFonts::isAvailable(AppFontFace::regular)) + int(AppFonts::isAvailable(AppFontFace::medium))
                     + int(AppFonts::isAvailable(AppFontFace::semiBold)) + int(AppFonts::isAvailable(AppFontFace::bold)));
@@ -56,7 +38,7 @@ int main(int argc, char **argv)
     // first frame is on the screen ("ready"; for a start without a window, the first turn).
     // Without a usable value the time is counted from here.
     const QByteArray readyFrom = qgetenv("SORVANEL_REPORT_READY");
-    const qint64 enteredAt = nowNanoseconds();
+    const qint64 enteredAt = startReport::nowNanoseconds();
 
     // On a Wayland desktop the program goes through XWayland, so that its windows and the
     // windows it controls are on one server.
@@ -85,15 +67,13 @@ int main(int argc, char **argv)
     QtTranslations qtTranslations;
 
     AppDelegate delegate(QApplication::arguments(), AppEnvironment{});
-    bool ok = false;
-    const qint64 launchedAt = readyFrom.toLongLong(&ok);
-    const qint64 reportFrom = ok && launchedAt > 0 ? launchedAt : enteredAt;
+    const qint64 reportFrom = startReport::launchMoment(readyFrom, enteredAt);
     if (!readyFrom.isEmpty())
         QObject::connect(&delegate, &AppDelegate::firstFrameShown, &app, [reportFrom] { reportReady(reportFrom); });
     if (!delegate.applicationDidFinishLaunching())
         return 0;
     if (!readyFrom.isEmpty())
-        QTimer::singleShot(0, &app, [reportFrom] { reportElapsed("shown", reportFrom); });
+        QTimer::singleShot(0, &app, [reportFrom] { startReport::print("sorvanel", "shown", reportFrom); });
     UiProbe::startFromEnvironment(&app);
     if (display.wayland) {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sorvanel"), QStringLiteral("Sorvanel"));

@@ -202,7 +202,7 @@ history_file=
 rss_open=$(rss_mb "$pid")
 # A session started from the main window hides it; the resumed one shows it, so it is closed
 # here the way a user closes it (the window takes the keyboard when the program starts).
-window=$(xdotool getactivewindow)
+window=$(xdotool getactivewindow 2>/dev/null)
 xdotool key --window "$window" --clearmodifiers ctrl+w
 for _ in $(seq 1 100); do
   xwininfo -id "$window" 2>/dev/null | grep -q 'IsUnMapped' && break

@@ -109,16 +109,13 @@ int StyledButton::heightForWidth(int width) const
     if (l.singleLine)
         return sizeHint().height();
     Measured &m = measured(l);
-    for (const auto &[w, h] : m.heights)
-        if (w == width)
-            return h;
+    if (const std::optional<int> kept = m.heights.find(width))
+        return *kept;
     const double inner = std::max(1.0, width - 2 * l.horizontalPadding);
     const QSizeF text = QFontMetricsF(m.font).boundingRect(QRectF(0, 0, inner, 1e6),
                                                            Qt::AlignCenter | Qt::TextWordWrap, m.label).size();
     const int height = int(std::ceil(std::max(l.minimumHeight, text.height())));
-    if (m.heights.size() == 4)
-        m.heights.remove(0);
-    m.heights.append({width, height});
+    m.heights.keep(width, height);
     return height;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/ui/app_fonts.h"
+#include "app/ui/heights_by_width.h"
 #include "app/ui/theme.h"
 
 #include <QPainterPath>
 #include <QPushButton>
-#include <QVarLengthArray>
 #include <optional>
 
 class QGraphicsDropShadowEffect;
@@ -65,7 +65,7 @@ private:
         Look look;
         QFont font;
         std::optional<QSizeF> size;
-        QVarLengthArray<std::pair<int, int>, 4> heights;
+        HeightsByWidth heights;
     };
     Measured &measured(const Look &look) const;
 

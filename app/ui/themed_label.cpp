@@ -66,13 +66,10 @@ int ThemedLabel::heightForWidth(int width) const
         heightKey_ = std::move(key);
         heights_.clear();
     }
-    for (const auto &[w, h] : heights_)
-        if (w == width)
-            return h;
+    if (const std::optional<int> kept = heights_.find(width))
+        return *kept;
     const int height = QLabel::heightForWidth(width);
-    if (heights_.size() == 8)
-        heights_.remove(0);
-    heights_.append({width, height});
+    heights_.keep(width, height);
     return height;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/ui/app_fonts.h"
+#include "app/ui/heights_by_width.h"
 #include "app/ui/theme.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QMargins>
-#include <QVarLengthArray>
 
 // A label of outside or localized text in one of the program's faces, coloured by a
 // palette entry of the current theme; it recolours itself when the theme changes.
@@ -51,7 +51,7 @@ private:
         bool operator==(const HeightKey &) const = default;
     };
     mutable HeightKey heightKey_;
-    mutable QVarLengthArray<std::pair<int, int>, 8> heights_;
+    mutable HeightsByWidth heights_;
 
     ColorRole color_;
     Qt::Alignment logical_ = Qt::AlignLeading | Qt::AlignVCenter;

@@ -3,31 +3,15 @@
 // yardstick for what the machine and the toolkit take by themselves. It reports the same
 // two moments as the program: the event loop's first turn with the window shown, and the
 // window's first frame painted.
+#include "app/start_report.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QWindow>
-#include <cstdio>
-#include <ctime>
 
 namespace {
-
-qint64 nowNanoseconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-void report(const char *moment, qint64 from)
-{
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    std::printf("qt window %s after %.1f ms (%.1f ms of processor time)\n", moment, double(nowNanoseconds() - from) / 1e6,
-                double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
-    std::fflush(stdout);
-}
 
 // Reports once the window is exposed and its frame painted.
 class FirstFrame : public QObject {
@@ -39,7 +23,7 @@ public:
             done_ = true;
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                report("ready", from_);
+                startReport::print("qt window", "ready", from_);
                 QCoreApplication::quit();
             });
         }
@@ -55,10 +39,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    const qint64 enteredAt = nowNanoseconds();
-    bool ok = false;
-    const qint64 launchedAt = qgetenv("SORVANEL_REPORT_READY").toLongLong(&ok);
-    const qint64 from = ok && launchedAt > 0 ? launchedAt : enteredAt;
+    const qint64 from = startReport::launchMoment(qgetenv("SORVANEL_REPORT_READY"), startReport::nowNanoseconds());
 
     QApplication app(argc, argv);
     QLabel label(QStringLiteral("Quenlow"));
@@ -68,6 +49,6 @@ int main(int argc, char **argv)
     label.winId();
     label.windowHandle()->installEventFilter(&firstFrame);
     label.show();
-    QTimer::singleShot(0, &app, [from] { report("shown", from); });
+    QTimer::singleShot(0, &app, [from] { startReport::print("qt window", "shown", from); });
     return app.exec();
 }

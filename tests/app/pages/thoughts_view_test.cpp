@@ -68,6 +68,15 @@ protected:
         return page;
     }
 
+    // Moves the page's scroll bar to `fraction` of its range and lets the list follow.
+    static QScrollBar *scrollTo(ThoughtsView &page, double fraction)
+    {
+        QScrollBar *bar = page.page()->scrollArea()->verticalScrollBar();
+        bar->setValue(int(bar->maximum() * fraction));
+        QApplication::processEvents();
+        return bar;
+    }
+
     void type(QWidget *w, const QString &text) { QTest::keyClicks(w, text); }
 
     QStringList logLines() const
@@ -384,9 +393,7 @@ TEST_F(ThoughtsViewTest, ManyThoughtsBuildOnlyTheRowsNearTheView)
     EXPECT_LT(list->builtRowCount(), 100);
     EXPECT_GT(list->height(), 5000 * 40);
 
-    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QApplication::processEvents();
+    scrollTo(*page, 1.0);
     EXPECT_LT(list->builtRowCount(), 100);
     ThoughtRow *last = list->rowAt(4999);
     ASSERT_NE(last, nullptr);
@@ -457,9 +464,7 @@ TEST_F(ThoughtsViewTest, OnlyRowsNearTheViewAreLaidOutAndTheirGuessesAreCorrecte
     expectBuiltRowsLaidOut(list);
 
     // A jump into the middle lays out the rows found there.
-    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum() / 2);
-    QApplication::processEvents();
+    scrollTo(*page, 0.5);
     EXPECT_EQ(list->rowAt(0), nullptr);
     EXPECT_GT(list->builtRowCount(), 3);
     EXPECT_LT(list->measuredCount(), 400);
@@ -470,9 +475,7 @@ TEST_F(ThoughtsViewTest, CorrectionsAboveTheViewDoNotMoveTheRowsInIt)
 {
     data->setThoughts(unevenThoughts(3000));
     auto page = openPage();
-    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum() / 2);
-    QApplication::processEvents();
+    QScrollBar *bar = scrollTo(*page, 0.5);
     const int measuredBefore = page->list()->measuredCount();
 
     // Wheel steps upward bring guessed rows above the view into the band: they are laid
@@ -495,9 +498,7 @@ TEST_F(ThoughtsViewTest, ScrollingToTheEndShowsTheLastThoughtWhole)
 {
     data->setThoughts(unevenThoughts(3000));
     auto page = openPage();
-    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QApplication::processEvents();
+    QScrollBar *bar = scrollTo(*page, 1.0);
 
     // The guesses near the end were corrected and the view followed the end.
     EXPECT_EQ(bar->value(), bar->maximum());
@@ -528,9 +529,7 @@ TEST_F(ThoughtsViewTest, TheViewStaysOnItsThoughtWhileThoughtsAboveChange)
         SCOPED_TRACE(c.name);
         data->setThoughts(unevenThoughts(2000));
         auto page = openPage();
-        QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
-        bar->setValue(bar->maximum() / 3);
-        QApplication::processEvents();
+        scrollTo(*page, 1.0 / 3);
         const auto [row, y] = rowAtViewTop(*page);
         ASSERT_NE(row, nullptr);
         const QPointer<ThoughtRow> watched(row);
@@ -549,9 +548,7 @@ TEST_F(ThoughtsViewTest, DeletingTheThoughtAtTheTopOfTheViewShowsTheNextOneThere
 {
     data->setThoughts(unevenThoughts(2000));
     auto page = openPage();
-    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum() / 3);
-    QApplication::processEvents();
+    scrollTo(*page, 1.0 / 3);
     const auto [row, y] = rowAtViewTop(*page);
     ASSERT_NE(row, nullptr);
     const int index = int(data->thoughts().indexOf(row->thought()));
@@ -584,9 +581,7 @@ TEST_F(ThoughtsViewTest, RowsAreLaidOutAgainAtANewWidthAndBackAtTheOldOne)
 {
     data->setThoughts(unevenThoughts(2000));
     auto page = openPage({900, 700});
-    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum() / 4);
-    QApplication::processEvents();
+    scrollTo(*page, 0.25);
     const int wideHeight = page->list()->height();
     const auto [row, y] = rowAtViewTop(*page);
     ASSERT_NE(row, nullptr);
@@ -609,9 +604,7 @@ TEST_F(ThoughtsViewTest, TheEndOfALongListStaysInViewThroughLanguagesAndThemes)
 {
     data->setThoughts(unevenThoughts(400));
     auto page = openPage();
-    QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QApplication::processEvents();
+    QScrollBar *bar = scrollTo(*page, 1.0);
     screenshots::saveAllLooks(page.get(), QStringLiteral("thoughts-many-end"));
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->maximum());
