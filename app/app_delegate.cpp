@@ -91,7 +91,14 @@ AppDelegate::AppDelegate(const QStringList &arguments, AppEnvironment environmen
 
 AppDelegate::~AppDelegate()
 {
-    // The engine and the windows hold references into the store; they go first.
+    // The engine and the windows hold references into the store; they go first. The window
+    // and its native side stop reporting to this delegate before it goes: while it is taken
+    // apart it is no longer a main window, yet its close and its children's removal would
+    // still pass through the filter.
+    if (firstFrameWindow_)
+        firstFrameWindow_->removeEventFilter(this);
+    if (mainWindow_)
+        mainWindow_->removeEventFilter(this);
     delete mainWindow_.data();
     MovablePanel::setAfterRaise({});
     hotKey_.reset();
@@ -292,7 +299,7 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
         // Queued, so the window paints this frame first.
         QTimer::singleShot(0, this, &AppDelegate::finishAfterFirstFrame);
     }
-    if (watched == mainWindow_ && event->type() == QEvent::Close) {
+    if (event->type() == QEvent::Close && watched == mainWindow_) {
         // Closing only hides the window: an accepted close would also drop its native side,
         // and with it the way to give back its picture while it is hidden.
         event->ignore();

@@ -174,6 +174,7 @@ TEST_F(AppDataTest, HistoryIsReadWhenAskedForNotWhenTheDataOpens)
     ASSERT_EQ(data->history().size(), 1);
     EXPECT_EQ(data->history().first(), record);
 
+    data.reset(); // it holds the store the next opening replaces
     auto later = open();
     ASSERT_EQ(later->history().size(), 1); // the first use reads it as well
 }
