@@ -31,8 +31,11 @@ bool HiddenWindowBuffers::eventFilter(QObject *watched, QEvent *event)
         QBackingStore *store = window->backingStore();
         // A window without its native side has nothing to give back (and resizing would make one).
         const QWindow *handle = window->windowHandle();
-        if (store && handle && handle->handle() && store->size().isValid() && !store->size().isEmpty())
-            store->resize(QSize());
+        // One pixel, not an empty size: the X backing store takes the size as 16-bit
+        // unsigned numbers, so an empty (-1 by -1) one becomes a 65535 by 65535 picture.
+        const QSize least(1, 1);
+        if (store && handle && handle->handle() && store->size().isValid() && store->size() != least)
+            store->resize(least);
     });
     return false;
 }

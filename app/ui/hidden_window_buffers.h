@@ -4,8 +4,8 @@
 
 // A shown window keeps a picture of itself as large as the window (a full-screen panel on a
 // large screen: several megabytes), and a hidden one keeps it too. Once installed, every
-// top-level window gives its picture back a moment after it was hidden; showing it again
-// paints it afresh.
+// top-level window gives its picture back a moment after it was hidden (it keeps one pixel);
+// showing it again paints it afresh.
 class HiddenWindowBuffers : public QObject {
     Q_OBJECT
 public:

@@ -706,7 +706,8 @@ TEST_F(AppDelegateTest, ClosingTheMainWindowHidesItAndGivesBackItsPicture)
     for (int turn = 0; turn < 5; ++turn)
         QApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->backingStore()->size().isEmpty());
+    const QPaintDevice *picture = window->backingStore()->paintDevice();
+    EXPECT_LE(qint64(picture->width()) * picture->height(), 1);
     // The native window stays for the next time.
     ASSERT_NE(window->windowHandle(), nullptr);
     EXPECT_NE(window->windowHandle()->handle(), nullptr);

@@ -1,0 +1,63 @@
+// A hidden window's picture given back on a real X server, where the window system's
+// backing store keeps its own image of the window.
+#include "app/ui/hidden_window_buffers.h"
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QFile>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle()
+{
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+}
+
+qint64 picturePixels(QWidget &window)
+{
+    QPaintDevice *device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
+    return device ? qint64(device->width()) * device->height() : 0;
+}
+
+// The address space the process has mapped, in kilobytes.
+qint64 mappedKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+TEST(HiddenWindowX11, GivenBackPictureIsOnePixelAndTheWindowPaintsWholeWhenShownAgain)
+{
+    HiddenWindowBuffers::install();
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    const qint64 shownPixels = picturePixels(window);
+    ASSERT_GE(shownPixels, 400 * 300);
+
+    const qint64 before = mappedKilobytes();
+    window.hide();
+    settle();
+    EXPECT_LE(picturePixels(window), 1);
+    // No giant picture hides behind the small one (an empty size once asked the X
+    // backing store for 65535 by 65535 pixels, 16 GB of address space).
+    EXPECT_LT(mappedKilobytes() - before, 64 * 1024);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    EXPECT_EQ(picturePixels(window), shownPixels);
+}
+
+} // namespace
