@@ -24,9 +24,13 @@ static QString storedText(const char *utf8, qsizetype size)
     qsizetype marks = 0;
     while (size - 3 * marks >= 3 && std::memcmp(utf8 + 3 * marks, kMark, 3) == 0)
         ++marks;
-    if (marks == 0)
-        return QString::fromUtf8(utf8, size);
-    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(utf8 + 3 * marks, size - 3 * marks);
+    QString text = marks == 0 ? QString::fromUtf8(utf8, size)
+                              : QString(marks, QChar(0xFEFF)) + QString::fromUtf8(utf8 + 3 * marks, size - 3 * marks);
+    // The conversion makes room for one character per byte; text outside ASCII (Persian
+    // takes two bytes a letter) would keep up to half of it unused for as long as it lives.
+    if (text.capacity() - text.size() > 8)
+        text.squeeze();
+    return text;
 }
 
 JsonReader::JsonReader(QByteArrayView bytes) : p_(bytes.constData()), end_(bytes.constData() + bytes.size())

@@ -25,9 +25,9 @@ std::optional<SessionOutcome> fromRawValue(const QString &raw)
 
 SessionRecord::SessionRecord(const ActiveSession &session, Instant endedAt, SessionOutcome outcome,
                              std::optional<QString> exitReason)
-    : id(session.id), profileName(session.profileName), mode(session.mode), intent(session.intent),
-      startedAt(session.startedAt), endedAt(endedAt), attempts(session.attempts), returns(session.returns),
-      outcome(outcome), exitReason(std::move(exitReason))
+    : id(session.id), profileName(session.profileName), mode(session.mode), outcome(outcome),
+      intent(session.intent), startedAt(session.startedAt), endedAt(endedAt), attempts(session.attempts),
+      returns(session.returns), exitReason(std::move(exitReason))
 {
     if (mode == SessionMode::deep) {
         focusedSeconds = Schedule::focusedSeconds(session.segments, session.startedAt, endedAt);

@@ -19,6 +19,8 @@ struct SessionRecord {
     QUuid id;
     QString profileName;
     SessionMode mode = SessionMode::pomodoro;
+    // Next to the mode, so the two small fields share one word.
+    SessionOutcome outcome = SessionOutcome::completed;
     QString intent;
     Instant startedAt = 0;
     Instant endedAt = 0;
@@ -26,7 +28,6 @@ struct SessionRecord {
     std::optional<qint64> completedRounds;
     qint64 attempts = 0;
     qint64 returns = 0;
-    SessionOutcome outcome = SessionOutcome::completed;
     std::optional<QString> exitReason;
 
     SessionRecord() = default;

@@ -448,6 +448,22 @@ TEST(SessionRecord, OddButValidFilesAndHostileNesting)
     EXPECT_TRUE(decodeJson(shallow, list));
 }
 
+// Persian takes two bytes a letter in the file: a text read from it keeps no room for the
+// bytes it did not need, in a history of tens of thousands of goals.
+TEST(SessionRecord, TextsOutsideAsciiAreReadWithoutUnusedRoom)
+{
+    SessionRecord r(pomodoroSession(), T0 + 60, SessionOutcome::aborted, QStringLiteral("تماس تلفنی"));
+    r.profileName = QStringLiteral("کار عمیق");
+    r.intent = QStringLiteral("نوشتن فصل سوم گزارش سالانه");
+    QList<SessionRecord> read;
+    ASSERT_TRUE(decodeJson(encodeJson(QList<SessionRecord>{r}).value_or(""), read));
+    ASSERT_EQ(read, QList<SessionRecord>{r});
+    for (const QString &text : {read[0].profileName, read[0].intent, *read[0].exitReason}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_LE(text.capacity() - text.size(), 8);
+    }
+}
+
 TEST(SessionRecord, NumbersJsonCannotExpressAreRefused)
 {
     SessionRecord r(pomodoroSession(), T0, SessionOutcome::completed, std::nullopt);
