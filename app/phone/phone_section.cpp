@@ -10,8 +10,11 @@
 #include "app/ui/setting_row.h"
 #include "app/ui/theme.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,7 +60,13 @@ PhoneSection::PhoneSection(PhoneLink &link, Binding<bool> lockPhoneToo, QWidget 
     body->addWidget(divider_);
     body->addWidget(lockRow_);
 
-    connect(connectButton_, &QAbstractButton::clicked, this, [this] { link_.beginPairing(); });
+    connect(connectButton_, &QAbstractButton::clicked, this, [this] {
+        link_.beginPairing();
+        // The code opens below the row that was pressed, on a page that may end below the
+        // window: once it is laid out, the page scrolls to it.
+        if (codeCard_->isVisibleTo(this))
+            QTimer::singleShot(0, this, &PhoneSection::bringCodeIntoSight);
+    });
     connect(disconnectButton_, &QAbstractButton::clicked, this, [this] {
         // Unpairing also turns the lock setting off, even when it already is.
         lockPhoneToo_.set(false);
@@ -93,6 +102,22 @@ void PhoneSection::showState()
     connectedRow_->setVisible(paired);
     divider_->setVisible(paired);
     lockRow_->setVisible(paired);
+}
+
+void PhoneSection::bringCodeIntoSight()
+{
+    if (!codeCard_->isVisible())
+        return;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            // The page's content has grown by the card; its new size reaches the scroll area
+            // through layout requests that may still be waiting.
+            for (int pass = 0; pass < 4; ++pass)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            area->ensureWidgetVisible(codeCard_, 0, 16);
+            return;
+        }
+    }
 }
 
 void PhoneSection::refreshTexts()

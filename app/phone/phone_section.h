@@ -34,6 +34,7 @@ protected:
 
 private:
     void showState();
+    void bringCodeIntoSight();
     void refreshTexts();
     void refreshProblem();
     void refreshToggle();

@@ -6,6 +6,7 @@
 #include "app/ui/app_toggle.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/card.h"
+#include "app/ui/page.h"
 #include "app/ui/setting_row.h"
 #include "app/ui/theme_background.h"
 #include "app/ui/themed_label.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +120,50 @@ TEST_F(PhoneSectionTest, ConnectShowsTheCodeOfTheSavedPairing)
         }
     EXPECT_EQ(wrong, 0);
     screenshots::saveAllLooks(&window, QStringLiteral("phone-section-code"));
+}
+
+// On a page taller than the window the code opens below the row the user pressed: the page
+// scrolls to it, so the code and its Cancel are in sight without looking for them.
+TEST_F(PhoneSectionTest, ConnectOnAScrollingPageBringsTheCodeIntoSight)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *above = new QWidget;
+    above->setFixedHeight(260);
+    column->addWidget(above);
+    section = new PhoneSection(*link, Binding<bool>{[this] { return lockPhoneToo; }, [](const bool &) {}});
+    column->addWidget(section);
+    auto *page = new Page(QStringLiteral("Settings"), QStringLiteral("The phone"), content, nullptr, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    window.resize(720, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    QScrollArea *area = page->scrollArea();
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+
+    QTest::mouseClick(section->connectButton(), Qt::LeftButton);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(shown(section->codeCard()));
+    const QRect viewport = area->viewport()->rect();
+    for (QWidget *part : {static_cast<QWidget *>(section->codeCard()->plate()),
+                          static_cast<QWidget *>(section->codeCard()->cancelButton())}) {
+        const QRect at(part->mapTo(area->viewport(), QPoint()), part->size());
+        EXPECT_TRUE(viewport.contains(at)) << at.y() << ".." << at.bottom() << " in " << viewport.height();
+    }
+    screenshots::saveAllLooks(&window, QStringLiteral("phone-section-code-scrolled"));
+
+    // Showing the page again later leaves the scrolling to the user.
+    area->verticalScrollBar()->setValue(0);
+    window.hide();
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    section = nullptr; // the window owns it
 }
 
 TEST_F(PhoneSectionTest, CancelForgetsThePairingButKeepsTheSetting)
