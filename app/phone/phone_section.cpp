@@ -114,6 +114,8 @@ void PhoneSection::bringCodeIntoSight()
             // through layout requests that may still be waiting.
             for (int pass = 0; pass < 4; ++pass)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            // The whole block when the window has room for it, the code itself when not.
+            area->ensureWidgetVisible(card_, 0, 16);
             area->ensureWidgetVisible(codeCard_, 0, 16);
             return;
         }
