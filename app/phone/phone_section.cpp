@@ -111,9 +111,9 @@ void PhoneSection::bringCodeIntoSight()
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
         if (auto *area = qobject_cast<QScrollArea *>(w)) {
             // The page's content has grown by the card; its new size reaches the scroll area
-            // through layout requests that may still be waiting.
-            for (int pass = 0; pass < 4; ++pass)
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            // through layout requests that may still be waiting (each level's request posts
+            // its parent's, and those are delivered in the same call).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             // The whole block when the window has room for it, the code itself when not.
             area->ensureWidgetVisible(card_, 0, 16);
             area->ensureWidgetVisible(codeCard_, 0, 16);
