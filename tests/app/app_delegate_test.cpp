@@ -24,6 +24,7 @@
 #include "tests/fakes/fake_services.h"
 #include "tests/fakes/fake_workspace.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/window_picture.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -706,8 +707,7 @@ TEST_F(AppDelegateTest, ClosingTheMainWindowHidesItAndGivesBackItsPicture)
     for (int turn = 0; turn < 5; ++turn)
         QApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
-    const QPaintDevice *picture = window->backingStore()->paintDevice();
-    EXPECT_LE(qint64(picture->width()) * picture->height(), 1);
+    EXPECT_LE(windowPicture::pixels(*window), 1);
     // The native window stays for the next time.
     ASSERT_NE(window->windowHandle(), nullptr);
     EXPECT_NE(window->windowHandle()->handle(), nullptr);

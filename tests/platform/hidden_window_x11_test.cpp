@@ -1,9 +1,9 @@
 // A hidden window's picture given back on a real X server, where the window system's
 // backing store keeps its own image of the window.
 #include "app/ui/hidden_window_buffers.h"
+#include "tests/support/window_picture.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QFile>
 #include <QTest>
 #include <QWidget>
@@ -15,12 +15,6 @@ void settle()
 {
     for (int turn = 0; turn < 5; ++turn)
         QApplication::processEvents();
-}
-
-qint64 picturePixels(QWidget &window)
-{
-    QPaintDevice *device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
-    return device ? qint64(device->width()) * device->height() : 0;
 }
 
 // The address space the process has mapped, in kilobytes.
@@ -43,13 +37,13 @@ TEST(HiddenWindowX11, GivenBackPictureIsOnePixelAndTheWindowPaintsWholeWhenShown
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     settle();
-    const qint64 shownPixels = picturePixels(window);
+    const qint64 shownPixels = windowPicture::pixels(window);
     ASSERT_GE(shownPixels, 400 * 300);
 
     const qint64 before = mappedKilobytes();
     window.hide();
     settle();
-    EXPECT_LE(picturePixels(window), 1);
+    EXPECT_LE(windowPicture::pixels(window), 1);
     // No giant picture hides behind the small one (an empty size once asked the X
     // backing store for 65535 by 65535 pixels, 16 GB of address space).
     EXPECT_LT(mappedKilobytes() - before, 64 * 1024);
@@ -57,7 +51,7 @@ TEST(HiddenWindowX11, GivenBackPictureIsOnePixelAndTheWindowPaintsWholeWhenShown
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     settle();
-    EXPECT_EQ(picturePixels(window), shownPixels);
+    EXPECT_EQ(windowPicture::pixels(window), shownPixels);
 }
 
 } // namespace

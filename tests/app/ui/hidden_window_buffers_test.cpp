@@ -1,4 +1,5 @@
 #include "app/ui/hidden_window_buffers.h"
+#include "tests/support/window_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,6 @@ protected:
     }
 
     static QSize pictureSize(QWidget &window) { return window.backingStore() ? window.backingStore()->size() : QSize(); }
-    // What the window system really holds for the window, whatever size was asked for.
-    static qint64 picturePixels(QWidget &window)
-    {
-        QPaintDevice *device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
-        return device ? qint64(device->width()) * device->height() : 0;
-    }
 };
 
 TEST_F(HiddenWindowBuffersTest, HiddenWindowGivesBackItsPictureAndPaintsWholeWhenShownAgain)
@@ -56,7 +51,7 @@ TEST_F(HiddenWindowBuffersTest, HiddenWindowGivesBackItsPictureAndPaintsWholeWhe
 
     window.hide();
     settle();
-    EXPECT_LE(picturePixels(window), 1) << pictureSize(window).width() << "x" << pictureSize(window).height();
+    EXPECT_LE(windowPicture::pixels(window), 1) << pictureSize(window).width() << "x" << pictureSize(window).height();
     // Its native side stays, so showing it again needs no new window.
     ASSERT_NE(window.windowHandle(), nullptr);
     EXPECT_NE(window.windowHandle()->handle(), nullptr);
