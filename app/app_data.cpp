@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,8 +74,12 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
     else
         profiles_ = {Profile(QStringLiteral("زبان"), SessionMode::deep),
                      Profile(QStringLiteral("کار"), SessionMode::pomodoro)};
-    thoughts_ = store_.load<QList<Thought>>(dataFile::thoughts()).value_or(QList<Thought>());
-    clearedHistory_ = store_.load<QList<SessionRecord>>(dataFile::historyCleared()).value_or(QList<SessionRecord>());
+    retryTimer_.setSingleShot(true);
+    retryTimer_.setInterval(kRetryMs);
+    connect(&retryTimer_, &QTimer::timeout, this, &AppData::retryUnsaved);
+
+    thoughts_ = loadRecords<Thought>(dataFile::thoughts());
+    clearedHistory_ = loadRecords<SessionRecord>(dataFile::historyCleared());
     settings_ = store_.load<AppSettings>(dataFile::settings()).value_or(AppSettings());
     quoteDeck_ = store_.load<QuoteDeck>(dataFile::quoteDeck()).value_or(QuoteDeck());
     rotateLogIfLarge();
@@ -128,14 +133,26 @@ void AppData::waitForHistory() const
     }
     // Damaged, or not a plain file: read here, where the store notes it so that it is kept
     // aside before the first save replaces it.
-    history_ = store_.load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>());
+    // Reading may leave a notice; the store itself is never a constant one.
+    history_ = const_cast<AppData *>(this)->loadRecords<SessionRecord>(dataFile::history());
+}
+
+template <class T>
+QList<T> AppData::loadRecords(const QString &name)
+{
+    auto loaded = store_.loadRecords<T>(name);
+    if (!loaded)
+        return {};
+    if (loaded->partial)
+        notice({DataNotice::Kind::recordsSkipped, name, loaded->keptAs.isEmpty() ? name : loaded->keptAs});
+    return std::move(loaded->items);
 }
 
 void AppData::setProfiles(const QList<Profile> &profiles)
 {
     const bool changed = profiles != profiles_;
     profiles_ = profiles;
-    store_.save(profiles_, dataFile::profiles());
+    keepSaved(dataFile::profiles(), [this] { return store_.save(profiles_, dataFile::profiles()); });
     if (changed)
         emit profilesChanged();
 }
@@ -178,7 +195,7 @@ void AppData::storeThoughts(const QList<Thought> &previous)
         sendThoughtChanges(previous);
         return;
     }
-    store_.save(thoughts_, dataFile::thoughts());
+    keepSaved(dataFile::thoughts(), [this] { return store_.save(thoughts_, dataFile::thoughts()); });
 }
 
 void AppData::sendThoughtChanges(const QList<Thought> &previous)
@@ -244,18 +261,15 @@ bool AppData::prependHistory(const SessionRecord &record)
 
 bool AppData::saveHistory()
 {
-    if (store_.save(history_, dataFile::history()))
-        return true;
     // The records stay in memory and the next save tries again with all of them.
-    log(QStringLiteral("could not save history.json (%1 records)").arg(history_.size()));
-    return false;
+    return keepSaved(dataFile::history(), [this] { return store_.save(history_, dataFile::history()); });
 }
 
 void AppData::setClearedHistory(const QList<SessionRecord> &records)
 {
     const bool changed = records != clearedHistory_;
     clearedHistory_ = records;
-    store_.save(clearedHistory_, dataFile::historyCleared());
+    keepSaved(dataFile::historyCleared(), [this] { return store_.save(clearedHistory_, dataFile::historyCleared()); });
     if (changed)
         emit clearedHistoryChanged();
 }
@@ -266,7 +280,7 @@ void AppData::setSettings(const AppSettings &settings)
     // so whatever they read (the language, the colours) is already the new one.
     const bool changed = settings != settings_;
     settings_ = settings;
-    store_.save(settings_, dataFile::settings());
+    keepSaved(dataFile::settings(), [this] { return store_.save(settings_, dataFile::settings()); });
     Appearance::shared().apply(settings_);
     if (onSettingsChange)
         onSettingsChange();
@@ -277,7 +291,7 @@ void AppData::setSettings(const AppSettings &settings)
 QString AppData::nextQuote(QuoteCategory category)
 {
     const QString text = quoteDeck_.next(category, Appearance::shared().language());
-    store_.save(quoteDeck_, dataFile::quoteDeck());
+    keepSaved(dataFile::quoteDeck(), [this] { return store_.save(quoteDeck_, dataFile::quoteDeck()); });
     return text;
 }
 
@@ -290,11 +304,13 @@ void AppData::clearHistory()
     // before the history is emptied, so a failed write never costs a record.
     if (!store_.save(history_, dataFile::historyCleared())) {
         log(QStringLiteral("stats not cleared: the backup could not be saved"));
+        tellNotSaved(dataFile::historyCleared());
         return;
     }
     replaceList(clearedHistory_, history_, &AppData::clearedHistoryChanged);
     if (!store_.save(QList<SessionRecord>(), dataFile::history())) {
         log(QStringLiteral("stats not cleared: the history could not be saved"));
+        tellNotSaved(dataFile::history());
         return;
     }
     replaceList(history_, {}, &AppData::historyChanged);
@@ -316,11 +332,13 @@ void AppData::restoreClearedHistory()
     // The backup is emptied only once the merged history is on disk.
     if (!store_.save(merged, dataFile::history())) {
         log(QStringLiteral("stats not restored: the history could not be saved"));
+        tellNotSaved(dataFile::history());
         return;
     }
     replaceList(history_, merged, &AppData::historyChanged);
     if (!store_.save(QList<SessionRecord>(), dataFile::historyCleared())) {
         log(QStringLiteral("stats restored, but the backup could not be emptied"));
+        tellNotSaved(dataFile::historyCleared());
         return;
     }
     replaceList(clearedHistory_, {}, &AppData::clearedHistoryChanged);
@@ -351,6 +369,60 @@ PhoneLink &AppData::phoneLink()
     }
     return *phoneLink_;
 }
+
+bool AppData::keepSaved(const QString &name, std::function<bool()> write)
+{
+    if (write()) {
+        const bool wasUnsaved = unsaved_.remove(name) > 0;
+        toldUnsaved_.remove(name);
+        if (wasUnsaved)
+            emit unsavedFileSaved(name);
+        // A save that works again may mean the disk has room again.
+        if (!unsaved_.isEmpty())
+            retryUnsaved();
+        return true;
+    }
+    const bool known = unsaved_.contains(name);
+    unsaved_.insert(name, std::move(write));
+    if (!known)
+        log(QStringLiteral("could not save %1, kept in memory").arg(name));
+    tellNotSaved(name);
+    if (!retryTimer_.isActive())
+        retryTimer_.start();
+    return false;
+}
+
+void AppData::retryUnsaved()
+{
+    const QStringList names = unsaved_.keys();
+    for (const QString &name : names) {
+        const auto it = unsaved_.constFind(name);
+        if (it == unsaved_.cend() || !(*it)())
+            continue;
+        unsaved_.remove(name);
+        toldUnsaved_.remove(name);
+        log(QStringLiteral("saved %1 again").arg(name));
+        emit unsavedFileSaved(name);
+    }
+    if (!unsaved_.isEmpty())
+        retryTimer_.start();
+}
+
+void AppData::tellNotSaved(const QString &name)
+{
+    if (toldUnsaved_.contains(name))
+        return;
+    toldUnsaved_.insert(name);
+    notice({DataNotice::Kind::notSaved, name, {}});
+}
+
+void AppData::notice(const DataNotice &notice)
+{
+    notices_.append(notice);
+    emit noticesWaiting();
+}
+
+QList<DataNotice> AppData::takeNotices() { return std::exchange(notices_, {}); }
 
 void AppData::rotateLogIfLarge()
 {

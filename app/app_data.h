@@ -8,12 +8,27 @@
 #include "core/session_record.h"
 #include "core/thought.h"
 
+#include <QHash>
+#include <QSet>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <future>
 #include <memory>
 
 class PhoneLink;
+
+// Something about the data files that the user must hear of.
+struct DataNotice {
+    enum class Kind {
+        notSaved,        // `file` could not be saved; it is kept in memory and saved again
+        recordsSkipped,  // some records of `file` could not be read; the whole file is `keptAs`
+    };
+    Kind kind = Kind::notSaved;
+    QString file;
+    QString keptAs;
+    bool operator==(const DataNotice &) const = default;
+};
 
 // The root store: profiles, thoughts, history and its backup, settings. Every assignment
 // of a persisted property rewrites its file; observers hear only of real changes.
@@ -75,7 +90,23 @@ public:
 
     PhoneLink &phoneLink();
 
+    // Writes a data file with `write`, which saves what is in memory at the time it runs. A
+    // write that fails is logged, told once (until that file is saved again) and tried again
+    // at the next save that works and every `kRetryMs` meanwhile; nothing in memory is lost.
+    bool keepSaved(const QString &name, std::function<bool()> write);
+    // Tries every file that could not be saved again now.
+    void retryUnsaved();
+    bool hasUnsaved() const { return !unsaved_.isEmpty(); }
+    static constexpr int kRetryMs = 30'000;
+
+    // What the user has not been told yet; each is given once.
+    QList<DataNotice> takeNotices();
+
 signals:
+    // A notice is waiting in `takeNotices()`.
+    void noticesWaiting();
+    // A file that could not be saved before is saved now.
+    void unsavedFileSaved(const QString &name);
     void profilesChanged();
     void thoughtsChanged();
     void historyChanged();
@@ -88,6 +119,12 @@ private:
     void applyPhoneThought(const PhoneThought &thought);
     void sendAllThoughts();
     void rotateLogIfLarge();
+    void notice(const DataNotice &notice);
+    // Told once until the file is saved again.
+    void tellNotSaved(const QString &name);
+    // Records read with some left out are told of, with the copy of the whole file.
+    template <class T>
+    QList<T> loadRecords(const QString &name);
     bool saveHistory();
     void waitForHistory() const;
     // Assigns without saving; notifies only on a change.
@@ -110,4 +147,9 @@ private:
     AppSettings settings_;
     QuoteDeck quoteDeck_;
     std::unique_ptr<PhoneLink> phoneLink_;
+    // Files whose last save failed, with how to write each again.
+    QHash<QString, std::function<bool()>> unsaved_;
+    QSet<QString> toldUnsaved_;
+    QTimer retryTimer_;
+    QList<DataNotice> notices_;
 };

@@ -46,6 +46,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 LaunchOptions LaunchOptions::fromArguments(const QStringList &arguments)
 {
@@ -154,18 +155,24 @@ bool AppDelegate::applicationDidFinishLaunching()
         env_.instanceLock = std::make_unique<platform::FileInstanceLock>(*directory + QLatin1Char('/')
                                                                         + QLatin1String(platform::instanceLockFileName));
     const QString reopenPath = platform::ReopenChannel::socketPathFor(*directory);
+    // Started again by the user: the running copy shows itself instead, in the name of
+    // this start so the desktop lets it take the focus.
+    QByteArray token = qgetenv("DESKTOP_STARTUP_ID");
+    if (token.isEmpty())
+        token = qgetenv("XDG_ACTIVATION_TOKEN");
     switch (env_.instanceLock->tryLock()) {
     case platform::InstanceLock::Attempt::held:
+        // A running copy whose lock file was deleted still answers on its socket; it takes
+        // its lock back, and this start never becomes a second engine on the same folder.
+        if (platform::ReopenChannel::ask(reopenPath, token)) {
+            env_.instanceLock->unlock();
+            std::fprintf(stderr, "sorvanel: another copy runs on this data folder\n");
+            return false;
+        }
         break;
-    case platform::InstanceLock::Attempt::heldElsewhere: {
-        // Started again by the user: the running copy shows itself instead, in the name of
-        // this start so the desktop lets it take the focus.
-        QByteArray token = qgetenv("DESKTOP_STARTUP_ID");
-        if (token.isEmpty())
-            token = qgetenv("XDG_ACTIVATION_TOKEN");
+    case platform::InstanceLock::Attempt::heldElsewhere:
         platform::ReopenChannel::ask(reopenPath, token);
         return false;
-    }
     case platform::InstanceLock::Attempt::unavailable:
         // Without the lock nobody can tell whether another copy runs on this folder, and
         // two engines on one folder would resume, record and enforce the same session.
@@ -189,6 +196,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     };
     if (!store_->isUsable())
         tellDataFolderUnusable(false);
+    // Queued: a notice may arise in the middle of any reading or saving.
+    connect(data_.get(), &AppData::noticesWaiting, this, &AppDelegate::tellDataNotices, Qt::QueuedConnection);
+    tellDataNotices();
 
     // 6. The engine.
     controller_ = std::make_unique<SessionController>(SessionController::Services{
@@ -257,11 +267,17 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     reopen_ = std::make_unique<platform::ReopenChannel>(reopenPath);
     connect(reopen_.get(), &platform::ReopenChannel::reopenRequested, this, [this](const QByteArray &token) {
+        keepInstanceLock();
         applicationShouldHandleReopen();
         if (mainWindow_ && !token.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"))
             platform::activateForStartup(uint32_t(mainWindow_->winId()), token);
     });
+    reopen_->setLogger([this](const QString &line) { data_->log(line); });
     reopen_->listen();
+    // The lock file may be deleted while the program runs; it is taken back soon after.
+    lockWatch_.setInterval(kLockWatchMs);
+    connect(&lockWatch_, &QTimer::timeout, this, &AppDelegate::keepInstanceLock);
+    lockWatch_.start();
 
     // 19-21.
     const bool resumed = controller_->resumeIfNeeded();
@@ -272,6 +288,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     const bool keepRunning = !options_.launchedByWatchdog || resumed || !controller_->overlay().isNone();
     if (!options_.launchedByWatchdog)
         showMainWindow();
+    // What the user must know of comes now, above the window that was just raised.
+    launched_ = true;
+    for (const QString &text : std::exchange(waitingNotices_, {}))
+        tell(text);
     if (keepRunning)
         scheduleAfterFirstFrame();
     return keepRunning;
@@ -367,6 +387,18 @@ void AppDelegate::requestQuit()
 
 void AppDelegate::powerOff() { isSystemShuttingDown_ = true; }
 
+void AppDelegate::keepInstanceLock()
+{
+    if (!env_.instanceLock || !data_)
+        return;
+    const platform::InstanceLock::Attempt attempt = env_.instanceLock->reclaim();
+    if (attempt != platform::InstanceLock::Attempt::held && !lockLossLogged_)
+        data_->log(attempt == platform::InstanceLock::Attempt::heldElsewhere
+                       ? QStringLiteral("instance.lock was replaced and another copy holds it")
+                       : QStringLiteral("instance.lock was replaced and cannot be taken back"));
+    lockLossLogged_ = attempt != platform::InstanceLock::Attempt::held;
+}
+
 bool AppDelegate::applicationShouldHandleReopen()
 {
     showMainWindow();
@@ -385,23 +417,62 @@ void AppDelegate::tellDataFolderUnusable(bool quitting)
     else
         store_->appendLine(instant::iso8601(env_.clock->now()) + QLatin1Char(' ') + line.simplified(), dataFile::eventsLog());
 
-    // The path reads left to right inside a right-to-left sentence.
-    const QString text = AppStrings::current().dataFolderUnusable(QChar(0x2068) + where + QChar(0x2069));
+    folderToldUnusable_ = true;
+    const QString text = AppStrings::current().dataFolderUnusable(isolated(where));
+    if (!quitting) {
+        tell(text);
+        return;
+    }
     if (env_.showNotice) {
         env_.showNotice(text);
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, AppStrings::current().appName, text);
-    box->setTextFormat(Qt::PlainText);
-    AppLayout::apply(box);
-    if (quitting) {
-        box->exec();
-        delete box;
+    QMessageBox box(QMessageBox::Warning, AppStrings::current().appName, text);
+    box.setTextFormat(Qt::PlainText);
+    AppLayout::apply(&box);
+    box.exec();
+}
+
+QString AppDelegate::isolated(const QString &path)
+{
+    // A path reads left to right inside a right-to-left sentence.
+    return QChar(0x2068) + path + QChar(0x2069);
+}
+
+void AppDelegate::tellDataNotices()
+{
+    if (!data_)
+        return;
+    const AppStrings &s = AppStrings::current();
+    for (const DataNotice &n : data_->takeNotices()) {
+        if (n.kind == DataNotice::Kind::notSaved) {
+            // An unusable folder was told already: every file in it fails the same way.
+            if (!folderToldUnusable_)
+                tell(s.fileNotSaved(n.file, isolated(store_->directory())));
+        } else {
+            tell(s.recordsUnreadable(n.file, isolated(store_->path(n.keptAs))));
+        }
+    }
+}
+
+void AppDelegate::tell(const QString &text)
+{
+    if (!launched_) {
+        waitingNotices_.append(text);
         return;
     }
+    if (env_.showNotice) {
+        env_.showNotice(text);
+        return;
+    }
+    // A dialog of the main window stays above it until the user closes it; it never blocks.
+    auto *box = new QMessageBox(QMessageBox::Warning, AppStrings::current().appName, text, QMessageBox::Ok, mainWindow_);
+    box->setTextFormat(Qt::PlainText);
+    AppLayout::apply(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
     box->show();
+    box->raise();
 }
 
 void AppDelegate::openQuickThought()

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,6 +101,9 @@ public:
     static QPoint mainWindowPosition(const QRect &area, const QSize &size);
     // The user started the program again while it runs: the main window comes forward.
     bool applicationShouldHandleReopen();
+    // Takes the instance lock back when its file was deleted or replaced while the program
+    // runs; called every few seconds and whenever a start asks this copy to show itself.
+    void keepInstanceLock();
     void languageMayHaveChanged();
     // Refills the status menu from the current state each time it opens.
     void menuNeedsUpdate(QMenu *menu);
@@ -143,6 +147,12 @@ private:
     void applyWindowAppearance();
     // Says that nothing can be saved and where: on the screen, in the log if it can be written.
     void tellDataFolderUnusable(bool quitting);
+    // Tells the root store's notices about the data files.
+    void tellDataNotices();
+    // Shows a problem the user must know of, without blocking; during the launch it waits
+    // until the main window is up, so that it comes above it.
+    void tell(const QString &text);
+    static QString isolated(const QString &path);
     void openQuickThought();
     void powerOff();
 
@@ -167,6 +177,12 @@ private:
     QIcon markIcon_;
     static constexpr int kFirstFrameWaitMs = 2000;
     bool isSystemShuttingDown_ = false;
+    bool launched_ = false;
+    bool lockLossLogged_ = false;
+    QTimer lockWatch_;
+    static constexpr int kLockWatchMs = 5000;
+    bool folderToldUnusable_ = false;
+    QStringList waitingNotices_;
     // Without a taskbar entry: the program starts that way.
     bool accessory_ = true;
 };

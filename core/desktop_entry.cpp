@@ -66,6 +66,13 @@ QString unescapeValue(const QString &raw)
 
 QString escapeValue(const QString &value)
 {
+    // Readers trim the spaces around a value; those at either end are written escaped.
+    qsizetype first = 0;
+    while (first < value.size() && value[first] == u' ')
+        ++first;
+    qsizetype last = value.size() - 1;
+    while (last >= first && value[last] == u' ')
+        --last;
     QString out;
     out.reserve(value.size() + 8);
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -75,14 +82,25 @@ QString escapeValue(const QString &value)
         case '\n': out.append(QStringLiteral("\\n")); break;
         case '\t': out.append(QStringLiteral("\\t")); break;
         case '\r': out.append(QStringLiteral("\\r")); break;
-        case ' ':
-            // A leading space would be trimmed by readers.
-            out.append(i == 0 ? QStringLiteral("\\s") : QStringLiteral(" "));
-            break;
+        case ' ': out.append(i < first || i > last ? QStringLiteral("\\s") : QStringLiteral(" ")); break;
         default: out.append(c); break;
         }
     }
     return out;
+}
+
+QString trimValue(const QString &text)
+{
+    // Only the spaces and tabs around the equals sign are layout; any other white space at
+    // either end (a vertical tab, a no-break space) belongs to the value.
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
 }
 
 std::optional<QStringList> splitExec(const QString &exec)
@@ -250,9 +268,9 @@ std::optional<DesktopEntry> parse(const QString &text, const QString &id, const 
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
             continue;
-        const QString key = line.left(eq).trimmed();
+        const QString key = trimValue(line.left(eq));
         if (!values.contains(key)) // the first occurrence of a key counts
-            values.insert(key, line.mid(eq + 1).trimmed());
+            values.insert(key, trimValue(line.mid(eq + 1)));
     }
     if (!sawMain)
         return std::nullopt;

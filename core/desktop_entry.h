@@ -45,6 +45,8 @@ bool isSafeID(const QString &id);
 QString unescapeValue(const QString &raw);
 // The inverse of unescapeValue for writing a value into a file.
 QString escapeValue(const QString &value);
+// A value or key as read from its line: the spaces and tabs around it dropped, nothing else.
+QString trimValue(const QString &text);
 
 // Splits an (unescaped) Exec value into its arguments by the quoting rules: arguments are
 // separated by spaces; a double-quoted run may hold spaces and the escapes \" \` \$ \\.

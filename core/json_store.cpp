@@ -1,13 +1,13 @@
 #include "core/json_store.h"
 
 #include "core/data_files.h"
+#include "core/durable_file.h"
 #include "core/json_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,7 +18,6 @@
 namespace {
 
 constexpr mode_t kPrivateFolder = 0700;
-constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 enum class Entry { missing, regular, directory, other };
 
@@ -72,10 +71,16 @@ bool JSONStore::isUsable() const
 
 qint64 JSONStore::sizeLimit(const QString &name)
 {
-    // Far beyond anything the program writes; a bigger file is damage or a trap that would
-    // take seconds and gigabytes to load, and be saved again on every change.
+    // Each file is bounded by what it can really hold, with room to spare; a bigger file is
+    // damage or a trap that would take seconds and gigabytes to load, and be saved again
+    // on every change. Years of sessions and thoughts are large, a handful of settings,
+    // a pairing and the quote cycles are small, and profiles and a session lie between.
     if (name == dataFile::history() || name == dataFile::historyCleared())
         return qint64(256) << 20;
+    if (name == dataFile::profiles() || name == dataFile::activeSession())
+        return qint64(4) << 20;
+    if (name == dataFile::settings() || name == dataFile::phoneLink() || name == dataFile::quoteDeck())
+        return qint64(1) << 20;
     return qint64(64) << 20;
 }
 
@@ -151,20 +156,36 @@ void JSONStore::readMapped(const QString &name, const std::function<bool(QByteAr
         noteUnreadable(name);
 }
 
+std::optional<QJsonValue> JSONStore::parseJson(QByteArrayView bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(keepingTextMarks(bytes.toByteArray()), &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull())
+        return std::nullopt;
+    if (doc.isArray())
+        return QJsonValue(doc.array());
+    return QJsonValue(doc.object());
+}
+
 std::optional<QJsonValue> JSONStore::loadJson(const QString &name)
 {
     const std::optional<QByteArray> bytes = readFile(name);
     if (!bytes)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(keepingTextMarks(*bytes), &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull()) {
+    std::optional<QJsonValue> value = parseJson(*bytes);
+    if (!value)
         noteUnreadable(name);
-        return std::nullopt;
-    }
-    if (doc.isArray())
-        return QJsonValue(doc.array());
-    return QJsonValue(doc.object());
+    return value;
+}
+
+void JSONStore::noteRecordLoss(const QString &name, const ItemsRead &read, QString &keptAs)
+{
+    log(QStringLiteral("skipped %1 unreadable records in %2%3")
+            .arg(read.skipped)
+            .arg(name, read.damagedEnd ? QStringLiteral(", and its damaged end") : QString()));
+    // Kept whole before anything is saved over it: the records read here are all a save keeps.
+    noteUnreadable(name);
+    keptAs = keepUnreadableCopy(name);
 }
 
 namespace {
@@ -209,27 +230,12 @@ void JSONStore::setAsideIfNotAFile(const QString &name)
 bool JSONStore::writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly)
 {
     setAsideIfNotAFile(name);
-    const Entry entry = entryAt(path(name));
-    if (entry == Entry::other)
+    if (entryAt(path(name)) == Entry::other)
         return false;
-    QSaveFile file(path(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // New data files are the owner's alone; a file holding a secret is made so also when an
-    // older copy was wider, before the first byte is written.
-    if (ownerOnly) {
-        if (!file.setPermissions(kPrivateFile)) {
-            file.cancelWriting();
-            return false;
-        }
-    } else if (entry == Entry::missing) {
-        file.setPermissions(kPrivateFile);
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // A file holding a secret is owner-only before its first byte, also when an older copy
+    // was wider; every other new data file is the owner's alone too.
+    return durableFile::replace(path(name), bytes,
+                                ownerOnly ? durableFile::Access::ownerOnly : durableFile::Access::keepOrPrivate);
 }
 
 void JSONStore::remove(const QString &name)
@@ -253,32 +259,23 @@ void JSONStore::appendLine(const QString &line, const QString &name)
         return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            written += n;
-        }
+        durableFile::writeAll(fd, (line + QLatin1Char('\n')).toUtf8());
     }
     ::close(fd);
 }
 
 void JSONStore::noteUnreadable(const QString &name) { unreadable_.insert(name); }
 
-void JSONStore::keepUnreadableCopy(const QString &name)
+QString JSONStore::keepUnreadableCopy(const QString &name)
 {
     if (!unreadable_.contains(name))
-        return;
+        return {};
     const QString source = path(name);
     qint64 size = 0;
     const Entry entry = entryAt(source, &size);
     if (entry == Entry::missing) {
         unreadable_.remove(name);
-        return;
+        return {};
     }
     const QString base = source + QStringLiteral(".unreadable-") + instant::compactStamp(clock_.now());
     QString target = base;
@@ -291,9 +288,10 @@ void JSONStore::keepUnreadableCopy(const QString &name)
         || ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
         unreadable_.remove(name);
         log(QStringLiteral("kept unreadable %1 as %2").arg(name, QFileInfo(target).fileName()));
-    } else {
-        log(QStringLiteral("could not keep unreadable %1").arg(name));
+        return QFileInfo(target).fileName();
     }
+    log(QStringLiteral("could not keep unreadable %1").arg(name));
+    return {};
 }
 
 void JSONStore::log(const QString &message) const

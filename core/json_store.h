@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 // Generic JSON forms of lists, over the element type's own toJson/fromJson.
 template <class T>
@@ -68,7 +69,17 @@ public:
     template <class T>
     std::optional<T> load(const QString &name)
     {
-        if constexpr (StreamJson<T>) {
+        if constexpr (IsList<T>::value) {
+            // Item by item, so the memory a list takes while it is read follows its items.
+            std::optional<T> value;
+            readMapped(name, [&](QByteArrayView bytes) {
+                T items;
+                if (readList(bytes, true, items).complete())
+                    value = std::move(items);
+                return value.has_value();
+            });
+            return value;
+        } else if constexpr (StreamJson<T>) {
             std::optional<T> value;
             readMapped(name, [&](QByteArrayView bytes) {
                 T decoded;
@@ -88,6 +99,36 @@ public:
             }
             return value;
         }
+    }
+
+    // A list of records that keeps every record it can read. When some cannot be read, the
+    // whole file is copied aside at once (the copy's name in `keptAs`) and the loss logged.
+    template <class T>
+    struct Records {
+        QList<T> items;
+        // Some of the file could not be read: `skipped` records, or its end.
+        bool partial = false;
+        qsizetype skipped = 0;
+        QString keptAs;
+    };
+    template <class T>
+    std::optional<Records<T>> loadRecords(const QString &name)
+    {
+        std::optional<Records<T>> loaded;
+        ItemsRead read;
+        readMapped(name, [&](QByteArrayView bytes) {
+            Records<T> records;
+            read = readList(bytes, false, records.items);
+            if (read.isArray)
+                loaded = std::move(records);
+            return read.isArray;
+        });
+        if (loaded && !read.complete()) {
+            loaded->partial = true;
+            loaded->skipped = read.skipped;
+            noteRecordLoss(name, read, loaded->keptAs);
+        }
+        return loaded;
     }
 
     template <class T>
@@ -117,6 +158,35 @@ public:
     bool isUnreadable(const QString &name) const { return unreadable_.contains(name); }
 
 private:
+    template <class T>
+    struct IsList : std::false_type {};
+    template <class T>
+    struct IsList<QList<T>> : std::true_type {};
+
+    template <class T>
+    ItemsRead readList(QByteArrayView bytes, bool strict, QList<T> &out)
+    {
+        return readItems(bytes, strict, [&](JsonReader &r) {
+            T item;
+            if constexpr (StreamJson<T>) {
+                if (!readJson(r, item))
+                    return false;
+            } else {
+                const JsonReader::Mark start = r.mark();
+                if (!r.skipValue())
+                    return false;
+                const std::optional<QJsonValue> v = parseJson(QByteArrayView(start.at, r.mark().at));
+                if (!v || !fromJson(*v, item))
+                    return false;
+            }
+            out.append(std::move(item));
+            return true;
+        });
+    }
+    // One JSON object or array; nothing when it is not valid JSON.
+    static std::optional<QJsonValue> parseJson(QByteArrayView bytes);
+    void noteRecordLoss(const QString &name, const ItemsRead &read, QString &keptAs);
+
     // The whole file, or nothing when it is missing or cannot be read.
     std::optional<QByteArray> readFile(const QString &name);
     // Hands the file's bytes, mapped rather than copied, to `decode`; a file that exists
@@ -125,7 +195,8 @@ private:
     bool writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly = false);
     void setAsideIfNotAFile(const QString &name);
     void noteUnreadable(const QString &name);
-    void keepUnreadableCopy(const QString &name);
+    // The copy's file name; empty when nothing was kept.
+    QString keepUnreadableCopy(const QString &name);
     void log(const QString &message) const;
 
     QString directory_;

@@ -354,6 +354,24 @@ bool JsonReader::readUuid(QUuid &out)
     return true;
 }
 
+bool JsonReader::resumeAfter(const Mark &array, const char *from)
+{
+    rewind(array);
+    for (const char *q = from; q < end_; ++q) {
+        if (*q != ',')
+            continue;
+        const char *next = q + 1;
+        while (next < end_ && (*next == ' ' || *next == '\n' || *next == '\r' || *next == '\t'))
+            ++next;
+        if (next < end_ && *next == '{') {
+            p_ = q;
+            first_.back() = false;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool JsonReader::skipValue()
 {
     // Unknown values are skipped recursively; a file nested deeper than any real one

@@ -60,6 +60,24 @@ public:
         return false;
     }
 
+    // A place in the input to come back to, with the containers open there.
+    struct Mark {
+        const char *at;
+        size_t depth;
+    };
+    Mark mark() const { return {p_, first_.size()}; }
+    // Back to `m`, usable again whatever failed since.
+    void rewind(const Mark &m)
+    {
+        p_ = m.at;
+        first_.resize(m.depth);
+        ok_ = true;
+    }
+    // Past a damaged item of the array open at `array`: to the first comma after `from`
+    // that a '{' follows, so that reading goes on with the next object. False when there
+    // is none.
+    bool resumeAfter(const Mark &array, const char *from);
+
 private:
     void skipSpace();
     bool open(char c);
@@ -137,6 +155,61 @@ void writeJson(JsonWriter &w, const QList<T> &list)
     for (const T &item : list)
         writeJson(w, item);
     w.endArray();
+}
+
+// A top-level array read item by item with `readItem(reader)`, which reads exactly one item
+// or fails. Strict: the first item that cannot be read fails the whole array. Otherwise an
+// item that cannot be read is skipped (also one cut in half: reading goes on at the next
+// object) and counted, so one damaged record costs only itself.
+struct ItemsRead {
+    bool isArray = false;
+    qsizetype skipped = 0;
+    // Something after the closing bracket, or no closing bracket at all.
+    bool damagedEnd = false;
+    bool complete() const { return isArray && skipped == 0 && !damagedEnd; }
+};
+
+template <class ReadItem>
+ItemsRead readItems(QByteArrayView bytes, bool strict, ReadItem readItem)
+{
+    ItemsRead result;
+    JsonReader r(bytes);
+    if (!r.beginArray())
+        return result;
+    result.isArray = true;
+    const JsonReader::Mark inArray = r.mark();
+    for (;;) {
+        const JsonReader::Mark before = r.mark();
+        const char *damageFrom = before.at;
+        bool read = false;
+        if (r.nextElement()) {
+            const JsonReader::Mark item = r.mark();
+            damageFrom = item.at;
+            read = readItem(r);
+            if (!read && !strict) {
+                // A well-formed item of the wrong shape is stepped over as a whole.
+                r.rewind(item);
+                if (r.skipValue()) {
+                    ++result.skipped;
+                    continue;
+                }
+            }
+        } else if (r.ok()) {
+            result.damagedEnd = !r.atEnd();
+            return result;
+        }
+        if (read)
+            continue;
+        if (strict) {
+            ++result.skipped;
+            return result;
+        }
+        ++result.skipped;
+        if (!r.resumeAfter(inArray, damageFrom)) {
+            result.damagedEnd = true;
+            return result;
+        }
+    }
 }
 
 // A whole document: exactly one value and nothing after it.

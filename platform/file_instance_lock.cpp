@@ -33,11 +33,38 @@ FileInstanceLock::Attempt FileInstanceLock::tryLock()
     const int fd = openReplacingOddEntry();
     if (fd < 0)
         return Attempt::unavailable;
+    const Attempt attempt = lockExclusively(fd);
+    if (attempt == Attempt::held)
+        fd_ = fd;
+    return attempt;
+}
+
+FileInstanceLock::Attempt FileInstanceLock::reclaim()
+{
+    if (fd_ < 0)
+        return tryLock();
+    if (lockFile::isStillAt(fd_, QFile::encodeName(path_).constData()))
+        return Attempt::held;
+    // Deleted or replaced: whoever looks now finds the file at the path, so that is the one
+    // to hold. The old one stays held until the new one is.
+    const int fd = openReplacingOddEntry();
+    if (fd < 0)
+        return Attempt::unavailable;
+    const Attempt attempt = lockExclusively(fd);
+    if (attempt == Attempt::held) {
+        ::close(fd_);
+        fd_ = fd;
+    }
+    return attempt;
+}
+
+FileInstanceLock::Attempt FileInstanceLock::lockExclusively(int fd)
+{
     // The guard looks at the lock by taking it shared for an instant; a start that meets
     // such a look tries again instead of taking the guard for another instance.
     for (int attempt = 0;; ++attempt) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            break;
+            return Attempt::held;
         const bool busy = errno == EWOULDBLOCK;
         if (!busy || attempt + 1 >= kAttempts) {
             ::close(fd);
@@ -45,8 +72,6 @@ FileInstanceLock::Attempt FileInstanceLock::tryLock()
         }
         ::usleep(kRetryMicroseconds);
     }
-    fd_ = fd;
-    return Attempt::held;
 }
 
 int FileInstanceLock::openReplacingOddEntry()

@@ -23,12 +23,15 @@ public:
     Attempt tryLock() override;
     bool isHeld() const override { return fd_ >= 0; }
     void unlock() override;
+    Attempt reclaim() override;
 
     QString path() const { return path_; }
 
 private:
     // The lock file, with whatever was in its place set aside first; -1 when it cannot be had.
     int openReplacingOddEntry();
+    // An exclusive lock on `fd`, or why not; `fd` is closed unless it is held.
+    static Attempt lockExclusively(int fd);
 
     QString path_;
     int fd_ = -1;

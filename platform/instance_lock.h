@@ -16,6 +16,10 @@ public:
     virtual Attempt tryLock() = 0;
     virtual bool isHeld() const = 0;
     virtual void unlock() = 0;
+    // For the holder: makes sure the lock held is still the one others look at. A lock file
+    // deleted or replaced meanwhile is taken back (`held`); `heldElsewhere` when another
+    // process holds the one there now.
+    virtual Attempt reclaim() { return tryLock(); }
 };
 
 } // namespace platform

@@ -1,11 +1,14 @@
 #include "platform/reopen_channel.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -91,8 +94,29 @@ bool ReopenChannel::listen()
     if (server_->isListening())
         return true;
     // Only the holder of the instance lock gets here, so a socket that is there is stale.
+    // Anything else in its place (a folder, a file) would make every request miss: it is
+    // set aside, never deleted.
+    const QByteArray native = QFile::encodeName(path_);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+        const QString aside = path_ + QStringLiteral(".unreadable-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        if (::rename(native.constData(), QFile::encodeName(aside).constData()) == 0)
+            log(QStringLiteral("set aside what was in the reopen socket's place as ") + QFileInfo(aside).fileName());
+        else
+            log(QStringLiteral("something in the reopen socket's place cannot be set aside: ") + path_);
+    }
     QLocalServer::removeServer(path_);
-    return server_->listen(path_);
+    if (server_->listen(path_))
+        return true;
+    log(QStringLiteral("reopen socket cannot be made: ") + server_->errorString());
+    return false;
+}
+
+void ReopenChannel::log(const QString &line) const
+{
+    if (logger_)
+        logger_(line);
 }
 
 bool ReopenChannel::isListening() const { return server_ && server_->isListening(); }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QLocalServer;
@@ -22,6 +23,8 @@ public:
     // For the copy that holds the instance lock: a socket left by a copy that died is
     // replaced. False when the socket cannot be made (reopening then does nothing).
     bool listen();
+    // Receives the channel's log lines (something odd set aside, a socket that cannot be made).
+    void setLogger(std::function<void(const QString &)> logger) { logger_ = std::move(logger); }
     bool isListening() const;
 
     // The socket of the copy that owns `dataDirectory`: one per data folder, in
@@ -42,8 +45,11 @@ signals:
     void reopenRequested(const QByteArray &token);
 
 private:
+    void log(const QString &line) const;
+
     QString path_;
     QLocalServer *server_ = nullptr;
+    std::function<void(const QString &)> logger_;
 };
 
 } // namespace platform

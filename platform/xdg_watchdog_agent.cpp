@@ -1,6 +1,7 @@
 #include "platform/xdg_watchdog_agent.h"
 
 #include "core/desktop_entry.h"
+#include "core/durable_file.h"
 #include "platform/file_instance_lock.h"
 #include "platform/install_layout.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace platform {
@@ -58,11 +58,7 @@ void XdgWatchdogAgent::install(const QStringList &extraArguments)
     const QString path = agentFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Writing the new token retires any guard of an earlier install.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(text.toUtf8());
-    if (!file.commit())
+    if (!durableFile::replace(path, text.toUtf8()))
         return;
 
     const QFileInfo guard(config_.guardPath);

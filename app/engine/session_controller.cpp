@@ -11,6 +11,8 @@
 #include "platform/watchdog_agent.h"
 #include "platform/workspace.h"
 
+#include <QPointer>
+
 namespace {
 
 // Blocked reaches are not counted this long after a start or a resume...
@@ -45,6 +47,15 @@ SessionController::SessionController(Services services, QObject *parent)
     thisAppText = [] { return QStringLiteral("this application"); };
     noAutomationText = [](const QString &name) { return name + QStringLiteral(" (no permission)"); };
     connect(&ticker_, &platform::Ticker::tick, this, [this] { tick(); });
+    // A session whose record could not be written keeps its saved file until the record
+    // is on disk; then the file goes, unless a new session has taken its place.
+    connect(&data_, &AppData::unsavedFileSaved, this, [this](const QString &name) {
+        if (name != dataFile::history() || !recordPending_ || session_)
+            return;
+        recordPending_ = false;
+        data_.store().remove(dataFile::activeSession());
+        log(QStringLiteral("session recorded, removed active-session.json"));
+    });
 }
 
 SessionController::~SessionController()
@@ -120,8 +131,14 @@ void SessionController::begin(const ActiveSession &session)
 
 void SessionController::persist()
 {
-    if (session_)
-        data_.store().save(*session_, dataFile::activeSession());
+    if (!session_)
+        return;
+    // Replaces the file of a session that is recorded or waits to be.
+    recordPending_ = false;
+    // Tried again later by the root store, which may outlive this engine.
+    data_.keepSaved(dataFile::activeSession(), [self = QPointer<SessionController>(this)] {
+        return !self || !self->session_ || self->data_.store().save(*self->session_, dataFile::activeSession());
+    });
 }
 
 bool SessionController::resumeIfNeeded()
@@ -222,6 +239,7 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
 
     unhideAll(session.hiddenBundleIDs);
     // Until its record is on disk the saved session stays, so a later launch records it.
+    recordPending_ = !recorded;
     if (recorded)
         data_.store().remove(dataFile::activeSession());
     else

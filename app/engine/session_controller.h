@@ -151,6 +151,8 @@ private:
 
     QList<QMetaObject::Connection> observers_;
     std::optional<qint64> lastSegmentIndex_;
+    // The last session ended without its record on disk; its saved file waits for it.
+    bool recordPending_ = false;
     std::optional<QString> lastAllowedBundleID_;
     Instant suppressAttemptsUntil_ = -std::numeric_limits<double>::infinity();
     QSet<QString> deniedBrowsers_;

@@ -208,6 +208,16 @@ AppStrings makePersian()
                 return u"هیچ چیز ذخیره نمی\u200cشود: پوشهٔ داده\u200cها «"_s + path
                     + u"» قابل استفاده نیست. بررسی کن که پوشه باشد و اجازهٔ نوشتن در آن را داشته باشی."_s;
             },
+        .fileNotSaved =
+            [](const QString &file, const QString &folder) {
+                return u"«"_s + file + u"» در پوشهٔ داده\u200cها «"_s + folder
+                    + u"» ذخیره نشد؛ شاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. آنچه انجام داده\u200cای تا وقتی Quenlow باز است نگه داشته می\u200cشود و به محض امکان ذخیره می\u200cشود."_s;
+            },
+        .recordsUnreadable =
+            [](const QString &file, const QString &copy) {
+                return u"بعضی از رکوردهای «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخهٔ کامل پرونده با نام «"_s + copy
+                    + u"» نگه داشته شد."_s;
+            },
     };
 }
 
@@ -411,6 +421,16 @@ AppStrings makeEnglish()
                 return u"Nothing can be saved: the data folder “"_s + path
                     + u"” cannot be used. Check that it is a folder you may write to."_s;
             },
+        .fileNotSaved =
+            [](const QString &file, const QString &folder) {
+                return u"“"_s + file + u"” could not be saved in the data folder “"_s + folder
+                    + u"”: the disk may be full or the folder not writable. What you did is kept while Quenlow runs and saved as soon as it can be."_s;
+            },
+        .recordsUnreadable =
+            [](const QString &file, const QString &copy) {
+                return u"Some records in “"_s + file + u"” could not be read and are left out. The whole file was kept as “"_s + copy
+                    + u"”."_s;
+            },
     };
 }
 
@@ -612,6 +632,16 @@ AppStrings makeGerman()
             [](const QString &path) {
                 return u"Nichts kann gespeichert werden: Der Datenordner „"_s + path
                     + u"“ ist nicht nutzbar. Prüfe, ob es ein Ordner ist, in den du schreiben darfst."_s;
+            },
+        .fileNotSaved =
+            [](const QString &file, const QString &folder) {
+                return u"„"_s + file + u"“ konnte im Datenordner „"_s + folder
+                    + u"“ nicht gespeichert werden: Vielleicht ist der Datenträger voll oder der Ordner nicht beschreibbar. Was du getan hast, bleibt erhalten, solange Quenlow läuft, und wird gespeichert, sobald es geht."_s;
+            },
+        .recordsUnreadable =
+            [](const QString &file, const QString &copy) {
+                return u"Einige Einträge in „"_s + file + u"“ konnten nicht gelesen werden und fehlen. Die ganze Datei wurde als „"_s + copy
+                    + u"“ aufbewahrt."_s;
             },
     };
 }

@@ -213,4 +213,8 @@ struct AppStrings {
     OneText noAutomation;
     QString waylandNotice;
     OneText dataFolderUnusable;
+    // A data file that could not be saved (its name, the data folder), and one whose
+    // unreadable records were left out (its name, the copy of the whole file).
+    TwoTexts fileNotSaved;
+    TwoTexts recordsUnreadable;
 };

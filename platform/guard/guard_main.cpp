@@ -17,10 +17,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -73,19 +74,49 @@ bool parse(int argc, char **argv, Options &o)
         && o.command.front().starts_with('/');
 }
 
-// True while the agent file exists and carries our token.
+// Far more than any agent file the program writes.
+constexpr size_t maxAgentFileBytes = 64 * 1024;
+
+// True while the agent file exists and carries our token. Only a regular file counts, never
+// followed through a link, and only so much of it is read: anything else retires the guard.
 bool stillWanted(const Options &o)
 {
-    std::ifstream in(o.agentFile);
-    if (!in)
+    const int fd = open(o.agentFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::string line;
+    struct stat st {};
+    std::string text;
+    bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= maxAgentFileBytes;
+    if (whole) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || text.size() + size_t(std::max<ssize_t>(n, 0)) > maxAgentFileBytes) {
+                whole = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            text.append(buffer, size_t(n));
+        }
+    }
+    close(fd);
+    if (!whole)
+        return false;
     const std::string wanted = std::string(tokenKey) + o.token;
-    while (std::getline(in, line)) {
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + from, end - from);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line == wanted)
             return true;
+        from = end + 1;
     }
     return false;
 }

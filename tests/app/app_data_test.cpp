@@ -4,6 +4,7 @@
 #include "core/data_files.h"
 
 #include "tests/fakes/fake_clock.h"
+#include "tests/support/write_limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,12 +190,13 @@ TEST_F(AppDataTest, UnreadableHistoryIsKeptAsideBeforeTheFirstSave)
     EXPECT_TRUE(data->history().isEmpty());
     EXPECT_EQ(read("history.json"), damaged); // loading never touches it
 
+    // Kept aside whole as soon as it was read, before anything can be saved over it.
+    EXPECT_EQ(read("history.json.unreadable-20260502T070809Z"), damaged);
     ActiveSession s(QStringLiteral("p"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
     data->prependHistory(SessionRecord(s, 60, SessionOutcome::aborted, QStringLiteral("tired")));
     EXPECT_EQ(read("history.json.unreadable-20260502T070809Z"), damaged);
-    const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0], QStringLiteral("2026-05-02T07:08:09Z kept unreadable history.json as history.json.unreadable-20260502T070809Z"));
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("2026-05-02T07:08:09Z skipped 1 unreadable records in history.json"),
+                                       QStringLiteral("2026-05-02T07:08:09Z kept unreadable history.json as history.json.unreadable-20260502T070809Z")}));
 }
 
 TEST_F(AppDataTest, LogLinesAreStampedAndCannotBeForged)
@@ -230,7 +232,7 @@ TEST_F(AppDataTest, RecordWhoseSaveFailedStaysAndIsSavedWithTheNext)
     const ActiveSession first(QStringLiteral("one"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
     EXPECT_FALSE(data->prependHistory(SessionRecord(first, 60, SessionOutcome::aborted, std::nullopt)));
     EXPECT_EQ(data->history().size(), 1);
-    EXPECT_TRUE(logLines().last().endsWith("could not save history.json (1 records)"));
+    EXPECT_TRUE(logLines().last().endsWith("could not save history.json, kept in memory"));
 
     ASSERT_TRUE(QDir(tmp.path()).rmdir("history.json"));
     const ActiveSession second(QStringLiteral("two"), SessionMode::deep, QString(), 100, Schedule::deep(DeepConfig()), {}, {});
@@ -240,6 +242,69 @@ TEST_F(AppDataTest, RecordWhoseSaveFailedStaysAndIsSavedWithTheNext)
     ASSERT_EQ(history.size(), 2);
     EXPECT_EQ(history[0].profileName, QStringLiteral("two"));
     EXPECT_EQ(history[1].profileName, QStringLiteral("one"));
+}
+
+// A save the disk refuses is told once per file, the data stays in memory, and it is saved
+// at the next save that works or when the retry finds room again.
+TEST_F(AppDataTest, SavesTheDiskRefusesAreToldOnceAndMadeWhenSpaceReturns)
+{
+    auto data = open();
+    data->addThought(QStringLiteral("before"));
+    const QByteArray thoughtsBefore = read("thoughts.json");
+    ASSERT_FALSE(thoughtsBefore.isEmpty());
+    QSignalSpy waiting(data.get(), &AppData::noticesWaiting);
+    {
+        FileSizeLimit full(16);
+        data->addThought(QStringLiteral("one"));
+        data->addThought(QStringLiteral("two"));
+        AppSettings settings = data->settings();
+        settings.showFloatingTimer = !settings.showFloatingTimer;
+        data->setSettings(settings);
+    }
+    EXPECT_EQ(read("thoughts.json"), thoughtsBefore);
+    EXPECT_EQ(data->thoughts().size(), 3);
+    EXPECT_EQ(data->takeNotices(), (QList<DataNotice>{{DataNotice::Kind::notSaved, "thoughts.json", {}},
+                                                      {DataNotice::Kind::notSaved, "settings.json", {}}}));
+    EXPECT_EQ(waiting.size(), 2);
+    EXPECT_TRUE(data->hasUnsaved());
+
+    // The next change that can be saved takes the others along.
+    data->setProfiles(data->profiles());
+    EXPECT_FALSE(data->hasUnsaved());
+    data.reset();
+    auto reopened = open();
+    EXPECT_EQ(reopened->thoughts().size(), 3);
+    EXPECT_NE(reopened->settings(), AppSettings());
+
+    // A later failure of the same file is told again; the timer's retry saves it.
+    {
+        FileSizeLimit full(16);
+        reopened->addThought(QStringLiteral("three"));
+    }
+    EXPECT_EQ(reopened->takeNotices(), (QList<DataNotice>{{DataNotice::Kind::notSaved, "thoughts.json", {}}}));
+    reopened->retryUnsaved();
+    EXPECT_FALSE(reopened->hasUnsaved());
+    EXPECT_TRUE(reopened->takeNotices().isEmpty());
+    reopened.reset();
+    EXPECT_EQ(open()->thoughts().size(), 4);
+}
+
+TEST_F(AppDataTest, DamagedRecordsCostOnlyThemselvesAndAreToldWithTheCopy)
+{
+    const QByteArray good =
+        R"({"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","profileName":"p","mode":"deep","intent":"",)"
+        R"("startedAt":1,"endedAt":2,"focusedSeconds":1,"attempts":0,"returns":0,"outcome":"completed"})";
+    QByteArray second = good;
+    second.replace("6B29FC40", "7B29FC40");
+    write("history.json", "[" + good + R"(,{"id":"broken"},)" + second + "]");
+    write("thoughts.json", R"([{"text":1},{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"kept","createdAt":1,"done":false}])");
+    auto data = open();
+    ASSERT_EQ(data->thoughts().size(), 1);
+    EXPECT_EQ(data->thoughts().first().text, QStringLiteral("kept"));
+    EXPECT_EQ(data->history().size(), 2);
+    EXPECT_EQ(data->takeNotices(),
+              (QList<DataNotice>{{DataNotice::Kind::recordsSkipped, "thoughts.json", "thoughts.json.unreadable-20260502T070809Z"},
+                                 {DataNotice::Kind::recordsSkipped, "history.json", "history.json.unreadable-20260502T070809Z"}}));
 }
 
 TEST_F(AppDataTest, OneRecordOfAnOverflowingPlanDoesNotBlockTheHistory)

@@ -25,9 +25,12 @@
 #include "tests/fakes/fake_workspace.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/window_picture.h"
+#include "tests/support/write_limits.h"
+#include "platform/file_instance_lock.h"
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QMessageBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QLocalSocket>
@@ -334,6 +337,78 @@ TEST_F(AppDelegateTest, DataFolderThatCannotBeUsedIsToldOnceAndTheProgramRunsOn)
     // Told once, in the language the program speaks (the saved one cannot be read).
     EXPECT_EQ(notices, QStringList{AppStrings::persian().dataFolderUnusable(QChar(0x2068) + dataDir + QChar(0x2069))});
     EXPECT_TRUE(QFileInfo(dataDir).isFile());
+}
+
+TEST_F(AppDelegateTest, NoticeOfAnUnusableFolderStaysAboveTheMainWindow)
+{
+    QFile blocker(dataDir);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(delegate->mainWindow());
+    // A dialog of the main window, shown after it: the window cannot come above it.
+    const QList<QMessageBox *> boxes = delegate->mainWindow()->findChildren<QMessageBox *>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first()->isVisible());
+    EXPECT_FALSE(boxes.first()->isModal());
+    EXPECT_EQ(boxes.first()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(boxes.first()->text().contains(dataDir));
+}
+
+TEST_F(AppDelegateTest, DataFileProblemsAreToldOnceEachAfterTheWindowShows)
+{
+    QDir().mkpath(dataDir);
+    QFile damaged(QDir(dataDir).filePath(dataFile::thoughts()));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(R"([{"text":1},{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"kept","createdAt":1,"done":false}])");
+    damaged.close();
+    QStringList notices;
+    bool windowWasUp = false;
+    AppEnvironment env = environment();
+    env.showNotice = [&](const QString &text) {
+        notices << text;
+        windowWasUp = delegate->mainWindow() && delegate->mainWindow()->isVisible();
+    };
+    delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")}, std::move(env));
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    const AppStrings &s = AppStrings::persian();
+    const QString copy = QDir(dataDir).filePath(dataFile::thoughts() + QStringLiteral(".unreadable-20260509T061320Z"));
+    EXPECT_EQ(notices, QStringList{s.recordsUnreadable(dataFile::thoughts(), QChar(0x2068) + copy + QChar(0x2069))});
+    EXPECT_TRUE(windowWasUp);
+    EXPECT_TRUE(QFile::exists(copy));
+
+    notices.clear();
+    {
+        FileSizeLimit full(16);
+        delegate->data()->addThought(QStringLiteral("one"));
+        delegate->data()->addThought(QStringLiteral("two"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices, QStringList{s.fileNotSaved(dataFile::thoughts(), QChar(0x2068) + dataDir + QChar(0x2069))});
+    EXPECT_EQ(delegate->data()->thoughts().size(), 3);
+}
+
+// Deleting the lock file while the program runs lets no second copy in: the second start
+// finds the first one answering, leaves, and the first takes its lock back.
+TEST_F(AppDelegateTest, DeletedLockFileNeverLetsASecondCopyIn)
+{
+    const QString lockPath = QDir(dataDir).filePath(QString::fromLatin1(platform::instanceLockFileName));
+    AppEnvironment first = environment();
+    first.instanceLock = std::make_unique<platform::FileInstanceLock>(lockPath);
+    delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")}, std::move(first));
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(QFile::remove(lockPath));
+
+    AppEnvironment second = environment();
+    second.instanceLock = std::make_unique<platform::FileInstanceLock>(lockPath);
+    AppDelegate other(QStringList{QStringLiteral("sorvanel")}, std::move(second));
+    EXPECT_FALSE(other.applicationDidFinishLaunching());
+    EXPECT_EQ(other.controller(), nullptr);
+
+    delegate->keepInstanceLock();
+    platform::FileInstanceLock third(lockPath);
+    EXPECT_EQ(third.tryLock(), platform::InstanceLock::Attempt::heldElsewhere);
 }
 
 TEST_F(AppDelegateTest, SecondCopyLeavesTheFilesOfTheRunningCopyAlone)

@@ -1,6 +1,7 @@
 // Picking up a session saved by a process that was killed.
 
 #include "tests/app/engine_fixture.h"
+#include "tests/support/write_limits.h"
 
 using namespace engine_test;
 
@@ -159,6 +160,40 @@ TEST_F(ResumeTest, SessionWhoseRecordCouldNotBeSavedIsRecordedAtTheNextLaunch)
     const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), 1);
+}
+
+TEST_F(ResumeTest, SessionEndingOnAFullDiskIsRecordedOnceSpaceReturns)
+{
+    const ActiveSession earlier(QStringLiteral("earlier"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    ASSERT_TRUE(data->prependHistory(SessionRecord(earlier, 60, SessionOutcome::aborted, std::nullopt)));
+    const QByteArray historyBefore = [&] {
+        QFile f(store->path(dataFile::history()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    ASSERT_TRUE(sessionFileExists());
+    {
+        // The disk fills up while the session runs; it ends with nowhere to write its record.
+        FileSizeLimit full(16);
+        tickAt(131 * kMin);
+    }
+    EXPECT_FALSE(engine->isActive());
+    ASSERT_EQ(data->history().size(), 2) << "the record stays in memory";
+    QFile history(store->path(dataFile::history()));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_EQ(history.readAll(), historyBefore) << "the old history is whole";
+    history.close();
+    EXPECT_TRUE(sessionFileExists()) << "the session stays pending";
+    EXPECT_TRUE(data->hasUnsaved());
+
+    // Space returns: the record goes to disk, and the session's own file goes after it.
+    data->retryUnsaved();
+    EXPECT_FALSE(data->hasUnsaved());
+    const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 2);
+    EXPECT_EQ(saved->first().profileName, QStringLiteral("Writing"));
+    EXPECT_FALSE(sessionFileExists());
 }
 
 TEST_F(ResumeTest, OverdueSessionIsRecordedWithOrWithoutSummary)

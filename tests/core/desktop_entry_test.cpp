@@ -59,6 +59,24 @@ TEST(DesktopEntryValue, EscapesResolveAndOthersStay)
     EXPECT_EQ(desktopEntry::unescapeValue(QStringLiteral("trailing\\")), QStringLiteral("trailing\\"));
 }
 
+// Whatever white space a value starts or ends with, written and read back it is the same.
+class ValueRoundTrip : public ::testing::TestWithParam<const char16_t *> {};
+TEST_P(ValueRoundTrip, WrittenValueReadsBackEqual)
+{
+    const QString value = QString::fromUtf16(GetParam());
+    const QString text = "[Desktop Entry]\nType=Application\nName = " + desktopEntry::escapeValue(value) + " \nExec=app\n";
+    const auto entry = desktopEntry::parse(text, "app", "/x/app.desktop", {});
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, value) << text.toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ValueRoundTrip,
+                         ::testing::Values(u"plain", u" lead", u"trail ", u"  both  ", u"   ", u"\tTab\t",
+                                           u"vertical\v", u"\vvertical", u"form\f", u"no-break\u00A0",
+                                           u"\u00A0no-break", u"ideographic\u3000", u"\u3000ideographic",
+                                           u"next line\u0085", u"line sep\u2028", u"para sep\u2029",
+                                           u"thin\u2009", u"narrow\u202F", u"ogham\u1680", u"cr\r",
+                                           u"mixed \u00A0\v \u3000 ", u"in the middle keeps  two"));
+
 struct IdCase {
     const char *id;
     bool safe;

@@ -3,11 +3,14 @@
 #include "core/thought.h"
 
 #include "tests/fakes/fake_clock.h"
+#include "tests/support/write_limits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QMap>
+#include <QUuid>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -101,27 +104,119 @@ TEST_F(JsonStoreTest, ValuesJsonCannotExpressFailTheWrite)
     EXPECT_EQ(read("t.json"), before);
 }
 
-TEST_F(JsonStoreTest, SaveFailsQuietlyWhenTheFolderIsGone)
+// Every way a save can fail, while the file is opened or while it is written: the save says
+// so and the data folder is exactly as it was (the old bytes whole, no new file left over).
+enum class SaveBreak { folderGone, readOnlyFolder, folderInFilesPlace, noFreeDescriptors, fileSizeLimit };
+enum class SaveWriter { streamedHistory, thoughts, privateFile };
+
+using SaveFailureCase = std::tuple<SaveBreak, SaveWriter, bool>;
+
+std::string saveFailureName(const ::testing::TestParamInfo<SaveFailureCase> &info)
 {
-    JSONStore s = makeStore();
-    ASSERT_TRUE(QDir(dir()).removeRecursively());
-    EXPECT_FALSE(s.save(QList<Thought>{}, "t.json"));
-    EXPECT_FALSE(QDir(dir()).exists());
-    JSONStore next = makeStore();
-    EXPECT_TRUE(QDir(dir()).exists());
+    static const char *ways[] = {"FolderGone", "ReadOnlyFolder", "FolderInFilesPlace", "NoFreeDescriptors", "FileSizeLimit"};
+    static const char *writers[] = {"StreamedHistory", "Thoughts", "PrivateFile"};
+    const auto [way, writer, large] = info.param;
+    return std::string(ways[int(way)]) + writers[int(writer)] + (large ? "Large" : "Small");
 }
 
-TEST_F(JsonStoreTest, SaveFailsInAReadOnlyFolderAndKeepsTheOldFile)
+class SaveFailureTest : public JsonStoreTest, public ::testing::WithParamInterface<SaveFailureCase> {
+protected:
+    static const char *fileName(SaveWriter w)
+    {
+        return w == SaveWriter::streamedHistory ? "history.json" : w == SaveWriter::thoughts ? "thoughts.json" : "link.json";
+    }
+
+    // A document of `items` entries (a few dozen bytes each), in the writer's own form.
+    static bool save(JSONStore &s, SaveWriter w, int items)
+    {
+        switch (w) {
+        case SaveWriter::streamedHistory: {
+            QList<SessionRecord> records(items);
+            for (int i = 0; i < items; ++i)
+                records[i].intent = QString("goal %1").arg(i);
+            return s.save(records, fileName(w));
+        }
+        case SaveWriter::thoughts: {
+            QList<Thought> thoughts;
+            for (int i = 0; i < items; ++i)
+                thoughts.append(Thought(QString("thought %1").arg(i), i));
+            return s.save(thoughts, fileName(w));
+        }
+        case SaveWriter::privateFile:
+            return s.savePrivateJson(QJsonObject{{"key", QString(items * 40, 'k')}}, fileName(w));
+        }
+        return false;
+    }
+
+    // Names and contents of everything in the data folder ("<folder>" for a folder).
+    QMap<QString, QByteArray> folderContents() const
+    {
+        QMap<QString, QByteArray> contents;
+        for (const QFileInfo &info : QDir(dir()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            QFile f(info.filePath());
+            contents.insert(info.fileName(), info.isDir() ? QByteArray("<folder>")
+                                             : f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+        }
+        return contents;
+    }
+};
+
+TEST_P(SaveFailureTest, SaveReportsFailureAndLeavesTheFolderAsItWas)
 {
-    if (geteuid() == 0)
+    const struct {
+        SaveBreak way;
+        SaveWriter writer;
+        bool large;
+    } c{std::get<0>(GetParam()), std::get<1>(GetParam()), std::get<2>(GetParam())};
+    if (c.way == SaveBreak::readOnlyFolder && geteuid() == 0)
         GTEST_SKIP() << "root ignores folder permissions";
     JSONStore s = makeStore();
-    ASSERT_TRUE(s.save(QList<Thought>{}, "t.json"));
-    QFile::setPermissions(dir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_FALSE(s.save(QList<Thought>{Thought("x", 1)}, "t.json"));
-    QFile::setPermissions(dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(read("t.json"), QByteArray("[]"));
+    ASSERT_TRUE(save(s, c.writer, 3));
+    const int items = c.large ? 50'000 : 3;
+    if (c.way == SaveBreak::folderGone)
+        ASSERT_TRUE(QDir(dir()).removeRecursively());
+    if (c.way == SaveBreak::folderInFilesPlace) {
+        ASSERT_TRUE(QFile::remove(dir() + "/" + fileName(c.writer)));
+        ASSERT_TRUE(QDir(dir()).mkdir(fileName(c.writer)));
+    }
+    const QMap<QString, QByteArray> before = folderContents();
+    const bool existed = QFileInfo::exists(dir());
+
+    bool saved = true;
+    switch (c.way) {
+    case SaveBreak::folderGone:
+    case SaveBreak::folderInFilesPlace:
+        saved = save(s, c.writer, items);
+        break;
+    case SaveBreak::readOnlyFolder:
+        QFile::setPermissions(dir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        saved = save(s, c.writer, items);
+        QFile::setPermissions(dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        break;
+    case SaveBreak::noFreeDescriptors: {
+        NoFreeDescriptors exhausted;
+        saved = save(s, c.writer, items);
+        break;
+    }
+    case SaveBreak::fileSizeLimit: {
+        // Room for a few bytes only: the new file is cut off while it is written.
+        FileSizeLimit full(16);
+        saved = save(s, c.writer, items);
+        break;
+    }
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(QFileInfo::exists(dir()), existed);
+    EXPECT_EQ(folderContents(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SaveFailureTest,
+    ::testing::Combine(::testing::Values(SaveBreak::folderGone, SaveBreak::readOnlyFolder, SaveBreak::folderInFilesPlace,
+                                         SaveBreak::noFreeDescriptors, SaveBreak::fileSizeLimit),
+                       ::testing::Values(SaveWriter::streamedHistory, SaveWriter::thoughts, SaveWriter::privateFile),
+                       ::testing::Bool()),
+    saveFailureName);
 
 TEST_F(JsonStoreTest, SaveFailsWhenTheTargetCannotBeReplaced)
 {
@@ -216,40 +311,6 @@ TEST_F(JsonStoreTest, SecondUnreadableCopyInTheSameSecondGetsItsOwnName)
     ASSERT_TRUE(s.save(QList<Thought>{}, "settings.json"));
     EXPECT_EQ(read("settings.json.unreadable-20260301T091502Z"), QByteArray("{bad"));
     EXPECT_EQ(read("settings.json.unreadable-20260301T091502Z-2"), QByteArray("{worse"));
-}
-
-// While it lives, the process cannot open another descriptor: every open fails, whatever
-// the rights of the user (root included).
-class NoFreeDescriptors {
-public:
-    NoFreeDescriptors()
-    {
-        getrlimit(RLIMIT_NOFILE, &saved_);
-        // New descriptors take the lowest free number; below it every one is taken.
-        const int lowestFree = ::dup(0);
-        ::close(lowestFree);
-        rlimit tight = saved_;
-        tight.rlim_cur = rlim_t(lowestFree);
-        setrlimit(RLIMIT_NOFILE, &tight);
-    }
-    ~NoFreeDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
-
-TEST_F(JsonStoreTest, SaveThatCannotOpenAFileKeepsTheOldFile)
-{
-    JSONStore s = makeStore();
-    ASSERT_TRUE(s.save(QList<Thought>{}, "t.json"));
-    ASSERT_TRUE(s.save(QList<SessionRecord>{}, "history.json"));
-    {
-        NoFreeDescriptors exhausted;
-        EXPECT_FALSE(s.save(QList<Thought>{Thought("x", 1)}, "t.json"));
-        EXPECT_FALSE(s.save(QList<SessionRecord>{SessionRecord()}, "history.json"));
-    }
-    EXPECT_EQ(read("t.json"), QByteArray("[]"));
-    EXPECT_EQ(read("history.json"), QByteArray("[]"));
 }
 
 TEST_F(JsonStoreTest, AppendThatCannotOpenTheLogNeverReplacesIt)
@@ -350,7 +411,6 @@ TEST_F(JsonStoreTest, ExistingFolderIsTightenedAndNewFilesArePrivate)
 
 TEST_F(JsonStoreTest, FilesFarBeyondAnyRealSizeAreRefusedAndMovedAside)
 {
-    EXPECT_EQ(JSONStore::sizeLimit("quote-deck.json"), qint64(64) << 20);
     EXPECT_EQ(JSONStore::sizeLimit("thoughts.json"), qint64(64) << 20);
     EXPECT_EQ(JSONStore::sizeLimit("history.json"), qint64(256) << 20);
     EXPECT_EQ(JSONStore::sizeLimit("history-cleared.json"), qint64(256) << 20);
@@ -375,6 +435,30 @@ TEST_F(JsonStoreTest, FilesFarBeyondAnyRealSizeAreRefusedAndMovedAside)
     big.append(']');
     write("thoughts.json", big);
     EXPECT_TRUE(s.load<QList<Thought>>("thoughts.json"));
+}
+
+// A small file that grew past what it can hold is damage, whatever it holds: a valid
+// settings object padded with a deep unknown value is refused before it is parsed.
+TEST_F(JsonStoreTest, SmallFilesAreBoundedByWhatTheyCanHold)
+{
+    struct Case {
+        const char *name;
+        qint64 limit;
+    };
+    for (const Case c : {Case{"settings.json", qint64(1) << 20}, Case{"phone-link.json", qint64(1) << 20},
+                         Case{"quote-deck.json", qint64(1) << 20}, Case{"profiles.json", qint64(4) << 20},
+                         Case{"active-session.json", qint64(4) << 20}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JSONStore::sizeLimit(c.name), c.limit);
+        QByteArray padded = R"({"language":"en","padding":[)";
+        while (padded.size() <= c.limit)
+            padded += "[],";
+        padded += "[]]}";
+        write(c.name, padded);
+        JSONStore s = makeStore();
+        EXPECT_FALSE(s.loadJson(c.name));
+        EXPECT_TRUE(s.isUnreadable(c.name));
+    }
 }
 
 TEST_F(JsonStoreTest, ByteOrderMarksInStoredTextAreKept)
@@ -403,6 +487,112 @@ TEST_F(JsonStoreTest, ByteOrderMarksInStoredTextAreKept)
     const auto escaped = s.load<QList<Thought>>("thoughts.json");
     ASSERT_TRUE(escaped);
     EXPECT_EQ(escaped->first().text, QString(mark) + "x");
+}
+
+// One damaged record costs that record only: the others are read, the loss is logged and the
+// whole file is copied aside at once, before anything can be saved over it.
+struct DamageCase {
+    const char *name;
+    // The three items as written, to be damaged; the damaged file.
+    std::function<QByteArray(const QList<QByteArray> &)> damage;
+    QList<int> kept;
+};
+
+class RecordDamageTest : public JsonStoreTest, public ::testing::WithParamInterface<DamageCase> {
+protected:
+    // Each item of a saved list on its own, as the file holds it.
+    template <class T>
+    QList<QByteArray> items(const QList<T> &list)
+    {
+        JSONStore s = makeStore();
+        QList<QByteArray> out;
+        for (const T &item : list) {
+            EXPECT_TRUE(s.save(QList<T>{item}, "one.json"));
+            out << read("one.json").mid(1).chopped(1);
+        }
+        return out;
+    }
+
+    template <class T>
+    void expectKept(const QList<T> &all, const QString &name, const std::function<QString(const T &)> &label)
+    {
+        const QByteArray damaged = GetParam().damage(items(all));
+        write(name, damaged);
+        JSONStore s = makeStore();
+        const auto loaded = s.template loadRecords<T>(name);
+        ASSERT_TRUE(loaded) << damaged.constData();
+        QStringList labels;
+        for (const T &item : loaded->items)
+            labels << label(item);
+        QStringList expected;
+        for (int i : GetParam().kept)
+            expected << label(all[i]);
+        EXPECT_EQ(labels, expected) << damaged.constData();
+        EXPECT_TRUE(loaded->partial);
+        EXPECT_EQ(loaded->keptAs, name + ".unreadable-20260301T091502Z");
+        EXPECT_EQ(read(loaded->keptAs), damaged);
+        EXPECT_EQ(read(name), damaged) << "copied, not moved";
+        ASSERT_FALSE(logged.isEmpty());
+        EXPECT_TRUE(logged.first().startsWith("skipped ")) << logged.first().toStdString();
+        // The next save keeps what was read, and sets nothing aside again.
+        ASSERT_TRUE(s.save(loaded->items, name));
+        EXPECT_EQ(QDir(dir()).entryList({name + ".unreadable-*"}).size(), 1);
+    }
+};
+
+TEST_P(RecordDamageTest, HistoryKeepsEveryRecordItCanRead)
+{
+    QList<SessionRecord> records(3);
+    for (int i = 0; i < 3; ++i) {
+        records[i].id = QUuid::createUuid();
+        records[i].profileName = QString("P%1").arg(i);
+    }
+    expectKept<SessionRecord>(records, "history.json", [](const SessionRecord &r) { return r.profileName; });
+}
+
+TEST_P(RecordDamageTest, ThoughtsKeepEveryThoughtTheyCanRead)
+{
+    const QList<Thought> thoughts{Thought("P0", 1), Thought("P1", 2), Thought("P2", 3)};
+    expectKept<Thought>(thoughts, "thoughts.json", [](const Thought &t) { return t.text; });
+}
+
+QByteArray joined(const QList<QByteArray> &items) { return "[" + QByteArrayList(items).join(',') + "]"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, RecordDamageTest,
+    ::testing::Values(
+        DamageCase{"MiddleHasNoName",
+                   [](const QList<QByteArray> &i) {
+                       QByteArray middle = i[1];
+                       const qsizetype key = middle.indexOf("\"P1\"");
+                       middle.replace(key, 4, "null");
+                       return joined({i[0], middle, i[2]});
+                   },
+                   {0, 2}},
+        DamageCase{"MiddleCutInHalf", [](const QList<QByteArray> &i) { return joined({i[0], i[1].left(i[1].size() / 2), i[2]}); },
+                   {0, 2}},
+        DamageCase{"FirstIsNoObject", [](const QList<QByteArray> &i) { return joined({"17", i[1], i[2]}); }, {1, 2}},
+        DamageCase{"FileCutOff",
+                   [](const QList<QByteArray> &i) {
+                       const QByteArray whole = joined(i);
+                       return whole.left(whole.size() - i[2].size() / 2);
+                   },
+                   {0, 1}},
+        DamageCase{"GarbageAfterTheEnd", [](const QList<QByteArray> &i) { return joined(i) + "]x"; }, {0, 1, 2}}),
+    [](const ::testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+
+TEST_F(JsonStoreTest, ListsThatMustBeWholeStayAllOrNothing)
+{
+    // A plain load reads item by item too, yet one bad item still makes the file unreadable.
+    JSONStore s = makeStore();
+    ASSERT_TRUE(s.save(QList<Thought>{Thought("good", 1)}, "t.json"));
+    write("t.json", read("t.json").chopped(1) + ",{\"text\":1}]");
+    EXPECT_FALSE(s.load<QList<Thought>>("t.json"));
+    EXPECT_TRUE(s.isUnreadable("t.json"));
+    // Records need a list to begin with.
+    write("thoughts.json", "{}");
+    EXPECT_FALSE(s.loadRecords<Thought>("thoughts.json"));
+    EXPECT_TRUE(s.isUnreadable("thoughts.json"));
 }
 
 TEST(JsonStoreDefaultDirectory, FollowsXdgAndNeverGoesRelative)

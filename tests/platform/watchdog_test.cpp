@@ -1,6 +1,7 @@
 #include "core/desktop_entry.h"
 #include "platform/file_instance_lock.h"
 #include "platform/xdg_watchdog_agent.h"
+#include "tests/support/write_limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -187,6 +189,26 @@ TEST_F(WatchdogTest, AutostartEntryCarriesTheCommandAndAToken)
     EXPECT_NE(QString::fromUtf8(g.readAll()), text);
 }
 
+TEST_F(WatchdogTest, AgentFileTheDiskRefusesLeavesTheOldOneWhole)
+{
+    ASSERT_GT(startProgram(), 0);
+    platform::XdgWatchdogAgent agent(agentConfig());
+    agent.install({});
+    guards_.append(agent.guardProcessID());
+    QFile f(agent.agentFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    {
+        FileSizeLimit full(16);
+        agent.install({QStringLiteral("--again")});
+    }
+    EXPECT_EQ(agent.guardProcessID(), 0) << "no guard for an entry that is not on disk";
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(QFileInfo(agent.agentFilePath()).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
 TEST_F(WatchdogTest, NeedsAnAbsoluteExistingProgram)
 {
     for (const QString &program : {QStringLiteral("sorvanel"), tmp_.filePath(QStringLiteral("missing"))}) {
@@ -307,6 +329,42 @@ TEST(Guard, RetiresWhenItsDisplayGoesAway)
     EXPECT_TRUE(guard.waitForFinished(5000));
     EXPECT_EQ(guard.exitCode(), 0);
     killProcess(readRecord(record).value(0).pid);
+}
+
+// An agent file that is not a small regular file of its own retires the guard: it is never
+// read through a link, never waited on, and never read beyond a small bound.
+TEST(Guard, RetiresWhenItsAgentFileIsNoPlainSmallFile)
+{
+    enum class Agent { linkToEntry, fifo, linkToZeros, oversized };
+    for (Agent kind : {Agent::linkToEntry, Agent::fifo, Agent::linkToZeros, Agent::oversized}) {
+        SCOPED_TRACE(int(kind));
+        QTemporaryDir tmp;
+        const QString agent = tmp.filePath(QStringLiteral("agent.desktop"));
+        const QString entry = tmp.filePath(QStringLiteral("entry.desktop"));
+        QFile f(kind == Agent::oversized ? agent : entry);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nX-Sorvanel-Token=t1\n");
+        if (kind == Agent::oversized)
+            f.write(QByteArray(1 << 20, '#'));
+        f.close();
+        if (kind == Agent::linkToEntry)
+            ASSERT_TRUE(QFile::link(entry, agent));
+        if (kind == Agent::linkToZeros)
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), agent));
+        if (kind == Agent::fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(agent).constData(), 0600), 0);
+
+        QProcess guard;
+        guard.start(binDir + QStringLiteral("/sorvanel-guard"),
+                    {"--agent", agent, "--token", "t1", "--lock", tmp.filePath("lock"), "--interval-ms", "100", "--",
+                     "/bin/true"});
+        EXPECT_TRUE(guard.waitForFinished(5000));
+        EXPECT_EQ(guard.exitCode(), 0);
+        if (guard.state() != QProcess::NotRunning) {
+            guard.kill();
+            guard.waitForFinished(5000);
+        }
+    }
 }
 
 // The guard judges the lock as the program does: with something odd in the lock's place it

@@ -2,10 +2,15 @@
 #include "platform/x11/x11_startup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using platform::ReopenChannel;
 
@@ -69,6 +74,52 @@ TEST(ReopenChannel, TheRunningCopyHearsTheTokenOfTheSecondStart)
     ASSERT_TRUE(ReopenChannel::ask(path, "desk-42_TIME99"));
     ASSERT_TRUE(heard.wait(2000));
     EXPECT_EQ(heard.first().first().toByteArray(), QByteArray("desk-42_TIME99"));
+}
+
+// A stale socket, or something odd in the socket's place, never keeps the running copy from
+// being reached; what is set aside is kept and logged.
+TEST(ReopenChannel, ListensWhateverWasLeftInTheSocketsPlace)
+{
+    enum class Left { staleSocket, emptyFolder, fullFolder, file };
+    for (Left left : {Left::staleSocket, Left::emptyFolder, Left::fullFolder, Left::file}) {
+        SCOPED_TRACE(int(left));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.sock"));
+        if (left == Left::staleSocket) {
+            // Bound and closed without removing it, as a copy that died leaves it.
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray native = QFile::encodeName(path);
+            std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            ::close(fd);
+        } else if (left == Left::file) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        } else {
+            ASSERT_TRUE(QDir().mkdir(path));
+            if (left == Left::fullFolder)
+                ASSERT_TRUE(QDir().mkdir(path + QStringLiteral("/inside")));
+        }
+        QStringList logged;
+        ReopenChannel channel(path);
+        channel.setLogger([&](const QString &line) { logged << line; });
+        ASSERT_TRUE(channel.listen());
+        QSignalSpy heard(&channel, &ReopenChannel::reopenRequested);
+        ASSERT_TRUE(ReopenChannel::ask(path));
+        EXPECT_TRUE(heard.wait(2000));
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("s.sock.unreadable-*")});
+        if (left == Left::staleSocket) {
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_TRUE(logged.isEmpty());
+        } else {
+            ASSERT_EQ(aside.size(), 1);
+            ASSERT_EQ(logged.size(), 1);
+            EXPECT_TRUE(logged.first().endsWith(aside.first())) << logged.first().toStdString();
+        }
+    }
 }
 
 TEST(StartupTimestamp, ReadsTheTimeOfTheUsersAction)

@@ -1,0 +1,71 @@
+#include "core/durable_file.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace durableFile {
+
+namespace {
+
+constexpr mode_t kPrivate = 0600;
+
+// Makes the rename itself last; a folder that cannot be synced loses nothing already written.
+void syncFolderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+bool replace(const QString &path, QByteArrayView bytes, Access access)
+{
+    const QByteArray target = QFile::encodeName(path);
+    mode_t mode = kPrivate;
+    struct stat old {};
+    if (access == Access::keepOrPrivate && ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 07777;
+
+    QByteArray temporary = target + ".XXXXXX";
+    // Made owner-only and exclusively: nothing else can be reading or holding it.
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat written {};
+    const bool ok = (mode == kPrivate || ::fchmod(fd, mode) == 0) && writeAll(fd, bytes)
+        && ::fdatasync(fd) == 0 && ::fstat(fd, &written) == 0 && written.st_size == bytes.size();
+    // A close can report a write the disk refused late.
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed || ::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
+
+} // namespace durableFile
