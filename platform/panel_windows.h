@@ -43,8 +43,4 @@ public:
 // The X11 form on an X display, else one that does nothing.
 std::unique_ptr<PanelWindows> createPanelWindows();
 
-// Whether the desktop asks for less motion: GTK's "gtk-enable-animations=false" in the
-// user's settings file. Off where no such setting exists.
-bool desktopPrefersReducedMotion();
-
 } // namespace platform

@@ -2,7 +2,7 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
-#include "app/main_window/session_quote.h"
+#include "app/overlay/rotating_quote.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
@@ -44,7 +44,8 @@ ActiveSessionView::ActiveSessionView(SessionController &controller, AppData &dat
     quoteRow_ = new QWidget(this);
     auto *quoteLayout = new QHBoxLayout(quoteRow_);
     quoteLayout->setContentsMargins(48, 0, 48, 0);
-    quote_ = new SessionQuote(data_, 30, kQuoteRotation, quoteRow_);
+    // A new quote every minute while the page shows; nothing is drawn while it is hidden.
+    quote_ = new RotatingQuote(data_, QuoteCategory::returning, std::nullopt, kQuoteRotation, 30, quoteRow_);
     quoteLayout->addWidget(quote_);
     root->addWidget(quoteRow_);
 
@@ -108,7 +109,7 @@ void ActiveSessionView::refresh()
     }
 
     const bool work = status->kind == SegmentKind::work;
-    quote_->show(work ? QuoteCategory::returning : QuoteCategory::rest, data_.clock().now());
+    quote_->setCategory(work ? QuoteCategory::returning : QuoteCategory::rest);
 
     setTextIfChanged(segment_, work ? s.thisSessionWork : s.restWord);
     setTextIfChanged(goal_, session->intent);

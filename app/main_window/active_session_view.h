@@ -6,7 +6,7 @@ class AppData;
 class CardSurface;
 class QuietLinkStyle;
 class SessionController;
-class SessionQuote;
+class RotatingQuote;
 class ThemedLabel;
 
 // The start tab's page while a session runs: a quote that suits the segment, a card with
@@ -21,7 +21,7 @@ public:
     // Seconds a quote stands before the next one is drawn.
     static constexpr double kQuoteRotation = 60;
 
-    SessionQuote *quote() const { return quote_; }
+    RotatingQuote *quote() const { return quote_; }
     CardSurface *card() const { return card_; }
     ThemedLabel *segmentLabel() const { return segment_; }
     ThemedLabel *goalLabel() const { return goal_; }
@@ -35,7 +35,7 @@ public:
 private:
     SessionController &controller_;
     AppData &data_;
-    SessionQuote *quote_;
+    RotatingQuote *quote_;
     QWidget *quoteRow_;
     CardSurface *card_;
     ThemedLabel *segment_;

@@ -1,11 +1,11 @@
 #include "app/main_window/settings_cards.h"
 
 #include "app/app_data.h"
-#include "app/main_window/entry_box.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
+#include "app/ui/field_box.h"
 #include "app/ui/setting_row.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
@@ -125,7 +125,7 @@ QWidget *DoNotDisturbRows::nameRow(ThemedLabel *&label, AppTextField *&field, co
     // The name is the same in every language, so it is typed and shown left to right.
     field = new AppTextField(placeholder, 16);
     field->setLeftToRight(true);
-    auto *box = new EntryBox(field, 42, row);
+    auto *box = FieldBox::around(field, 42, row);
     box->setFixedWidth(kFieldWidth);
     layout->addWidget(box, 0, Qt::AlignVCenter);
     AppTextField *edited = field;

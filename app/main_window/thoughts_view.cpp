@@ -1,13 +1,13 @@
 #include "app/main_window/thoughts_view.h"
 
 #include "app/app_data.h"
-#include "app/main_window/entry_box.h"
 #include "app/main_window/thought_list.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
+#include "app/ui/field_box.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
 #include "app/ui/themed_label.h"
@@ -29,7 +29,7 @@ ThoughtsView::ThoughtsView(AppData &data, QWidget *parent) : QWidget(parent), da
     entryRow->setSpacing(10);
     field_ = new AppTextField(QString(), 18);
     field_->setOnSubmit([this] { save(); });
-    entryRow->addWidget(new EntryBox(field_, 50, content), 1);
+    entryRow->addWidget(FieldBox::around(field_, 50, content), 1);
     saveButton_ = new SoftButtonStyle(QString(), content);
     connect(saveButton_, &QPushButton::clicked, this, &ThoughtsView::save);
     entryRow->addWidget(saveButton_, 0, Qt::AlignVCenter);

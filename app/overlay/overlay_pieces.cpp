@@ -2,6 +2,7 @@
 
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
+#include "app/ui/motion.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -85,46 +86,6 @@ bool OverlayLabel::event(QEvent *event)
     return ThemedLabel::event(event);
 }
 
-// --- FieldBox --------------------------------------------------------------------------
-
-FieldBox::FieldBox(double minHeight, std::optional<double> scale, QWidget *parent)
-    : QWidget(parent), minHeight_(minHeight), scale_(scale), row_(new QHBoxLayout(this))
-{
-    row_->setSpacing(12);
-    applyScale();
-    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
-}
-
-double FieldBox::scale() const { return scale_.value_or(OverlayScale::of(this)); }
-
-void FieldBox::applyScale()
-{
-    const double s = scale();
-    row_->setContentsMargins(px(18 * s), 0, px(18 * s), 0);
-    setMinimumHeight(px(minHeight_ * s));
-    update();
-}
-
-bool FieldBox::event(QEvent *event)
-{
-    if (isScaleEvent(event))
-        applyScale();
-    return QWidget::event(event);
-}
-
-void FieldBox::paintEvent(QPaintEvent *)
-{
-    const ThemeColors c = Theme::current();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // The outline lies on the edge; half a point in so the window does not cut it.
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(r, cornerRadius(), cornerRadius());
-    p.fillPath(path, c.raised);
-    p.strokePath(path, QPen(c.line, 1));
-}
-
 // --- IntentCard ------------------------------------------------------------------------
 
 IntentCard::IntentCard(QWidget *parent) : QWidget(parent), column_(new QVBoxLayout(this))
@@ -191,7 +152,7 @@ void BreathingCircle::restart()
 {
     breath_->stop();
     expansion_ = 0.72;
-    if (isVisible())
+    if (isVisible() && !motion::reduced())
         breath_->start();
     update();
 }
@@ -207,7 +168,8 @@ QSize BreathingCircle::sizeHint() const
 void BreathingCircle::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!isBreathing())
+    // With less motion asked for, the circle rests at its smallest size.
+    if (!isBreathing() && !motion::reduced())
         breath_->start();
 }
 

@@ -27,31 +27,6 @@ private:
     double basePoints_;
 };
 
-// The rounded, outlined box every text input sits in: the theme's raised fill, a 1-point
-// line, 18 x scale of side padding and a least height of minHeight x scale. Without a
-// fixed scale it follows the overlay factor of its window.
-class FieldBox : public QWidget {
-    Q_OBJECT
-public:
-    FieldBox(double minHeight, std::optional<double> scale, QWidget *parent);
-
-    // Where the boxed content goes (a field, or a field and a button).
-    QHBoxLayout *row() const { return row_; }
-    double scale() const;
-    double cornerRadius() const { return 14 * scale(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    void applyScale();
-
-    double minHeight_;
-    std::optional<double> scale_;
-    QHBoxLayout *row_;
-};
-
 // The session's goal on a raised card: a small label, the goal in large type (left out
 // when empty) and an optional detail line.
 class IntentCard : public QWidget {

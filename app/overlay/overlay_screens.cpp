@@ -3,6 +3,7 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/overlay/overlay_pieces.h"
+#include "app/ui/field_box.h"
 #include "app/overlay/patient_return_button.h"
 #include "app/overlay/rotating_quote.h"
 #include "app/overlay/thought_field.h"
@@ -48,6 +49,20 @@ Button *shieldButton(const QString &label, QWidget *parent)
     return button;
 }
 
+// "End session" looks the same wherever a shield offers it: quiet text in a band tall
+// enough to hit, in ink and the semi-bold face while it can be pressed, muted while not.
+void styleEndLink(ClearTextButtonStyle *button, bool open, double scale)
+{
+    button->setFont(AppFonts::font(open ? AppFontFace::semiBold : AppFontFace::regular, 16 * scale));
+    button->setMinimumHeight(px(40 * scale));
+    QPalette p = button->palette();
+    const QColor color = open ? Theme::current().ink : Theme::current().muted;
+    if (p.color(QPalette::Active, QPalette::WindowText) != color) {
+        p.setColor(QPalette::WindowText, color);
+        button->setPalette(p);
+    }
+}
+
 void setButtonLabel(StyledButton *button, const QString &label)
 {
     if (button->label() != label)
@@ -68,12 +83,10 @@ std::optional<QString> sessionIntent(const SessionController &controller)
 OverlayScreen::OverlayScreen(SessionController &controller, AppData &data, double spacing, QWidget *parent)
     : QWidget(parent), controller_(controller), data_(data), column_(new QVBoxLayout(this)), spacing_(spacing)
 {
-    // Room above and below for the glow of a call to action at either end (28 px of blur,
-    // 8 px lower), which would otherwise be cut off in a straight line; the same on both
-    // sides, so the content stays centred.
-    column_->setContentsMargins(0, 36, 0, 36);
-    column_->setSpacing(px(spacing_ * scale()));
+    applyScale();
 }
+
+RotatingQuote *OverlayScreen::columnQuote() const { return findChild<RotatingQuote *>(); }
 
 void OverlayScreen::enter(const OverlayState &state)
 {
@@ -87,7 +100,15 @@ bool OverlayScreen::handleKey(QKeyEvent *) { return false; }
 
 double OverlayScreen::scale() const { return OverlayScale::of(this); }
 
-void OverlayScreen::applyScale() { column_->setSpacing(px(spacing_ * scale())); }
+void OverlayScreen::applyScale()
+{
+    // Room above and below for the glow of a call to action at either end (28 of blur,
+    // 8 lower), which would otherwise be cut off in a straight line; the same on both
+    // sides, so the content stays centred.
+    const int glow = px(36 * scale());
+    column_->setContentsMargins(0, glow, 0, glow);
+    column_->setSpacing(px(spacing_ * scale()));
+}
 
 bool OverlayScreen::event(QEvent *event)
 {
@@ -116,10 +137,11 @@ WarningScreen::WarningScreen(SessionController &controller, AppData &data, QWidg
     actions_ = new QVBoxLayout;
     return_ = new PatientReturnButton(data_.clock(), [this] { controller_.returnToWork(); }, this);
     actions_->addWidget(return_, 0, Qt::AlignHCenter);
-    endLink_ = shieldButton<QuietLinkStyle>(QString(), this);
+    endLink_ = shieldButton<ClearTextButtonStyle>(QString(), this);
     connect(endLink_, &QPushButton::clicked, this, [this] { controller_.beginEmergencyExit(); });
     actions_->addWidget(endLink_, 0, Qt::AlignHCenter);
     column_->addLayout(actions_);
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { styleEndLink(endLink_, true, scale()); });
     applyScale();
 }
 
@@ -163,7 +185,10 @@ void WarningScreen::applyScale()
 {
     OverlayScreen::applyScale();
     actions_->setSpacing(px(6 * scale()));
+    styleEndLink(endLink_, true, scale());
 }
+
+QWidget *WarningScreen::mainAction() const { return return_; }
 
 // --- EmergencyExitScreen ---------------------------------------------------------------
 
@@ -237,13 +262,7 @@ void EmergencyExitScreen::refreshGate()
     const Instant now = data_.clock().now();
     gateOpen_ = Friction::canConfirmExit(field_->text(), waitUntil_, now);
     setButtonLabel(end_, gateOpen_ ? AppStrings::current().endSession : exitHint(now));
-    end_->setFont(AppFonts::font(gateOpen_ ? AppFontFace::semiBold : AppFontFace::regular, 16 * scale()));
-    QPalette p = end_->palette();
-    const QColor color = gateOpen_ ? Theme::current().ink : Theme::current().muted;
-    if (p.color(QPalette::Active, QPalette::WindowText) != color) {
-        p.setColor(QPalette::WindowText, color);
-        end_->setPalette(p);
-    }
+    styleEndLink(end_, gateOpen_, scale());
     end_->setEnabled(gateOpen_);
 }
 
@@ -254,9 +273,10 @@ void EmergencyExitScreen::applyScale()
     reasonBlock_->setSpacing(px(8 * s));
     buttons_->setSpacing(px(8 * s));
     field_->setFontSize(18 * s);
-    end_->setMinimumHeight(px(40 * s));
     refreshGate();
 }
+
+QWidget *EmergencyExitScreen::mainAction() const { return stay_; }
 
 void EmergencyExitScreen::showEvent(QShowEvent *event)
 {
@@ -349,6 +369,8 @@ void LockedBreakScreen::refresh()
     setButtonLabel(link_, s.backEarly);
 }
 
+QWidget *LockedBreakScreen::mainAction() const { return link_; }
+
 // --- BackToWorkScreen ------------------------------------------------------------------
 
 BackToWorkScreen::BackToWorkScreen(SessionController &controller, AppData &data, QWidget *parent)
@@ -372,6 +394,8 @@ void BackToWorkScreen::refresh()
     card_->set(s.thisRoundWork, sessionIntent(controller_).value_or(QString()), detail);
     setButtonLabel(start_, s.startNow);
 }
+
+QWidget *BackToWorkScreen::mainAction() const { return start_; }
 
 bool BackToWorkScreen::handleKey(QKeyEvent *event)
 {
@@ -470,6 +494,8 @@ QList<SummaryTile *> FinishedScreen::shownTiles() const
             shown.append(tile);
     return shown;
 }
+
+QWidget *FinishedScreen::mainAction() const { return done_; }
 
 bool FinishedScreen::handleKey(QKeyEvent *event)
 {

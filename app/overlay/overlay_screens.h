@@ -44,6 +44,10 @@ public:
     virtual void refresh() {}
     // Keys that reached the shield without being taken by a field.
     virtual bool handleKey(QKeyEvent *event);
+    // The way on from this screen, which stays within reach when the screen must scroll.
+    virtual QWidget *mainAction() const { return nullptr; }
+    // The screen's rotating quote, which gives up its spare room first on a short screen.
+    RotatingQuote *columnQuote() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -76,7 +80,8 @@ public:
     IntentCard *card() const { return card_; }
     ThoughtField *thoughtField() const { return thought_; }
     PatientReturnButton *returnButton() const { return return_; }
-    QuietLinkStyle *endLink() const { return endLink_; }
+    ClearTextButtonStyle *endLink() const { return endLink_; }
+    QWidget *mainAction() const override;
 
 protected:
     void applyScale() override;
@@ -90,7 +95,7 @@ private:
     ThoughtField *thought_;
     QVBoxLayout *actions_;
     PatientReturnButton *return_;
-    QuietLinkStyle *endLink_;
+    ClearTextButtonStyle *endLink_;
 };
 
 // The one road out of a session before its end: a written reason, a wait, and the offer
@@ -119,6 +124,7 @@ public:
     PrimaryPillStyle *stayButton() const { return stay_; }
     ClearTextButtonStyle *endButton() const { return end_; }
     QTimer *gateTimer() const { return gateTimer_; }
+    QWidget *mainAction() const override;
 
 protected:
     void applyScale() override;
@@ -176,6 +182,7 @@ public:
     OverlayLabel *cardHeading() const { return heading_; }
     const QList<OverlayLabel *> &rows() const { return rows_; }
     QuietLinkStyle *backLink() const { return link_; }
+    QWidget *mainAction() const override;
 
 private:
     OverlayLabel *title_;
@@ -199,6 +206,7 @@ public:
     RotatingQuote *quote() const { return quote_; }
     IntentCard *card() const { return card_; }
     PrimaryPillStyle *startButton() const { return start_; }
+    QWidget *mainAction() const override;
 
 private:
     RotatingQuote *quote_;
@@ -232,6 +240,7 @@ public:
     // The tiles shown, in order from the leading edge.
     QList<SummaryTile *> shownTiles() const;
     PrimaryPillStyle *doneButton() const { return done_; }
+    QWidget *mainAction() const override;
 
 protected:
     void applyScale() override;

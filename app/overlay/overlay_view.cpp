@@ -3,8 +3,10 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/overlay/overlay_screens.h"
+#include "app/overlay/rotating_quote.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
+#include "app/ui/page.h"
 #include "app/ui/theme_background.h"
 
 #include <QEvent>
@@ -12,6 +14,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -63,7 +67,19 @@ OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPr
 
     padding_ = int(std::lround((primary_ ? 40 : 48) * scale_));
     maxWidth_ = int(std::lround((primary_ ? 760 : 900) * scale_));
-    holder_ = new QWidget(background_);
+    scroller_ = new QScrollArea(background_);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(false);
+    scroller_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    Page::styleScrollBar(scroller_->verticalScrollBar());
+    holder_ = new QWidget;
+    scroller_->setWidget(holder_);
+    // The shield's background shows through.
+    for (QWidget *w : {static_cast<QWidget *>(scroller_), scroller_->viewport(), holder_})
+        w->setAutoFillBackground(false);
     // The column is placed by hand: its height follows its width (wrapped quotes and
     // goals), which nested box layouts do not pass on reliably.
     background_->installEventFilter(this);
@@ -109,15 +125,48 @@ void OverlayView::placeColumn()
     const QRect area = background_->rect().adjusted(padding_, padding_, -padding_, -padding_);
     const int width = std::max(0, std::min(maxWidth_, area.width()));
     QLayout *stack = holder_->layout();
-    if (stack)
-        stack->activate();
-    int height = holder_->hasHeightForWidth() ? holder_->heightForWidth(width) : holder_->sizeHint().height();
-    if (height < 0)
-        height = holder_->sizeHint().height();
-    height = std::min(height, std::max(0, area.height()));
-    const QRect target(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height);
-    if (holder_->geometry() != target)
-        holder_->setGeometry(target);
+    const auto measure = [&] {
+        if (stack)
+            stack->activate();
+        const int h = holder_->hasHeightForWidth() ? holder_->heightForWidth(width) : -1;
+        return h >= 0 ? h : holder_->sizeHint().height();
+    };
+    OverlayScreen *screen = primary_ ? current_ : static_cast<OverlayScreen *>(secondary_);
+    RotatingQuote *quote = screen ? screen->columnQuote() : nullptr;
+    int height = measure();
+    if (quote && quote->isVisibleTo(holder_)) {
+        // The quote's room for longer texts goes first; the texts themselves never shrink.
+        // The choice rests on the full height, whatever the quote's state now, so it
+        // settles at once.
+        const int spare = quote->fullHeightForWidth(width) - quote->shownHeightForWidth(width);
+        const int full = quote->isCompact() ? height + spare : height;
+        const bool compact = full > area.height();
+        if (compact != quote->isCompact()) {
+            quote->setCompact(compact);
+            height = measure();
+        }
+    }
+    const bool scrolls = height > area.height();
+    // Every screen ends with its way on. A column that scrolls starts at its end and stays
+    // there as its texts change, unless the user has scrolled away from it.
+    QScrollBar *bar = scroller_->verticalScrollBar();
+    const bool keepEnd = screen != placedScreen_ || !placedScrolling_ || bar->value() >= bar->maximum();
+    placedScreen_ = screen;
+    placedScrolling_ = scrolls;
+    // Short enough: centred. Too tall: the column scrolls over the whole padded area.
+    const QRect target = scrolls ? QRect(area.left(), area.top(), area.width(), std::max(0, area.height()))
+                                 : QRect(area.left(), area.top() + (area.height() - height) / 2, area.width(), height);
+    if (scroller_->geometry() != target)
+        scroller_->setGeometry(target);
+    if (holder_->size() != QSize(width, height)) {
+        holder_->resize(width, height);
+        if (stack)
+            stack->setGeometry(holder_->rect());
+    }
+    if (scrolls && keepEnd) {
+        bar->setRange(0, std::max(0, height - scroller_->viewport()->height()));
+        bar->setValue(bar->maximum());
+    }
 }
 
 OverlayScreen *OverlayView::screenFor(OverlayState::Kind kind) const

@@ -11,6 +11,7 @@ class FinishedScreen;
 class LockedBreakScreen;
 class OverlayScreen;
 class QBoxLayout;
+class QScrollArea;
 class QKeyEvent;
 class QWidget;
 class SecondaryScreen;
@@ -21,7 +22,9 @@ class WarningScreen;
 // screen of the engine's overlay state in a centred column (at most 760 x scale wide,
 // 40 x scale of padding); on the other screens a quote with the session's goal (900 and
 // 48). Every screen is built once with the view; a change of state shows another one in
-// place, and a change of payload within a state keeps what was typed.
+// place, and a change of payload within a state keeps what was typed. No text is ever
+// squeezed: on a screen too short for the column the quote gives up its spare room first,
+// and then the column scrolls with its way on kept in sight.
 class OverlayView : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +48,8 @@ public:
     FinishedScreen *finishedScreen() const { return finished_; }
     SecondaryScreen *secondaryScreen() const { return secondary_; }
     QWidget *column() const { return holder_; }
+    // The area the column scrolls in when the screen is too short for it.
+    QScrollArea *scroller() const { return scroller_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -60,8 +65,13 @@ private:
     bool primary_;
     double scale_;
     QWidget *background_;
+    QScrollArea *scroller_;
     QWidget *holder_;
     int padding_ = 0;
+    // The screen last placed and whether it scrolled: a new screen, or one that just began
+    // to scroll, shows the end of its column, where its way on is.
+    QWidget *placedScreen_ = nullptr;
+    bool placedScrolling_ = false;
     int maxWidth_ = 0;
     OverlayScreen *current_ = nullptr;
     OverlayState shown_;

@@ -3,6 +3,7 @@
 #include "app/engine/session_controller.h"
 #include "app/overlay/overlay_view.h"
 #include "app/ui/app_layout.h"
+#include "app/ui/motion.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -248,7 +249,7 @@ void OverlayWindows::show()
 
     windows_ = set;
     primary_ = nullptr;
-    const bool fades = options_.fadesShow();
+    const bool fades = fadesNow();
     for (const QPointer<QWidget> &w : std::as_const(windows_)) {
         auto *shield = static_cast<ShieldWindow *>(w.data());
         shield->view()->refresh();
@@ -294,7 +295,7 @@ void OverlayWindows::hide()
     windows_.clear();
     primary_ = nullptr;
     leaving_.removeAll(nullptr);
-    const bool fades = options_.fadesShow();
+    const bool fades = fadesNow();
     for (const QPointer<QWidget> &w : taken) {
         if (!w)
             continue;
@@ -313,6 +314,13 @@ void OverlayWindows::hide()
     }
     if (!taken.isEmpty())
         schedulePrepare();
+}
+
+bool OverlayWindows::fadesNow() const
+{
+    // Asked at each showing and hiding: a desktop that asks for less motion gets shields
+    // that simply appear and vanish.
+    return options_.fadesShow() && !motion::reduced();
 }
 
 void OverlayWindows::dispose(QWidget *window)

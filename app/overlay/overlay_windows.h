@@ -117,6 +117,8 @@ private:
     void scheduleChecks();
     void holdKeyboard();
     void releaseKeyboard();
+    // Whether the shields fade in and out now: a compositor draws it and the desktop wants it.
+    bool fadesNow() const;
     void dispose(QWidget *window);
     void watchScreen(QScreen *screen);
     void schedulePrepare();

@@ -4,8 +4,10 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
+#include "app/ui/motion.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <QVariantAnimation>
@@ -38,6 +40,13 @@ QTextOption centred(Qt::LayoutDirection direction)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(direction);
     return option;
+}
+
+double textHeight(const QString &text, const QFont &font, Qt::LayoutDirection direction, int width, double spacing)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(centred(direction));
+    return layOut(layout, std::max(1, width), spacing);
 }
 
 } // namespace
@@ -84,6 +93,12 @@ void RotatingQuote::setCategory(QuoteCategory category)
         restart();
 }
 
+void RotatingQuote::setSets(QuoteCategory category, std::optional<QuoteCategory> alternate)
+{
+    alternate_ = alternate;
+    setCategory(category);
+}
+
 bool RotatingQuote::isFading() const { return crossFade_->state() == QAbstractAnimation::Running; }
 
 double RotatingQuote::fontSize() const { return size_ * OverlayScale::of(this); }
@@ -100,7 +115,8 @@ void RotatingQuote::restart()
 void RotatingQuote::rotate()
 {
     const QuoteCategory drawn = nextSet_;
-    setShownText(data_.nextQuote(drawn), true);
+    // With less motion asked for, the new text simply replaces the old one.
+    setShownText(data_.nextQuote(drawn), !motion::reduced());
     nextSet_ = (drawn == category_) ? alternate_.value_or(category_) : category_;
 }
 
@@ -126,21 +142,67 @@ void RotatingQuote::setShownText(const QString &text, bool fade)
     update();
 }
 
-int RotatingQuote::heightForWidth(int width) const
+int RotatingQuote::shownHeightForWidth(int width) const
 {
-    QFont font = AppFonts::font(AppFontFace::medium, fontSize());
+    const QFont font = AppFonts::font(AppFontFace::medium, fontSize());
     double height = 0;
-    for (const QString &t : {text_, outgoing_}) {
-        if (t.isEmpty())
-            continue;
-        QTextLayout layout(t, font);
-        layout.setTextOption(centred(layoutDirection()));
-        height = std::max(height, layOut(layout, std::max(1, width), lineSpacing()));
-    }
+    for (const QString &t : {text_, outgoing_})
+        if (!t.isEmpty())
+            height = std::max(height, textHeight(t, font, layoutDirection(), width, lineSpacing()));
     if (height == 0)
         height = QFontMetricsF(font).height();
     return int(std::ceil(height));
 }
+
+int RotatingQuote::tallestHeightForWidth(int width) const
+{
+    // Every quote view of a kind asks the same question at the same few widths: one answer
+    // serves them all for as long as the program runs.
+    static QHash<QString, int> known;
+    const AppLanguage language = Appearance::shared().language();
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                            .arg(quoteCategory::rawValue(category_), alternate_ ? quoteCategory::rawValue(*alternate_) : QString(),
+                                 appLanguage::rawValue(language))
+                            .arg(width)
+                            .arg(fontSize())
+                            .arg(int(layoutDirection()));
+    if (const auto it = known.constFind(key); it != known.cend())
+        return *it;
+    const QFont font = AppFonts::font(AppFontFace::medium, fontSize());
+    double height = 0;
+    QList<QuoteCategory> sets{category_};
+    if (alternate_ && *alternate_ != category_)
+        sets.append(*alternate_);
+    for (QuoteCategory set : sets)
+        for (QStringView t : quoteCategory::sentences(set, language))
+            height = std::max(height, textHeight(t.toString(), font, layoutDirection(), width, lineSpacing()));
+    const int tallest = int(std::ceil(height));
+    known.insert(key, tallest);
+    return tallest;
+}
+
+int RotatingQuote::fullHeightForWidth(int width) const
+{
+    const int shown = shownHeightForWidth(width);
+    return rotates() ? std::max(shown, tallestHeightForWidth(width)) : shown;
+}
+
+int RotatingQuote::heightForWidth(int width) const
+{
+    return compact_ ? shownHeightForWidth(width) : fullHeightForWidth(width);
+}
+
+void RotatingQuote::setCompact(bool compact)
+{
+    if (compact == compact_)
+        return;
+    compact_ = compact;
+    updateGeometry();
+}
+
+double RotatingQuote::outgoingOpacity() const { return outgoing_.isEmpty() ? 0.0 : std::max(0.0, 1.0 - 2 * fade_); }
+
+double RotatingQuote::incomingOpacity() const { return outgoing_.isEmpty() ? fade_ : std::max(0.0, 2 * fade_ - 1.0); }
 
 QSize RotatingQuote::sizeHint() const
 {
@@ -167,8 +229,10 @@ void RotatingQuote::paintEvent(QPaintEvent *)
         p.setPen(ink);
         layout.draw(&p, QPointF(0, (height() - h) / 2));
     };
-    draw(outgoing_, 1.0 - fade_);
-    draw(text_, fade_);
+    // One text at a time: two texts of different lengths drawn over each other read as
+    // neither.
+    draw(outgoing_, outgoingOpacity());
+    draw(text_, incomingOpacity());
 }
 
 void RotatingQuote::showEvent(QShowEvent *event)

@@ -13,7 +13,9 @@ class QVariantAnimation;
 // comes on screen and replaced every `rotateEvery` seconds with a slow cross-fade, taking
 // the later texts in turn from `alternate` and `category` when an alternate set is given.
 // A change of set or language starts over at once with a fresh text of `category`.
-// Nothing runs while the view is hidden.
+// Nothing runs while the view is hidden. It asks for the room of the tallest text its sets
+// can show, so what stands below it keeps still while the texts change; a compact quote
+// asks only for the room of the text it shows.
 class RotatingQuote : public QWidget {
     Q_OBJECT
 public:
@@ -25,11 +27,28 @@ public:
     QuoteCategory category() const { return category_; }
     // Starts over with the new set when it differs and the view is on screen.
     void setCategory(QuoteCategory category);
+    // Both sets at once; a change of the alternate alone counts from the next start.
+    void setSets(QuoteCategory category, std::optional<QuoteCategory> alternate);
+    std::optional<QuoteCategory> alternate() const { return alternate_; }
     bool rotates() const { return rotateEveryMs_ > 0; }
     // The rotation's timer; tests fire it by hand.
     QTimer *rotationTimer() const { return rotation_; }
     // True while a cross-fade runs.
     bool isFading() const;
+    // The cross-fade; tests move it by hand.
+    QVariantAnimation *crossFade() const { return crossFade_; }
+    // How strongly the text that goes and the text that comes are drawn now: the old one
+    // fades out in the first half of a cross-fade, the new one in over the second half.
+    double outgoingOpacity() const;
+    double incomingOpacity() const;
+
+    // Where the screen is short: ask only for the room of the texts on screen.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
+    // The height of the texts on screen alone at a width.
+    int shownHeightForWidth(int width) const;
+    // The height asked for when not compact: room for every text the quote may show.
+    int fullHeightForWidth(int width) const;
 
     double fontSize() const;
     double lineSpacing() const { return fontSize() * 0.28; }
@@ -49,6 +68,8 @@ private:
     void restart();
     void rotate();
     void setShownText(const QString &text, bool fade);
+    // The height of the tallest text of the sets at a width, in the current language.
+    int tallestHeightForWidth(int width) const;
 
     AppData &data_;
     QuoteCategory category_;
@@ -58,6 +79,7 @@ private:
     QString text_;
     QString outgoing_;
     bool firstDrawPending_ = false;
+    bool compact_ = false;
     double fade_ = 1.0; // 0 at the start of a cross-fade, 1 when the new text stands alone
     QuoteCategory nextSet_;
     QTimer *rotation_;

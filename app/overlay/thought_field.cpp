@@ -2,6 +2,7 @@
 
 #include "app/app_data.h"
 #include "app/overlay/overlay_pieces.h"
+#include "app/ui/field_box.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"

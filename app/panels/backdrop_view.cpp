@@ -2,6 +2,7 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
+#include "app/overlay/rotating_quote.h"
 #include "app/panels/panel_parts.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/analog_clock.h"
@@ -33,8 +34,8 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
-    // The key combination, written the same in every language.
-    static QString hint() { return QStringLiteral("Ctrl+Alt+T"); }
+    // The key combination, in the words of the interface language.
+    static QString hint() { return AppStrings::current().thoughtKeyHint; }
 
     QSize sizeHint() const override { return {int(std::round(520 * s_)), int(std::round(60 * s_))}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -153,13 +154,14 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
     clockColumn->addLayout(values);
     column->addWidget(clockBlock);
 
-    quote_ = new ThemedLabel(QString(), AppFontFace::medium, 38 * s, &ThemeColors::ink, columnHolder);
+    // Every minute a new quote: of the urge and the returning set in turn, or of the rest
+    // set during a locked break.
+    quote_ = new RotatingQuote(data_, QuoteCategory::urge, QuoteCategory::returning, 60, 38, columnHolder);
+    column->addWidget(quote_);
     goal_ = new ThemedLabel(QString(), AppFontFace::medium, 21 * s, &ThemeColors::muted, columnHolder);
-    for (ThemedLabel *label : {quote_, goal_}) {
-        label->setWordWrap(true);
-        label->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        column->addWidget(label);
-    }
+    goal_->setWordWrap(true);
+    goal_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    column->addWidget(goal_);
     goal_->hide();
 
     phoneLine_ = new QWidget(columnHolder);
@@ -251,12 +253,9 @@ void BackdropView::refresh(Instant now)
         remainingBlock_->setVisible(session.has_value());
 
     const std::optional<ScheduleStatus> &status = controller_.status();
-    const QuoteCategory category = categoryFor(status ? std::optional<SegmentKind>(status->kind) : std::nullopt);
-    if (category != quoteCategory_ || quoteLanguage_ != language) {
-        quoteCategory_ = category;
-        quoteLanguage_ = language;
-        panelParts::setText(quote_, data_.nextQuote(category));
-    }
+    quoteCategory_ = categoryFor(status ? std::optional<SegmentKind>(status->kind) : std::nullopt);
+    quote_->setSets(quoteCategory_, quoteCategory_ == QuoteCategory::urge ? std::optional(QuoteCategory::returning)
+                                                                         : std::nullopt);
 
     const QString intent = session ? session->intent : QString();
     panelParts::setText(goal_, intent);

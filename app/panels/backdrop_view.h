@@ -17,6 +17,7 @@ class QVBoxLayout;
 class QuietLinkStyle;
 class SessionController;
 class ThemedLabel;
+class RotatingQuote;
 class ThoughtBoxButton;
 
 // What one screen shows instead of the desktop during locked segments: a large clock with
@@ -28,8 +29,8 @@ public:
     BackdropView(SessionController &controller, AppData &data, double scale, std::function<void()> onWriteThought,
                  QWidget *parent = nullptr);
 
-    // Brings everything up to the moment `now`; changes only what differs. A new quote is
-    // drawn only when its category or the language changed.
+    // Brings everything up to the moment `now`; changes only what differs. The quote turns
+    // on its own, every minute.
     void refresh(Instant now);
 
     double scale() const { return scale_; }
@@ -38,7 +39,7 @@ public:
     ThemedLabel *timeValue() const { return timeValue_; }
     ThemedLabel *remainingValue() const { return remainingValue_; }
     QWidget *remainingBlock() const { return remainingBlock_; }
-    ThemedLabel *quote() const { return quote_; }
+    RotatingQuote *quote() const { return quote_; }
     ThemedLabel *goal() const { return goal_; }
     QWidget *phoneLine() const { return phoneLine_; }
     ThemedLabel *phoneText() const { return phoneText_; }
@@ -69,13 +70,12 @@ private:
     QWidget *remainingBlock_ = nullptr;
     ThemedLabel *remainingLabel_ = nullptr;
     ThemedLabel *remainingValue_ = nullptr;
-    ThemedLabel *quote_ = nullptr;
+    RotatingQuote *quote_ = nullptr;
     ThemedLabel *goal_ = nullptr;
     QWidget *phoneLine_ = nullptr;
     ThemedLabel *phoneText_ = nullptr;
     ThoughtBoxButton *write_ = nullptr;
     QuietLinkStyle *end_ = nullptr;
     QuoteCategory quoteCategory_ = QuoteCategory::urge;
-    std::optional<AppLanguage> quoteLanguage_;
     Instant shownAt_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "app/phone/phone_link.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
+#include "app/ui/motion.h"
 #include "core/clock.h"
 #include "platform/panel_windows.h"
 
@@ -46,7 +47,7 @@ BackdropWindows::BackdropWindows(SessionController &controller, AppData &data, s
       clock_(SystemClock::instance()),
       ownWindows_(platform::createPanelWindows()),
       panelWindows_(*ownWindows_),
-      reduceMotion_(&platform::desktopPrefersReducedMotion)
+      reduceMotion_(&motion::reduced)
 {
     build();
 }
@@ -128,7 +129,9 @@ void BackdropWindows::show(bool animated)
         panel->setWindowOpacity(fade ? 0.0 : 1.0);
         panelWindows_.markBackdrop(panel);
         panel->show();
-        panel->lower();
+        // Top of the desktop layer: over a file manager's desktop icons, which are
+        // desktop windows too; the window manager still keeps it below every normal window.
+        panel->raise();
         windows_.append(panel);
     }
     if (fade) {

@@ -1,6 +1,7 @@
 #include "app/panels/floating_timer_view.h"
 
 #include "app/engine/session_controller.h"
+#include "app/overlay/overlay_pieces.h"
 #include "app/panels/panel_parts.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_strings.h"
@@ -36,7 +37,7 @@ FloatingTimerView::FloatingTimerView(SessionController &controller, std::functio
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     time_ = new ThemedLabel(QString(), AppFontFace::semiBold, 19, &ThemeColors::ink, this);
-    remaining_ = new ThemedLabel(QString(), AppFontFace::regular, 15, &ThemeColors::muted, this);
+    remaining_ = new ThemedLabel(QString(), AppFontFace::regular, kRemainingPoints, &ThemeColors::muted, this);
     for (ThemedLabel *label : {time_, remaining_}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setWordWrap(false);
@@ -102,10 +103,15 @@ void FloatingTimerView::refresh(Instant now)
         clock_->setRemainingFraction(fraction);
     panelParts::setText(time_, AppStrings::current().clockAt(
                                    appLanguage::timeOfDay(language, now, QTimeZone::systemTimeZone())));
-    // Too long a line is cut with an ellipsis rather than wrapped.
+    // Too long a line first shrinks to 80 % of its size and only then is cut with an
+    // ellipsis; it never wraps.
     const QString remaining = remainingText(now);
-    const QFontMetricsF fm(remaining_->font());
     const int room = std::max(0, remaining_->width());
+    const QFont font = room > 0 ? fittedLineFont(remaining, room, AppFontFace::regular, kRemainingPoints, 0.8)
+                                : AppFonts::font(AppFontFace::regular, kRemainingPoints);
+    if (remaining_->font() != font)
+        remaining_->setFont(font);
+    const QFontMetricsF fm(font);
     panelParts::setText(remaining_, room > 0 && fm.horizontalAdvance(remaining) > room
                                         ? fm.elidedText(remaining, Qt::ElideRight, room)
                                         : remaining);

@@ -33,6 +33,8 @@ public:
 
     static constexpr int kWidth = 580;
     static constexpr int kHeight = 86;
+    // The time-left line's size before it shrinks to fit.
+    static constexpr double kRemainingPoints = 15;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

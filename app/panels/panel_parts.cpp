@@ -128,6 +128,18 @@ QSize WriteThoughtButton::sizeHint() const
     return {int(std::ceil(w)), int(std::max(kWriteMinHeight, fm.height()))};
 }
 
+StyledButton::Look WriteThoughtButton::look() const
+{
+    Look l;
+    l.face = AppFontFace::semiBold;
+    l.fontSize = kWriteFont;
+    l.horizontalPadding = kWritePadding;
+    l.minimumHeight = kWriteMinHeight;
+    l.cornerRadius = kWriteRadius;
+    l.singleLine = true;
+    return l;
+}
+
 QPainterPath WriteThoughtButton::shape() const
 {
     QPainterPath path;

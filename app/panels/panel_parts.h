@@ -52,5 +52,7 @@ public:
     QPainterPath shape() const override;
 
 protected:
+    // One line at least 46 high: the plain-text style would size it by its wrapped text.
+    Look look() const override;
     void paintLabel(QPainter &p) override;
 };

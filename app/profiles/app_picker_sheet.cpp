@@ -6,6 +6,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
+#include "app/ui/field_box.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/theme.h"
@@ -261,7 +262,7 @@ AppPickerSheet::AppPickerSheet(Binding<QList<AllowedApp>> selection, QWidget *pa
 
     search_ = new AppTextField(QString(), 18);
     search_->setFocusOnAppear(true);
-    stack->addWidget(boxedField(search_, 48, background));
+    stack->addWidget(FieldBox::around(search_, 48, background));
 
     model_ = new AppPickerModel(this);
     list_ = new QListView(background);

@@ -78,17 +78,6 @@ void paintSymbol(QPainter &p, const QRectF &rect, const char *name, const QColor
 
 } // namespace editorParts
 
-// --- Field box ------------------------------------------------------------------------
-
-FieldBox *boxedField(QWidget *content, int minHeight, QWidget *parent)
-{
-    auto *box = new FieldBox(minHeight, 1.0, parent);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    if (content)
-        box->row()->addWidget(content, 1, Qt::AlignVCenter);
-    return box;
-}
-
 // --- RemoveButton ---------------------------------------------------------------------
 
 RemoveButton::RemoveButton(QWidget *parent) : ClearTextButtonStyle(QString(), parent)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/overlay/overlay_pieces.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/theme.h"
 
@@ -23,10 +22,6 @@ inline constexpr const char *crossSymbol = "window-close";
 void paintSymbol(QPainter &p, const QRectF &rect, const char *name, const QColor &color);
 
 } // namespace editorParts
-
-// The program's input box (the shields' field box at full size) around `content`, which
-// takes the room the box gives.
-FieldBox *boxedField(QWidget *content, int minHeight, QWidget *parent = nullptr);
 
 // The round badge with a cross that removes an item from one of the editor's lists. The
 // row sets its accessible name ("Remove ...").

@@ -6,6 +6,7 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
+#include "app/ui/field_box.h"
 #include "app/ui/themed_label.h"
 #include "core/profile_rules.h"
 #include "platform/process_script_runner.h"
@@ -187,7 +188,7 @@ ProfileEditor::PermissionRequest ProfileEditor::defaultPermissionRequest()
 void ProfileEditor::buildNameCard()
 {
     nameField_ = new AppTextField(QString(), 17);
-    nameCard_ = new Card(QString(), kCardSpacing, boxedField(nameField_, 46), this);
+    nameCard_ = new Card(QString(), kCardSpacing, FieldBox::around(nameField_, 46), this);
     stack_->addWidget(nameCard_);
     connect(nameField_, &QPlainTextEdit::textChanged, this, [this] {
         Profile p = profile_.get();
@@ -227,7 +228,7 @@ void ProfileEditor::buildSitesCard()
     domainField_ = new AppTextField(AppStrings::exampleDomain(), 17);
     domainField_->setLeftToRight(true);
     domainField_->setOnSubmit([this] { addDomain(); });
-    entry->addWidget(boxedField(domainField_, 44, body), 1);
+    entry->addWidget(FieldBox::around(domainField_, 44, body), 1);
     addDomain_ = new SoftButtonStyle(QString(), body);
     entry->addWidget(addDomain_, 0, Qt::AlignVCenter);
     sitesCard_->bodyLayout()->addLayout(entry);

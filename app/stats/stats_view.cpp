@@ -7,18 +7,34 @@
 #include "app/stats/recent_sessions.h"
 #include "app/stats/stat_tile.h"
 #include "app/stats/stats_paint.h"
-#include "app/stats/stats_period_bar.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/card.h"
 #include "app/ui/page.h"
+#include "app/ui/segmented_bar.h"
 #include "app/ui/themed_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+QString periodTitle(StatsPeriod period)
+{
+    const AppStrings &s = AppStrings::current();
+    switch (period) {
+    case StatsPeriod::today: return s.periodToday;
+    case StatsPeriod::week: return s.periodWeek;
+    case StatsPeriod::month: return s.periodMonth;
+    case StatsPeriod::all: break;
+    }
+    return s.periodAll;
+}
+
+} // namespace
 
 StatsView::StatsView(AppData &data, QWidget *parent) : QWidget(parent), data_(data)
 {
@@ -76,8 +92,9 @@ void StatsView::buildHeader(QWidget *content)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    periodBar_ = new StatsPeriodBar(content);
-    periodBar_->setSelection(period_);
+    periodBar_ = SegmentedBar::make<StatsPeriod>(
+        statsPeriod::allCases(), Binding<StatsPeriod>{[this] { return period_; }, [this](const StatsPeriod &p) { setPeriod(p); }},
+        [](const StatsPeriod &period) { return periodTitle(period); }, content);
     clearButton_ = new SoftButtonStyle(QString(), content);
     // Half-faded while there is nothing to clear.
     auto *fade = new QGraphicsOpacityEffect(clearButton_);
@@ -86,7 +103,6 @@ void StatsView::buildHeader(QWidget *content)
     row->addWidget(clearButton_, 0, Qt::AlignVCenter);
     static_cast<QVBoxLayout *>(content->layout())->addLayout(row);
 
-    connect(periodBar_, &StatsPeriodBar::selectionChanged, this, &StatsView::setPeriod);
     connect(clearButton_, &QPushButton::clicked, this, [this] { setConfirmingReset(true); });
 }
 
@@ -141,10 +157,10 @@ void StatsView::buildRestoreNotice(QWidget *content)
 
 void StatsView::setPeriod(StatsPeriod period)
 {
-    periodBar_->setSelection(period);
     if (period_ == period)
         return;
     period_ = period;
+    periodBar_->refresh();
     refresh();
 }
 
@@ -182,7 +198,7 @@ void StatsView::refreshTexts()
     const AppStrings &s = AppStrings::current();
     page_->setTitle(s.tabStats);
     page_->setSubtitle(s.statsSubtitle);
-    periodBar_->setTitles({s.periodToday, s.periodWeek, s.periodMonth, s.periodAll});
+    periodBar_->update();
     clearButton_->setLabel(s.clearStats);
     statsPaint::setText(question_, s.clearStatsQuestion);
     statsPaint::setText(detail_, s.clearStatsDetail);

@@ -14,7 +14,7 @@ class QuietLinkStyle;
 class RecentSessionsList;
 class SoftButtonStyle;
 class StatTile;
-class StatsPeriodBar;
+class SegmentedBar;
 class ThemedLabel;
 
 // The statistics tab's page: the period switch, the four totals, focus by project, day
@@ -39,7 +39,7 @@ public:
     const StatsSummary &summary() const { return summary_; }
 
     Page *page() const { return page_; }
-    StatsPeriodBar *periodBar() const { return periodBar_; }
+    SegmentedBar *periodBar() const { return periodBar_; }
     SoftButtonStyle *clearButton() const { return clearButton_; }
     QWidget *resetConfirmation() const { return confirmation_; }
     QWidget *restoreNotice() const { return restoreNotice_; }
@@ -72,7 +72,7 @@ private:
     StatsSummary summary_;
 
     Page *page_;
-    StatsPeriodBar *periodBar_;
+    SegmentedBar *periodBar_;
     SoftButtonStyle *clearButton_;
     QWidget *confirmation_;
     ThemedLabel *question_;

@@ -165,6 +165,8 @@ struct AppStrings {
     QString searchApps;
     QString done;
     QString thoughtBoxPrompt;
+    // The thought hot key as the backdrop's box names it.
+    QString thoughtKeyHint;
     QString clockLabel;
     QString remainingInSession;
     QString writeThought;

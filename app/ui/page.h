@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QScrollArea;
+class QScrollBar;
 class ThemedLabel;
 
 // The frame of a main-window page: a large title, a subtitle and the content in a
@@ -26,6 +27,9 @@ public:
     ThemedLabel *subtitleLabel() const { return subtitle_; }
 
     static constexpr int kColumnWidth = 680;
+
+    // Gives a scroll bar the program's look, in the current theme and every later one.
+    static void styleScrollBar(QScrollBar *bar);
 
 private:
     QScrollArea *scroll_;

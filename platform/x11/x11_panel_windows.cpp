@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
 
@@ -178,17 +176,6 @@ std::unique_ptr<PanelWindows> createPanelWindows()
         if (xcb_connection_t *c = x11->connection())
             return std::make_unique<X11PanelWindows>(c);
     return std::make_unique<NullPanelWindows>();
-}
-
-bool desktopPrefersReducedMotion()
-{
-    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
-                                                QStringLiteral("gtk-3.0/settings.ini"));
-    if (file.isEmpty())
-        return false;
-    QSettings ini(file, QSettings::IniFormat);
-    const QString value = ini.value(QStringLiteral("Settings/gtk-enable-animations")).toString().trimmed().toLower();
-    return value == QLatin1String("false") || value == QLatin1String("0");
 }
 
 } // namespace platform

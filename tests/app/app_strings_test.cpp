@@ -142,6 +142,7 @@ const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
     {"searchApps", &AppStrings::searchApps},
     {"done", &AppStrings::done},
     {"thoughtBoxPrompt", &AppStrings::thoughtBoxPrompt},
+    {"thoughtKeyHint", &AppStrings::thoughtKeyHint},
     {"clockLabel", &AppStrings::clockLabel},
     {"remainingInSession", &AppStrings::remainingInSession},
     {"writeThought", &AppStrings::writeThought},
@@ -437,6 +438,8 @@ TEST(AppStrings, FieldsThatShareTheirTextInEveryLanguage)
         EXPECT_TRUE(s.badDomain.contains(AppStrings::exampleDomain()));
         for (const QString &t : {s.phoneScanHint, s.phoneNeedsSetup, s.menuOpen, s.menuQuitApp})
             EXPECT_TRUE(t.contains(u"Quenlow"_s)) << t.toStdString();
+        // The backdrop names the hot key as the menu does.
+        EXPECT_TRUE(s.menuWriteThought.contains(s.thoughtKeyHint)) << s.thoughtKeyHint.toStdString();
     }
     EXPECT_TRUE(AppStrings::persian().menuWriteThought.contains(u"Ctrl+Alt+T"_s));
     EXPECT_TRUE(AppStrings::english().menuWriteThought.contains(u"Ctrl+Alt+T"_s));

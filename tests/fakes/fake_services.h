@@ -4,6 +4,7 @@
 
 #include "platform/hot_key.h"
 #include "platform/instance_lock.h"
+#include "platform/motion_setting.h"
 #include "platform/process_launcher.h"
 #include "platform/sound_player.h"
 #include "platform/ticker.h"
@@ -14,6 +15,12 @@
 #include <QStringList>
 
 namespace fakes {
+
+class FakeMotionSetting final : public platform::MotionSetting {
+public:
+    bool reduce = false;
+    bool reduceMotion() const override { return reduce; }
+};
 
 class FakeProcessLauncher final : public platform::ProcessLauncher {
 public:

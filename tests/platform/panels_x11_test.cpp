@@ -11,6 +11,7 @@
 #include "platform/panel_windows.h"
 #include "platform/x11/x11_hot_key.h"
 #include "tests/app/panels/panel_fixture.h"
+#include "tests/platform/x11_client.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -139,6 +140,29 @@ TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFi
     clickAt(write->mapToGlobal(write->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return writes == 1; }, 5000));
     EXPECT_FALSE(panel->isActiveWindow());
+    backdrop.setVisible(false);
+}
+
+TEST_F(PanelsX11Test, TheBackdropCoversTheDesktopIconsAndStaysBelowNormalWindows)
+{
+    // A file manager's desktop icons: a desktop window mapped before the backdrop comes.
+    X11Client icons({QStringLiteral("--class"), QStringLiteral("DesktopIcons"), QStringLiteral("--type"),
+                     QStringLiteral("desktop")});
+    ASSERT_TRUE(icons.isReady());
+    const xcb_window_t iconsWindow = icons.windows().first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stackIndex(iconsWindow) >= 0; }, 5000));
+    const auto normal = activeNormalWindow(QRect(40, 40, 300, 200));
+
+    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
+    backdrop.setVisible(true);
+    ASSERT_FALSE(backdrop.windows().isEmpty());
+    QWidget *panel = backdrop.windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
+    const xcb_window_t backdropWindow = xcb_window_t(panel->winId());
+    // The window manager restacks on its own time: wait until it has placed the backdrop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackIndex(backdropWindow) > stackIndex(iconsWindow); }, 3000))
+        << "backdrop " << stackIndex(backdropWindow) << ", desktop icons " << stackIndex(iconsWindow);
+    EXPECT_LT(stackIndex(backdropWindow), stackIndex(xcb_window_t(normal->winId())));
     backdrop.setVisible(false);
 }
 

@@ -2,7 +2,9 @@
 
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
+#include "app/ui/motion.h"
 #include "app/ui/theme.h"
+#include "tests/fakes/fake_services.h"
 
 #include <QDir>
 
@@ -13,6 +15,12 @@ QString &usedFontDir()
 {
     static QString dir;
     return dir;
+}
+
+fakes::FakeMotionSetting &motionSetting()
+{
+    static fakes::FakeMotionSetting setting;
+    return setting;
 }
 } // namespace
 
@@ -25,7 +33,11 @@ void prepareGui(const QString &fallbackFontDir)
     AppFonts::registerFonts(usedFontDir());
     AppLayout::install();
     Theme::installApplicationPalette();
+    // The test machine's desktop settings never decide what a test sees.
+    motion::setSource(&motionSetting());
 }
+
+void setReducedMotion(bool reduced) { motionSetting().reduce = reduced; }
 
 QString fontDirectory() { return usedFontDir(); }
 

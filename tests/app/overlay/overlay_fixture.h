@@ -7,6 +7,8 @@
 #include "app/ui/appearance.h"
 #include "core/quote_category.h"
 #include "tests/app/engine_fixture.h"
+#include "tests/support/gui_setup.h"
+#include "tests/support/quote_sets.h"
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
@@ -21,15 +23,7 @@ using namespace engine_test;
 inline const QString kGoal = QStringLiteral("Finish the second chapter & send it");
 
 // The set a quote text belongs to, in the current language; empty when none.
-inline std::optional<QuoteCategory> categoryOf(const QString &text)
-{
-    const AppLanguage language = Appearance::shared().language();
-    for (QuoteCategory c : quoteCategory::allCases())
-        for (QStringView t : quoteCategory::sentences(c, language))
-            if (t == text)
-                return c;
-    return std::nullopt;
-}
+inline std::optional<QuoteCategory> categoryOf(const QString &text) { return testsupport::quoteSetOf(text); }
 
 inline WarningInfo warningAt(Instant startedAt, double pause, const QString &target = QStringLiteral("Chat"))
 {
@@ -66,6 +60,7 @@ protected:
     {
         view.reset();
         screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+        testsupport::setReducedMotion(false);
     }
 
     // A running session with a goal; the overlay as given.

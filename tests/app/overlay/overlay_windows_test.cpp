@@ -2,6 +2,7 @@
 #include "app/overlay/rotating_quote.h"
 #include "app/overlay/overlay_windows.h"
 #include "tests/app/overlay/overlay_fixture.h"
+#include "tests/support/gui_setup.h"
 
 #include <QCloseEvent>
 #include <QSet>
@@ -32,7 +33,7 @@ protected:
         windows.reset();
         OverlayWindows::Options o;
         o.screens = [this] { return screens; };
-        o.fadesShow = [] { return false; };
+        o.fadesShow = [this] { return compositor; };
         o.isActive = [this] { return active; };
         o.activate = [this](QWidget *w) { activated.append(w); };
         o.grabKeyboard = [this](QWidget *w, bool on) {
@@ -63,6 +64,7 @@ protected:
     }
 
     QList<Screen> screens = kTwoScreens;
+    bool compositor = false;
     bool active = true;
     QList<QWidget *> activated;
     struct Grab {
@@ -77,6 +79,28 @@ protected:
     QList<std::function<void()>> checks;
     std::unique_ptr<OverlayWindows> windows;
 };
+
+TEST_F(OverlayWindowsTest, ShieldsFadeOnlyWhereTheDesktopAllowsMotion)
+{
+    compositor = true;
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "less motion" : "motion");
+        testsupport::setReducedMotion(reduced);
+        engine->setOverlay(OverlayState::warning(warningAt(clock.now(), 5)));
+        ASSERT_TRUE(windows->isShowing());
+        const QList<ShieldWindow *> set = shields();
+        for (ShieldWindow *w : set)
+            EXPECT_EQ(w->windowOpacity(), reduced ? 1.0 : 0.0);
+        engine->setOverlay(OverlayState::none());
+        // Without motion the shields are gone at once; with it they fade out first.
+        for (ShieldWindow *w : set)
+            EXPECT_EQ(w->isVisible(), !reduced);
+        deleteLaterNow();
+        windows.reset();
+        make(true);
+    }
+    testsupport::setReducedMotion(false);
+}
 
 TEST_F(OverlayWindowsTest, OneShieldPerScreenThroughEveryStateUntilNone)
 {

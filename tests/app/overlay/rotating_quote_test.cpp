@@ -1,8 +1,12 @@
 #include "app/overlay/overlay_pieces.h"
+#include "app/ui/field_box.h"
 #include "app/overlay/rotating_quote.h"
 #include "app/ui/app_fonts.h"
 #include "core/data_files.h"
 #include "tests/app/overlay/overlay_fixture.h"
+#include "tests/support/gui_setup.h"
+
+#include <QVariantAnimation>
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -116,6 +120,51 @@ TEST_F(RotatingQuoteTest, EveryDrawAdvancesTheOneDeckAcrossViews)
     }
     // Twenty draws of a twenty-text set: each text once.
     EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 20);
+}
+
+TEST_F(RotatingQuoteTest, TheOldTextFadesOutBeforeTheNewOneComesIn)
+{
+    RotatingQuote quote(*data, QuoteCategory::urge, std::nullopt, 25, 38, nullptr);
+    quote.show();
+    drainPosted();
+    fire(quote.rotationTimer());
+    ASSERT_TRUE(quote.isFading());
+    QVariantAnimation *fade = quote.crossFade();
+    EXPECT_EQ(fade->duration(), 1400);
+    const struct {
+        int ms;
+        bool outgoingShows;
+        bool incomingShows;
+    } moments[] = {{0, true, false}, {350, true, false}, {700, false, false}, {1050, false, true}, {1400, false, true}};
+    for (const auto &m : moments) {
+        fade->setCurrentTime(m.ms);
+        EXPECT_EQ(quote.outgoingOpacity() > 0.01, m.outgoingShows) << m.ms << " ms";
+        EXPECT_EQ(quote.incomingOpacity() > 0.01, m.incomingShows) << m.ms << " ms";
+    }
+}
+
+TEST_F(RotatingQuoteTest, LessMotionReplacesTheTextAndStillsTheCircle)
+{
+    testsupport::setReducedMotion(true);
+    RotatingQuote quote(*data, QuoteCategory::urge, std::nullopt, 25, 38, nullptr);
+    quote.show();
+    drainPosted();
+    const QString first = quote.text();
+    fire(quote.rotationTimer());
+    EXPECT_NE(quote.text(), first);
+    EXPECT_FALSE(quote.isFading());
+    EXPECT_DOUBLE_EQ(quote.incomingOpacity(), 1.0);
+    BreathingCircle circle(nullptr);
+    circle.show();
+    EXPECT_FALSE(circle.isBreathing());
+    EXPECT_DOUBLE_EQ(circle.expansion(), 0.72);
+
+    // Asked at each use: the next change fades again once the desktop allows motion.
+    testsupport::setReducedMotion(false);
+    fire(quote.rotationTimer());
+    EXPECT_TRUE(quote.isFading());
+    circle.restart();
+    EXPECT_TRUE(circle.isBreathing());
 }
 
 TEST_F(RotatingQuoteTest, SizesFollowTheOverlayScale)

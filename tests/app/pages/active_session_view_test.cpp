@@ -1,15 +1,19 @@
 // The active-session page over an engine wired to fakes: what it shows through a whole
-// plan, when its quote changes, the returns line, the End-session button and updates in
+// plan, when its quote changes and that it rests while hidden, the returns line, the End-session button and updates in
 // place.
 #include "app/main_window/active_session_view.h"
-#include "app/main_window/session_quote.h"
+#include "app/overlay/rotating_quote.h"
+#include "core/data_files.h"
+#include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/card.h"
 #include "app/ui/themed_label.h"
 #include "tests/app/engine_fixture.h"
+#include "tests/support/quote_sets.h"
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -23,6 +27,10 @@ ActiveSession sessionOf(const QList<Segment> &segments, const QString &intent = 
     s.returns = returns;
     return s;
 }
+
+using testsupport::quoteSetOf;
+
+void fire(QTimer *timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
 
 class ActiveSessionViewTest : public EngineTest {
 protected:
@@ -66,23 +74,24 @@ TEST_F(ActiveSessionViewTest, WholePomodoroPlanShowsEachSegmentWithOneQuote)
     double start = 0;
     for (int i = 0; i < plan.size(); ++i) {
         SCOPED_TRACE(i);
-        const int drawsBefore = page->quote()->draws();
-        // Ten ticks in the segment's first seconds.
+        // Ten ticks in the segment's first seconds: one quote of the segment's set.
+        QString shown;
         for (int t = 1; t <= 10; ++t) {
             tickAt(start + t);
+            QApplication::processEvents();
             if (t == 1) {
                 EXPECT_EQ(page->timeLabel()->text(), expected[i].firstTimeLine);
+                shown = page->quote()->text();
             }
+            EXPECT_EQ(page->quote()->text(), shown) << "tick " << t;
         }
-        EXPECT_EQ(page->quote()->draws() - drawsBefore, i == 0 ? 0 : 1) << "one quote per segment";
         EXPECT_EQ(page->quote()->category(), expected[i].category);
-        EXPECT_FALSE(page->quote()->text().isEmpty());
+        EXPECT_EQ(quoteSetOf(page->quote()->text()), expected[i].category);
         EXPECT_EQ(page->segmentLabel()->text(), expected[i].word);
         EXPECT_EQ(page->goalLabel()->text(), QStringLiteral("chapter two"));
         EXPECT_TRUE(page->card()->isVisible());
         start += plan[i].duration;
     }
-    EXPECT_EQ(page->quote()->draws(), 4);
 
     // The plan ends: only the button stays.
     tickAt(start + 1);
@@ -92,32 +101,54 @@ TEST_F(ActiveSessionViewTest, WholePomodoroPlanShowsEachSegmentWithOneQuote)
     EXPECT_TRUE(page->endButton()->isVisible());
 }
 
-TEST_F(ActiveSessionViewTest, QuoteStandsAMinuteAndStartsOverWithTheLanguage)
+TEST_F(ActiveSessionViewTest, QuoteTurnsEveryMinuteAndRestsWhileThePageIsHidden)
 {
     clock.set(kT0);
     auto page = openPage();
     engine->begin(sessionOf({Segment{SegmentKind::work, 3600}}));
-    const QString first = page->quote()->text();
+    QApplication::processEvents();
+    RotatingQuote *quote = page->quote();
+    const QString first = quote->text();
+    EXPECT_EQ(quoteSetOf(first), QuoteCategory::returning);
+    EXPECT_EQ(quote->rotationTimer()->interval(), 60000);
     for (int t = 1; t < 60; ++t)
         tickAt(t);
-    EXPECT_EQ(page->quote()->draws(), 1);
-    EXPECT_EQ(page->quote()->text(), first);
-    tickAt(60);
-    EXPECT_EQ(page->quote()->draws(), 2);
+    EXPECT_EQ(quote->text(), first);
+    fire(quote->rotationTimer());
+    EXPECT_EQ(quoteSetOf(quote->text()), QuoteCategory::returning);
 
+    // Half an hour behind other windows draws nothing and writes no deck.
+    page->hide();
+    EXPECT_FALSE(quote->rotationTimer()->isActive());
+    const QString deckPath = store->path(dataFile::quoteDeck());
+    QFile deck(deckPath);
+    ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+    const QByteArray before = deck.readAll();
+    deck.close();
+    const QString hiddenText = quote->text();
+    for (int t = 60; t < 60 + 30 * 60; t += 30)
+        tickAt(t);
+    QApplication::processEvents();
+    EXPECT_EQ(quote->text(), hiddenText);
+    ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+    EXPECT_EQ(deck.readAll(), before);
+    deck.close();
+
+    page->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(quote->rotationTimer()->isActive());
     screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
-    EXPECT_EQ(page->quote()->draws(), 3);
-    const QString german = page->quote()->text();
     bool inGermanSet = false;
     for (QStringView s : quoteCategory::sentences(QuoteCategory::returning, AppLanguage::german))
-        inGermanSet = inGermanSet || s == german;
+        inGermanSet = inGermanSet || s == quote->text();
     EXPECT_TRUE(inGermanSet);
     EXPECT_EQ(page->segmentLabel()->text(), QStringLiteral("Arbeit dieser Sitzung"));
     EXPECT_TRUE(page->timeLabel()->text().startsWith(QStringLiteral("Dieser Teil: ")));
     EXPECT_EQ(page->endButton()->label(), QStringLiteral("Sitzung beenden"));
     // A theme change is only colour.
+    const QString german = quote->text();
     screenshots::applyLook(AppLanguage::german, ColorTheme::aurora);
-    EXPECT_EQ(page->quote()->draws(), 3);
+    EXPECT_EQ(quote->text(), german);
 }
 
 TEST_F(ActiveSessionViewTest, ReturnsLineCountsInEachLanguage)

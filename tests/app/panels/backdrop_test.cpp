@@ -1,4 +1,5 @@
 // The backdrop over every screen: one panel per screen, its texts, its log lines.
+#include "app/overlay/rotating_quote.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/ui/analog_clock.h"
@@ -6,6 +7,7 @@
 #include "app/ui/button_styles.h"
 #include "app/ui/themed_label.h"
 #include "tests/app/panels/panel_fixture.h"
+#include "tests/support/quote_sets.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -85,25 +87,39 @@ TEST_F(BackdropTest, TheClockShowsTheTimeLeftOnlyDuringASession)
     EXPECT_NEAR(*view(0)->clock()->remainingFraction(), (30 * 60 - 61) / 1800.0, 1e-9);
 }
 
-TEST_F(BackdropTest, TheQuoteChangesOnlyWithItsCategoryOrTheLanguage)
+using testsupport::quoteSetOf;
+
+TEST_F(BackdropTest, TheQuoteTurnsEveryMinuteThroughItsSets)
 {
     startSession(minutesPlan({{K::work, 1}, {K::lockedBreak, 1}, {K::work, 1}}));
     backdrop.setVisible(true);
+    settle();
+    RotatingQuote *quote = view(0)->quote();
     EXPECT_EQ(view(0)->quoteCategory(), QuoteCategory::urge);
-    const QString first = view(0)->quote()->text();
-    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(quote->rotationTimer()->interval(), 60000);
+    EXPECT_DOUBLE_EQ(quote->fontSize(), 38 * view(0)->scale());
+    EXPECT_EQ(quoteSetOf(quote->text()), QuoteCategory::urge);
+    // The engine's ticks leave it alone; its own minute brings a returning text, then urge.
+    const QString first = quote->text();
     for (int s = 1; s < 60; ++s)
         tickAt(s);
-    EXPECT_EQ(view(0)->quote()->text(), first);
+    EXPECT_EQ(quote->text(), first);
+    QMetaObject::invokeMethod(quote->rotationTimer(), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(quoteSetOf(quote->text()), QuoteCategory::returning);
+    QMetaObject::invokeMethod(quote->rotationTimer(), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(quoteSetOf(quote->text()), QuoteCategory::urge);
+
+    // A locked break rests; a language change starts over in the new language at once.
     tickAt(61);
     EXPECT_EQ(view(0)->quoteCategory(), QuoteCategory::rest);
-    const QString rest = view(0)->quote()->text();
-    tickAt(62);
-    EXPECT_EQ(view(0)->quote()->text(), rest);
+    EXPECT_EQ(quoteSetOf(quote->text()), QuoteCategory::rest);
+    QMetaObject::invokeMethod(quote->rotationTimer(), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(quoteSetOf(quote->text()), QuoteCategory::rest);
     screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
-    EXPECT_NE(view(0)->quote()->text(), rest);
+    EXPECT_EQ(quoteSetOf(quote->text()), QuoteCategory::rest);
     tickAt(121);
     EXPECT_EQ(view(0)->quoteCategory(), QuoteCategory::urge);
+    EXPECT_EQ(quoteSetOf(quote->text()), QuoteCategory::urge);
 }
 
 TEST_F(BackdropTest, TheGoalIsShownAsTypedAndOnlyWhenThereIsOne)

@@ -3,12 +3,15 @@
 #include "app/panels/floating_timer_view.h"
 #include "app/panels/panel_parts.h"
 #include "app/ui/analog_clock.h"
+#include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/themed_label.h"
 #include "core/app_language.h"
 #include "tests/app/panels/panel_fixture.h"
 
+#include <QFontMetricsF>
+#include <QLayout>
 #include <QTest>
 #include <QTimeZone>
 
@@ -117,6 +120,45 @@ TEST_F(FloatingTimerTest, LanguageChangesTheTextsAtOnce)
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     EXPECT_EQ(view()->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(view()->writeButton()->label(), AppStrings::persian().writeThought);
+}
+
+TEST_F(FloatingTimerTest, TheWriteButtonIsAtLeast46High)
+{
+    for (AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        timer.setVisible(true);
+        view()->layout()->activate();
+        EXPECT_GE(view()->writeButton()->height(), 46) << appLanguage::rawValue(language).toStdString();
+    }
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+}
+
+TEST_F(FloatingTimerTest, ALongTimeLeftShrinksToFourFifthsBeforeItIsCut)
+{
+    startSession(minutesPlan({{K::work, 10}, {K::lockedBreak, 90}, {K::work, 10}}));
+    timer.setVisible(true);
+    const Instant now = kT0 + 11 * 60;
+    const QString text = view()->remainingText(now);
+    const QFont full = AppFonts::font(AppFontFace::regular, FloatingTimerView::kRemainingPoints);
+    const double natural = QFontMetricsF(full).horizontalAdvance(text);
+    ThemedLabel *line = view()->remainingLine();
+    const struct {
+        double share;
+        bool cut;
+    } rooms[] = {{1.2, false}, {0.9, false}, {0.6, true}};
+    for (const auto &room : rooms) {
+        line->setFixedWidth(int(natural * room.share));
+        view()->layout()->activate();
+        view()->refresh(now);
+        const int size = line->font().pixelSize();
+        EXPECT_EQ(line->text() == text, !room.cut) << room.share << ": " << line->text().toStdString();
+        EXPECT_LE(QFontMetricsF(line->font()).horizontalAdvance(line->text()), line->width() + 0.5) << room.share;
+        if (room.share >= 1)
+            EXPECT_EQ(size, full.pixelSize());
+        else
+            EXPECT_LT(size, full.pixelSize()) << room.share;
+        EXPECT_GE(size, int(full.pixelSize() * 0.8)) << room.share;
+    }
 }
 
 TEST_F(FloatingTimerTest, ButtonsParkAThoughtAndOpenTheEmergencyExit)

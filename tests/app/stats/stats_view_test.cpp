@@ -4,11 +4,11 @@
 #include "app/stats/recent_sessions.h"
 #include "app/stats/stat_tile.h"
 #include "app/stats/stats_paint.h"
-#include "app/stats/stats_period_bar.h"
 #include "app/stats/stats_view.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/page.h"
+#include "app/ui/segmented_bar.h"
 #include "app/ui/theme_background.h"
 #include "app/ui/themed_label.h"
 #include "core/data_files.h"
@@ -53,7 +53,7 @@ void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().cent
 
 void choose(StatsView &view, StatsPeriod period)
 {
-    StatsPeriodBar *bar = view.periodBar();
+    SegmentedBar *bar = view.periodBar();
     const int index = int(statsPeriod::allCases().indexOf(period));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->segmentRect(index).center().toPoint());
 }
@@ -136,7 +136,10 @@ TEST_F(StatsWidgetTest, SwitchingTheLanguageKeepsThePeriod)
     screenshots::applyLook(AppLanguage::german, ColorTheme::dawn);
     EXPECT_EQ(w.view->period(), StatsPeriod::month);
     const AppStrings &de = AppStrings::german();
-    EXPECT_EQ(w.view->periodBar()->titles(), (QStringList{de.periodToday, de.periodWeek, de.periodMonth, de.periodAll}));
+    const SegmentedBar *bar = w.view->periodBar();
+    EXPECT_EQ((QStringList{bar->title(0), bar->title(1), bar->title(2), bar->title(3)}),
+              (QStringList{de.periodToday, de.periodWeek, de.periodMonth, de.periodAll}));
+    EXPECT_EQ(bar->selectedIndex(), 2);
     EXPECT_EQ(w.view->tiles()[0]->value(), "50 Min.");
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     EXPECT_EQ(w.view->tiles()[1]->value(), QStringLiteral("۱"));

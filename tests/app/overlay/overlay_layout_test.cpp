@@ -1,0 +1,175 @@
+// The shield screens on the screens people have: nothing squeezed, nothing overlapping, the
+// way on always within reach, and the controls still while the quote changes.
+#include "app/overlay/overlay_screens.h"
+#include "app/overlay/patient_return_button.h"
+#include "app/overlay/rotating_quote.h"
+#include "app/ui/app_text_field.h"
+#include "app/ui/button_styles.h"
+#include "tests/app/overlay/overlay_fixture.h"
+
+#include <QLayout>
+#include <QScrollArea>
+#include <QVariantAnimation>
+
+namespace {
+
+using namespace overlay_test;
+
+const QString kLongGoal = QStringLiteral(
+    "Finish the second chapter of the thesis, send it to the supervisor and prepare the slides for Monday");
+
+class ShieldLayoutTest : public OverlayTest {
+protected:
+    ShieldLayoutTest()
+    {
+        startSession(SessionMode::pomodoro, kLongGoal);
+        data->setThoughts({
+            Thought(QStringLiteral("Ask the bank why the card payment for the conference hotel was refused twice"), kT0),
+            Thought(QStringLiteral("پیام به سارا دربارهٔ جلسهٔ فردا و فرستادن فایل ارائه پیش از ساعت نه صبح"), kT0),
+            Thought(QStringLiteral("Die Zugverbindung für Freitag nachsehen und die Sitzplatzreservierung buchen"), kT0),
+            Thought(QStringLiteral("Look up the train times for Friday and book a seat before the prices go up"), kT0),
+        });
+        runTo(1);
+    }
+
+    // Lets posted layout requests run, as the event loop would between two frames.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
+    OverlayView &showState(const OverlayState &state, QSize size)
+    {
+        engine->setOverlay(state);
+        OverlayView &v = makeView(true, size);
+        settle();
+        return v;
+    }
+};
+
+// Every shown widget below `root` gets at least the height its text needs at its width,
+// and no two shown widgets side by side in one parent overlap.
+void expectNothingSqueezed(QWidget *root, const std::string &where)
+{
+    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (!w->isVisibleTo(root) || !w->parentWidget()->layout())
+            continue;
+        if (w->hasHeightForWidth())
+            EXPECT_GE(w->height(), w->heightForWidth(w->width()) - 1)
+                << where << ": " << w->metaObject()->className() << " squeezed to " << w->height();
+        else
+            EXPECT_GE(w->height(), w->minimumSizeHint().height() - 1)
+                << where << ": " << w->metaObject()->className() << " squeezed to " << w->height();
+    }
+    for (QWidget *parent : QList<QWidget *>{root} + all) {
+        if (!parent->isVisibleTo(root) || !parent->layout())
+            continue;
+        QList<QWidget *> shown;
+        for (QObject *o : parent->children())
+            if (auto *w = qobject_cast<QWidget *>(o); w && w->isVisibleTo(root) && !w->isWindow())
+                shown.append(w);
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << where << ": " << shown[i]->metaObject()->className() << " overlaps "
+                    << shown[j]->metaObject()->className();
+    }
+}
+
+TEST_F(ShieldLayoutTest, NoScreenSqueezesItsTextsAndTheWayOnStaysInReach)
+{
+    SessionRecord record;
+    record.focusedSeconds = 5400;
+    record.completedRounds = 4;
+    record.returns = 2;
+    const struct {
+        const char *name;
+        OverlayState state;
+    } states[] = {
+        {"warning", OverlayState::warning(warningAt(kT0, 5, QStringLiteral("Telegram Desktop")))},
+        {"exit", OverlayState::emergencyExit(kT0 + 150)},
+        {"locked-break", OverlayState::lockedBreak()},
+        {"back-to-work", OverlayState::backToWork()},
+        {"summary", OverlayState::finished(record)},
+    };
+    const QSize sizes[] = {{1280, 720}, {1366, 768}, {1920, 1080}};
+    for (AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        for (const QSize size : sizes) {
+            for (const auto &s : states) {
+                const std::string where = std::string(s.name) + " " + appLanguage::rawValue(language).toStdString()
+                                          + " " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+                OverlayView &v = showState(s.state, size);
+                OverlayScreen *screen = v.currentScreen();
+                ASSERT_TRUE(screen) << where;
+                expectNothingSqueezed(screen, where);
+                // The column fits its screen or scrolls; the way on shows either way.
+                QWidget *action = screen->mainAction();
+                ASSERT_TRUE(action) << where;
+                const QRect inViewport(action->mapTo(v.scroller()->viewport(), QPoint(0, 0)), action->size());
+                EXPECT_TRUE(v.scroller()->viewport()->rect().contains(inViewport))
+                    << where << ": the way on lies at " << inViewport.y() << " of "
+                    << v.scroller()->viewport()->height();
+                const bool picture = size.width() < 1920 && (QString::fromLatin1(s.name) == QLatin1String("warning")
+                                                              || QString::fromLatin1(s.name) == QLatin1String("locked-break")
+                                                              || QString::fromLatin1(s.name) == QLatin1String("summary"));
+                if (picture)
+                    screenshots::save(&v, QStringLiteral("overlay-fit-%1-%2x%3-%4")
+                                              .arg(QString::fromLatin1(s.name))
+                                              .arg(size.width())
+                                              .arg(size.height())
+                                              .arg(appLanguage::rawValue(language)));
+                view.reset();
+            }
+        }
+    }
+}
+
+TEST_F(ShieldLayoutTest, TheGlowMarginsFollowTheScale)
+{
+    const OverlayView &v = showState(OverlayState::lockedBreak(), {1920, 1440});
+    const QMargins margins = v.currentScreen()->layout()->contentsMargins();
+    EXPECT_EQ(margins.top(), qRound(36 * v.scale()));
+    EXPECT_EQ(margins.bottom(), qRound(36 * v.scale()));
+}
+
+TEST_F(ShieldLayoutTest, TheControlsKeepStillWhileTheQuoteChanges)
+{
+    for (AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        OverlayView &v = showState(OverlayState::warning(warningAt(kT0, 5)), {2560, 1600});
+        WarningScreen *w = v.warningScreen();
+        ASSERT_FALSE(w->quote()->isCompact()) << "the screen holds the whole column";
+        const auto placeOf = [&](QWidget *widget) { return widget->mapTo(&v, QPoint(0, 0)); };
+        const QPoint returnAt = placeOf(w->returnButton());
+        const QPoint endAt = placeOf(w->endLink());
+        for (int i = 0; i < 12; ++i) {
+            fire(w->quote()->rotationTimer());
+            w->quote()->crossFade()->setCurrentTime(w->quote()->crossFade()->duration());
+            settle();
+            EXPECT_EQ(placeOf(w->returnButton()), returnAt) << appLanguage::rawValue(language).toStdString()
+                                                            << " after change " << i + 1;
+            EXPECT_EQ(placeOf(w->endLink()), endAt);
+        }
+        view.reset();
+    }
+}
+
+TEST_F(ShieldLayoutTest, EndSessionLooksAlikeOnTheWarningAndTheExitScreen)
+{
+    OverlayView &v = showState(OverlayState::warning(warningAt(kT0, 5)), {1280, 800});
+    ClearTextButtonStyle *link = v.warningScreen()->endLink();
+    engine->setOverlay(OverlayState::emergencyExit(kT0 - 1));
+    EmergencyExitScreen *exit = v.emergencyExitScreen();
+    exit->reasonField()->setText(QStringLiteral("My child is sick at school"));
+    ASSERT_TRUE(exit->isGateOpen());
+    ClearTextButtonStyle *end = exit->endButton();
+    EXPECT_STREQ(link->metaObject()->className(), end->metaObject()->className());
+    EXPECT_EQ(link->font(), end->font());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), end->palette().color(QPalette::WindowText));
+    EXPECT_EQ(link->minimumHeight(), end->minimumHeight());
+}
+
+} // namespace
