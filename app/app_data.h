@@ -7,6 +7,7 @@
 #include "core/quote_deck.h"
 #include "core/session_record.h"
 #include "core/thought.h"
+#include "core/thought_tombstones.h"
 
 #include <QObject>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <memory>
 
 class PhoneLink;
+class RepeatedLines;
 
 // The root store: profiles, thoughts, history and its backup, settings. Every assignment
 // of a persisted property rewrites its file; observers hear only of real changes.
@@ -34,6 +36,8 @@ public:
     void setProfiles(const QList<Profile> &profiles);
 
     const QList<Thought> &thoughts() const { return thoughts_; }
+    // Thoughts deleted here or by the phone, so a late message cannot bring them back.
+    const ThoughtTombstones &thoughtTombstones() const { return tombstones_; }
     void setThoughts(const QList<Thought> &thoughts);
     QList<Thought> openThoughts() const;
     // Trims the text; an empty note is refused.
@@ -70,8 +74,10 @@ public:
     void restoreClearedHistory();
 
     // One time-stamped line in "events.log"; line breaks in the message are replaced so
-    // outside text cannot forge lines.
+    // outside text cannot forge lines. The log keeps its size bound while the program runs:
+    // past it only the newest part is kept.
     void log(const QString &message);
+    static constexpr qint64 logLimitBytes = 1'000'000;
 
     PhoneLink &phoneLink();
 
@@ -88,6 +94,8 @@ private:
     void applyPhoneThought(const PhoneThought &thought);
     void sendAllThoughts();
     void rotateLogIfLarge();
+    void keepNewestLog();
+    void noteDeleted(const QUuid &id, Instant deletedAt);
     bool saveHistory();
     void waitForHistory() const;
     // Assigns without saving; notifies only on a change.
@@ -98,7 +106,10 @@ private:
     PhoneLinkFactory phoneLinkFactory_;
     QList<Profile> profiles_;
     QList<Thought> thoughts_;
+    ThoughtTombstones tombstones_;
     bool isApplyingPhoneThought_ = false;
+    RepeatedLines *repeatedLines_;
+    qint64 logBytes_ = 0;
     // A long history is read off the main thread so it does not hold up the start; every
     // reader and writer of the history waits for that read first, so none sees it partly.
     // What the background read found: the records, or none when there was no file, or
