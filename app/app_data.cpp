@@ -1,9 +1,12 @@
 #include "app/app_data.h"
 
 #include "app/phone/phone_link.h"
+#include "app/phone/repeated_lines.h"
 #include "app/ui/appearance.h"
 #include "core/data_files.h"
+#include "core/durable_file.h"
 #include "core/json_stream.h"
+#include "core/json_support.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +20,10 @@
 
 namespace {
 
-// Largest "events.log" kept at launch.
-constexpr qint64 kLogLimitBytes = 1'000'000;
+// What stays of "events.log" when it outgrows its bound while the program runs.
+constexpr qint64 kLogKeptBytes = AppData::logLimitBytes / 2;
+// Lines a phone or relay can set off over and over are written once per window.
+constexpr int kRepeatedLineWindow = 60'000;
 constexpr int kThoughtsSentAfterPairing = 50;
 
 QString singleLine(QString text)
@@ -65,7 +70,8 @@ bool decodeHistory(QByteArrayView bytes, QList<SessionRecord> &out)
 } // namespace
 
 AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLinkFactory, QObject *parent)
-    : QObject(parent), store_(store), clock_(clock), phoneLinkFactory_(std::move(phoneLinkFactory))
+    : QObject(parent), store_(store), clock_(clock), phoneLinkFactory_(std::move(phoneLinkFactory)),
+      repeatedLines_(new RepeatedLines([this](const QString &line) { log(line); }, kRepeatedLineWindow, this))
 {
     store_.setLogger([this](const QString &message) { log(message); });
 
@@ -79,10 +85,12 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
     connect(&retryTimer_, &QTimer::timeout, this, &AppData::retryUnsaved);
 
     thoughts_ = loadRecords<Thought>(dataFile::thoughts());
+    tombstones_ = store_.load<ThoughtTombstones>(dataFile::thoughtTombstones()).value_or(ThoughtTombstones());
     clearedHistory_ = loadRecords<SessionRecord>(dataFile::historyCleared());
     settings_ = store_.load<AppSettings>(dataFile::settings()).value_or(AppSettings());
     quoteDeck_ = store_.load<QuoteDeck>(dataFile::quoteDeck()).value_or(QuoteDeck());
     rotateLogIfLarge();
+    logBytes_ = QFileInfo(store_.path(dataFile::eventsLog())).size();
 }
 
 AppData::~AppData()
@@ -217,20 +225,35 @@ void AppData::sendThoughtChanges(const QList<Thought> &previous)
     QSet<QUuid> current;
     for (const Thought &t : thoughts_)
         current.insert(t.id);
-    for (const Thought &old : previous)
-        if (!current.contains(old.id))
-            phoneLink().sendThought(old.message(changeTime, true));
+    for (const Thought &old : previous) {
+        if (current.contains(old.id))
+            continue;
+        noteDeleted(old.id, changeTime);
+        phoneLink().sendThought(old.message(changeTime, true));
+    }
+}
+
+void AppData::noteDeleted(const QUuid &id, Instant deletedAt)
+{
+    if (tombstones_.note(id, deletedAt, clock_.now()))
+        store_.save(tombstones_, dataFile::thoughtTombstones());
 }
 
 void AppData::applyPhoneThought(const PhoneThought &thought)
 {
-    const auto merged = Thought::merging(thought, thoughts_);
+    const auto merged = Thought::merging(thought, thoughts_, tombstones_);
+    // A deletion is remembered even when it finds nothing here: its thought may still
+    // arrive late.
+    if (thought.deleted) {
+        if (const auto id = json::parseUuid(thought.id))
+            noteDeleted(*id, thought.updatedAt);
+    }
     if (!merged)
         return;
     isApplyingPhoneThought_ = true;
     setThoughts(*merged);
     isApplyingPhoneThought_ = false;
-    log(QStringLiteral("thought from phone"));
+    repeatedLines_->write(QStringLiteral("thought from phone"), QStringLiteral("%1 more thoughts from phone"));
 }
 
 void AppData::sendAllThoughts()
@@ -355,7 +378,37 @@ void AppData::replaceList(QList<SessionRecord> &list, const QList<SessionRecord>
 
 void AppData::log(const QString &message)
 {
-    store_.appendLine(instant::iso8601(clock_.now()) + QLatin1Char(' ') + singleLine(message), dataFile::eventsLog());
+    const QString line = instant::iso8601(clock_.now()) + QLatin1Char(' ') + singleLine(message);
+    store_.appendLine(line, dataFile::eventsLog());
+    logBytes_ += line.toUtf8().size() + 1;
+    if (logBytes_ > logLimitBytes)
+        keepNewestLog();
+}
+
+void AppData::keepNewestLog()
+{
+    // The newest lines from a line start on; never read through a link in the file's place.
+    const QString path = store_.path(dataFile::eventsLog());
+    QByteArray tail;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            file.seek(std::max<qint64>(0, file.size() - kLogKeptBytes));
+            tail = file.read(kLogKeptBytes);
+            const qsizetype lineStart = tail.indexOf('\n');
+            tail = lineStart < 0 ? QByteArray() : tail.mid(lineStart + 1);
+        } else {
+            ::close(fd);
+        }
+    }
+    if (durableFile::replace(path, tail, durableFile::Access::ownerOnly)) {
+        logBytes_ = tail.size();
+        return;
+    }
+    // Cannot rewrite it: start afresh, as a launch would.
+    store_.remove(dataFile::eventsLog());
+    logBytes_ = 0;
 }
 
 PhoneLink &AppData::phoneLink()
@@ -427,6 +480,6 @@ QList<DataNotice> AppData::takeNotices() { return std::exchange(notices_, {}); }
 void AppData::rotateLogIfLarge()
 {
     const QFileInfo info(store_.path(dataFile::eventsLog()));
-    if (info.exists() && info.size() > kLogLimitBytes)
+    if (info.exists() && info.size() > logLimitBytes)
         store_.remove(dataFile::eventsLog());
 }

@@ -7,6 +7,7 @@
 #include "core/quote_deck.h"
 #include "core/session_record.h"
 #include "core/thought.h"
+#include "core/thought_tombstones.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,6 +18,7 @@
 #include <memory>
 
 class PhoneLink;
+class RepeatedLines;
 
 // Something about the data files that the user must hear of.
 struct DataNotice {
@@ -49,6 +51,8 @@ public:
     void setProfiles(const QList<Profile> &profiles);
 
     const QList<Thought> &thoughts() const { return thoughts_; }
+    // Thoughts deleted here or by the phone, so a late message cannot bring them back.
+    const ThoughtTombstones &thoughtTombstones() const { return tombstones_; }
     void setThoughts(const QList<Thought> &thoughts);
     QList<Thought> openThoughts() const;
     // Trims the text; an empty note is refused.
@@ -85,8 +89,10 @@ public:
     void restoreClearedHistory();
 
     // One time-stamped line in "events.log"; line breaks in the message are replaced so
-    // outside text cannot forge lines.
+    // outside text cannot forge lines. The log keeps its size bound while the program runs:
+    // past it only the newest part is kept.
     void log(const QString &message);
+    static constexpr qint64 logLimitBytes = 1'000'000;
 
     PhoneLink &phoneLink();
 
@@ -125,6 +131,8 @@ private:
     // Records read with some left out are told of, with the copy of the whole file.
     template <class T>
     QList<T> loadRecords(const QString &name);
+    void keepNewestLog();
+    void noteDeleted(const QUuid &id, Instant deletedAt);
     bool saveHistory();
     void waitForHistory() const;
     // Assigns without saving; notifies only on a change.
@@ -135,7 +143,10 @@ private:
     PhoneLinkFactory phoneLinkFactory_;
     QList<Profile> profiles_;
     QList<Thought> thoughts_;
+    ThoughtTombstones tombstones_;
     bool isApplyingPhoneThought_ = false;
+    RepeatedLines *repeatedLines_;
+    qint64 logBytes_ = 0;
     // A long history is read off the main thread so it does not hold up the start; every
     // reader and writer of the history waits for that read first, so none sees it partly.
     // What the background read found: the records, or none when there was no file, or

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -98,10 +99,17 @@ void BM_ListenerMemoryOver100kLines(benchmark::State &state)
     const PhonePairing p = *PhonePairing::generate();
     int handled = 0;
     int opened = 0;
-    RelayListener listener(network, relay.url(), p.statusTopic(), std::nullopt, RelayListener::Plan{},
+    // Every line is let through here: what is measured is the cost of each one, not the
+    // budget that ends a flood.
+    RelayListener::Plan plan;
+    plan.rejectedLines = std::numeric_limits<int>::max();
+    plan.rejectedBytes = std::numeric_limits<qint64>::max();
+    RelayListener listener(network, relay.url(), p.statusTopic(), std::nullopt, plan,
                            SystemClock::instance(), [&](const RelayListener::Message &m) {
                                ++handled;
-                               opened += PhoneWire::open(m.text, p.key, PhoneWire::fromPhone).has_value();
+                               const bool opens = PhoneWire::open(m.text, p.key, PhoneWire::fromPhone).has_value();
+                               opened += opens;
+                               return opens;
                            });
     listener.start();
     (void)QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, 5000);

@@ -160,6 +160,14 @@ std::optional<QString> PhoneWire::seal(const QByteArray &message, const QByteArr
     return base64URL(out);
 }
 
+std::optional<QByteArray> PhoneWire::nonceOf(const QString &text)
+{
+    const std::optional<QByteArray> envelope = data(text);
+    if (!envelope || envelope->size() < nonceLength + tagLength)
+        return std::nullopt;
+    return envelope->left(nonceLength);
+}
+
 std::optional<QByteArray> PhoneWire::open(const QString &text, const QByteArray &key, const QString &direction)
 {
     const std::optional<QByteArray> envelope = data(text);

@@ -28,4 +28,7 @@ public:
                                        const std::optional<QByteArray> &nonce = std::nullopt);
     // The message, or nothing for text that does not open under this key and direction.
     static std::optional<QByteArray> open(const QString &text, const QByteArray &key, const QString &direction);
+    // The nonce at the head of an envelope text: what tells one sealing from every other,
+    // and so a delivery from a repeat of it. Nothing for text too short to be an envelope.
+    static std::optional<QByteArray> nonceOf(const QString &text);
 };

@@ -54,6 +54,17 @@ std::optional<QList<Thought>> Thought::merging(const PhoneThought &incoming, con
     return result;
 }
 
+std::optional<QList<Thought>> Thought::merging(const PhoneThought &incoming, const QList<Thought> &list,
+                                               const ThoughtTombstones &tombstones)
+{
+    if (const auto id = json::parseUuid(incoming.id)) {
+        const std::optional<Instant> deleted = tombstones.deletedAt(*id);
+        if (deleted && !incoming.deleted && !(incoming.updatedAt > *deleted))
+            return std::nullopt;
+    }
+    return merging(incoming, list);
+}
+
 QJsonValue toJson(const Thought &t)
 {
     QJsonObject o;

@@ -2,6 +2,7 @@
 
 #include "core/instant.h"
 #include "core/phone_thought.h"
+#include "core/thought_tombstones.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -27,6 +28,10 @@ struct Thought {
     // The list after an incoming message from the phone, the later change winning;
     // nothing when the list is to stay as it is.
     static std::optional<QList<Thought>> merging(const PhoneThought &incoming, const QList<Thought> &list);
+    // The same, refusing every version of a deleted thought that is not newer than its
+    // deletion.
+    static std::optional<QList<Thought>> merging(const PhoneThought &incoming, const QList<Thought> &list,
+                                                 const ThoughtTombstones &tombstones);
 
     bool operator==(const Thought &) const = default;
 };

@@ -67,13 +67,16 @@ PairingCodeCard::PairingCodeCard(PhoneLink &link, QWidget *parent) : QWidget(par
 
 void PairingCodeCard::refresh()
 {
-    const std::optional<QString> uri = link_.pairingURI();
+    // Without a relay no phone could ever answer: the card says so in place of the code.
+    const bool relay = link_.hasRelay();
+    const std::optional<QString> uri = relay ? link_.pairingURI() : std::nullopt;
     const std::optional<QImage> image = uri ? QRCode::image(*uri, QRPlate::pictureSize) : std::nullopt;
     plate_->setImage(image);
     plate_->setVisible(image.has_value());
 
     const AppStrings &s = AppStrings::current();
-    hint_->setText(s.phoneScanHint);
+    hint_->setText(relay ? s.phoneScanHint : s.phoneNoRelay);
     waiting_->setText(s.phoneWaiting);
+    waiting_->setVisible(relay);
     cancel_->setLabel(s.phoneCancelPairing);
 }

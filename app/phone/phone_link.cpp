@@ -2,17 +2,17 @@
 
 #include "app/phone/relay_listener.h"
 #include "app/phone/relay_publisher.h"
+#include "app/phone/repeated_lines.h"
 #include "app/ui/app_strings.h"
 #include "core/json_support.h"
 #include "core/phone_wire.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTimer>
-
-const QString PhoneLink::defaultRelay = QStringLiteral("https://relay.quenlow.app");
 
 namespace {
 
@@ -32,8 +32,11 @@ PhoneLink::PhoneLink(JSONStore &store, Log log, QObject *parent) : PhoneLink(sto
 
 PhoneLink::PhoneLink(JSONStore &store, Log log, Options options, QObject *parent)
     : QObject(parent), store_(store), log_(std::move(log)), options_(std::move(options)),
-      network_(new QNetworkAccessManager(this)), answerWatch_(new QTimer(this)), ignoredWindow_(new QTimer(this))
+      network_(new QNetworkAccessManager(this)), answerWatch_(new QTimer(this)),
+      repeatedLines_(new RepeatedLines(log_, options_.timing.repeatedLogWindow, this))
 {
+    // The relay protocol has no use for a redirect, and one could send the topics anywhere.
+    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     answerWatch_->setSingleShot(true);
     connect(answerWatch_, &QTimer::timeout, this, [this] {
         if (lockState_ != LockState::sending)
@@ -41,8 +44,11 @@ PhoneLink::PhoneLink(JSONStore &store, Log log, Options options, QObject *parent
         setLockState(LockState::noAnswer);
         log_(QStringLiteral("phone did not answer"));
     });
-    ignoredWindow_->setSingleShot(true);
-    connect(ignoredWindow_, &QTimer::timeout, this, &PhoneLink::ignoredWindowEnded);
+    // The cursor that ignored messages moved is written when their window closes.
+    connect(repeatedLines_, &RepeatedLines::windowClosed, this, [this] {
+        if (cursorDirty_)
+            persist();
+    });
     load();
 }
 
@@ -59,30 +65,67 @@ PhoneLink::~PhoneLink()
 
 // --- relay address ---------------------------------------------------------------------
 
-std::optional<QUrl> PhoneLink::relayFromText(const QString &text)
+std::optional<QUrl> PhoneLink::relayFromText(const QString &text, QString *why)
 {
-    QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
+    const auto refuse = [why](const char *reason) {
+        if (why)
+            *why = QString::fromLatin1(reason);
         return std::nullopt;
+    };
+    if (text.trimmed().isEmpty())
+        return refuse("no relay address is set (SORVANEL_RELAY_URL)");
+    QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return refuse("the relay address is not an address");
+    if (!url.userInfo().isEmpty())
+        return refuse("the relay address carries a user name or password");
+    if (url.hasQuery() || url.hasFragment())
+        return refuse("the relay address carries a query or fragment");
     const QString scheme = url.scheme().toLower();
     // Plain http would show every topic name to the network; it is for a relay on this
     // machine only.
-    if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && isLoopback(url.host())))
-        return std::nullopt;
+    if (scheme == QLatin1String("http") && !isLoopback(url.host()))
+        return refuse("plain http is for a relay on this machine only; another needs https");
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return refuse("the relay address is neither https nor http");
     return url.adjusted(QUrl::StripTrailingSlash);
 }
 
-QUrl PhoneLink::relay()
+namespace {
+
+struct RelayChoice {
+    std::optional<QUrl> url;
+    QString problem;
+};
+
+const RelayChoice &relayFromEnvironment()
 {
-    static const QUrl chosen = [] {
-        const QString fromEnvironment = qEnvironmentVariable("SORVANEL_RELAY_URL");
-        if (!fromEnvironment.isEmpty()) {
-            if (std::optional<QUrl> url = relayFromText(fromEnvironment))
-                return *url;
-        }
-        return QUrl(defaultRelay);
+    static const RelayChoice chosen = [] {
+        RelayChoice choice;
+        choice.url = PhoneLink::relayFromText(qEnvironmentVariable("SORVANEL_RELAY_URL"), &choice.problem);
+        if (choice.url)
+            choice.problem.clear();
+        return choice;
     }();
     return chosen;
+}
+
+} // namespace
+
+std::optional<QUrl> PhoneLink::relay() { return relayFromEnvironment().url; }
+
+QString PhoneLink::relayProblem() { return relayFromEnvironment().problem; }
+
+bool PhoneLink::relayUsable()
+{
+    if (options_.relay)
+        return true;
+    if (!relayProblemLogged_) {
+        relayProblemLogged_ = true;
+        log_(QStringLiteral("phone link off: ")
+             + (options_.relayProblem.isEmpty() ? QStringLiteral("no usable relay") : options_.relayProblem));
+    }
+    return false;
 }
 
 // --- saved pairing ---------------------------------------------------------------------
@@ -96,6 +139,8 @@ QJsonValue PhoneLink::toJson(const Saved &saved)
         o.insert(QLatin1String("lastMessageID"), *saved.lastMessageID);
     if (saved.lockedSessionID)
         o.insert(QLatin1String("lockedSessionID"), json::uuidText(*saved.lockedSessionID));
+    if (saved.seen.size() > 0)
+        o.insert(QLatin1String("seenNonces"), ::toJson(saved.seen));
     return o;
 }
 
@@ -120,6 +165,8 @@ std::optional<PhoneLink::Saved> PhoneLink::savedFrom(const QJsonValue &value)
     const QJsonValue locked = o.value(QLatin1String("lockedSessionID"));
     if (locked.isString())
         saved.lockedSessionID = json::parseUuid(locked.toString());
+    // Likewise: without it only the cursor guards against repeats.
+    fromJson(o.value(QLatin1String("seenNonces")), saved.seen);
     return saved;
 }
 
@@ -193,6 +240,12 @@ void PhoneLink::setLockState(LockState state)
 
 void PhoneLink::beginPairing()
 {
+    if (!relayUsable()) {
+        // No key is drawn for a link that cannot carry it; the section says why in place
+        // of the code.
+        setPairingState(PairingState::waitingForPhone);
+        return;
+    }
     const std::optional<PhonePairing> pairing = PhonePairing::generate();
     if (!pairing) {
         log_(QStringLiteral("phone pairing not started: no random key"));
@@ -201,7 +254,7 @@ void PhoneLink::beginPairing()
     Saved saved;
     saved.pairing = *pairing;
     saved_ = saved;
-    ignoredCount_ = 0;
+    thoughtsSentAfterHello_.reset();
     persist();
     setPairingState(PairingState::waitingForPhone);
     log_(QStringLiteral("phone pairing started"));
@@ -216,7 +269,9 @@ void PhoneLink::disconnect()
     answerWatch_->stop();
     saved_.reset();
     cursorDirty_ = false;
+    thoughtsSentAfterHello_.reset();
     store_.remove(fileName);
+    removeSetAsideCopies();
     setPairingState(PairingState::notPaired);
     setLockState(LockState::idle);
     currentSessionID_.reset();
@@ -225,8 +280,18 @@ void PhoneLink::disconnect()
 
 void PhoneLink::resumeListening()
 {
-    if (saved_)
+    if (saved_ && relayUsable())
         startListening();
+}
+
+void PhoneLink::removeSetAsideCopies()
+{
+    // A copy of an unreadable link file, kept aside by the store, holds the key as well.
+    const QDir folder(store_.directory());
+    const QStringList copies = folder.entryList({fileName + QStringLiteral(".unreadable-*")},
+                                                QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &copy : copies)
+        QFile::remove(folder.filePath(copy));
 }
 
 // --- listening -------------------------------------------------------------------------
@@ -244,62 +309,92 @@ void PhoneLink::stopListening()
 void PhoneLink::startListening()
 {
     stopListening();
-    if (!saved_)
+    if (!saved_ || !options_.relay)
         return;
     RelayListener::Plan plan;
     plan.reconnectPause = options_.timing.reconnectPause;
+    plan.longestReconnectPause = options_.timing.longestReconnectPause;
     plan.idleTimeout = options_.timing.streamIdleTimeout;
     plan.maxLineBytes = maxLineBytes;
+    plan.rejectedLines = options_.timing.rejectedLines;
+    plan.rejectedBytes = options_.timing.rejectedBytes;
+    plan.rejectedWindow = options_.timing.rejectedWindow;
     // Each listener carries the token of the pairing it was started for; a line from a
     // replaced one is dropped even if it was already on its way.
     const quint64 token = ++listenerToken_;
-    listener_ = new RelayListener(*network_, options_.relay, saved_->pairing.statusTopic(), saved_->lastMessageID,
+    listener_ = new RelayListener(*network_, *options_.relay, saved_->pairing.statusTopic(), saved_->lastMessageID,
                                   plan, *options_.clock,
-                                  [this, token](const RelayListener::Message &m) { receive(token, m.text, m.id); },
+                                  [this, token](const RelayListener::Message &m) { return receive(token, m.text, m.id); },
                                   this);
     listener_->start();
 }
 
-void PhoneLink::receive(quint64 token, const QString &text, const QString &messageID)
+bool PhoneLink::receive(quint64 token, const QString &text, const QString &messageID)
 {
     if (token != listenerToken_ || !saved_)
-        return;
+        return false;
     saved_->lastMessageID = messageID;
+    // Anyone who knows the topic can post to it, and the relay can deliver anything again:
+    // what does not open, or was taken before, keeps the cursor in memory only, written
+    // with the next real message or when the log window closes, not once per line.
     const std::optional<QByteArray> plain = PhoneWire::open(text, saved_->pairing.key, PhoneWire::fromPhone);
-    const std::optional<PhoneStatus> status = plain ? PhoneStatus::decoding(*plain) : std::nullopt;
-    if (!status) {
-        // Anyone who knows the topic can post to it: keep the cursor in memory and write it
-        // with the next real message or when the log window closes, not once per line.
+    if (!plain) {
         cursorDirty_ = true;
         noteIgnored();
-        return;
+        return false;
+    }
+    if (!saved_->seen.take(*PhoneWire::nonceOf(text), options_.clock->now())) {
+        cursorDirty_ = true;
+        return false;
     }
     persist();
-    switch (status->kind) {
-    case PhoneStatus::Kind::hello:
+    const std::optional<PhoneStatus> status = PhoneStatus::decoding(*plain);
+    if (!status) {
+        noteIgnored();
+        return true;
+    }
+    receiveStatus(*status);
+    return true;
+}
+
+void PhoneLink::receiveStatus(const PhoneStatus &status)
+{
+    switch (status.kind) {
+    case PhoneStatus::Kind::hello: {
+        const bool wasPaired = pairingState_ == PairingState::paired;
         saved_->isConfirmed = true;
         persist();
         setPairingState(PairingState::paired);
-        log_(QStringLiteral("phone paired"));
+        repeatedLines_->write(QStringLiteral("phone paired"), QStringLiteral("phone paired %1 more times"));
+        // The thoughts go out when the pairing is confirmed, and again for a later hello
+        // only once the last sending is a while ago.
+        const Instant now = options_.clock->now();
+        if (wasPaired && thoughtsSentAfterHello_
+            && now - *thoughtsSentAfterHello_ < options_.timing.helloResendWait / 1000.0)
+            return;
+        thoughtsSentAfterHello_ = now;
         if (onPaired)
             onPaired();
         return;
+    }
     case PhoneStatus::Kind::thought:
         if (onThought)
-            onThought(status->thought);
+            onThought(status.thought);
         return;
     case PhoneStatus::Kind::locked:
     case PhoneStatus::Kind::released:
     case PhoneStatus::Kind::notReady:
         break;
     }
-    if (!currentSessionID_ || *currentSessionID_ != status->session)
+    if (!currentSessionID_ || *currentSessionID_ != status.session)
+        return;
+    if (!answerOrder_.take(status.session, status.kind))
         return;
     answerWatch_->stop();
-    if (status->kind == PhoneStatus::Kind::locked) {
+    if (status.kind == PhoneStatus::Kind::locked) {
         setLockState(LockState::locked);
         log_(QStringLiteral("phone locked"));
-    } else if (status->kind == PhoneStatus::Kind::released) {
+    } else if (status.kind == PhoneStatus::Kind::released) {
         setLockState(LockState::releasedByPhone);
         log_(QStringLiteral("phone released early"));
     } else {
@@ -310,24 +405,7 @@ void PhoneLink::receive(quint64 token, const QString &text, const QString &messa
 
 void PhoneLink::noteIgnored()
 {
-    if (ignoredWindow_->isActive()) {
-        ++ignoredCount_;
-        return;
-    }
-    log_(QStringLiteral("ignored a phone message"));
-    ignoredWindow_->start(options_.timing.ignoredLogWindow);
-}
-
-void PhoneLink::ignoredWindowEnded()
-{
-    if (cursorDirty_)
-        persist();
-    if (ignoredCount_ == 0)
-        return;
-    log_(QStringLiteral("ignored %1 more phone messages").arg(ignoredCount_));
-    ignoredCount_ = 0;
-    // Keep counting: a steady flood still gives one line per window.
-    ignoredWindow_->start(options_.timing.ignoredLogWindow);
+    repeatedLines_->write(QStringLiteral("ignored a phone message"), QStringLiteral("ignored %1 more phone messages"));
 }
 
 // --- sending ---------------------------------------------------------------------------
@@ -349,16 +427,17 @@ std::optional<QByteArray> PhoneLink::sealedBody(const QByteArray &message) const
 
 QUrl PhoneLink::commandTopicURL() const
 {
-    QUrl url = options_.relay;
+    QUrl url = *options_.relay;
     url.setPath(url.path(QUrl::FullyDecoded) + QLatin1Char('/') + saved_->pairing.commandTopic());
     return url;
 }
 
 void PhoneLink::sendStart(const ActiveSession &session)
 {
-    if (pairingState_ != PairingState::paired)
+    if (pairingState_ != PairingState::paired || !relayUsable())
         return;
     currentSessionID_ = session.id;
+    answerOrder_.reset();
     if (saved_ && saved_->lockedSessionID != session.id) {
         saved_->lockedSessionID = session.id;
         persist();
@@ -378,13 +457,13 @@ void PhoneLink::sendEnd(const ActiveSession &session)
         persist();
     }
     setLockState(LockState::idle);
-    if (wasCurrent && pairingState_ == PairingState::paired)
+    if (wasCurrent && pairingState_ == PairingState::paired && relayUsable())
         send(PhoneCommand::end(session.id, sequenceNumber()), options_.clock->now() + 3600);
 }
 
 void PhoneLink::send(const PhoneCommand &command, Instant deadline)
 {
-    if (!saved_)
+    if (!saved_ || !options_.relay)
         return;
     const std::optional<QByteArray> message = command.encoded();
     if (!message)
@@ -411,7 +490,7 @@ void PhoneLink::send(const PhoneCommand &command, Instant deadline)
 
 void PhoneLink::sendThought(const PhoneThought &thought)
 {
-    if (pairingState_ != PairingState::paired || !saved_)
+    if (pairingState_ != PairingState::paired || !saved_ || !relayUsable())
         return;
     const std::optional<QByteArray> message = thought.encoded();
     if (!message)
@@ -429,6 +508,11 @@ void PhoneLink::sendThought(const PhoneThought &thought)
     plan.requestTimeout = options_.timing.requestTimeout;
     plan.givenUpLine = QStringLiteral("thought not sent");
     // Not kept: a thought goes on to the pairing it was sealed for, whatever happens here.
-    auto *task = new RelayPublisher(*network_, commandTopicURL(), *body, plan, *options_.clock, log_, this);
+    // A relay that fails every thought gives one line per window, not one per thought.
+    const auto log = [lines = QPointer<RepeatedLines>(repeatedLines_)](const QString &line) {
+        if (lines)
+            lines->write(line, QStringLiteral("%1 more thoughts not sent"));
+    };
+    auto *task = new RelayPublisher(*network_, commandTopicURL(), *body, plan, *options_.clock, log, this);
     task->start();
 }

@@ -4,7 +4,9 @@
 #include "core/clock.h"
 #include "core/json_store.h"
 #include "core/phone_messages.h"
+#include "core/phone_answer_order.h"
 #include "core/phone_pairing.h"
+#include "core/phone_replay_guard.h"
 #include "core/phone_thought.h"
 
 #include <QObject>
@@ -19,6 +21,7 @@ class QNetworkAccessManager;
 class QTimer;
 class RelayListener;
 class RelayPublisher;
+class RepeatedLines;
 
 // The link to the companion phone: the saved pairing, the lock commands of a session and
 // their answers, and thoughts both ways, all through a public relay and sealed under the
@@ -42,12 +45,25 @@ public:
         // A stream that brings nothing at all (not even the relay's keepalive) for this
         // long is taken as dead.
         int streamIdleTimeout = 60'000;
-        // "ignored a phone message" at most once per window, the rest counted.
-        int ignoredLogWindow = 60'000;
+        // Lines the relay can set off ("ignored a phone message", "phone paired", "thought
+        // not sent") at most once per window, the rest counted.
+        int repeatedLogWindow = 60'000;
+        // A hello on a pairing that is already confirmed sends the thoughts again only
+        // after this long.
+        int helloResendWait = 300'000;
+        // Lines of a stream that bring nothing of use, per window: past either budget the
+        // stream is dropped and opened again after a pause that doubles up to the longest.
+        int rejectedLines = 100;
+        int rejectedBytes = 1024 * 1024;
+        int rejectedWindow = 60'000;
+        int longestReconnectPause = 300'000;
     };
 
     struct Options {
-        QUrl relay = PhoneLink::relay();
+        // None: no usable relay, and the link sends and hears nothing.
+        std::optional<QUrl> relay = PhoneLink::relay();
+        // Why there is none, for the log.
+        QString relayProblem = PhoneLink::relayProblem();
         const Clock *clock = &SystemClock::instance();
         Timing timing;
     };
@@ -63,10 +79,12 @@ public:
     ~PhoneLink() override;
 
     // The relay's base address: SORVANEL_RELAY_URL when it names a usable relay (https, or
-    // plain http on this machine only), else the public relay.
-    static QUrl relay();
-    static std::optional<QUrl> relayFromText(const QString &text);
-    static const QString defaultRelay;
+    // plain http on this machine only). There is no built-in one: without it the link is off.
+    static std::optional<QUrl> relay();
+    // Why the environment gives no relay; empty when it gives one.
+    static QString relayProblem();
+    // The relay a text names, or none with the reason in `why`.
+    static std::optional<QUrl> relayFromText(const QString &text, QString *why = nullptr);
 
     std::function<void(const PhoneThought &)> onThought;
     std::function<void()> onPaired;
@@ -90,7 +108,8 @@ public:
     // The session whose start command went out last and has not ended.
     std::optional<QUuid> currentSessionID() const { return currentSessionID_; }
     bool isListening() const { return listener_ != nullptr; }
-    const QUrl &relayURL() const { return options_.relay; }
+    const std::optional<QUrl> &relayURL() const { return options_.relay; }
+    bool hasRelay() const { return options_.relay.has_value(); }
 
 signals:
     void pairingStateChanged();
@@ -111,6 +130,8 @@ private:
         // The session that locked the phone, so its end still reaches the phone after a
         // relaunch even when the lock setting was switched off meanwhile.
         std::optional<QUuid> lockedSessionID;
+        // The phone's envelopes already taken, so a relay's repeat of one is dropped.
+        PhoneReplayGuard seen;
     };
     static QJsonValue toJson(const Saved &saved);
     static std::optional<Saved> savedFrom(const QJsonValue &value);
@@ -120,9 +141,13 @@ private:
     void tightenFile();
     void startListening();
     void stopListening();
-    void receive(quint64 token, const QString &text, const QString &messageID);
+    // True when the message was a fresh one from the phone.
+    bool receive(quint64 token, const QString &text, const QString &messageID);
+    void receiveStatus(const PhoneStatus &status);
     void noteIgnored();
-    void ignoredWindowEnded();
+    // False, with the reason logged once, when there is no relay to talk to.
+    bool relayUsable();
+    void removeSetAsideCopies();
     void send(const PhoneCommand &command, Instant deadline);
     qint64 sequenceNumber() const;
     std::optional<QByteArray> sealedBody(const QByteArray &message) const;
@@ -138,7 +163,10 @@ private:
     quint64 listenerToken_ = 0;
     QPointer<RelayPublisher> sender_;
     QTimer *answerWatch_;
-    QTimer *ignoredWindow_;
-    int ignoredCount_ = 0;
+    RepeatedLines *repeatedLines_;
+    PhoneAnswerOrder answerOrder_;
+    // When the thoughts last went to the phone after a hello.
+    std::optional<Instant> thoughtsSentAfterHello_;
     bool cursorDirty_ = false;
+    bool relayProblemLogged_ = false;
 };

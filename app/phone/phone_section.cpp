@@ -137,7 +137,12 @@ void PhoneSection::refreshTexts()
     refreshProblem();
 }
 
-void PhoneSection::refreshProblem() { connectedRow_->setDetail(link_.problemText()); }
+void PhoneSection::refreshProblem()
+{
+    // A saved pairing without a relay reaches no phone; that comes before any lock problem.
+    connectedRow_->setDetail(link_.hasRelay() ? link_.problemText()
+                                              : std::optional<QString>(AppStrings::current().phoneNoRelay));
+}
 
 void PhoneSection::refreshToggle()
 {

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 RelayListener::RelayListener(QNetworkAccessManager &network, const QUrl &relay, const QString &topic,
@@ -26,13 +27,7 @@ void RelayListener::stop()
 {
     stopped_ = true;
     pause_->stop();
-    if (reply_) {
-        QNetworkReply *reply = reply_;
-        reply_ = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    closeReply();
 }
 
 QString RelayListener::cursor() const { return cursor_.value_or(QStringLiteral("latest")); }
@@ -82,8 +77,15 @@ void RelayListener::connectStream()
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(plan_.idleTimeout);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     buffer_.clear();
+    skippingLine_ = false;
+    rejectedLines_ = 0;
+    rejectedBytes_ = 0;
+    windowStart_ = clock_.now();
     reply_ = network_.get(request);
+    // The network layer stops reading from the relay while this much waits to be read.
+    reply_->setReadBufferSize(plan_.readBufferBytes);
     connect(reply_, &QNetworkReply::readyRead, this, &RelayListener::readLines);
     connect(reply_, &QNetworkReply::finished, this, &RelayListener::streamEnded);
 }
@@ -92,35 +94,75 @@ void RelayListener::readLines()
 {
     QNetworkReply *reply = reply_;
     while (reply && reply == reply_ && !stopped_ && reply->bytesAvailable() > 0) {
+        peakBuffered_ = std::max(peakBuffered_, buffer_.size() + reply->bytesAvailable());
         const QByteArray chunk = reply->read(16 * 1024);
         qsizetype start = 0;
-        for (;;) {
+        while (start < chunk.size()) {
             const qsizetype nl = chunk.indexOf('\n', start);
-            if (nl < 0)
-                break;
-            buffer_.append(chunk.constData() + start, nl - start);
-            start = nl + 1;
-            QByteArray line;
-            line.swap(buffer_);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            handleLine(line);
-            if (stopped_ || reply != reply_)
-                return;
-        }
-        buffer_.append(chunk.constData() + start, chunk.size() - start);
-        if (buffer_.size() > plan_.maxLineBytes) {
-            // An endless line: give up this stream rather than hold it all.
-            buffer_.clear();
-            buffer_.squeeze();
-            reply_ = nullptr;
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-            pauseThenReconnect();
-            return;
+            const qsizetype end = nl < 0 ? chunk.size() : nl;
+            if (skippingLine_) {
+                // The rest of an over-long line: counted, never kept.
+                skippingLine_ = nl < 0;
+                if (!reject(end - start, false))
+                    return dropFlood();
+            } else if (buffer_.size() + (end - start) > plan_.maxLineBytes) {
+                const qint64 dropped = buffer_.size() + (end - start);
+                buffer_.clear();
+                buffer_.squeeze();
+                skippingLine_ = nl < 0;
+                if (!reject(dropped, true))
+                    return dropFlood();
+            } else {
+                buffer_.append(chunk.constData() + start, end - start);
+                if (nl >= 0) {
+                    QByteArray line;
+                    line.swap(buffer_);
+                    if (line.endsWith('\r'))
+                        line.chop(1);
+                    handleLine(line);
+                    if (stopped_ || reply != reply_)
+                        return;
+                }
+            }
+            start = nl < 0 ? chunk.size() : nl + 1;
         }
     }
+}
+
+bool RelayListener::reject(qint64 bytes, bool line)
+{
+    const Instant now = clock_.now();
+    if (now - windowStart_ >= plan_.rejectedWindow / 1000.0) {
+        windowStart_ = now;
+        rejectedLines_ = 0;
+        rejectedBytes_ = 0;
+    }
+    rejectedBytes_ += bytes;
+    if (line)
+        ++rejectedLines_;
+    return rejectedLines_ <= plan_.rejectedLines && rejectedBytes_ <= plan_.rejectedBytes;
+}
+
+void RelayListener::dropFlood()
+{
+    ++floodDrops_;
+    ++dropsInARow_;
+    closeReply();
+    buffer_.clear();
+    buffer_.squeeze();
+    skippingLine_ = false;
+    pauseThenReconnect();
+}
+
+void RelayListener::closeReply()
+{
+    QNetworkReply *reply = reply_;
+    if (!reply)
+        return;
+    reply_ = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
 }
 
 void RelayListener::streamEnded()
@@ -134,7 +176,7 @@ void RelayListener::streamEnded()
     reply_ = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
-    if (!buffer_.isEmpty()) {
+    if (!buffer_.isEmpty() && !skippingLine_) {
         QByteArray line;
         line.swap(buffer_);
         handleLine(line);
@@ -142,20 +184,35 @@ void RelayListener::streamEnded()
             return;
     }
     buffer_.clear();
+    skippingLine_ = false;
     pauseThenReconnect();
 }
 
 void RelayListener::pauseThenReconnect()
 {
-    if (!stopped_)
-        pause_->start(plan_.reconnectPause);
+    if (stopped_)
+        return;
+    // After a flood the pause doubles with every drop in a row, up to the longest.
+    qint64 pause = plan_.reconnectPause;
+    for (int i = 0; i < dropsInARow_ && pause < plan_.longestReconnectPause; ++i)
+        pause *= 2;
+    pause_->start(int(std::min<qint64>(pause, plan_.longestReconnectPause)));
 }
 
 void RelayListener::handleLine(QByteArrayView line)
 {
     const std::optional<Message> message = parse(line);
-    if (!message)
+    if (!message) {
+        if (!reject(line.size(), true))
+            dropFlood();
         return;
-    handler_(*message);
+    }
+    const bool useful = handler_(*message);
+    if (stopped_)
+        return;
     cursor_ = message->id;
+    if (useful)
+        dropsInARow_ = 0;
+    else if (!reject(line.size(), true))
+        dropFlood();
 }

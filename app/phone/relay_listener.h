@@ -16,6 +16,11 @@ class QTimer;
 // Holds the relay's JSON event stream of one topic open, reads it line by line and hands
 // every message line to its handler, then carries that message's id as the cursor it
 // resumes from. It reconnects after a pause whenever the stream ends or fails.
+//
+// The relay is not trusted to be kind: the network layer holds at most a small read
+// buffer, a line longer than the limit is dropped while it arrives (never held whole), and
+// lines that bring nothing of use have a budget per window; past it the stream is dropped
+// and opened again after a pause that doubles with each such drop.
 class RelayListener : public QObject {
     Q_OBJECT
 public:
@@ -24,12 +29,18 @@ public:
         QString text;
         bool operator==(const Message &) const = default;
     };
-    using Handler = std::function<void(const Message &)>;
+    // True when the message was of use; false counts against the stream's budget.
+    using Handler = std::function<bool(const Message &)>;
 
     struct Plan {
         int reconnectPause = 5'000;
+        int longestReconnectPause = 300'000;
         int idleTimeout = 60'000;
         qsizetype maxLineBytes = 64 * 1024;
+        qint64 readBufferBytes = 64 * 1024;
+        int rejectedLines = 100;
+        qint64 rejectedBytes = 1024 * 1024;
+        int rejectedWindow = 60'000;
     };
 
     RelayListener(QNetworkAccessManager &network, const QUrl &relay, const QString &topic,
@@ -44,6 +55,11 @@ public:
     // "latest" until the first message arrives.
     QString cursor() const;
     int connections() const { return connections_; }
+    // Streams dropped for bringing too much that was of no use.
+    int floodDrops() const { return floodDrops_; }
+    // The most bytes held at once: the part of a line read so far and what the network
+    // layer holds for reading.
+    qint64 peakBufferedBytes() const { return peakBuffered_; }
 
     // relay/topic/json?since=cursor, the cursor percent-encoded outside the unreserved set.
     static QUrl streamURL(const QUrl &relay, const QString &topic, const QString &since);
@@ -56,6 +72,11 @@ private:
     void streamEnded();
     void pauseThenReconnect();
     void handleLine(QByteArrayView line);
+    // Counts useless bytes (and, when `line`, one more useless line) against the window's
+    // budget; false when the budget is spent.
+    bool reject(qint64 bytes, bool line);
+    void dropFlood();
+    void closeReply();
 
     QNetworkAccessManager &network_;
     QUrl relay_;
@@ -67,8 +88,16 @@ private:
     QNetworkReply *reply_ = nullptr;
     QTimer *pause_;
     QByteArray buffer_;
+    // Inside a line past the limit: everything up to its end is dropped.
+    bool skippingLine_ = false;
     bool stopped_ = false;
     int connections_ = 0;
+    int floodDrops_ = 0;
+    int dropsInARow_ = 0;
+    int rejectedLines_ = 0;
+    qint64 rejectedBytes_ = 0;
+    Instant windowStart_ = 0;
+    qint64 peakBuffered_ = 0;
     // When a fresh pairing's stream drops before its first message, the next connection
     // asks for everything since the first one rather than "latest", so nothing published
     // in between is lost.

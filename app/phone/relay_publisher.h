@@ -15,6 +15,10 @@ class QTimer;
 // Posts one sealed message to a relay topic until the relay takes it (HTTP 200) or the
 // plan gives up: a deadline for commands, a number of attempts for thoughts. Every
 // attempt carries the same bytes.
+//
+// An attempt is judged by the status line alone. The answer's body is of no use: a small
+// one is let finish so the connection can serve the next request, anything more is cut
+// off unread. Every attempt ends by its time limit, however slowly the relay answers.
 class RelayPublisher : public QObject {
     Q_OBJECT
 public:
@@ -22,7 +26,7 @@ public:
         std::optional<Instant> deadline;   // no attempt at or after it
         int maxAttempts = 0;               // 0: no limit
         int retryWait = 5'000;             // after each failed attempt
-        int requestTimeout = 15'000;
+        int requestTimeout = 15'000;       // the whole attempt, first byte to last
         QString deliveredLine;             // logged on delivery, when not empty
         QString givenUpLine;               // logged after the last failed attempt
     };
@@ -37,9 +41,16 @@ public:
 
     int attempts() const { return attempts_; }
 
+    // The largest answer body an attempt waits for.
+    static constexpr qint64 maxBodyBytes = 4096;
+
 private:
     void next();
+    void statusArrived();
     void attemptFinished();
+    void attemptTimedOut();
+    // Ends the attempt under way, delivered or not.
+    void conclude(bool delivered);
     void finish();
 
     QNetworkAccessManager &network_;
@@ -50,6 +61,8 @@ private:
     std::function<void(const QString &)> log_;
     QNetworkReply *reply_ = nullptr;
     QTimer *wait_;
+    QTimer *attemptLimit_;
+    std::optional<int> status_;
     int attempts_ = 0;
     bool done_ = false;
 };

@@ -107,6 +107,9 @@ struct AppStrings {
     QString phoneReleased;
     QString phoneNeedsSetup;
     QString phoneNoAnswerDetail;
+    // Shown in place of the pairing code, and as the paired phone's detail, when no usable
+    // relay address is set.
+    QString phoneNoRelay;
     QString periodToday;
     QString periodWeek;
     QString periodMonth;

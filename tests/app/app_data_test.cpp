@@ -570,4 +570,72 @@ TEST_F(AppDataTest, PairingSendsTheFiftyNewestThoughts)
     EXPECT_EQ(link->sent.first().updatedAt, *data->thoughts().first().updatedAt);
 }
 
+// A relay that delivers an older message late must not bring back a deleted thought, on
+// either side's deletion, also after a relaunch; the thought list keeps its plain form.
+TEST_F(AppDataTest, DeletedThoughtsStayDeletedAgainstLateMessages)
+{
+    auto data = open();
+    PhoneLink &l = data->phoneLink();
+    data->addThought(QStringLiteral("deleted here"));
+    const Thought here = data->thoughts().first();
+    clock.advance(10);
+    data->setThoughts({});
+
+    const Thought phone(QStringLiteral("deleted on the phone"), clock.now());
+    l.onThought(phone.message(clock.now(), false));
+    clock.advance(10);
+    l.onThought(phone.message(clock.now(), true));
+    ASSERT_TRUE(data->thoughts().isEmpty());
+
+    data.reset();
+    data = open();
+    PhoneLink &relaunched = data->phoneLink();
+    struct Case {
+        const char *name;
+        PhoneThought message;
+    };
+    const Case cases[] = {
+        {"an edit made before it was deleted here", here.message(here.changedAt() + 5, false)},
+        {"the phone's first version, replayed", phone.message(phone.createdAt, false)},
+        {"an edit from just before the phone deleted it", phone.message(clock.now() - 1, false)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        relaunched.onThought(c.message);
+        EXPECT_TRUE(data->thoughts().isEmpty());
+    }
+    // A real edit after the deletion still comes through.
+    relaunched.onThought(phone.message(clock.now() + 1, false));
+    EXPECT_EQ(data->thoughts().size(), 1);
+    // Today's readers of the thought list read it as ever: a plain array of thoughts.
+    EXPECT_TRUE(read("thoughts.json").startsWith('['));
+    EXPECT_TRUE(QFile::exists(path("thought-tombstones.json")));
+}
+
+TEST_F(AppDataTest, ThoughtsFromThePhoneGiveOneLinePerWindow)
+{
+    auto data = open();
+    PhoneLink &l = data->phoneLink();
+    for (int i = 0; i < 5; ++i)
+        l.onThought(Thought(QString::number(i), clock.now()).message(clock.now(), false));
+    EXPECT_EQ(data->thoughts().size(), 5);
+    EXPECT_EQ(logLines().size(), 1);
+}
+
+TEST_F(AppDataTest, TheLogKeepsItsBoundWhileRunningWithTheNewestLines)
+{
+    auto data = open();
+    const QString line(200, QLatin1Char('x'));
+    for (int i = 0; i < 6000; ++i)
+        data->log(line + QString::number(i));
+    const QByteArray log = read("events.log");
+    EXPECT_LE(log.size(), AppData::logLimitBytes);
+    EXPECT_GT(log.size(), AppData::logLimitBytes / 4);
+    // Whole lines, the newest last.
+    EXPECT_TRUE(log.endsWith(line.toUtf8() + "5999\n"));
+    EXPECT_EQ(QString::fromUtf8(log).split('\n', Qt::SkipEmptyParts).first().section(' ', 1).left(200), line);
+    EXPECT_EQ(QFile::permissions(path("events.log")) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+}
+
 } // namespace

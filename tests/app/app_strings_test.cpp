@@ -94,6 +94,7 @@ const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
     {"phoneReleased", &AppStrings::phoneReleased},
     {"phoneNeedsSetup", &AppStrings::phoneNeedsSetup},
     {"phoneNoAnswerDetail", &AppStrings::phoneNoAnswerDetail},
+    {"phoneNoRelay", &AppStrings::phoneNoRelay},
     {"periodToday", &AppStrings::periodToday},
     {"periodWeek", &AppStrings::periodWeek},
     {"periodMonth", &AppStrings::periodMonth},
@@ -440,6 +441,8 @@ TEST(AppStrings, FieldsThatShareTheirTextInEveryLanguage)
             EXPECT_TRUE(t.contains(u"Quenlow"_s)) << t.toStdString();
         // The backdrop names the hot key as the menu does.
         EXPECT_TRUE(s.menuWriteThought.contains(s.thoughtKeyHint)) << s.thoughtKeyHint.toStdString();
+        // The one place that tells the user how a relay is set.
+        EXPECT_TRUE(s.phoneNoRelay.contains(u"SORVANEL_RELAY_URL"_s));
     }
     EXPECT_TRUE(AppStrings::persian().menuWriteThought.contains(u"Ctrl+Alt+T"_s));
     EXPECT_TRUE(AppStrings::english().menuWriteThought.contains(u"Ctrl+Alt+T"_s));

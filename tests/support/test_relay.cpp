@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -17,6 +18,8 @@ QByteArray reason(int status)
         return "OK";
     case 201:
         return "Created";
+    case 307:
+        return "Temporary Redirect";
     case 400:
         return "Bad Request";
     case 413:
@@ -70,6 +73,14 @@ void TestRelay::accept()
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connections_.insert(socket, Connection{});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 written) {
+            const auto it = connections_.constFind(socket);
+            if (it == connections_.constEnd() || !it->misbehaving)
+                return;
+            flooded_ += written;
+            if (!it->pumpUnit.isEmpty())
+                pump(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             connections_.remove(socket);
             socket->deleteLater();
@@ -84,7 +95,7 @@ void TestRelay::readFrom(QTcpSocket *socket)
         return;
     it->buffer += socket->readAll();
     // A kept-alive connection may carry several requests in one read.
-    while (it != connections_.end() && it->streamTopic.isEmpty()) {
+    while (it != connections_.end() && it->streamTopic.isEmpty() && !it->misbehaving) {
         const qsizetype headerEnd = it->buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
@@ -124,6 +135,12 @@ void TestRelay::handle(QTcpSocket *socket, const Request &request)
     const QList<QByteArray> parts = request.path.split('/');
     const QString topic = QString::fromUtf8(QByteArray::fromPercentEncoding(parts.value(1)));
     if (request.method == "POST" && parts.size() == 2 && !topic.isEmpty()) {
+        if (publishMisbehaviours_ != 0) {
+            if (publishMisbehaviours_ > 0)
+                --publishMisbehaviours_;
+            misbehave(socket, publishMisbehaviour_, request);
+            return;
+        }
         int status = publishStatus_;
         if (failPublishes_ > 0) {
             --failPublishes_;
@@ -143,6 +160,12 @@ void TestRelay::handle(QTcpSocket *socket, const Request &request)
         return;
     }
     if (request.method == "GET" && parts.size() == 3 && parts[2] == "json" && !topic.isEmpty()) {
+        if (streamMisbehaviours_ != 0) {
+            if (streamMisbehaviours_ > 0)
+                --streamMisbehaviours_;
+            misbehave(socket, streamMisbehaviour_, request);
+            return;
+        }
         if (failStreams_ > 0) {
             --failStreams_;
             connections_[socket].closeAfterAnswer = true;
@@ -277,4 +300,85 @@ int TestRelay::openStreams(const QString &topic) const
         if (c.streamTopic == topic)
             ++n;
     return n;
+}
+
+void TestRelay::misbehaveOnPublish(Misbehaviour misbehaviour, int count)
+{
+    publishMisbehaviour_ = misbehaviour;
+    publishMisbehaviours_ = count;
+}
+
+void TestRelay::misbehaveOnStream(Misbehaviour misbehaviour, int count)
+{
+    streamMisbehaviour_ = misbehaviour;
+    streamMisbehaviours_ = count;
+}
+
+int TestRelay::misbehavingAnswers() const
+{
+    int n = 0;
+    for (const Connection &c : connections_)
+        n += c.misbehaving;
+    return n;
+}
+
+void TestRelay::misbehave(QTcpSocket *socket, Misbehaviour misbehaviour, const Request &request)
+{
+    Connection &c = connections_[socket];
+    c.misbehaving = true;
+    const QByteArray endless = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+    switch (misbehaviour) {
+    case Misbehaviour::redirect: {
+        QByteArray location = redirectTarget_.toEncoded(QUrl::StripTrailingSlash) + request.path;
+        if (!request.query.isEmpty())
+            location += '?' + request.query;
+        socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + location
+                      + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    case Misbehaviour::endlessBody:
+        c.pumpUnit = QByteArray(64 * 1024, 'x');
+        break;
+    case Misbehaviour::junkFlood: {
+        // Every kind of line that brings nothing: not JSON, no message, no id, a message
+        // that opens under no key.
+        const QByteArray lines = "not json\n"
+                                 "{\"event\":\"keepalive\",\"id\":\"k\"}\n"
+                                 "{\"event\":\"message\",\"id\":7,\"message\":\"x\"}\n"
+                                 "{\"event\":\"message\",\"id\":\"j\",\"message\":\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\"}\n";
+        while (c.pumpUnit.size() < 64 * 1024)
+            c.pumpUnit += lines;
+        break;
+    }
+    case Misbehaviour::endlessLine:
+        c.pumpUnit = QByteArray(64 * 1024, 'x');
+        break;
+    case Misbehaviour::slowDrip:
+        drip(socket, endless);
+        return;
+    }
+    socket->write(endless);
+    pump(socket);
+}
+
+void TestRelay::pump(QTcpSocket *socket)
+{
+    // Only as fast as the client takes it: the relay itself holds little.
+    const auto it = connections_.constFind(socket);
+    if (it == connections_.constEnd())
+        return;
+    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
+        socket->write(it->pumpUnit);
+}
+
+void TestRelay::drip(QTcpSocket *socket, const QByteArray &head)
+{
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, head, sent] {
+        socket->write(*sent < head.size() ? head.mid(*sent, 1) : QByteArray("x"));
+        ++*sent;
+    });
+    timer->start(dripInterval_);
 }

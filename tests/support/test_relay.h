@@ -13,7 +13,8 @@ class QTcpSocket;
 // A small publish/subscribe relay on 127.0.0.1 for tests: POST /TOPIC stores a message
 // and sends it to the topic's open streams; GET /TOPIC/json?since=CURSOR answers with a
 // stream of JSON lines (an "open" event, the messages after the cursor, then new ones
-// as they come) that stays open until the relay drops it. Switches make it fail.
+// as they come) that stays open until the relay drops it. Switches make it fail, or
+// answer as a hostile or broken relay would.
 class TestRelay : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +31,14 @@ public:
         QString text;
     };
 
+    // Answers of a hostile or broken relay:
+    // - endlessBody: 200 and then a body that never ends, as fast as the client takes it;
+    // - slowDrip: the whole answer (200, then an endless body) one byte at a time, slowly;
+    // - junkFlood: a 200 stream of lines that are no messages, as fast as the client takes them;
+    // - endlessLine: a 200 stream of one line that never ends;
+    // - redirect: 307 to the same path and query at the redirect target.
+    enum class Misbehaviour { endlessBody, slowDrip, junkFlood, endlessLine, redirect };
+
     explicit TestRelay(QObject *parent = nullptr);
     ~TestRelay() override;
 
@@ -44,6 +53,17 @@ public:
 
     // Streams: answer the next `count` GETs with this status and a short error body.
     void failNextStreams(int count, int status = 500);
+    // The next `count` POSTs, or stream GETs, get this answer (count < 0: every one).
+    void misbehaveOnPublish(Misbehaviour misbehaviour, int count = 1);
+    void misbehaveOnStream(Misbehaviour misbehaviour, int count = 1);
+    void setRedirectTarget(const QUrl &url) { redirectTarget_ = url; }
+    // Bytes of misbehaving answers the system has taken from the relay's sockets so far.
+    qint64 floodedBytes() const { return flooded_; }
+    // Misbehaving answers still being written.
+    int misbehavingAnswers() const;
+    // Milliseconds between two bytes of a dripped answer.
+    void setDripInterval(int milliseconds) { dripInterval_ = milliseconds; }
+
     // Closes every open stream, as a relay restart or a lost connection would.
     void dropStreams();
     // Writes raw bytes (a line feed is not added) to every open stream of the topic.
@@ -68,7 +88,13 @@ private:
         QByteArray buffer;
         QString streamTopic;  // empty unless the socket carries a stream
         bool closeAfterAnswer = false;
+        bool misbehaving = false;
+        QByteArray pumpUnit;  // written again and again while the client takes it
     };
+
+    void misbehave(QTcpSocket *socket, Misbehaviour misbehaviour, const Request &request);
+    void pump(QTcpSocket *socket);
+    void drip(QTcpSocket *socket, const QByteArray &head);
 
     void accept();
     void readFrom(QTcpSocket *socket);
@@ -88,5 +114,12 @@ private:
     int publishDelay_ = 0;
     int failStreams_ = 0;
     int failStreamStatus_ = 500;
+    Misbehaviour publishMisbehaviour_ = Misbehaviour::redirect;
+    int publishMisbehaviours_ = 0;
+    Misbehaviour streamMisbehaviour_ = Misbehaviour::redirect;
+    int streamMisbehaviours_ = 0;
+    QUrl redirectTarget_;
+    qint64 flooded_ = 0;
+    int dripInterval_ = 200;
     int nextId_ = 1;
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -178,11 +179,16 @@ TEST_F(PhoneLinkTest, PairingWithHelloThenTheFirstThoughtsGoOut)
     texts.sort();
     EXPECT_EQ(texts, (QStringList{"0", "1", "2"}));
 
-    // A second hello changes no state but is handled again.
+    // A fresh hello soon after changes nothing and sends the thoughts no second time; one
+    // a while later sends them again.
+    const QString again = phoneSays(p, R"({"type":"hello"})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return savedFile().value("lastMessageID").toString() == again; }, kWait));
+    EXPECT_EQ(pairedCalls, 1);
+    EXPECT_EQ(pairingChanges.count(), 2);
+    EXPECT_EQ(count("phone paired"), 1);
+    clock.advance(301);
     phoneSays(p, R"({"type":"hello"})");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pairedCalls == 2; }, kWait));
-    EXPECT_EQ(pairingChanges.count(), 2);
-    EXPECT_EQ(count("phone paired"), 2);
 }
 
 TEST_F(PhoneLinkTest, StartLockedEndAConversation)
@@ -380,7 +386,7 @@ TEST_F(PhoneLinkTest, AStreamThatDropsBeforeTheHelloStillHearsIt)
 TEST_F(PhoneLinkTest, JunkLinesAreSkippedAndForeignEnvelopesIgnoredQuietly)
 {
     PhoneLink::Timing timing = fastTiming();
-    timing.ignoredLogWindow = 60'000;
+    timing.repeatedLogWindow = 60'000;
     auto link = make(timing);
     const PhonePairing p = pair(*link);
     const QString cursor = savedFile().value("lastMessageID").toString();
@@ -420,7 +426,7 @@ TEST_F(PhoneLinkTest, JunkLinesAreSkippedAndForeignEnvelopesIgnoredQuietly)
 TEST_F(PhoneLinkTest, IgnoredMessagesAreCountedPerWindow)
 {
     PhoneLink::Timing timing = fastTiming();
-    timing.ignoredLogWindow = 30;
+    timing.repeatedLogWindow = 30;
     auto link = make(timing);
     const PhonePairing p = pair(*link);
     log.clear();
@@ -432,16 +438,15 @@ TEST_F(PhoneLinkTest, IgnoredMessagesAreCountedPerWindow)
     EXPECT_EQ(savedFile().value("lastMessageID").toString(), relay.messages(p.statusTopic()).last().id);
 }
 
-TEST_F(PhoneLinkTest, AnEndlessLineDropsTheStreamAndMemoryStaysBounded)
+TEST_F(PhoneLinkTest, AnOverLongLineIsDroppedAndTheStreamGoesOn)
 {
     auto link = make();
     const PhonePairing p = pair(*link);
-    const int connections = int(relay.requests("GET").size());
-    relay.inject(p.statusTopic(), QByteArray(PhoneLink::maxLineBytes + 1024, 'x'));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.requests("GET").size() > connections; }, kWait));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, kWait));
+    const qsizetype connections = relay.requests("GET").size();
+    relay.inject(p.statusTopic(), QByteArray(3 * PhoneLink::maxLineBytes, 'x') + '\n');
     phoneSays(p, R"({"type":"thought","id":"x","text":"after","createdAt":1,"updatedAt":2})");
     ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == 1; }, kWait));
+    EXPECT_EQ(relay.requests("GET").size(), connections);
 }
 
 TEST_F(PhoneLinkTest, ErrorAnswersToTheStreamAreRetried)
@@ -595,36 +600,169 @@ TEST_F(PhoneLinkTest, TheKeyNeverReachesTheLog)
     EXPECT_FALSE(all.contains(QString::fromLatin1(p.key.toBase64())));
 }
 
-TEST(PhoneRelayAddress, OnlyHttpsOrALocalRelay)
+// The relay can deliver any envelope it has seen again, as often as it likes.
+TEST_F(PhoneLinkTest, ARepeatedEnvelopeIsTakenOnlyOnce)
+{
+    auto link = make();
+    QList<int> thoughtsPushed;
+    link->onPaired = [&] { thoughtsPushed.append(1); };
+    link->beginPairing();
+    const PhonePairing p = pairingFrom(*link->pairingURI());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, kWait));
+    const QString hello = *PhoneWire::seal(R"({"type":"hello"})", p.key, PhoneWire::fromPhone);
+    const QString thought = *PhoneWire::seal(
+        R"({"type":"thought","id":"6f2b3c4d-0000-4000-8000-00000000abcd","text":"t","createdAt":1,"updatedAt":2})",
+        p.key, PhoneWire::fromPhone);
+    for (int i = 0; i < 20; ++i) {
+        relay.publish(p.statusTopic(), hello);
+        relay.publish(p.statusTopic(), thought);
+    }
+    // A fresh message after the repeats shows they have all been read.
+    const QByteArray fresh =
+        R"({"type":"thought","id":"6f2b3c4d-0000-4000-8000-00000000abce","text":"u","createdAt":1,"updatedAt":2})";
+    phoneSays(p, fresh);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == 2; }, kWait));
+    EXPECT_EQ(thoughtsPushed.size(), 1);
+    EXPECT_EQ(fromPhone[0].text, QStringLiteral("t"));
+    EXPECT_EQ(fromPhone[1].text, QStringLiteral("u"));
+    EXPECT_EQ(count("phone paired"), 1);
+    // Repeats are dropped without a word.
+    EXPECT_EQ(count("ignored a phone message"), 0);
+
+    // The taken envelopes are kept with the pairing: after a relaunch a repeat is still one.
+    link.reset();
+    auto relaunched = make();
+    relaunched->resumeListening();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, kWait));
+    relay.publish(p.statusTopic(), thought);
+    phoneSays(p, R"({"type":"thought","id":"6f2b3c4d-0000-4000-8000-00000000abcf","text":"v","createdAt":1,"updatedAt":2})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == 3; }, kWait));
+    EXPECT_EQ(fromPhone[2].text, QStringLiteral("v"));
+}
+
+TEST_F(PhoneLinkTest, ALockAnswerOnlyMovesForwardWithinItsSession)
+{
+    auto link = make();
+    const PhonePairing p = pair(*link);
+    const ActiveSession s = session(clock.now());
+    const QByteArray id = s.id.toString(QUuid::WithoutBraces).toLatin1();
+    link->sendStart(s);
+    const auto says = [&](const char *type) {
+        const QString messageID = phoneSays(p, QByteArray(R"({"type":")") + type + R"(","id":")" + id + "\"}");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return savedFile().value("lastMessageID").toString() == messageID; }, kWait));
+    };
+    says("locked");
+    says("released");
+    ASSERT_EQ(link->lockState(), PhoneLink::LockState::releasedByPhone);
+    // A fresh but older answer, and a replayed one, leave the release standing.
+    says("locked");
+    relay.publish(p.statusTopic(), relay.messages(p.statusTopic())[1].text);
+    says("notReady");
+    EXPECT_EQ(link->lockState(), PhoneLink::LockState::releasedByPhone);
+    EXPECT_EQ(count("phone locked"), 1);
+
+    // The next start command is answered afresh.
+    link->sendStart(s);
+    says("locked");
+    EXPECT_EQ(link->lockState(), PhoneLink::LockState::locked);
+}
+
+TEST_F(PhoneLinkTest, WithoutARelayNothingIsDrawnOrSentAndTheLogSaysWhy)
+{
+    PhoneLink::Options options;
+    options.relay = std::nullopt;
+    options.relayProblem = QStringLiteral("plain http is for a relay on this machine only; another needs https");
+    options.clock = &clock;
+    options.timing = fastTiming();
+    PhoneLink link(store, [this](const QString &line) { log.append(line); }, options);
+    EXPECT_FALSE(link.hasRelay());
+
+    link.beginPairing();
+    EXPECT_EQ(link.pairingState(), PhoneLink::PairingState::waitingForPhone);
+    EXPECT_FALSE(link.pairingURI());
+    EXPECT_FALSE(QFile::exists(store.path(PhoneLink::fileName)));
+    EXPECT_FALSE(link.isListening());
+    link.beginPairing();
+    EXPECT_EQ(log, QStringList{"phone link off: " + options.relayProblem});
+    link.disconnect();
+
+    // A pairing saved while a relay was set stays, but nothing goes out.
+    const PhonePairing p = *PhonePairing::generate();
+    writeFile(R"({"pairing":{"id":")" + p.id.toBase64() + R"(","key":")" + p.key.toBase64()
+              + R"("},"isConfirmed":true})");
+    PhoneLink paired(store, [this](const QString &line) { log.append(line); }, options);
+    paired.resumeListening();
+    paired.sendStart(session(clock.now()));
+    paired.sendThought(PhoneThought(QUuid::createUuid().toString(), QStringLiteral("t"), 1, 2, false, false));
+    EXPECT_FALSE(paired.isListening());
+    EXPECT_EQ(paired.lockState(), PhoneLink::LockState::idle);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(relay.requests().isEmpty());
+}
+
+TEST_F(PhoneLinkTest, UnpairingRemovesTheKeyAlsoFromACopySetAside)
+{
+    writeFile(R"({"pairing":{"id":"AAAAAAAAAAAAAAAAAAAAAA==","key":"c2VjcmV0LWtleS1ieXRlcw==")");
+    auto link = make();
+    EXPECT_EQ(link->pairingState(), PhoneLink::PairingState::notPaired);
+    // The new pairing replaces the unreadable file, which the store keeps aside first.
+    link->beginPairing();
+    const QDir folder(dir.path());
+    const QStringList pattern{PhoneLink::fileName + QStringLiteral("*")};
+    ASSERT_EQ(folder.entryList(pattern, QDir::Files).size(), 2);
+    link->disconnect();
+    EXPECT_TRUE(folder.entryList(pattern, QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
+TEST_F(PhoneLinkTest, ThoughtsTheRelayRefusesGiveOneLinePerWindow)
+{
+    PhoneLink::Timing timing = fastTiming();
+    timing.thoughtAttempts = 1;
+    timing.repeatedLogWindow = 200;
+    auto link = make(timing);
+    pair(*link);
+    log.clear();
+    relay.setPublishStatus(500);
+    for (int i = 0; i < 3; ++i)
+        link->sendThought(PhoneThought(QUuid::createUuid().toString(), QString::number(i), 1, 2, false, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == 2; }, kWait));
+    EXPECT_EQ(log, (QStringList{"thought not sent", "2 more thoughts not sent"}));
+}
+
+TEST(PhoneRelayAddress, OnlyHttpsOrALocalRelayAndTheReasonForARefusal)
 {
     struct Case {
         const char *text;
         const char *url;
+        const char *why; // a word of the reason for a refusal
     };
     const Case cases[] = {
-        {"https://relay.example.org", "https://relay.example.org"},
-        {"https://relay.example.org/base/", "https://relay.example.org/base"},
-        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
-        {"http://localhost:9", "http://localhost:9"},
-        {"http://[::1]:9", "http://[::1]:9"},
-        {"http://relay.example.org", nullptr},
-        {"http://10.0.0.2", nullptr},
-        {"ftp://relay.example.org", nullptr},
-        {"https://relay.example.org?x=1", nullptr},
-        {"https://user:pw@relay.example.org", nullptr},
-        {"relay.example.org", nullptr},
-        {"", nullptr},
+        {"https://relay.example.org", "https://relay.example.org", nullptr},
+        {"https://relay.example.org/base/", "https://relay.example.org/base", nullptr},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080", nullptr},
+        {"http://localhost:9", "http://localhost:9", nullptr},
+        {"http://[::1]:9", "http://[::1]:9", nullptr},
+        {"http://relay.example.org", nullptr, "this machine only"},
+        {"http://10.0.0.2", nullptr, "this machine only"},
+        {"ftp://relay.example.org", nullptr, "neither https nor http"},
+        {"https://relay.example.org?x=1", nullptr, "query"},
+        {"https://user:pw@relay.example.org", nullptr, "password"},
+        {"relay.example.org", nullptr, "not an address"},
+        {"", nullptr, "no relay address is set"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const std::optional<QUrl> url = PhoneLink::relayFromText(QString::fromUtf8(c.text));
+        QString why;
+        const std::optional<QUrl> url = PhoneLink::relayFromText(QString::fromUtf8(c.text), &why);
         ASSERT_EQ(url.has_value(), c.url != nullptr);
         if (url) {
             EXPECT_EQ(url->toString(), QString::fromUtf8(c.url));
+        } else {
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << why.toStdString();
+            // The reason never repeats the address, which may carry a password.
+            EXPECT_FALSE(why.contains(QStringLiteral("pw")));
         }
     }
-    EXPECT_EQ(QUrl(PhoneLink::defaultRelay).scheme(), QStringLiteral("https"));
-    EXPECT_TRUE(QUrl(PhoneLink::defaultRelay).path().isEmpty());
 }
 
 TEST(RelayListenerLines, OnlyMessageLinesWithStringIdAndMessage)

@@ -274,6 +274,28 @@ TEST_F(PhoneSectionTest, LanguageChangesEveryTextInPlace)
     EXPECT_EQ(section->codeCard()->plate()->image().value_or(QImage()), before);
 }
 
+// Without a usable relay no phone could ever answer: the section says so where the code
+// would be, and on the row of a phone paired before.
+TEST_F(PhoneSectionTest, WithoutARelayTheSectionSaysSoInPlaceOfTheCode)
+{
+    PhoneLink::Options options;
+    options.relay = std::nullopt;
+    link = std::make_unique<StagedPhoneLink>(store, [](const QString &) {}, options);
+    build();
+    QTest::mouseClick(section->connectButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shown(section->codeCard()));
+    PairingCodeCard *card = section->codeCard();
+    EXPECT_FALSE(shown(card->plate()));
+    EXPECT_FALSE(shown(card->waiting()));
+    EXPECT_EQ(card->hint()->text(), AppStrings::current().phoneNoRelay);
+    EXPECT_TRUE(shown(card->cancelButton()));
+    screenshots::saveAllLooks(&window, QStringLiteral("phone-section-no-relay"));
+
+    link->setPairingState(PhoneLink::PairingState::paired);
+    EXPECT_EQ(section->connectedRow()->detailLabel()->text(), AppStrings::current().phoneNoRelay);
+}
+
 TEST(QRCodeImage, FitsTwiceTheSizeInWholeModules)
 {
     const QString uri = PhonePairing::generate()->uri();
