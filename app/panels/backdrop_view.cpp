@@ -3,10 +3,12 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/panels/panel_parts.h"
+#include "app/panels/thought_hot_key.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
+#include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/theme.h"
@@ -33,8 +35,12 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
-    // The key combination, written the same in every language.
-    static QString hint() { return QStringLiteral("Ctrl+Alt+T"); }
+    // The key combination, written the same in every language; where the desktop holds it,
+    // a short line that says so instead.
+    static QString hint()
+    {
+        return ThoughtHotKey::desktopHoldsKey() ? AppStrings::current().keyTakenByDesktop : QStringLiteral("Ctrl+Alt+T");
+    }
 
     QSize sizeHint() const override { return {int(std::round(520 * s_)), int(std::round(60 * s_))}; }
     QSize minimumSizeHint() const override { return sizeHint(); }

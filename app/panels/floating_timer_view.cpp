@@ -2,6 +2,7 @@
 
 #include "app/engine/session_controller.h"
 #include "app/panels/panel_parts.h"
+#include "app/panels/thought_hot_key.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
@@ -72,7 +73,7 @@ void FloatingTimerView::applyLanguage()
 {
     const AppStrings &s = AppStrings::current();
     write_->setLabel(s.writeThought);
-    write_->setToolTip(s.writeThoughtHelp);
+    write_->setToolTip(ThoughtHotKey::desktopHoldsKey() ? s.writeThoughtHelpNoKey : s.writeThoughtHelp);
     end_->setLabel(s.floatingEndSession);
 }
 

@@ -76,6 +76,8 @@ struct AppStrings {
     QString newThoughtPlaceholder;
     QString save;
     QString thoughtsHint;
+    // The same hint where the desktop holds the hot key.
+    QString thoughtsHintKeyTaken;
     QString thoughtsEmpty;
     QString delete_; // "delete" is a keyword
     QString appearanceHeading;
@@ -165,10 +167,13 @@ struct AppStrings {
     QString searchApps;
     QString done;
     QString thoughtBoxPrompt;
+    // Where the backdrop names the key, when the desktop holds it.
+    QString keyTakenByDesktop;
     QString clockLabel;
     QString remainingInSession;
     QString writeThought;
     QString writeThoughtHelp;
+    QString writeThoughtHelpNoKey;
     QString floatingEndSession;
     OneText clockAt;
     OneText timeLeft;
@@ -196,6 +201,7 @@ struct AppStrings {
     QString thoughtsKept;
     QString menuOpen;
     QString menuWriteThought;
+    QString menuWriteThoughtNoKey;
     QString menuHideTimer;
     QString menuShowTimer;
     QString menuEndSession;
