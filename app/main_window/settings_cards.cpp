@@ -146,7 +146,11 @@ void DoNotDisturbRows::refreshTexts()
     toggle_->setLabel(s.runShortcuts);
     startLabel_->setText(s.shortcutStart);
     endLabel_->setText(s.shortcutEnd);
-    help_->setText(s.shortcutHelp);
+    // The command inside the sentence keeps its left-to-right order in a right-to-left line.
+    QString help = s.shortcutHelp;
+    const QString command = AppSettings().focusOnShortcut;
+    help.replace(command, QChar(0x2066) + command + QChar(0x2069));
+    help_->setText(help);
 }
 
 void DoNotDisturbRows::refreshValues()
