@@ -11,6 +11,7 @@
 #include "app/panels/status_menu.h"
 #include "app/panels/thought_hot_key.h"
 #include "app/phone/phone_link.h"
+#include "app/profiles/app_catalog.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_mark.h"
 #include "app/ui/app_strings.h"
@@ -101,6 +102,7 @@ AppDelegate::~AppDelegate()
     if (mainWindow_)
         mainWindow_->removeEventFilter(this);
     delete mainWindow_.data();
+    AppCatalog::setRunningSource({});
     MovablePanel::setAfterRaise({});
     hotKey_.reset();
     floatingTimer_.reset();
@@ -231,6 +233,10 @@ bool AppDelegate::applicationDidFinishLaunching()
         if (controller_ && controller_->overlay().isNone() && quickThought_)
             quickThought_->show(hotKey_ ? hotKey_->lastPressTime() : 0);
     });
+    if (ThoughtHotKey::desktopHoldsKey())
+        data_->log(QStringLiteral("Ctrl+Alt+T is held by the desktop; the texts leave the key out"));
+    // The app picker also offers running applications that have no desktop entry.
+    AppCatalog::setRunningSource([workspace = env_.workspace.get()] { return workspace->runningApplications(); });
     // The shields stay above every panel, also after a panel was raised.
     MovablePanel::setAfterRaise([this] {
         if (overlayWindows_)

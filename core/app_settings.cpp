@@ -62,6 +62,12 @@ bool fromJson(const QJsonValue &value, AppSettings &out)
         s.colorTheme = colorTheme::fromRawValue(theme.toString()).value_or(ColorTheme::dusk);
     if (!tolerantBool(o, QLatin1String("lockPhoneToo"), s.lockPhoneToo))
         return false;
+    // Those names never ran anything; kept, they would only fail at every session.
+    const AppSettings defaults;
+    if (s.focusOnShortcut == QLatin1String("Sorvanel On"))
+        s.focusOnShortcut = defaults.focusOnShortcut;
+    if (s.focusOffShortcut == QLatin1String("Sorvanel Off"))
+        s.focusOffShortcut = defaults.focusOffShortcut;
     out = s;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUuid>
 #include <future>
 #include <mutex>
 
@@ -142,17 +143,25 @@ std::optional<std::pair<QString, QStringList>> DesktopLauncher::inTerminal(const
     return std::nullopt;
 }
 
-bool DesktopLauncher::open(const QString &bundleID)
+std::optional<DesktopLauncher::Launch> DesktopLauncher::start(const QString &bundleID)
 {
     if (!desktopEntry::isSafeID(bundleID))
-        return false;
+        return std::nullopt;
     const DesktopEntry *entry = index().byID(bundleID);
     if (!entry)
-        return false;
+        return std::nullopt;
     const auto command = commandFor(*entry);
     if (!command)
-        return false;
+        return std::nullopt;
+    // A fresh start-up id: a terminal that runs as one server process puts it on the window
+    // it opens for this start, the only sign left that the window is this launch's.
+    Launch launch;
+    launch.startupID = QStringLiteral("sorvanel-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        + QStringLiteral("_TIME0");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), launch.startupID);
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProgram(command->first);
     process.setArguments(command->second);
     process.setStandardInputFile(QProcess::nullDevice());
@@ -160,7 +169,9 @@ bool DesktopLauncher::open(const QString &bundleID)
     process.setStandardErrorFile(QProcess::nullDevice());
     const QString dir = entry->workingDirectory;
     process.setWorkingDirectory(!dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QDir::homePath());
-    return process.startDetached();
+    if (!process.startDetached(&launch.pid))
+        return std::nullopt;
+    return launch;
 }
 
 } // namespace platform

@@ -18,8 +18,17 @@ public:
     // Empty: the XDG applications folders.
     explicit DesktopLauncher(const QStringList &applicationDirs = {});
 
+    // One start of an application: the process started and the start-up id it was given
+    // (DESKTOP_STARTUP_ID), which its windows carry as _NET_STARTUP_ID.
+    struct Launch {
+        qint64 pid = 0;
+        QString startupID;
+    };
+
     std::optional<QString> locate(const QString &bundleID);
-    bool open(const QString &bundleID);
+    bool open(const QString &bundleID) { return start(bundleID).has_value(); }
+    // Starts the application; nothing when it could not be started.
+    std::optional<Launch> start(const QString &bundleID);
 
     // The installed applications, read again when a folder changed (checked at most every
     // two seconds).

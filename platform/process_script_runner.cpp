@@ -29,6 +29,12 @@ ProcessScriptRunner::ProcessScriptRunner(const QString &toolPath, QObject *paren
 void ProcessScriptRunner::run(const QString &script, double timeoutSeconds, QObject *context,
                               Callback done)
 {
+    runProgram(toolPath_, {QStringLiteral("-e"), script}, timeoutSeconds, context, std::move(done));
+}
+
+void ProcessScriptRunner::runProgram(const QString &program, const QStringList &arguments,
+                                     double timeoutSeconds, QObject *context, Callback done)
+{
     auto state = std::make_shared<RunState>();
     state->hasContext = context != nullptr;
     state->context = context;
@@ -102,8 +108,8 @@ void ProcessScriptRunner::run(const QString &script, double timeoutSeconds, QObj
             process->kill();
     });
 
-    process->setProgram(toolPath_);
-    process->setArguments({QStringLiteral("-e"), script});
+    process->setProgram(program);
+    process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     process->start(QIODevice::ReadOnly);
     if (process->state() != QProcess::NotRunning || process->error() != QProcess::FailedToStart) {

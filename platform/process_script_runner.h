@@ -23,6 +23,8 @@ public:
 
     void run(const QString &script, double timeoutSeconds, QObject *context,
              Callback done) override;
+    void runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds,
+                    QObject *context, Callback done) override;
 
 private:
     QString toolPath_;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace platform {
@@ -23,7 +24,8 @@ struct ScriptResult {
     bool operator==(const ScriptResult &) const = default;
 };
 
-// Runs a script text through the system's script tool without blocking the main thread.
+// Runs a script text through the system's script tool, or a program of the user's, without
+// blocking the main thread.
 class ScriptRunner : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +40,10 @@ public:
     // reports a time-out.
     virtual void run(const QString &script, double timeoutSeconds, QObject *context,
                      Callback done) = 0;
+    // Starts `program` with `arguments` (never through a shell), with the same time limit and
+    // the same single, later answer as run().
+    virtual void runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds,
+                            QObject *context, Callback done) = 0;
 };
 
 } // namespace platform

@@ -1,10 +1,10 @@
 #include "app/engine/session_controller.h"
 
 #include "app/app_data.h"
+#include "core/command_line.h"
 #include "core/data_files.h"
 #include "core/domain_policy.h"
 #include "core/friction.h"
-#include "platform/process_launcher.h"
 #include "platform/script_runner.h"
 #include "platform/sound_player.h"
 #include "platform/ticker.h"
@@ -42,7 +42,7 @@ QString idOrUnknown(const platform::RunningApp &app)
 SessionController::SessionController(Services services, QObject *parent)
     : QObject(parent), data_(services.data), clock_(services.clock), workspace_(services.workspace),
       ticker_(services.ticker), sound_(services.sound), watchdog_(services.watchdog),
-      launcher_(services.launcher), browsers_(services.scripts), fileManagers_(services.fileManagers)
+      scripts_(services.scripts), browsers_(services.scripts), fileManagers_(services.fileManagers)
 {
     thisAppText = [] { return QStringLiteral("this application"); };
     noAutomationText = [](const QString &name) { return name + QStringLiteral(" (no permission)"); };
@@ -116,7 +116,8 @@ void SessionController::begin(const ActiveSession &session)
     persist();
     rememberFrontmostIfAllowed();
     watchdog_.install({});
-    runFocusShortcut(true);
+    doNotDisturbFailureLogged_ = false;
+    runDoNotDisturbCommand(true);
     lastSegmentIndex_ = 0;
     suppressAttemptsUntil_ = now() + kStartSuppressionSeconds;
     startRunning();
@@ -159,7 +160,7 @@ bool SessionController::resumeIfNeeded()
         unhideAll(loaded->hiddenBundleIDs);
         store.remove(dataFile::activeSession());
         watchdog_.remove();
-        runFocusShortcut(false);
+        runDoNotDisturbCommand(false);
         return false;
     }
 
@@ -245,7 +246,7 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     else
         log(QStringLiteral("kept active-session.json until the session is recorded"));
     watchdog_.remove();
-    runFocusShortcut(false);
+    runDoNotDisturbCommand(false);
 
     setSession(std::nullopt);
     setStatus(std::nullopt);
@@ -267,13 +268,36 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
         onTick();
 }
 
-void SessionController::runFocusShortcut(bool on)
+void SessionController::runDoNotDisturbCommand(bool on)
 {
     const AppSettings &settings = data_.settings();
     if (!settings.useFocusShortcuts)
         return;
-    const QString name = on ? settings.focusOnShortcut : settings.focusOffShortcut;
-    launcher_.startDetached(shortcutsTool(), {QStringLiteral("run"), name});
+    // The user's own command line, taken apart here and started without a shell, so what it
+    // says is exactly one program and its arguments.
+    const std::optional<QStringList> words = commandLine::split(on ? settings.focusOnShortcut : settings.focusOffShortcut);
+    if (!words || words->isEmpty()) {
+        doNotDisturbFailed(on, words ? QStringLiteral("empty command") : QStringLiteral("unclosed quote"));
+        return;
+    }
+    scripts_.runProgram(words->first(), words->mid(1), doNotDisturbTimeoutSeconds, this,
+                        [this, on](const platform::ScriptResult &result) {
+                            if (result.succeeded())
+                                return;
+                            doNotDisturbFailed(on, result.timedOut ? QStringLiteral("timed out")
+                                                   : result.code == -1 && !result.error.isEmpty()
+                                                       ? QStringLiteral("could not start")
+                                                       : QStringLiteral("exit code ") + QString::number(result.code));
+                        });
+}
+
+void SessionController::doNotDisturbFailed(bool on, const QString &why)
+{
+    // Neither the command nor its output is logged: the line is the user's own.
+    if (std::exchange(doNotDisturbFailureLogged_, true))
+        return;
+    log(QStringLiteral("do not disturb command failed (") + (on ? QStringLiteral("start") : QStringLiteral("end"))
+        + QStringLiteral("): ") + why);
 }
 
 // ---------------------------------------------------------------- tick and segments

@@ -57,8 +57,8 @@ public:
 
     // The program's own desktop-file ID; always allowed.
     static QString selfBundleID() { return QStringLiteral("sorvanel"); }
-    // The tool that runs the user's Focus shortcuts.
-    static QString shortcutsTool() { return QStringLiteral("/usr/bin/shortcuts"); }
+    // How long the user's Do Not Disturb command may run before it is stopped.
+    static constexpr double doNotDisturbTimeoutSeconds = 10;
 
     explicit SessionController(Services services, QObject *parent = nullptr);
     ~SessionController() override;
@@ -104,7 +104,8 @@ private:
     void startRunning();
     void stopRunning();
     void finish(SessionOutcome outcome, const std::optional<QString> &reason, bool showSummary);
-    void runFocusShortcut(bool on);
+    void runDoNotDisturbCommand(bool on);
+    void doNotDisturbFailed(bool on, const QString &why);
     bool historyHolds(const QUuid &id) const;
     void unhideAll(const QStringList &bundleIDs);
 
@@ -141,8 +142,10 @@ private:
     platform::Ticker &ticker_;
     platform::SoundPlayer &sound_;
     platform::WatchdogAgent &watchdog_;
-    platform::ProcessLauncher &launcher_;
+    platform::ScriptRunner &scripts_;
     BrowserMonitor browsers_;
+    // A failing Do Not Disturb command is written to the log once a session, not at every run.
+    bool doNotDisturbFailureLogged_ = false;
     QStringList fileManagers_;
 
     std::optional<ActiveSession> session_;

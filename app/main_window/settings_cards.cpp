@@ -100,8 +100,9 @@ DoNotDisturbRows::DoNotDisturbRows(AppData &data, QWidget *parent) : QWidget(par
     connect(toggle_, &AppToggle::isOnChanged, this,
             [this](bool on) { editSettings(data_, [on](AppSettings &s) { s.useFocusShortcuts = on; }); });
 
-    column->addWidget(nameRow(startLabel_, startField_, QStringLiteral("Sorvanel On"), &AppSettings::focusOnShortcut));
-    column->addWidget(nameRow(endLabel_, endField_, QStringLiteral("Sorvanel Off"), &AppSettings::focusOffShortcut));
+    const AppSettings defaults;
+    column->addWidget(nameRow(startLabel_, startField_, defaults.focusOnShortcut, &AppSettings::focusOnShortcut));
+    column->addWidget(nameRow(endLabel_, endField_, defaults.focusOffShortcut, &AppSettings::focusOffShortcut));
 
     help_ = new ThemedLabel(QString(), AppFontFace::regular, 15, &ThemeColors::muted, this);
     help_->setWordWrap(true);
@@ -122,7 +123,7 @@ QWidget *DoNotDisturbRows::nameRow(ThemedLabel *&label, AppTextField *&field, co
     label = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::ink, row);
     label->setWordWrap(true);
     layout->addWidget(label, 1);
-    // The name is the same in every language, so it is typed and shown left to right.
+    // A command is the same in every language, so it is typed and shown left to right.
     field = new AppTextField(placeholder, 16);
     field->setLeftToRight(true);
     auto *box = FieldBox::around(field, 42, row);
@@ -145,7 +146,11 @@ void DoNotDisturbRows::refreshTexts()
     toggle_->setLabel(s.runShortcuts);
     startLabel_->setText(s.shortcutStart);
     endLabel_->setText(s.shortcutEnd);
-    help_->setText(s.shortcutHelp);
+    // The command inside the sentence keeps its left-to-right order in a right-to-left line.
+    QString help = s.shortcutHelp;
+    const QString command = AppSettings().focusOnShortcut;
+    help.replace(command, QChar(0x2066) + command + QChar(0x2069));
+    help_->setText(help);
 }
 
 void DoNotDisturbRows::refreshValues()

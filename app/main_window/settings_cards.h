@@ -38,9 +38,9 @@ private:
     SettingRow *floatingTimerRow_;
 };
 
-// The Do Not Disturb card's content: the switch that runs the user's shortcuts when a
-// session starts and ends, the two shortcut names and a help line. Nothing is disabled
-// while the switch is off. Each keystroke in a name field is stored as typed.
+// The Do Not Disturb card's content: the switch that runs the user's commands when a
+// session starts and ends, the two command lines and a help line. Nothing is disabled
+// while the switch is off. Each keystroke in a command field is stored as typed.
 class DoNotDisturbRows : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "app/app_data.h"
 #include "app/main_window/thought_list.h"
+#include "app/panels/thought_hot_key.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
@@ -81,7 +82,7 @@ void ThoughtsView::refreshTexts()
     field_->setPlaceholder(s.newThoughtPlaceholder);
     if (saveButton_->label() != s.save)
         saveButton_->setLabel(s.save);
-    hint_->setText(s.thoughtsHint);
+    hint_->setText(ThoughtHotKey::desktopHoldsKey() ? s.thoughtsHintKeyTaken : s.thoughtsHint);
     emptyLabel_->setText(s.thoughtsEmpty);
 }
 

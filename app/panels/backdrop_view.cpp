@@ -4,10 +4,12 @@
 #include "app/engine/session_controller.h"
 #include "app/overlay/rotating_quote.h"
 #include "app/panels/panel_parts.h"
+#include "app/panels/thought_hot_key.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
+#include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/theme.h"
@@ -34,8 +36,12 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
-    // The key combination, in the words of the interface language.
-    static QString hint() { return AppStrings::current().thoughtKeyHint; }
+    // The key combination, in the words of the interface language; where the desktop holds it,
+    // a short line that says so instead.
+    static QString hint()
+    {
+        return ThoughtHotKey::desktopHoldsKey() ? AppStrings::current().keyTakenByDesktop : AppStrings::current().thoughtKeyHint;
+    }
 
     QSize sizeHint() const override { return {int(std::round(520 * s_)), int(std::round(60 * s_))}; }
     QSize minimumSizeHint() const override { return sizeHint(); }

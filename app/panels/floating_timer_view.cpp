@@ -3,6 +3,7 @@
 #include "app/engine/session_controller.h"
 #include "app/overlay/overlay_pieces.h"
 #include "app/panels/panel_parts.h"
+#include "app/panels/thought_hot_key.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
@@ -73,7 +74,7 @@ void FloatingTimerView::applyLanguage()
 {
     const AppStrings &s = AppStrings::current();
     write_->setLabel(s.writeThought);
-    write_->setToolTip(s.writeThoughtHelp);
+    write_->setToolTip(ThoughtHotKey::desktopHoldsKey() ? s.writeThoughtHelpNoKey : s.writeThoughtHelp);
     end_->setLabel(s.floatingEndSession);
 }
 

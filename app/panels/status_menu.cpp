@@ -3,6 +3,7 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/panels/panel_parts.h"
+#include "app/panels/thought_hot_key.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 
@@ -79,7 +80,8 @@ void StatusMenu::rebuild()
     };
     menu_->clear();
     add(s.menuOpen, actions_.openMain);
-    add(s.menuWriteThought, actions_.writeThought);
+    // The key is named only where pressing it reaches this program.
+    add(ThoughtHotKey::desktopHoldsKey() ? s.menuWriteThoughtNoKey : s.menuWriteThought, actions_.writeThought);
     menu_->addSeparator();
     if (!controller_.isActive()) {
         add(s.menuQuit, actions_.quit);

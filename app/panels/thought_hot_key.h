@@ -16,6 +16,9 @@ public:
     ~ThoughtHotKey() override;
 
     bool isRegistered() const;
+    // Whether the desktop holds Ctrl+Alt+T, so pressing it never reaches this program. The
+    // texts that name the key ask this at each use (one hot key per process).
+    static bool desktopHoldsKey();
     // The window system's time of the last press (0 when unknown), so the window the
     // action opens can be activated as of that press.
     quint32 lastPressTime() const;

@@ -7,10 +7,12 @@
 #include "core/desktop_entry.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
 #include <optional>
@@ -52,10 +54,26 @@ QByteArray folderStamp(const QStringList &dirs)
 
 } // namespace
 
+namespace {
+
+AppCatalog::RunningSource &runningSource()
+{
+    static AppCatalog::RunningSource source;
+    return source;
+}
+
+} // namespace
+
+void AppCatalog::setRunningSource(RunningSource source) { runningSource() = std::move(source); }
+
 AppCatalog::Options AppCatalog::currentOptions()
 {
-    return {desktopEntry::applicationDirs(), Appearance::shared().language(),
-            qEnvironmentVariable("XDG_CURRENT_DESKTOP"), SessionController::selfBundleID()};
+    Options options{desktopEntry::applicationDirs(), Appearance::shared().language(),
+                    qEnvironmentVariable("XDG_CURRENT_DESKTOP"), SessionController::selfBundleID(),
+                    qint32(QCoreApplication::applicationPid()), {}};
+    if (const RunningSource &source = runningSource())
+        options.running = source();
+    return options;
 }
 
 QStringList AppCatalog::localeNames(AppLanguage language)
@@ -92,6 +110,20 @@ QList<InstalledApp> AppCatalog::scanUncached(const Options &options)
         if (e.id == options.selfBundleID || AppPolicy::systemExempt().contains(e.id))
             continue;
         apps.append({e.name, e.id, e.path, e.icon});
+    }
+    // Running applications last: an application with an entry keeps the entry's name and
+    // icon, and one that has an entry it hides (NoDisplay, another desktop) stays hidden.
+    QSet<QString> listed;
+    for (const InstalledApp &app : apps)
+        listed.insert(app.bundleID);
+    for (const platform::RunningApp &r : options.running) {
+        if (!r.isRegular() || !r.hasBundleID() || !r.path.isEmpty() || listed.contains(r.bundleID))
+            continue;
+        if ((options.selfPid > 0 && r.pid == options.selfPid) || r.bundleID == options.selfBundleID
+            || AppPolicy::systemExempt().contains(r.bundleID) || index.byID(r.bundleID))
+            continue;
+        listed.insert(r.bundleID);
+        apps.append({r.hasName() ? r.name : r.bundleID, r.bundleID, QString(), QString()});
     }
     QCollator collator(AppLayout::locale(options.language));
     collator.setCaseSensitivity(Qt::CaseInsensitive);

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "core/app_language.h"
+#include "platform/running_app.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
-// An application the user can allow: one desktop entry of the application folders.
+// An application the user can allow: one desktop entry of the application folders, or a
+// running application that no entry covers.
 struct InstalledApp {
     // The entry's name in the program's language where it has one.
     QString name;
     // The desktop-file ID: exactly what a running window of the application is identified
     // by, so what the picker stores is what a session compares.
     QString bundleID;
-    // The desktop entry file.
+    // The desktop entry file; empty for a running application without one.
     QString path;
     // The entry's Icon value: a theme icon name or an absolute file; empty when none.
     QString icon;
@@ -23,7 +26,8 @@ struct InstalledApp {
 };
 
 // The applications the app picker offers, read afresh on every call from the desktop
-// entries of the XDG application folders. Entries are parsed, never run.
+// entries of the XDG application folders and the applications running now. Entries are
+// parsed, never run.
 class AppCatalog {
 public:
     AppCatalog() = delete;
@@ -37,16 +41,26 @@ public:
         QString currentDesktop;
         // The program itself is never offered.
         QString selfBundleID;
+        qint32 selfPid = 0;
+        // The applications running now, in the workspace's order. A regular one that no
+        // entry covers (a self-built program, an AppImage) is offered by its window's name
+        // and identity, with a neutral icon.
+        QList<platform::RunningApp> running;
 
         bool operator==(const Options &) const = default;
     };
 
-    // The options of this desktop: its application folders, the current language.
+    // The options of this desktop: its application folders, the current language and the
+    // applications running now (from the source set below).
     static Options currentOptions();
+    // Where currentOptions() reads the running applications; none while it is unset. The
+    // program sets its workspace here once and clears it before the workspace goes.
+    using RunningSource = std::function<QList<platform::RunningApp>()>;
+    static void setRunningSource(RunningSource source);
 
     // Entries that are visible in menus (not NoDisplay or Hidden, meant for this desktop,
-    // their TryExec program present), without the program itself and the desktop's own
-    // parts, one per ID, sorted by name. Missing or broken files only leave things out.
+    // their TryExec program present) and the running applications no entry covers, without
+    // the program itself and the desktop's own parts, one per ID, sorted by name. Missing or broken files only leave things out.
     // The last list is kept while no entry file or folder has changed (added, removed,
     // touched), so showing the picker again costs a walk of the folders, not a new parse.
     static QList<InstalledApp> scan(const Options &options);

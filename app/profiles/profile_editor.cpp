@@ -12,6 +12,7 @@
 #include "platform/process_script_runner.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <memory>
@@ -129,8 +130,11 @@ ProfileEditor::ProfileEditor(Binding<Profile> profile, QWidget *parent, Permissi
                              AppPickerSheet::Catalog catalog)
     : QWidget(parent), profile_(std::move(profile)), permission_(std::move(permission)), catalog_(std::move(catalog))
 {
-    if (!permission_)
+    if (!permission_) {
         permission_ = defaultPermissionRequest();
+        // The check asks the script tool; where it is missing no browser can be checked.
+        canCheck_ = QFileInfo(QString::fromLatin1(platform::ProcessScriptRunner::defaultToolPath)).isExecutable();
+    }
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(18);
@@ -325,11 +329,13 @@ void ProfileEditor::refreshPermissionCard(const QList<BrowserKind> &browsers)
     for (auto it = browserRows_.cbegin(); it != browserRows_.cend(); ++it) {
         const BrowserRow &r = it.value();
         r.button->setLabel(s.checkPermission(browserKind::displayName(it.key())));
-        const auto message = permissionMessages_.constFind(it.key());
-        if (message != permissionMessages_.cend())
-            setTextIfChanged(r.message, *message);
-        setVisibleIfChanged(r.message, message != permissionMessages_.cend());
-        setVisibleIfChanged(r.row, browsers.contains(it.key()));
+        setVisibleIfChanged(r.button, canCheck_);
+        const auto state = permissionStates_.constFind(it.key());
+        const bool hasMessage = state != permissionStates_.cend();
+        if (hasMessage)
+            setTextIfChanged(r.message, permissionText(*state));
+        setVisibleIfChanged(r.message, hasMessage);
+        setVisibleIfChanged(r.row, browsers.contains(it.key()) && (canCheck_ || hasMessage));
     }
     setVisibleIfChanged(permissionCard_, !browsers.isEmpty());
 }
@@ -384,22 +390,41 @@ void ProfileEditor::removeApp(const QString &bundleID)
 
 void ProfileEditor::check(BrowserKind kind)
 {
-    permissionMessages_.insert(kind, AppStrings::current().permissionChecking);
+    permissionStates_.insert(kind, PermissionState::checking);
     refreshPermissionCard(allowedBrowsers());
     QPointer<ProfileEditor> self(this);
     permission_(kind, this, [self, kind](const BrowserResult &result) {
         if (!self)
             return; // the editor has gone; its messages went with it
-        const AppStrings &s = AppStrings::current();
-        QString message;
+        PermissionState state = PermissionState::noAnswer;
         switch (result.kind) {
-        case BrowserResult::Kind::tabs: message = s.permissionGranted; break;
-        case BrowserResult::Kind::denied: message = s.permissionDenied; break;
-        case BrowserResult::Kind::noAnswer: message = s.permissionNoAnswer; break;
+        case BrowserResult::Kind::tabs: state = PermissionState::granted; break;
+        case BrowserResult::Kind::denied: state = PermissionState::denied; break;
+        case BrowserResult::Kind::noAnswer: state = PermissionState::noAnswer; break;
         }
-        self->permissionMessages_.insert(kind, message);
+        self->permissionStates_.insert(kind, state);
         self->refreshPermissionCard(self->allowedBrowsers());
     });
+}
+
+QString ProfileEditor::permissionText(PermissionState state)
+{
+    const AppStrings &s = AppStrings::current();
+    switch (state) {
+    case PermissionState::checking: return s.permissionChecking;
+    case PermissionState::granted: return s.permissionGranted;
+    case PermissionState::denied: return s.permissionDenied;
+    case PermissionState::noAnswer: break;
+    }
+    return s.permissionNoAnswer;
+}
+
+QHash<BrowserKind, QString> ProfileEditor::permissionMessages() const
+{
+    QHash<BrowserKind, QString> out;
+    for (auto it = permissionStates_.cbegin(); it != permissionStates_.cend(); ++it)
+        out.insert(it.key(), permissionText(it.value()));
+    return out;
 }
 
 void ProfileEditor::openPicker()

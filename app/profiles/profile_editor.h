@@ -52,7 +52,10 @@ public:
     bool showingPicker() const { return picker_ != nullptr; }
     QString newDomain() const { return newDomain_; }
     bool domainError() const { return domainError_; }
-    const QHash<BrowserKind, QString> &permissionMessages() const { return permissionMessages_; }
+    // Each checked browser's message, in the current language.
+    QHash<BrowserKind, QString> permissionMessages() const;
+    // Whether a browser can be checked here at all; without that the card shows no button.
+    bool canCheckBrowsers() const { return canCheck_; }
 
     // The browsers the program knows by name among the allowed apps, Chrome first.
     QList<BrowserKind> allowedBrowsers() const;
@@ -112,7 +115,11 @@ private:
     // View state.
     QString newDomain_;
     bool domainError_ = false;
-    QHash<BrowserKind, QString> permissionMessages_;
+    // What each check came to; the words are taken in the language of the moment they show.
+    enum class PermissionState { checking, granted, denied, noAnswer };
+    static QString permissionText(PermissionState state);
+    QHash<BrowserKind, PermissionState> permissionStates_;
+    bool canCheck_ = true;
     QPointer<AppPickerSheet> picker_;
 
     QVBoxLayout *stack_;

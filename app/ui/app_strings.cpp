@@ -11,6 +11,16 @@ namespace {
 QString latin(qint64 n) { return QString::number(n); }
 QString farsi(qint64 n) { return persian::number(n); }
 
+// "keinmal", "einmal", "3-mal": how German counts times.
+QString timesDe(qint64 n)
+{
+    if (n == 0)
+        return u"keinmal"_s;
+    if (n == 1)
+        return u"einmal"_s;
+    return latin(n) + u"-mal"_s;
+}
+
 const char16_t kExampleDomain[] = u"wikipedia.org";
 
 // Persian: informal singular, « » around quoted names, the Arabic comma and question mark,
@@ -42,11 +52,11 @@ AppStrings makePersian()
         .modeHeading = u"حالت"_s,
         .modePomodoro = u"پومودورو"_s,
         .modeDeep = u"قفل عمیق"_s,
-        .resetTimings = u"ریست زمان\u200cها"_s,
+        .resetTimings = u"بازنشانی زمان\u200cها"_s,
         .resetTimingsHelp = u"زمان\u200cهای پومودورو و قفل عمیق همین پروفایل به مقدار اولیه برمی\u200cگردند. اپ\u200cها، سایت\u200cها و بقیه\u200cی تنظیمات تغییری نمی\u200cکنند."_s,
         .focusLength = u"تمرکز"_s,
         .shortBreak = u"استراحت کوتاه"_s,
-        .longBreak = u"استراحت بلند"_s,
+        .longBreak = u"استراحت طولانی"_s,
         .cycleCount = u"تعداد دور"_s,
         .totalLength = u"مدت کل"_s,
         .breakAfterEvery = u"استراحت بعد از هر"_s,
@@ -65,6 +75,7 @@ AppStrings makePersian()
         .newThoughtPlaceholder = u"فکر تازه\u200cای داری؟"_s,
         .save = u"ذخیره"_s,
         .thoughtsHint = u"در جلسه از دکمه\u200cی «نوشتن فکر» روی پنل کوچک، یا از هر جای کامپیوتر با کلیدهای Ctrl+Alt+T."_s,
+        .thoughtsHintKeyTaken = u"در جلسه از دکمه\u200cی «نوشتن فکر» روی پنل کوچک. کلیدهای Ctrl+Alt+T را اینجا خود دسکتاپ به کار می\u200cبرد."_s,
         .thoughtsEmpty = u"هنوز چیزی اینجا نیست. فکرهایی که وسط کار می\u200cآیند، اینجا جمع می\u200cشوند."_s,
         .delete_ = u"حذف"_s,
         .appearanceHeading = u"زبان و رنگ"_s,
@@ -76,11 +87,11 @@ AppStrings makePersian()
         .displayHeading = u"نمایش"_s,
         .showBackdrop = u"در طول کار، به\u200cجای دسکتاپ جمله\u200cها را نشان بده"_s,
         .showFloatingTimer = u"تایمر شناور را در طول جلسه نشان بده"_s,
-        .doNotDisturbHeading = u"حالت Do Not Disturb"_s,
-        .runShortcuts = u"در شروع و پایان جلسه، Shortcut اجرا کن"_s,
-        .shortcutStart = u"Shortcut شروع"_s,
-        .shortcutEnd = u"Shortcut پایان"_s,
-        .shortcutHelp = u"اجرای میان\u200cبرها روی این سیستم ممکن نیست: این نام\u200cها ذخیره می\u200cشوند، ولی حالت Do Not Disturb عوض نمی\u200cشود."_s,
+        .doNotDisturbHeading = u"مزاحم نشوید"_s,
+        .runShortcuts = u"در شروع و پایان جلسه، یک فرمان اجرا کن"_s,
+        .shortcutStart = u"فرمان شروع"_s,
+        .shortcutEnd = u"فرمان پایان"_s,
+        .shortcutHelp = u"هر فرمان بدون پوسته اجرا می\u200cشود. در گنوم، gsettings set org.gnome.desktop.notifications show-banners false حالت مزاحم نشوید را روشن می\u200cکند و همین فرمان با true خاموشش؛ دسکتاپ\u200cهای دیگر فرمان خودشان را دارند."_s,
         .phoneHeading = u"گوشی"_s,
         .phoneConnect = u"وصل کردن گوشی"_s,
         .phoneScanHint = u"در اپ Quenlow روی گوشی، از تنظیمات «وصل شدن به کامپیوتر» را بزن و این کد را اسکن کن."_s,
@@ -94,7 +105,7 @@ AppStrings makePersian()
         .phoneLockedNow = u"گوشی: قفل شد ✓"_s,
         .phoneNoAnswer = u"گوشی: جوابی نیامد"_s,
         .phoneReleased = u"گوشی: زودتر آزاد شد"_s,
-        .phoneNeedsSetup = u"گوشی قفل نشد: در اپ Quenlow روی گوشی، از تنظیمات مجوز Accessibility را روشن کن."_s,
+        .phoneNeedsSetup = u"گوشی قفل نشد: در اپ Quenlow روی گوشی، از تنظیمات مجوز دسترس\u200cپذیری را روشن کن."_s,
         .phoneNoAnswerDetail = u"گوشی جواب نداد و شاید قفل نشده باشد. اتصال اینترنتش را بررسی کن."_s,
         .phoneNoRelay = u"هیچ رله‌ی قابل استفاده‌ای تنظیم نشده، پس گوشی نمی‌تواند وصل شود. SORVANEL_RELAY_URL را روی نشانی https رله‌ات بگذار و Quenlow را دوباره باز کن."_s,
         .periodToday = u"امروز"_s,
@@ -158,10 +169,12 @@ AppStrings makePersian()
         .done = u"تمام"_s,
         .thoughtBoxPrompt = u"فکری داری؟ اینجا بنویسش"_s,
         .thoughtKeyHint = u"Ctrl+Alt+T"_s,
+        .keyTakenByDesktop = u"Ctrl+Alt+T مال دسکتاپ است"_s,
         .clockLabel = u"ساعت"_s,
         .remainingInSession = u"باقی\u200cمانده\u200cی جلسه"_s,
         .writeThought = u"نوشتن فکر"_s,
         .writeThoughtHelp = u"هر فکری آمد اینجا بنویس. از هر جای کامپیوتر هم با Ctrl+Alt+T باز می\u200cشود."_s,
+        .writeThoughtHelpNoKey = u"هر فکری آمد اینجا بنویس."_s,
         .floatingEndSession = u"پایان جلسه"_s,
         .clockAt = [](const QString &a) { return u"ساعت "_s + a; },
         .timeLeft = [](const QString &a) { return a + u" مانده"_s; },
@@ -189,6 +202,7 @@ AppStrings makePersian()
         .thoughtsKept = u"فکرهای نگه\u200cداشته\u200cشده"_s,
         .menuOpen = u"باز کردن Quenlow"_s,
         .menuWriteThought = u"نوشتن فکر (Ctrl+Alt+T)"_s,
+        .menuWriteThoughtNoKey = u"نوشتن فکر"_s,
         .menuHideTimer = u"پنهان کردن تایمر شناور"_s,
         .menuShowTimer = u"نمایش تایمر شناور"_s,
         .menuEndSession = u"پایان جلسه…"_s,
@@ -204,20 +218,20 @@ AppStrings makePersian()
         .menuClose = u"بستن"_s,
         .thisApp = u"این اپ"_s,
         .noAutomation = [](const QString &a) { return a + u" (زبانه\u200cها خوانده نمی\u200cشوند)"_s; },
-        .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland برنامه\u200cهای دیگر را نه می\u200cبیند و نه کنترل می\u200cکند."_s,
+        .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland برنامه\u200cهای دیگر را نه می\u200cبیند و نه کنترل می\u200cکند؛ جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند."_s,
         .dataFolderUnusable =
             [](const QString &path) {
-                return u"هیچ چیز ذخیره نمی\u200cشود: پوشهٔ داده\u200cها «"_s + path
-                    + u"» قابل استفاده نیست. بررسی کن که پوشه باشد و اجازهٔ نوشتن در آن را داشته باشی."_s;
+                return u"هیچ چیز ذخیره نمی\u200cشود: پوشه\u200cی داده\u200cها «"_s + path
+                    + u"» قابل استفاده نیست. بررسی کن که پوشه باشد و اجازه\u200cی نوشتن در آن را داشته باشی."_s;
             },
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
-                return u"«"_s + file + u"» در پوشهٔ داده\u200cها «"_s + folder
+                return u"«"_s + file + u"» در پوشه\u200cی داده\u200cها «"_s + folder
                     + u"» ذخیره نشد؛ شاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. آنچه انجام داده\u200cای تا وقتی Quenlow باز است نگه داشته می\u200cشود و به محض امکان ذخیره می\u200cشود."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"بعضی از رکوردهای «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخهٔ کامل پرونده با نام «"_s + copy
+                return u"بعضی از رکوردهای «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با نام «"_s + copy
                     + u"» نگه داشته شد."_s;
             },
     };
@@ -278,6 +292,7 @@ AppStrings makeEnglish()
         .newThoughtPlaceholder = u"Got a new thought?"_s,
         .save = u"Save"_s,
         .thoughtsHint = u"During a session, use “Write a thought” on the small panel, or press Ctrl+Alt+T anywhere on your computer."_s,
+        .thoughtsHintKeyTaken = u"During a session, use “Write a thought” on the small panel. Here your desktop uses Ctrl+Alt+T itself."_s,
         .thoughtsEmpty = u"Nothing here yet. Thoughts from the middle of your work collect here."_s,
         .delete_ = u"Delete"_s,
         .appearanceHeading = u"Language and color"_s,
@@ -290,10 +305,10 @@ AppStrings makeEnglish()
         .showBackdrop = u"Show sentences instead of the desktop while working"_s,
         .showFloatingTimer = u"Show the floating timer during a session"_s,
         .doNotDisturbHeading = u"Do Not Disturb"_s,
-        .runShortcuts = u"Run a Shortcut when a session starts and ends"_s,
-        .shortcutStart = u"Start Shortcut"_s,
-        .shortcutEnd = u"End Shortcut"_s,
-        .shortcutHelp = u"Running shortcuts isn't available on this system: these names are saved, but Do Not Disturb is not switched."_s,
+        .runShortcuts = u"Run a command when a session starts and ends"_s,
+        .shortcutStart = u"Start command"_s,
+        .shortcutEnd = u"End command"_s,
+        .shortcutHelp = u"Each command runs on its own, without a shell. On GNOME, gsettings set org.gnome.desktop.notifications show-banners false turns Do Not Disturb on, and the same with true turns it off; other desktops have their own."_s,
         .phoneHeading = u"Phone"_s,
         .phoneConnect = u"Connect a phone"_s,
         .phoneScanHint = u"In the Quenlow app on your phone, open Settings, tap “Connect to computer”, and scan this code."_s,
@@ -373,10 +388,12 @@ AppStrings makeEnglish()
         .done = u"Done"_s,
         .thoughtBoxPrompt = u"Got a thought? Write it here"_s,
         .thoughtKeyHint = u"Ctrl+Alt+T"_s,
+        .keyTakenByDesktop = u"Desktop uses Ctrl+Alt+T"_s,
         .clockLabel = u"Time"_s,
         .remainingInSession = u"Left in session"_s,
         .writeThought = u"Write a thought"_s,
         .writeThoughtHelp = u"Write down any thought that comes up. Ctrl+Alt+T also opens this from anywhere on your computer."_s,
+        .writeThoughtHelpNoKey = u"Write down any thought that comes up."_s,
         .floatingEndSession = u"End session"_s,
         .clockAt = [](const QString &a) { return a; },
         .timeLeft = [](const QString &a) { return a + u" left"_s; },
@@ -404,6 +421,7 @@ AppStrings makeEnglish()
         .thoughtsKept = u"Thoughts kept"_s,
         .menuOpen = u"Open Quenlow"_s,
         .menuWriteThought = u"Write a thought (Ctrl+Alt+T)"_s,
+        .menuWriteThoughtNoKey = u"Write a thought"_s,
         .menuHideTimer = u"Hide floating timer"_s,
         .menuShowTimer = u"Show floating timer"_s,
         .menuEndSession = u"End session…"_s,
@@ -414,7 +432,7 @@ AppStrings makeEnglish()
         .menuCut = u"Cut"_s,
         .menuCopy = u"Copy"_s,
         .menuPaste = u"Paste"_s,
-        .menuSelectAll = u"Select All"_s,
+        .menuSelectAll = u"Select all"_s,
         .menuWindow = u"Window"_s,
         .menuClose = u"Close"_s,
         .thisApp = u"This app"_s,
@@ -445,7 +463,7 @@ AppStrings makeGerman()
     return AppStrings{
         .appName = u"Quenlow"_s,
         .startSubtitle = u"Worauf konzentrierst du dich heute?"_s,
-        .profilesSubtitle = u"Lege für jede Art von Arbeit fest, welche Apps und Websites erlaubt sind."_s,
+        .profilesSubtitle = u"Leg für jede Art von Arbeit fest, welche Apps und Websites erlaubt sind."_s,
         .thoughtsSubtitle = u"Gedanken mitten aus der Arbeit sind hier sicher, bis es Zeit für sie ist."_s,
         .statsSubtitle = u"Die Zeit, die du dir geschenkt hast."_s,
         .settingsSubtitle = u"Wie die App aussieht und die Verbindung zu deinem Handy."_s,
@@ -456,9 +474,9 @@ AppStrings makeGerman()
         .tabThoughts = u"Gedanken"_s,
         .tabStats = u"Statistik"_s,
         .tabSettings = u"Einstellungen"_s,
-        .createProfileFirst = u"Lege zuerst ein Profil an."_s,
+        .createProfileFirst = u"Leg zuerst ein Profil an."_s,
         .startSession = u"Sitzung starten"_s,
-        .appsStayOpen = u"Offene Apps werden nicht geschlossen, nur ausgeblendet, damit du keine nicht gespeicherte Arbeit verlierst."_s,
+        .appsStayOpen = u"Offene Apps werden nicht geschlossen, nur ausgeblendet. Ungespeicherte Arbeit geht also nicht verloren."_s,
         .goalHeading = u"Ziel dieser Sitzung (optional)"_s,
         .goalPlaceholder = u"Was genau willst du fertigstellen?"_s,
         .profileHeading = u"Profil"_s,
@@ -467,7 +485,7 @@ AppStrings makeGerman()
         .modePomodoro = u"Pomodoro"_s,
         .modeDeep = u"Tiefe Sperre"_s,
         .resetTimings = u"Zeiten zurücksetzen"_s,
-        .resetTimingsHelp = u"Setzt die Pomodoro- und Sperrzeiten dieses Profils auf die Standardwerte zurück. Apps, Websites und alle anderen Einstellungen bleiben, wie sie sind."_s,
+        .resetTimingsHelp = u"Setzt die Zeiten für Pomodoro und Tiefe Sperre in diesem Profil auf die Standardwerte zurück. Apps, Websites und alle anderen Einstellungen bleiben, wie sie sind."_s,
         .focusLength = u"Fokus"_s,
         .shortBreak = u"Kurze Pause"_s,
         .longBreak = u"Lange Pause"_s,
@@ -476,7 +494,7 @@ AppStrings makeGerman()
         .breakAfterEvery = u"Pause nach jeweils"_s,
         .breakLength = u"Pausenlänge"_s,
         .sessionTotal = u"Ganze Sitzung"_s,
-        .noApps = u"Keine Apps"_s,
+        .noApps = u"keine Apps"_s,
         .appCount = [](qint64 n) { return n == 1 ? u"1 App"_s : latin(n) + u" Apps"_s; },
         .appAndSiteCount = [](qint64 apps, qint64 sites) {
             return (apps == 1 ? u"1 App"_s : latin(apps) + u" Apps"_s) + u" und "_s
@@ -487,11 +505,12 @@ AppStrings makeGerman()
         .thisSessionWork = u"Arbeit dieser Sitzung"_s,
         .restWord = u"Pause"_s,
         .segmentAndTotal = [](const QString &a, const QString &b) { return u"Dieser Teil: "_s + a + u", ganze Sitzung: "_s + b; },
-        .returnedSoFar = [](qint64 n) { return u"Bisher "_s + latin(n) + u"-mal zur Arbeit zurückgekehrt."_s; },
+        .returnedSoFar = [](qint64 n) { return u"Bisher "_s + timesDe(n) + u" zur Arbeit zurückgekehrt."_s; },
         .endSession = u"Sitzung beenden"_s,
         .newThoughtPlaceholder = u"Hast du einen neuen Gedanken?"_s,
         .save = u"Speichern"_s,
-        .thoughtsHint = u"In einer Sitzung über „Gedanke“ auf dem kleinen Feld oder überall am Computer mit Strg+Alt+T."_s,
+        .thoughtsHint = u"Notiere Gedanken während einer Sitzung über „Gedanke“ im schwebenden Timer oder mit Strg+Alt+T."_s,
+        .thoughtsHintKeyTaken = u"Notiere Gedanken während einer Sitzung über „Gedanke“ im schwebenden Timer. Strg+Alt+T belegt hier der Desktop."_s,
         .thoughtsEmpty = u"Noch ist nichts da. Gedanken mitten aus der Arbeit sammeln sich hier."_s,
         .delete_ = u"Löschen"_s,
         .appearanceHeading = u"Sprache und Farbe"_s,
@@ -504,10 +523,10 @@ AppStrings makeGerman()
         .showBackdrop = u"Beim Arbeiten Sätze statt des Schreibtischs zeigen"_s,
         .showFloatingTimer = u"Schwebenden Timer während der Sitzung zeigen"_s,
         .doNotDisturbHeading = u"Nicht stören"_s,
-        .runShortcuts = u"Beim Start und Ende einer Sitzung einen Kurzbefehl ausführen"_s,
-        .shortcutStart = u"Kurzbefehl Start"_s,
-        .shortcutEnd = u"Kurzbefehl Ende"_s,
-        .shortcutHelp = u"Kurzbefehle lassen sich auf diesem System nicht ausführen: Die Namen werden gespeichert, aber „Nicht stören“ wird nicht umgeschaltet."_s,
+        .runShortcuts = u"Beim Start und Ende einer Sitzung einen Befehl ausführen"_s,
+        .shortcutStart = u"Befehl beim Start"_s,
+        .shortcutEnd = u"Befehl am Ende"_s,
+        .shortcutHelp = u"Jeder Befehl läuft für sich, ohne Shell. Unter GNOME schaltet gsettings set org.gnome.desktop.notifications show-banners false „Nicht stören“ ein, derselbe Befehl mit true wieder aus; andere Desktops haben eigene."_s,
         .phoneHeading = u"Handy"_s,
         .phoneConnect = u"Handy verbinden"_s,
         .phoneScanHint = u"Öffne in der Quenlow-App auf dem Handy die Einstellungen, tippe auf „Mit Computer verbinden“ und scanne diesen Code."_s,
@@ -522,8 +541,8 @@ AppStrings makeGerman()
         .phoneNoAnswer = u"Handy: keine Antwort"_s,
         .phoneReleased = u"Handy: vorzeitig freigegeben"_s,
         .phoneNeedsSetup = u"Das Handy wurde nicht gesperrt: Aktiviere in seiner Quenlow-App unter „Mehr“ die Bedienungshilfen."_s,
-        .phoneNoAnswerDetail = u"Das Handy hat nicht geantwortet und ist vielleicht nicht gesperrt. Prüfe seine Internetverbindung."_s,
-        .phoneNoRelay = u"Es ist kein nutzbares Relay eingestellt, daher kann sich kein Handy verbinden. Setze SORVANEL_RELAY_URL auf die https-Adresse deines Relays und starte Quenlow neu."_s,
+        .phoneNoAnswerDetail = u"Das Handy hat nicht geantwortet und ist vielleicht nicht gesperrt. Prüf seine Internetverbindung."_s,
+        .phoneNoRelay = u"Es ist kein nutzbares Relay eingestellt, daher kann sich kein Handy verbinden. Setz SORVANEL_RELAY_URL auf die https-Adresse deines Relays und starte Quenlow neu."_s,
         .periodToday = u"Heute"_s,
         .periodWeek = u"7 Tage"_s,
         .periodMonth = u"30 Tage"_s,
@@ -545,7 +564,7 @@ AppStrings makeGerman()
         .statsWereCleared = u"Deine bisherige Statistik wurde gelöscht."_s,
         .restoreStats = u"Statistik wiederherstellen"_s,
         .focusedAmount = [](const QString &a) { return a + u" Fokus"_s; },
-        .returnsAmount = [](qint64 n) { return latin(n) + u"-mal zurück"_s; },
+        .returnsAmount = [](qint64 n) { return timesDe(n) + u" zurück"_s; },
         .listSeparator = u", "_s,
         .sessionsHeading = u"Sitzungen"_s,
         .endedEarly = [](const QString &a) { return u"Vorzeitig beendet: "_s + a; },
@@ -572,25 +591,27 @@ AppStrings makeGerman()
         .domainsNote = u"Subdomains sind auch erlaubt. Tabs lassen sich hier nicht lesen, daher öffnet ein erlaubter Browser jede Website."_s,
         .browserWithoutSites = u"Ein Browser ist erlaubt, aber keine Website. Tabs lassen sich hier nicht lesen, deshalb öffnet er jede Website."_s,
         .allowedSites = u"Erlaubte Websites"_s,
-        .browserPermissionNote = u"Browser-Tabs lassen sich auf diesem System nicht lesen, daher ist keine Erlaubnis nötig. Ein erlaubter Browser öffnet jede Website."_s,
-        .checkPermission = [](const QString &a) { return a + u"-Erlaubnis prüfen"_s; },
-        .browserPermission = u"Browser-Erlaubnis"_s,
+        .browserPermissionNote = u"Browser-Tabs lassen sich auf diesem System nicht lesen, daher ist keine Berechtigung nötig. Ein erlaubter Browser öffnet jede Website."_s,
+        .checkPermission = [](const QString &a) { return a + u"-Berechtigung prüfen"_s; },
+        .browserPermission = u"Browser-Berechtigung"_s,
         .escapeHatchWarning = [](const QString &a) { return u"Mit „"_s + a + u"“ lässt sich die Sperre umgehen."_s; },
         .unsupportedBrowserWarning = [](const QString &a) {
             return u"Websites in „"_s + a + u"“ werden nicht kontrolliert: Browser-Tabs lassen sich auf diesem System nicht lesen."_s;
         },
         .permissionChecking = u"Wird geprüft… Einen Moment."_s,
-        .permissionGranted = u"Erlaubnis erteilt ✓"_s,
+        .permissionGranted = u"Berechtigung erteilt ✓"_s,
         .permissionDenied = u"Abgelehnt. Dieser Browser lässt seine Tabs nicht lesen."_s,
         .permissionNoAnswer = u"Keine Antwort. Browser-Tabs lassen sich auf diesem System nicht lesen."_s,
         .searchApps = u"Apps suchen"_s,
         .done = u"Fertig"_s,
         .thoughtBoxPrompt = u"Ein Gedanke? Schreib ihn hier auf"_s,
         .thoughtKeyHint = u"Strg+Alt+T"_s,
+        .keyTakenByDesktop = u"Desktop nutzt Strg+Alt+T"_s,
         .clockLabel = u"Uhrzeit"_s,
         .remainingInSession = u"Restzeit der Sitzung"_s,
         .writeThought = u"Gedanke"_s,
-        .writeThoughtHelp = u"Schreib jeden Gedanken auf, der kommt. Strg+Alt+T öffnet das auch überall am Computer."_s,
+        .writeThoughtHelp = u"Notiere jeden Gedanken, der kommt. Strg+Alt+T öffnet das auch überall am Computer."_s,
+        .writeThoughtHelpNoKey = u"Notiere jeden Gedanken, der kommt."_s,
         .floatingEndSession = u"Sitzung beenden"_s,
         .clockAt = [](const QString &a) { return a + u" Uhr"_s; },
         .timeLeft = [](const QString &a) { return u"noch "_s + a; },
@@ -601,7 +622,7 @@ AppStrings makeGerman()
         .saved = u"Gespeichert"_s,
         .breathing = u"Ein ruhiger Atemzug…"_s,
         .backToWork = u"Zurück an die Arbeit"_s,
-        .canWait = [](const QString &a) { return u"„"_s + a + u"“ kann jetzt warten."_s; },
+        .canWait = [](const QString &a) { return u"„"_s + a + u"“ kann erst mal warten."_s; },
         .endQuestion = u"Willst du die Sitzung beenden?"_s,
         .whyEnd = u"Warum muss die Sitzung jetzt enden?"_s,
         .reasonPlaceholder = u"Schreib ein paar Worte für dich selbst"_s,
@@ -618,6 +639,7 @@ AppStrings makeGerman()
         .thoughtsKept = u"Festgehaltene Gedanken"_s,
         .menuOpen = u"Quenlow öffnen"_s,
         .menuWriteThought = u"Gedanke notieren (Strg+Alt+T)"_s,
+        .menuWriteThoughtNoKey = u"Gedanke notieren"_s,
         .menuHideTimer = u"Schwebenden Timer ausblenden"_s,
         .menuShowTimer = u"Schwebenden Timer einblenden"_s,
         .menuEndSession = u"Sitzung beenden…"_s,
@@ -637,7 +659,7 @@ AppStrings makeGerman()
         .dataFolderUnusable =
             [](const QString &path) {
                 return u"Nichts kann gespeichert werden: Der Datenordner „"_s + path
-                    + u"“ ist nicht nutzbar. Prüfe, ob es ein Ordner ist, in den du schreiben darfst."_s;
+                    + u"“ ist nicht nutzbar. Prüf, ob es ein Ordner ist, in den du schreiben darfst."_s;
             },
         .fileNotSaved =
             [](const QString &file, const QString &folder) {

@@ -76,6 +76,8 @@ struct AppStrings {
     QString newThoughtPlaceholder;
     QString save;
     QString thoughtsHint;
+    // The same hint where the desktop holds the hot key.
+    QString thoughtsHintKeyTaken;
     QString thoughtsEmpty;
     QString delete_; // "delete" is a keyword
     QString appearanceHeading;
@@ -170,10 +172,13 @@ struct AppStrings {
     QString thoughtBoxPrompt;
     // The thought hot key as the backdrop's box names it.
     QString thoughtKeyHint;
+    // Where the backdrop names the key, when the desktop holds it.
+    QString keyTakenByDesktop;
     QString clockLabel;
     QString remainingInSession;
     QString writeThought;
     QString writeThoughtHelp;
+    QString writeThoughtHelpNoKey;
     QString floatingEndSession;
     OneText clockAt;
     OneText timeLeft;
@@ -201,6 +206,7 @@ struct AppStrings {
     QString thoughtsKept;
     QString menuOpen;
     QString menuWriteThought;
+    QString menuWriteThoughtNoKey;
     QString menuHideTimer;
     QString menuShowTimer;
     QString menuEndSession;

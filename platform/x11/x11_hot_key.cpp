@@ -32,6 +32,7 @@ struct X11HotKey::Private {
     xcb_keycode_t keycode = 0;
     uint16_t modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     bool registered = false;
+    bool taken = false;
     xcb_timestamp_t lastRelease = 0;
     xcb_timestamp_t lastPress = 0;
     bool releasePending = false;
@@ -122,8 +123,11 @@ struct X11HotKey::Private {
             xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 1, root, uint16_t(modifiers | lock), keycode,
                                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             xcb_generic_error_t *error = xcb_request_check(c, cookie);
-            if (first)
+            if (first) {
                 registered = error == nullptr;
+                // The server refuses a grab another client holds with an access error.
+                taken = error && error->error_code == XCB_ACCESS;
+            }
             first = false;
             free(error); // another client holds it: stay quiet
         }
@@ -181,6 +185,11 @@ std::unique_ptr<X11HotKey> X11HotKey::create(const QByteArray &display, QObject 
 bool X11HotKey::isRegistered() const
 {
     return d->registered;
+}
+
+bool X11HotKey::isTakenByDesktop() const
+{
+    return d->taken;
 }
 
 quint32 X11HotKey::lastPressTime() const

@@ -15,11 +15,12 @@ class X11HotKey final : public HotKey {
     Q_OBJECT
 public:
     // Nothing when the display cannot be opened. A grab another client holds already leaves
-    // the hot key quiet (isRegistered() false) without failing.
+    // the hot key quiet (isRegistered() false, isTakenByDesktop() true) without failing.
     static std::unique_ptr<X11HotKey> create(const QByteArray &display = {}, QObject *parent = nullptr);
     ~X11HotKey() override;
 
     bool isRegistered() const override;
+    bool isTakenByDesktop() const override;
     quint32 lastPressTime() const override;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/desktop_launcher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -46,7 +47,21 @@ struct Atoms {
     xcb_atom_t gtkApplicationID = 0;
     xcb_atom_t kdeDesktopFile = 0;
     xcb_atom_t utf8String = 0;
+    xcb_atom_t startupID = 0;
 };
+
+// One start of an application by this program, so its windows can be told apart from the
+// same program started otherwise (a terminal running an allowed text editor).
+struct Launched {
+    qint64 pid = 0;
+    // The process's start time, so a later process with a reused number is not taken for it.
+    QByteArray started;
+    QString startupID;
+    AppIdentity identity;
+};
+
+// At most this many starts are remembered; the oldest go first.
+constexpr int kRememberedLaunches = 32;
 
 QString propertyText(xcb_get_property_reply_t *r)
 {
@@ -84,6 +99,24 @@ bool processExists(qint32 pid)
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
+// Fields of /proc/PID/stat after the command name (which may hold spaces and brackets):
+// [0] is the state, [1] the parent, [19] the start time.
+QList<QByteArray> statFields(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    return text.mid(close + 1).trimmed().split(' ');
+}
+
+QByteArray startTimeOf(qint64 pid) { return statFields(pid).value(19); }
+
+qint64 parentOf(qint64 pid) { return statFields(pid).value(1).toLongLong(); }
+
 QString executableOf(qint32 pid)
 {
     if (pid <= 0)
@@ -119,6 +152,7 @@ struct X11Workspace::Private {
     bool draining = false;
 
     DesktopLauncher launcher;
+    QList<Launched> launches;
 
     enum class NoticeKind { activated, launched, powerOff };
     QList<std::pair<NoticeKind, RunningApp>> notices;
@@ -159,6 +193,7 @@ struct X11Workspace::Private {
         atoms.gtkApplicationID = intern("_GTK_APPLICATION_ID");
         atoms.kdeDesktopFile = intern("_KDE_NET_WM_DESKTOP_FILE");
         atoms.utf8String = intern("UTF8_STRING");
+        atoms.startupID = intern("_NET_STARTUP_ID");
         hostName = localHostName();
 
         if (options.verifyPidWithServer) {
@@ -310,7 +345,7 @@ struct X11Workspace::Private {
     }
 
     struct WindowReplies {
-        xcb_get_property_cookie_t pid, machine, leader, wmClass, type, state, wmState, gtk, kde, transient;
+        xcb_get_property_cookie_t pid, machine, leader, wmClass, type, state, wmState, gtk, kde, transient, startup;
         xcb_res_query_client_ids_cookie_t res{};
     };
 
@@ -330,6 +365,7 @@ struct X11Workspace::Private {
         r.gtk = get(atoms.gtkApplicationID, XCB_GET_PROPERTY_TYPE_ANY, 256);
         r.kde = get(atoms.kdeDesktopFile, XCB_GET_PROPERTY_TYPE_ANY, 512);
         r.transient = get(XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
+        r.startup = get(atoms.startupID, XCB_GET_PROPERTY_TYPE_ANY, 256);
         if (useRes) {
             xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             r.res = xcb_res_query_client_ids_unchecked(c, 1, &wanted);
@@ -463,11 +499,12 @@ struct X11Workspace::Private {
             xcb_get_property_reply_t *gtkR = reply(c, r.gtk);
             xcb_get_property_reply_t *kdeR = reply(c, r.kde);
             xcb_get_property_reply_t *transientR = reply(c, r.transient);
+            xcb_get_property_reply_t *startupR = reply(c, r.startup);
 
             // Every read failed: the window is gone, or not there yet for us. Leave it out
             // and read the list again shortly.
             if (!pidR && !machineR && !leaderR && !classR && !typeR && !stateR && !wmStateR
-                && !gtkR && !kdeR && !transientR) {
+                && !gtkR && !kdeR && !transientR && !startupR) {
                 if (useRes)
                     xcb_discard_reply(c, r.res.sequence);
                 retryList = true;
@@ -514,6 +551,15 @@ struct X11Workspace::Private {
             Client client;
             client.window = w;
             client.key = keyOf(w, pid, leaders.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(leaders.first()));
+            // A window of this program's own launch belongs to the launched application. One
+            // known only by its start-up id lives in another application's process (a
+            // terminal server): it is an application of its own.
+            const Launched *launch = launchedFrom(pid);
+            if (!launch) {
+                launch = launchedWithID(propertyText(startupR));
+                if (launch)
+                    client.key = -qint32(w & 0x7fffffff);
+            }
             applyStates(client, propertyCardinals(typeR), propertyCardinals(stateR),
                         propertyCardinals(wmStateR), !propertyCardinals(transientR).isEmpty());
             clients.insert(w, client);
@@ -533,7 +579,7 @@ struct X11Workspace::Private {
                     hints.wmClassClass = QString::fromUtf8(parts.value(1));
                 }
                 hints.executablePath = executableOf(pid);
-                fresh.identity = appIdentity::identify(hints, launcher.index());
+                fresh.identity = launch ? launch->identity : appIdentity::identify(hints, launcher.index());
                 app = apps.insert(client.key, fresh);
                 appOrder.append(client.key);
                 if (!announced.contains(client.key)) {
@@ -544,7 +590,7 @@ struct X11Workspace::Private {
             }
             app->windows.append(w);
 
-            for (auto *p : {pidR, machineR, leaderR, classR, typeR, stateR, wmStateR, gtkR, kdeR, transientR})
+            for (auto *p : {pidR, machineR, leaderR, classR, typeR, stateR, wmStateR, gtkR, kdeR, transientR, startupR})
                 free(p);
         }
         if (retryList)
@@ -567,6 +613,48 @@ struct X11Workspace::Private {
             if (!app.isRegular())
                 announcedAsAccessory.insert(key);
         }
+    }
+
+    // --- launches
+
+    void remember(const DesktopLauncher::Launch &launch, const QString &bundleID)
+    {
+        Launched l;
+        l.pid = launch.pid;
+        l.started = startTimeOf(launch.pid);
+        l.startupID = launch.startupID;
+        const DesktopEntry *entry = launcher.index().byID(bundleID);
+        l.identity = AppIdentity{bundleID, entry ? entry->name : bundleID, entry ? entry->path : QString()};
+        launches.append(l);
+        while (launches.size() > kRememberedLaunches)
+            launches.removeFirst();
+    }
+
+    // The launch whose process is `pid` or one of its ancestors (read from /proc, never
+    // signalled). A launch whose process has ended matches nothing: its number may be reused.
+    const Launched *launchedFrom(qint64 pid) const
+    {
+        if (launches.isEmpty())
+            return nullptr;
+        for (int depth = 0; pid > 1 && depth < 64; ++depth) {
+            for (const Launched &l : launches) {
+                if (l.pid == pid && !l.started.isEmpty() && startTimeOf(pid) == l.started)
+                    return &l;
+            }
+            pid = parentOf(pid);
+        }
+        return nullptr;
+    }
+
+    const Launched *launchedWithID(const QString &startupID) const
+    {
+        if (startupID.isEmpty())
+            return nullptr;
+        for (const Launched &l : launches) {
+            if (l.startupID == startupID)
+                return &l;
+        }
+        return nullptr;
     }
 
     std::optional<qint32> frontKeyFor(xcb_window_t w) const
@@ -790,7 +878,11 @@ std::optional<QString> X11Workspace::locate(const QString &bundleID) const
 
 bool X11Workspace::open(const QString &bundleID)
 {
-    return d->launcher.open(bundleID);
+    const std::optional<DesktopLauncher::Launch> launch = d->launcher.start(bundleID);
+    if (!launch)
+        return false;
+    d->remember(*launch, bundleID);
+    return true;
 }
 
 } // namespace platform

@@ -6,8 +6,11 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
+#include "app/main_window/main_view.h"
 #include "app/main_window/settings_cards.h"
 #include "app/main_window/settings_view.h"
+#include "app/main_window/thoughts_view.h"
+#include "app/profiles/app_catalog.h"
 #include "app/overlay/overlay_windows.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
@@ -17,6 +20,7 @@
 #include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
 #include "app/ui/segmented_bar.h"
+#include "app/ui/themed_label.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "tests/fakes/fake_clock.h"
@@ -910,6 +914,53 @@ TEST_F(AppDelegateTest, HotKeyOpensTheQuickThoughtPanelOnlyWithoutAShield)
     EXPECT_TRUE(delegate->quickThought()->window()->isVisible());
 }
 
+TEST_F(AppDelegateTest, AKeyTheDesktopHoldsIsLoggedOnceAndTheTextsSaySo)
+{
+    make();
+    hotKey->registered = false;
+    hotKey->takenByDesktop = true;
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    setLanguage(AppLanguage::english);
+    EXPECT_EQ(countLog(QStringLiteral("Ctrl+Alt+T is held by the desktop; the texts leave the key out")), 1);
+
+    QMenu *menu = delegate->statusItem()->menu();
+    emit menu->aboutToShow();
+    QStringList items;
+    for (QAction *a : menu->actions())
+        items << a->text();
+    EXPECT_TRUE(items.contains(QStringLiteral("Write a thought"))) << items.join(u'|').toStdString();
+    for (const QString &item : items)
+        EXPECT_FALSE(item.contains(QStringLiteral("Ctrl+Alt+T"))) << item.toStdString();
+    auto thoughtsHint = [&] {
+        auto *main = delegate->mainWindow()->findChild<MainView *>();
+        main->select(MainTab::thoughts);
+        auto *thoughts = delegate->mainWindow()->findChild<ThoughtsView *>();
+        return thoughts ? thoughts->hintLabel()->text() : QString();
+    };
+    EXPECT_EQ(thoughtsHint(), AppStrings::english().thoughtsHintKeyTaken);
+
+    // A key the program holds keeps the texts that name it.
+    delegate.reset();
+    ASSERT_TRUE(launch());
+    EXPECT_EQ(countLog(QStringLiteral("Ctrl+Alt+T is held by the desktop; the texts leave the key out")), 1);
+    EXPECT_EQ(thoughtsHint(), AppStrings::english().thoughtsHint);
+}
+
+TEST_F(AppDelegateTest, ThePickerOffersRunningProgramsWithoutAnEntry)
+{
+    platform::RunningApp tool;
+    tool.pid = 4321;
+    tool.bundleID = QStringLiteral("my-self-built-tool");
+    tool.name = QStringLiteral("My Tool");
+    ASSERT_TRUE(launch());
+    workspace->addApp(tool);
+    const AppCatalog::Options options = AppCatalog::currentOptions();
+    EXPECT_TRUE(options.running.contains(tool));
+    EXPECT_EQ(options.selfPid, qint32(QCoreApplication::applicationPid()));
+    delegate.reset();
+    EXPECT_TRUE(AppCatalog::currentOptions().running.isEmpty()); // the workspace went with the program
+}
+
 TEST_F(AppDelegateTest, HotKeyWithNoSessionOpensThePanel)
 {
     ASSERT_TRUE(launch());
@@ -940,7 +991,7 @@ TEST_F(AppDelegateTest, LanguageChangeRenamesTheMenuAndReformatsTheStatusTitle)
     EXPECT_EQ(texts(top[0]->menu()->actions()), QStringList{QStringLiteral("Quit Quenlow")});
     EXPECT_EQ(texts(top[1]->menu()->actions()),
               (QStringList{QStringLiteral("Undo"), QStringLiteral("Cut"), QStringLiteral("Copy"),
-                           QStringLiteral("Paste"), QStringLiteral("Select All")}));
+                           QStringLiteral("Paste"), QStringLiteral("Select all")}));
     EXPECT_EQ(texts(top[2]->menu()->actions()), QStringList{QStringLiteral("Close")});
     EXPECT_EQ(delegate->mainWindow()->windowTitle(), QStringLiteral("Quenlow"));
 

@@ -142,12 +142,15 @@ const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
     {"permissionNoAnswer", &AppStrings::permissionNoAnswer},
     {"searchApps", &AppStrings::searchApps},
     {"done", &AppStrings::done},
+    {"thoughtsHintKeyTaken", &AppStrings::thoughtsHintKeyTaken},
     {"thoughtBoxPrompt", &AppStrings::thoughtBoxPrompt},
     {"thoughtKeyHint", &AppStrings::thoughtKeyHint},
+    {"keyTakenByDesktop", &AppStrings::keyTakenByDesktop},
     {"clockLabel", &AppStrings::clockLabel},
     {"remainingInSession", &AppStrings::remainingInSession},
     {"writeThought", &AppStrings::writeThought},
     {"writeThoughtHelp", &AppStrings::writeThoughtHelp},
+    {"writeThoughtHelpNoKey", &AppStrings::writeThoughtHelpNoKey},
     {"floatingEndSession", &AppStrings::floatingEndSession},
     {"quickThoughtPlaceholder", &AppStrings::quickThoughtPlaceholder},
     {"thoughtFieldPrompt", &AppStrings::thoughtFieldPrompt},
@@ -169,6 +172,7 @@ const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
     {"thoughtsKept", &AppStrings::thoughtsKept},
     {"menuOpen", &AppStrings::menuOpen},
     {"menuWriteThought", &AppStrings::menuWriteThought},
+    {"menuWriteThoughtNoKey", &AppStrings::menuWriteThoughtNoKey},
     {"menuHideTimer", &AppStrings::menuHideTimer},
     {"menuShowTimer", &AppStrings::menuShowTimer},
     {"menuEndSession", &AppStrings::menuEndSession},
@@ -186,8 +190,10 @@ const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
     {"waylandNotice", &AppStrings::waylandNotice},
 };
 
-bool hasAsciiDigit(const QString &s)
+// The window system's name is written as it is, also in Persian.
+bool hasAsciiDigit(QString s)
 {
+    s.remove(u"X11"_s);
     for (QChar c : s)
         if (c >= u'0' && c <= u'9')
             return true;
@@ -261,7 +267,8 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {en, [](auto &s) { return s.returnedSoFar(1); }, u"You've come back to work once so far."},
         {en, [](auto &s) { return s.returnedSoFar(3); }, u"You've come back to work 3 times so far."},
         {en, [](auto &s) { return s.returnedSoFar(0); }, u"You've come back to work 0 times so far."},
-        {de, [](auto &s) { return s.returnedSoFar(1); }, u"Bisher 1-mal zur Arbeit zurückgekehrt."},
+        {de, [](auto &s) { return s.returnedSoFar(0); }, u"Bisher keinmal zur Arbeit zurückgekehrt."},
+        {de, [](auto &s) { return s.returnedSoFar(1); }, u"Bisher einmal zur Arbeit zurückgekehrt."},
         {de, [](auto &s) { return s.returnedSoFar(3); }, u"Bisher 3-mal zur Arbeit zurückgekehrt."},
         {fa, [](auto &s) { return s.returnedSoFar(3); }, u"تا اینجا ۳ بار برگشتی سر کار."},
 
@@ -278,7 +285,8 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
 
         {en, [](auto &s) { return s.returnsAmount(1); }, u"1 return"},
         {en, [](auto &s) { return s.returnsAmount(2); }, u"2 returns"},
-        {de, [](auto &s) { return s.returnsAmount(1); }, u"1-mal zurück"},
+        {de, [](auto &s) { return s.returnsAmount(0); }, u"keinmal zurück"},
+        {de, [](auto &s) { return s.returnsAmount(1); }, u"einmal zurück"},
         {de, [](auto &s) { return s.returnsAmount(5); }, u"5-mal zurück"},
         {fa, [](auto &s) { return s.returnsAmount(12); }, u"۱۲ برگشت"},
 
@@ -302,7 +310,7 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {fa, [](auto &s) { return s.removeItem(u"github.com"_s); }, u"حذف github.com"},
 
         {en, [](auto &s) { return s.checkPermission(u"Chrome"_s); }, u"Check Chrome permission"},
-        {de, [](auto &s) { return s.checkPermission(u"Chrome"_s); }, u"Chrome-Erlaubnis prüfen"},
+        {de, [](auto &s) { return s.checkPermission(u"Chrome"_s); }, u"Chrome-Berechtigung prüfen"},
         {fa, [](auto &s) { return s.checkPermission(u"Chrome"_s); }, u"بررسی مجوز Chrome"},
 
         {en, [](auto &s) { return s.escapeHatchWarning(u"Terminal"_s); }, u"“Terminal” can be used to get around the lock."},
@@ -329,7 +337,7 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {fa, [](auto &s) { return s.breakLeft(u"۵ دقیقه"_s); }, u"استراحت: ۵ دقیقه"},
 
         {en, [](auto &s) { return s.canWait(u"YouTube"_s); }, u"“YouTube” can wait for now."},
-        {de, [](auto &s) { return s.canWait(u"YouTube"_s); }, u"„YouTube“ kann jetzt warten."},
+        {de, [](auto &s) { return s.canWait(u"YouTube"_s); }, u"„YouTube“ kann erst mal warten."},
         {fa, [](auto &s) { return s.canWait(u"YouTube"_s); }, u"فعلاً «YouTube» می\u200cتواند صبر کند."},
 
         // Together with the duration formatting, as the emergency-exit screen composes it.
@@ -452,6 +460,62 @@ TEST(AppStrings, FieldsThatShareTheirTextInEveryLanguage)
     EXPECT_EQ(AppStrings::english().badDomain, u"That address isn't valid. Write it like "_s + AppStrings::exampleDomain() + u"."_s);
     EXPECT_EQ(AppStrings::persian().listSeparator, u"، "_s);
     EXPECT_EQ(AppStrings::german().listSeparator, u", "_s);
+}
+
+// Each thing has one name in a language, the words a reader of that language uses, and the
+// texts that name the hot key have a form for a desktop that holds it.
+TEST(AppStrings, OneWordForEachThingAndNoStrayWords)
+{
+    struct Rule {
+        AppLanguage language;
+        const char16_t *pattern;
+        const char *why;
+    };
+    const Rule rules[] = {
+        {fa, u"ریست", "«بازنشانی»"},
+        {fa, u"استراحت بلند", "«استراحت طولانی»"},
+        {fa, u"[A-Za-z]*(Accessibility|Do Not Disturb|Shortcut)", "Persian words for these"},
+        {fa, u"\u0654", "«پوشه\u200cی», «اجازه\u200cی» as every other text writes them"},
+        {de, u"Erlaubnis", "„Berechtigung“"},
+        {de, u"Sperrzeit", "the deep mode is „Tiefe Sperre“"},
+        {de, u"(^|\\D)[01]-mal", "„keinmal“, „einmal“"},
+        {de, u"kann jetzt warten", "„kann erst mal warten“"},
+        {de, u"Kurzbefehl", "the fields hold commands"},
+        {de, u"\\b(Lege|Prüfe|Schreibe|Drücke)\\b", "one imperative style"},
+        {en, u"\\b(colour|practis|favour|realis|centre|behaviour)", "American spelling"},
+        {en, u"Shortcut", "the fields hold commands"},
+    };
+    for (const Rule &rule : rules) {
+        const QRegularExpression pattern(QString::fromUtf16(rule.pattern));
+        ASSERT_TRUE(pattern.isValid()) << rule.why;
+        const AppStrings &s = AppStrings::forLanguage(rule.language);
+        QStringList texts = functionSamples(s, u"d"_s);
+        for (const auto &[name, field] : kTextFields)
+            texts << s.*field;
+        texts << s.dataFolderUnusable(u"/x"_s);
+        for (const QString &text : texts)
+            EXPECT_FALSE(pattern.match(text).hasMatch()) << languageName(rule.language) << ": " << text.toStdString() << " (" << rule.why << ")";
+    }
+    // The Wayland notice says what is enforced, in every language.
+    EXPECT_TRUE(AppStrings::persian().waylandNotice.contains(u"جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند"_s));
+    EXPECT_EQ(AppStrings::german().noApps, u"keine Apps"_s); // it follows a colon
+    EXPECT_EQ(AppStrings::persian().doNotDisturbHeading, u"مزاحم نشوید"_s);
+    // The menus write one capitalisation: the first word only.
+    for (const QString &menu : {AppStrings::english().menuSelectAll, AppStrings::english().menuHideTimer})
+        EXPECT_TRUE(menu.mid(1) == menu.mid(1).toLower() || menu.contains(u"Quenlow"_s)) << menu.toStdString();
+    for (AppLanguage language : appLanguage::allCases()) {
+        SCOPED_TRACE(languageName(language));
+        const AppStrings &s = AppStrings::forLanguage(language);
+        const QString key = language == de ? u"Strg+Alt+T"_s : u"Ctrl+Alt+T"_s;
+        EXPECT_FALSE(s.menuWriteThoughtNoKey.contains(key));
+        EXPECT_FALSE(s.writeThoughtHelpNoKey.contains(key));
+        EXPECT_TRUE(s.menuWriteThought.startsWith(s.menuWriteThoughtNoKey));
+        // Where the desktop holds the key, the hints still name it and say who has it.
+        EXPECT_TRUE(s.thoughtsHintKeyTaken.contains(key));
+        EXPECT_TRUE(s.keyTakenByDesktop.contains(key));
+        // The help line gives the one command that works on GNOME, as it is typed.
+        EXPECT_TRUE(s.shortcutHelp.contains(AppSettings().focusOnShortcut));
+    }
 }
 
 // The program runs on Linux: no text may send the user to another system's keys, computer,

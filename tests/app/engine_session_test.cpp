@@ -253,19 +253,75 @@ TEST_F(EngineTest, FreeBreaksNeitherEnforceNorPoll)
     EXPECT_EQ(engine->session()->attempts, 0);
 }
 
-TEST_F(EngineTest, FocusShortcutsRunAtStartAndFinish)
+// The program runs of the fake runner (browser scripts are the other runs).
+static QList<fakes::FakeScriptRunner::Run> programRuns(const fakes::FakeScriptRunner &scripts)
+{
+    QList<fakes::FakeScriptRunner::Run> out;
+    for (const auto &run : scripts.runs()) {
+        if (!run.program.isEmpty())
+            out.append(run);
+    }
+    return out;
+}
+
+TEST_F(EngineTest, DoNotDisturbCommandsRunWithoutAShellAtStartAndFinish)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {}));
+    tickAt(130 * kMin);
+    ASSERT_FALSE(engine->isActive());
+    EXPECT_TRUE(programRuns(scripts).isEmpty()); // nothing runs until the switch is on
+
+    AppSettings settings = data->settings();
+    settings.useFocusShortcuts = true;
+    settings.focusOnShortcut = QStringLiteral("'/opt/my tools/dnd' on \"quiet; please\" $HOME");
+    data->setSettings(settings);
+    clock.set(kT0 + 200 * kMin);
+    engine->start(makeProfile(SessionMode::pomodoro, {}), QString());
+    QList<fakes::FakeScriptRunner::Run> runs = programRuns(scripts);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].program, QStringLiteral("/opt/my tools/dnd"));
+    EXPECT_EQ(runs[0].arguments, (QStringList{QStringLiteral("on"), QStringLiteral("quiet; please"), QStringLiteral("$HOME")}));
+    EXPECT_EQ(runs[0].timeoutSeconds, SessionController::doNotDisturbTimeoutSeconds);
+    tickAt(330 * kMin);
+    ASSERT_FALSE(engine->isActive());
+    runs = programRuns(scripts);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[1].program, QStringLiteral("gsettings"));
+    EXPECT_EQ(runs[1].arguments, (QStringList{QStringLiteral("set"), QStringLiteral("org.gnome.desktop.notifications"),
+                                              QStringLiteral("show-banners"), QStringLiteral("true")}));
+}
+
+TEST_F(EngineTest, AFailingDoNotDisturbCommandIsLoggedOnceASession)
 {
     AppSettings settings = data->settings();
     settings.useFocusShortcuts = true;
+    settings.focusOffShortcut = QStringLiteral("dnd 'off");
     data->setSettings(settings);
+    const QString failed = QStringLiteral("do not disturb command failed");
+    auto finishLastProgramRun = [&](const platform::ScriptResult &result) {
+        const auto runs = scripts.runs();
+        for (int i = int(runs.size()) - 1; i >= 0; --i) {
+            if (!runs[i].program.isEmpty())
+                return scripts.finish(i, result);
+        }
+        return false;
+    };
+
     startAt0(makeProfile(SessionMode::pomodoro, {}));
-    ASSERT_EQ(launcher.launches.size(), 1);
-    EXPECT_EQ(launcher.launches[0],
-              (fakes::FakeProcessLauncher::Launch{QStringLiteral("/usr/bin/shortcuts"),
-                                                  {QStringLiteral("run"), QStringLiteral("Sorvanel On")}}));
-    tickAt(130 * kMin);
-    ASSERT_EQ(launcher.launches.size(), 2);
-    EXPECT_EQ(launcher.launches[1].arguments, (QStringList{QStringLiteral("run"), QStringLiteral("Sorvanel Off")}));
+    ASSERT_TRUE(finishLastProgramRun({.code = 1, .output = QStringLiteral("secret output")}));
+    EXPECT_EQ(countLog(failed + QStringLiteral(" (start): exit code 1")), 1);
+    tickAt(130 * kMin); // the end command has an open quote: nothing runs, and the log stays
+    EXPECT_EQ(programRuns(scripts).size(), 1);
+    EXPECT_EQ(countLogStarting(failed), 1);
+    for (const QString &line : logLines())
+        EXPECT_FALSE(line.contains(QStringLiteral("secret")) || line.contains(QStringLiteral("gsettings"))) << line.toStdString();
+
+    // A new session logs its own first failure.
+    clock.set(kT0 + 200 * kMin);
+    engine->start(makeProfile(SessionMode::pomodoro, {}), QString());
+    ASSERT_TRUE(finishLastProgramRun({.code = -1, .timedOut = true}));
+    EXPECT_EQ(countLog(failed + QStringLiteral(" (start): timed out")), 1);
+    EXPECT_EQ(countLogStarting(failed), 2);
 }
 
 TEST_F(EngineTest, TwoSessionsInOneProcessStartClean)

@@ -476,7 +476,8 @@ TEST(SessionRecord, NumbersJsonCannotExpressAreRefused)
 TEST(AppSettings, DefaultsWrittenInFull)
 {
     const QJsonObject o = toJson(AppSettings()).toObject();
-    EXPECT_EQ(o, parse(R"({"useFocusShortcuts":false,"focusOnShortcut":"Sorvanel On","focusOffShortcut":"Sorvanel Off",
+    EXPECT_EQ(o, parse(R"({"useFocusShortcuts":false,"focusOnShortcut":"gsettings set org.gnome.desktop.notifications show-banners false",
+        "focusOffShortcut":"gsettings set org.gnome.desktop.notifications show-banners true",
         "showFloatingTimer":true,"showQuoteBackdrop":true,"language":"fa","colorTheme":"dusk","lockPhoneToo":false})")
                      .toObject());
 }
@@ -512,6 +513,7 @@ TEST(AppSettings, TolerantReading)
         {R"({"language":2,"showQuoteBackdrop":false})", true, noBackdrop},
         {R"({"language":"en","showFloatingTimer":false,"colorTheme":"Dawn"})", true, englishNoTimer},
         {R"({"focusOnShortcut":null})", true, AppSettings()},
+        {R"({"focusOnShortcut":"Sorvanel On","focusOffShortcut":"Sorvanel Off"})", true, AppSettings()},
         {R"({"focusOnShortcut":""})", true, emptyShortcut},
         {R"({"language":"de","colorTheme":"aurora","lockPhoneToo":true,"focusOnShortcut":"","extra":[1]})", true, custom},
         {R"({"showFloatingTimer":"true","language":"en"})", false, AppSettings()},

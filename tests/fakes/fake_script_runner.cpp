@@ -63,4 +63,17 @@ void FakeScriptRunner::run(const QString &script, double timeoutSeconds, QObject
         QMetaObject::invokeMethod(this, [this] { deliverAnswers(); }, Qt::QueuedConnection);
 }
 
+void FakeScriptRunner::runProgram(const QString &program, const QStringList &arguments,
+                                  double timeoutSeconds, QObject *context, Callback done)
+{
+    Entry e;
+    e.run.program = program;
+    e.run.arguments = arguments;
+    e.run.timeoutSeconds = timeoutSeconds;
+    e.hasContext = context != nullptr;
+    e.context = context;
+    e.done = std::move(done);
+    entries_.append(std::move(e));
+}
+
 } // namespace fakes

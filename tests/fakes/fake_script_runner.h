@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -17,6 +18,9 @@ class FakeScriptRunner : public platform::ScriptRunner {
 public:
     struct Run {
         QString script;
+        // A program run instead of a script: the program and its arguments.
+        QString program;
+        QStringList arguments;
         double timeoutSeconds = 0;
         bool finished = false;
     };
@@ -37,6 +41,9 @@ public:
 
     void run(const QString &script, double timeoutSeconds, QObject *context,
              Callback done) override;
+    // Recorded like a script run; only `finish` completes it (the responder answers scripts).
+    void runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds,
+                    QObject *context, Callback done) override;
 
 private:
     struct Entry {

@@ -109,8 +109,10 @@ class FakeHotKey final : public platform::HotKey {
 public:
     using platform::HotKey::HotKey;
     bool registered = true;
+    bool takenByDesktop = false;
 
     bool isRegistered() const override { return registered; }
+    bool isTakenByDesktop() const override { return takenByDesktop; }
     void press() { emit pressed(); }
 };
 

@@ -11,6 +11,10 @@
 //   --ignore-close     ignore close requests (only a kill ends it)
 //   --map-later MS     map a further window after MS milliseconds
 //   --later-type T     the type of that further window (default: as --type)
+//   --startup-id ID    set _NET_STARTUP_ID, as a terminal server does for the start it serves
+//   --fork             the windows come from a child process; the first process waits for it
+//   --write-startup-id FILE
+//                      write $DESKTOP_STARTUP_ID to FILE and exit at once, without windows
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -20,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 #include <poll.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -42,6 +47,8 @@ struct Options {
     bool ignoreClose = false;
     int mapLaterMs = -1;
     std::string laterType;
+    std::string startupID;
+    bool fork = false;
 };
 
 } // namespace
@@ -61,6 +68,28 @@ int main(int argc, char **argv)
         else if (a == "--ignore-close") o.ignoreClose = true;
         else if (a == "--map-later") o.mapLaterMs = std::atoi(next().c_str());
         else if (a == "--later-type") o.laterType = next();
+        else if (a == "--startup-id") o.startupID = next();
+        else if (a == "--fork") o.fork = true;
+        else if (a == "--write-startup-id") {
+            const std::string file = next();
+            const char *id = std::getenv("DESKTOP_STARTUP_ID");
+            FILE *f = std::fopen(file.c_str(), "w");
+            if (!f)
+                return 2;
+            std::fputs(id ? id : "", f);
+            std::fclose(f);
+            return 0;
+        }
+    }
+    if (o.fork) {
+        const pid_t child = ::fork();
+        if (child < 0)
+            return 2;
+        if (child > 0) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        }
     }
 
     int screenNumber = 0;
@@ -81,6 +110,7 @@ int main(int argc, char **argv)
     const xcb_atom_t gtkID = atom(c, "_GTK_APPLICATION_ID");
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
     const xcb_atom_t leaderAtom = atom(c, "WM_CLIENT_LEADER");
+    const xcb_atom_t startupAtom = atom(c, "_NET_STARTUP_ID");
     auto typeAtomOf = [&](std::string t) {
         for (char &ch : t)
             ch = char(std::toupper(static_cast<unsigned char>(ch)));
@@ -126,6 +156,9 @@ int main(int argc, char **argv)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netType, XCB_ATOM_ATOM, 32, 1, &typeAtom);
         if (o.skipTaskbar)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+        if (!o.startupID.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, startupAtom, utf8, 8,
+                                uint32_t(o.startupID.size()), o.startupID.data());
         if (!o.gtkID.empty())
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, gtkID, utf8, 8,
                                 uint32_t(o.gtkID.size()), o.gtkID.data());

@@ -69,9 +69,12 @@ TEST(HotKeyGrab, TakenByAnotherClientStaysQuiet)
     auto holder = platform::X11HotKey::create();
     ASSERT_TRUE(holder);
     ASSERT_TRUE(holder->isRegistered());
+    EXPECT_FALSE(holder->isTakenByDesktop());
     auto second = platform::X11HotKey::create();
     ASSERT_TRUE(second);
     EXPECT_FALSE(second->isRegistered());
+    // The refusal is seen for what it is: the key belongs to someone else.
+    EXPECT_TRUE(second->isTakenByDesktop());
     QSignalSpy quiet(second.get(), &platform::HotKey::pressed);
     QSignalSpy heard(holder.get(), &platform::HotKey::pressed);
     press(QStringLiteral("ctrl+alt+t"));

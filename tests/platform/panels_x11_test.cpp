@@ -1,4 +1,5 @@
 // The floating panels and the backdrop under a real window manager.
+#include "app/main_window/thoughts_view.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
@@ -6,12 +7,14 @@
 #include "app/panels/panel_parts.h"
 #include "app/panels/quick_thought_panel.h"
 #include "app/panels/thought_hot_key.h"
+#include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/themed_label.h"
 #include "platform/panel_windows.h"
 #include "platform/x11/x11_hot_key.h"
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/platform/x11_client.h"
+#include "tests/support/screenshots.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -118,6 +121,35 @@ TEST_F(PanelsX11Test, TheQuickThoughtPanelTakesTheKeyboardAfterTheHotKey)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !quick.isOpen(); }, 5000));
     ASSERT_FALSE(data->thoughts().isEmpty());
     EXPECT_EQ(data->thoughts().first().text, QStringLiteral("water the plants"));
+}
+
+TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
+{
+    // Another client, as a desktop that opens a terminal with the key, holds it first.
+    auto holder = platform::X11HotKey::create();
+    ASSERT_TRUE(holder && holder->isRegistered());
+    auto hotKey = std::make_unique<ThoughtHotKey>(platform::createHotKey(), [] {});
+    EXPECT_FALSE(hotKey->isRegistered());
+    ASSERT_TRUE(ThoughtHotKey::desktopHoldsKey());
+
+    for (AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        ThoughtsView thoughts(*data);
+        EXPECT_EQ(thoughts.hintLabel()->text(), AppStrings::current().thoughtsHintKeyTaken);
+    }
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
+    backdrop.setVisible(true);
+    ASSERT_FALSE(backdrop.windows().isEmpty());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(backdrop.windows().first(), 5000));
+    screenshots::saveAllLooks(backdrop.windows().first(), QStringLiteral("backdrop-key-taken"));
+    backdrop.setVisible(false);
+
+    // Once the program holds the key again, the texts name it.
+    hotKey.reset();
+    EXPECT_FALSE(ThoughtHotKey::desktopHoldsKey());
+    ThoughtsView thoughts(*data);
+    EXPECT_EQ(thoughts.hintLabel()->text(), AppStrings::current().thoughtsHint);
 }
 
 TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFirstClick)

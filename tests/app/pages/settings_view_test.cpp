@@ -76,10 +76,12 @@ TEST_F(SettingsViewTest, PageShowsItsBlocksInOrderInEnglish)
     EXPECT_EQ(page->doNotDisturbCard()->title(), QStringLiteral("Do Not Disturb"));
     EXPECT_EQ(page->displayRows()->backdropRow()->titleLabel()->text(),
               QStringLiteral("Show sentences instead of the desktop while working"));
-    EXPECT_EQ(page->doNotDisturbRows()->startLabel()->text(), QStringLiteral("Start Shortcut"));
-    // The defaults: the fields hold the names as text, not as placeholders.
-    EXPECT_EQ(page->doNotDisturbRows()->startField()->text(), QStringLiteral("Sorvanel On"));
-    EXPECT_EQ(page->doNotDisturbRows()->endField()->text(), QStringLiteral("Sorvanel Off"));
+    EXPECT_EQ(page->doNotDisturbRows()->startLabel()->text(), QStringLiteral("Start command"));
+    // The defaults: the fields hold GNOME's commands as text, not as placeholders.
+    EXPECT_EQ(page->doNotDisturbRows()->startField()->text(),
+              QStringLiteral("gsettings set org.gnome.desktop.notifications show-banners false"));
+    EXPECT_EQ(page->doNotDisturbRows()->endField()->text(),
+              QStringLiteral("gsettings set org.gnome.desktop.notifications show-banners true"));
     EXPECT_FALSE(page->doNotDisturbRows()->shortcutsToggle()->isOn());
     EXPECT_TRUE(page->displayRows()->backdropToggle()->isOn());
     EXPECT_TRUE(page->displayRows()->floatingTimerToggle()->isOn());
@@ -170,7 +172,7 @@ TEST_F(SettingsViewTest, LanguageChoiceTurnsThePageAndAnotherWindowAtOnce)
     EXPECT_EQ(other.layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(page->displayCard()->title(), QStringLiteral("Display"));
     EXPECT_EQ(page->doNotDisturbRows()->shortcutsToggle()->label(),
-              QStringLiteral("Run a Shortcut when a session starts and ends"));
+              QStringLiteral("Run a command when a session starts and ends"));
     EXPECT_LT(bar->segmentRect(index(AppLanguage::persian)).x(), bar->segmentRect(index(AppLanguage::german)).x());
     // The three names never change with the interface language.
     EXPECT_EQ(bar->title(index(AppLanguage::persian)), QStringLiteral("فارسی"));
@@ -239,12 +241,12 @@ TEST_F(SettingsViewTest, ControlsFollowChangesMadeElsewhere)
     EXPECT_TRUE(page->themePicker()->tile(ColorTheme::dawn)->isSelected());
 }
 
-TEST_F(SettingsViewTest, ShortcutNamesReachTheToolUnchangedAsOneArgument)
+TEST_F(SettingsViewTest, TypedCommandsRunAsProgramAndArgumentsNeverThroughAShell)
 {
     auto page = openPage();
     DoNotDisturbRows *rows = page->doNotDisturbRows();
     click(rows->shortcutsToggle());
-    const QString on = QStringLiteral(" Focus; rm -rf ~ $(reboot) \"x\" ");
+    const QString on = QStringLiteral(" quiet; rm -rf ~ $(reboot) \"x y\" ");
     const QString off = QStringLiteral("a && b | c");
     rows->startField()->setText(on);
     rows->endField()->setText(off);
@@ -254,13 +256,24 @@ TEST_F(SettingsViewTest, ShortcutNamesReachTheToolUnchangedAsOneArgument)
     engine->begin(ActiveSession(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("draft"),
                                 engine_test::kT0, {Segment{SegmentKind::work, 60}}, {}, {}));
     ASSERT_TRUE(engine->isActive());
-    ASSERT_EQ(launcher.launches.size(), 1);
-    EXPECT_EQ(launcher.launches[0].program, SessionController::shortcutsTool());
-    EXPECT_EQ(launcher.launches[0].arguments, (QStringList{QStringLiteral("run"), on}));
+    const auto programRuns = [&] {
+        QList<fakes::FakeScriptRunner::Run> out;
+        for (const auto &run : scripts.runs())
+            if (!run.program.isEmpty())
+                out.append(run);
+        return out;
+    };
+    ASSERT_EQ(programRuns().size(), 1);
+    EXPECT_EQ(programRuns()[0].program, QStringLiteral("quiet;"));
+    EXPECT_EQ(programRuns()[0].arguments,
+              (QStringList{QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("~"), QStringLiteral("$(reboot)"),
+                           QStringLiteral("x y")}));
     tickAt(61);
     ASSERT_FALSE(engine->isActive());
-    ASSERT_EQ(launcher.launches.size(), 2);
-    EXPECT_EQ(launcher.launches[1].arguments, (QStringList{QStringLiteral("run"), off}));
+    ASSERT_EQ(programRuns().size(), 2);
+    EXPECT_EQ(programRuns()[1].program, QStringLiteral("a"));
+    EXPECT_EQ(programRuns()[1].arguments,
+              (QStringList{QStringLiteral("&&"), QStringLiteral("b"), QStringLiteral("|"), QStringLiteral("c")}));
 }
 
 TEST_F(SettingsViewTest, Screenshots)

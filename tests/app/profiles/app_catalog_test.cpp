@@ -97,6 +97,58 @@ TEST_F(AppCatalogTest, NamesAndOrderFollowTheProgramsLanguage)
     EXPECT_TRUE(persian.contains("Konsole = kde-konsole"));
 }
 
+platform::RunningApp running(qint32 pid, const QString &id, const QString &name,
+                            platform::ActivationPolicy policy = platform::ActivationPolicy::regular,
+                            const QString &path = {})
+{
+    platform::RunningApp r;
+    r.pid = pid;
+    r.bundleID = id;
+    r.name = name;
+    r.activationPolicy = policy;
+    r.path = path;
+    return r;
+}
+
+TEST_F(AppCatalogTest, RunningProgramsWithoutAnEntryAreOfferedByTheirWindowsName)
+{
+    AppCatalog::Options o = options(AppLanguage::english);
+    o.selfPid = 100;
+    o.running = {
+        running(11, "Blender-custom", "Blender-custom"),                 // a self-built binary
+        running(12, "notepad++.exe", "notepad++.exe"),                   // through a compatibility layer
+        running(13, "Krita-appimage", QString()),                        // no name: its identity
+        running(14, "editor", "Editor window", platform::ActivationPolicy::regular,
+                user() + "/editor.desktop"),                             // has an entry
+        running(15, "helper", "Helper"),                                 // its entry hides it
+        running(16, "tray-thing", "Tray", platform::ActivationPolicy::accessory),
+        running(17, "Blender-custom", "Second copy"),                    // once per identity
+        running(100, "Sorvanel", "Quenlow"),                             // the program itself
+        running(18, "sorvanel", "Quenlow"),
+        running(19, "org.gnome.Shell", "Shell"),                         // exempt desktop part
+        running(20, QString(), "Nameless"),
+    };
+    const QList<InstalledApp> apps = AppCatalog::scan(o);
+    const QStringList listed = names(apps);
+    EXPECT_EQ(listed, (QStringList{
+                          "Atlas = org.example.Atlas",
+                          "Blender-custom = Blender-custom",
+                          "Editor = editor",
+                          "Konsole = kde-konsole",
+                          "Krita-appimage = Krita-appimage",
+                          "notepad++.exe = notepad++.exe",
+                          "Tool 10 = tool10",
+                          "Tool 2 = tool2",
+                          "XFCE Only = xfce-only",
+                          "zeta = zeta",
+                      }))
+        << qPrintable(listed.join("\n"));
+    // No entry file and no icon of its own: the picker shows the neutral one.
+    const InstalledApp &blender = apps[1];
+    EXPECT_TRUE(blender.path.isEmpty());
+    EXPECT_TRUE(blender.icon.isEmpty());
+}
+
 TEST_F(AppCatalogTest, NoFoldersGiveAnEmptyList)
 {
     AppCatalog::Options o = options(AppLanguage::english);

@@ -383,12 +383,13 @@ TEST_F(ProfilesViewTest, PermissionChecksShowTheirOwnBrowsersLatestAnswer)
     EXPECT_EQ(e->permissionMessageLabel(BrowserKind::safari)->text(), en.permissionChecking);
     EXPECT_TRUE(e->permissionMessageLabel(BrowserKind::chrome)->isVisible());
 
-    // The answer in the language of its moment; the other browser's message stays.
+    // Every message follows the language, also one shown before the change.
     screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
-    EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), en.permissionChecking);
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::german().permissionChecking);
+    EXPECT_EQ(e->permissionMessageLabel(BrowserKind::safari)->text(), AppStrings::german().permissionChecking);
     pending.answer(2, BrowserResult::withTabs({}));
     EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::german().permissionGranted);
-    EXPECT_EQ(e->permissionMessages().value(BrowserKind::safari), en.permissionChecking);
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::safari), AppStrings::german().permissionChecking);
     // The check that ends last decides.
     pending.answer(1, BrowserResult::noAnswer());
     EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::german().permissionNoAnswer);
@@ -420,6 +421,11 @@ TEST_F(ProfilesViewTest, OnThisDesktopTheCheckEndsWithoutAnAnswer)
 {
     auto v = view({profile("Web", {{"com.google.Chrome", "Chrome"}})});
     ProfileEditor *e = v->editor();
+    // No browser can be checked here, so the card offers no check; it still says why.
+    ASSERT_FALSE(e->canCheckBrowsers());
+    EXPECT_TRUE(e->permissionCard()->isVisible());
+    EXPECT_TRUE(e->permissionNoteLabel()->isVisible());
+    EXPECT_FALSE(e->checkButton(BrowserKind::chrome)->isVisible());
     e->check(BrowserKind::chrome);
     EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::english().permissionChecking);
     // The script tool does not exist here; its failure arrives from the event loop.

@@ -1,0 +1,130 @@
+// Windows that come from the workspace's own start of an allowed application belong to that
+// application, whatever their class says: the started process and its children, and a window
+// another process (a terminal server) opens with the start-up id of that start. The desktop's
+// terminal here is a stand-in: the X test client under the name the launcher looks for.
+#include "platform/x11/x11_workspace.h"
+#include "tests/platform/x11_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LaunchedWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
+        ASSERT_TRUE(apps_.isValid() && bin_.isValid());
+        // Found first on the search path: the launcher runs Terminal=true entries in it.
+        ASSERT_TRUE(QFile::link(QStringLiteral(SORVANEL_TEST_BIN_DIR "/x11_test_client"),
+                                bin_.filePath(QStringLiteral("xdg-terminal-exec"))));
+        oldPath_ = qgetenv("PATH");
+        qputenv("PATH", bin_.path().toLocal8Bit() + ":/usr/bin:/bin");
+        // The stand-in terminal runs the entry's program as its own arguments, so each entry
+        // says here how the terminal's window looks.
+        entry("org.example.Editor", "Example Editor", "true --class StandinTerm");
+        entry("org.example.Forking", "Forking Editor", "true --fork --class StandinTerm");
+        entry("org.example.Remote", "Remote Editor",
+              "true --write-startup-id " + apps_.filePath(QStringLiteral("startup-id")).toUtf8());
+        workspace_ = platform::X11Workspace::create({.display = {}, .verifyPidWithServer = true,
+                                                     .applicationDirs = {apps_.path()}});
+        ASSERT_TRUE(workspace_);
+    }
+
+    void TearDown() override
+    {
+        // The started stand-ins are closed the way the program would ask.
+        if (workspace_) {
+            for (const platform::RunningApp &app : workspace_->runningApplications())
+                if (app.bundleID.startsWith(QStringLiteral("org.example.")))
+                    workspace_->terminate(app);
+            workspace_->sync();
+        }
+        qputenv("PATH", oldPath_);
+    }
+
+    void entry(const QString &id, const QString &name, const QByteArray &exec)
+    {
+        QFile f(apps_.filePath(id + QStringLiteral(".desktop")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + exec + "\nTerminal=true\n");
+    }
+
+    std::optional<platform::RunningApp> appNamed(const QString &bundleID)
+    {
+        for (const auto &app : workspace_->runningApplications())
+            if (app.bundleID == bundleID)
+                return app;
+        return std::nullopt;
+    }
+
+    template <typename F>
+    bool eventually(F condition, int ms = 10000)
+    {
+        return QTest::qWaitFor([&] {
+            workspace_->sync();
+            return condition();
+        }, ms);
+    }
+
+    QTemporaryDir apps_;
+    QTemporaryDir bin_;
+    QByteArray oldPath_;
+    std::unique_ptr<platform::X11Workspace> workspace_;
+};
+
+TEST_F(LaunchedWindowsTest, TheTerminalOfAnAllowedTerminalProgramIsThatProgram)
+{
+    ASSERT_TRUE(workspace_->open(QStringLiteral("org.example.Editor")));
+    ASSERT_TRUE(eventually([&] { return appNamed(QStringLiteral("org.example.Editor")).has_value(); }))
+        << "the terminal's window was not taken for the launched program";
+    const platform::RunningApp app = *appNamed(QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(app.name, QStringLiteral("Example Editor"));
+    EXPECT_EQ(app.path, apps_.filePath(QStringLiteral("org.example.Editor.desktop")));
+    EXPECT_GT(app.pid, 0); // the started process itself
+    EXPECT_TRUE(app.isRegular());
+    EXPECT_FALSE(appNamed(QStringLiteral("StandinTerm")).has_value());
+
+    // The same terminal started by the user is the terminal.
+    X11Client own({"--class", "StandinTerm"});
+    ASSERT_TRUE(own.isReady());
+    ASSERT_TRUE(eventually([&] { return appNamed(QStringLiteral("StandinTerm")).has_value(); }));
+    EXPECT_EQ(appNamed(QStringLiteral("StandinTerm"))->pid, own.pid());
+}
+
+TEST_F(LaunchedWindowsTest, WindowsOfTheLaunchedProcesssChildrenBelongToIt)
+{
+    ASSERT_TRUE(workspace_->open(QStringLiteral("org.example.Forking")));
+    ASSERT_TRUE(eventually([&] { return appNamed(QStringLiteral("org.example.Forking")).has_value(); }));
+    EXPECT_FALSE(appNamed(QStringLiteral("StandinTerm")).has_value());
+}
+
+TEST_F(LaunchedWindowsTest, AWindowCarryingTheLaunchsStartupIDIsThatProgramsOwn)
+{
+    ASSERT_TRUE(workspace_->open(QStringLiteral("org.example.Remote")));
+    // The started "client" hands its start-up id on and ends, as a terminal client does.
+    QFile idFile(apps_.filePath(QStringLiteral("startup-id")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idFile.exists() && idFile.size() > 0; }, 10000));
+    ASSERT_TRUE(idFile.open(QIODevice::ReadOnly));
+    const QString id = QString::fromUtf8(idFile.readAll());
+    EXPECT_TRUE(id.startsWith(QStringLiteral("sorvanel-"))) << id.toStdString();
+
+    // The "server": a process the launch did not start, already showing the user's own
+    // terminal, opens the window for the launch with its id.
+    X11Client server({"--class", "StandinTerm", "--startup-id", id});
+    X11Client stranger({"--class", "StandinTerm", "--startup-id", QStringLiteral("someone-else_TIME0")});
+    ASSERT_TRUE(server.isReady() && stranger.isReady());
+    ASSERT_TRUE(eventually([&] { return appNamed(QStringLiteral("org.example.Remote")).has_value(); }));
+    const platform::RunningApp remote = *appNamed(QStringLiteral("org.example.Remote"));
+    EXPECT_EQ(remote.name, QStringLiteral("Remote Editor"));
+    // Its own application, keyed by the window, never by the server's process.
+    EXPECT_LT(remote.pid, 0);
+    ASSERT_TRUE(eventually([&] { return appNamed(QStringLiteral("StandinTerm")).has_value(); }));
+    EXPECT_EQ(appNamed(QStringLiteral("StandinTerm"))->pid, stranger.pid());
+}
+
+} // namespace
