@@ -127,6 +127,8 @@ struct AppStrings {
     QString cancel;
     QString statsWereCleared;
     QString restoreStats;
+    QString statsClearFailed;
+    QString statsRestoreFailed;
     OneText focusedAmount;
     Count returnsAmount;
     QString listSeparator;
@@ -164,6 +166,9 @@ struct AppStrings {
     QString permissionNoAnswer;
     QString searchApps;
     QString done;
+    // The app picker's heading and its line when no app is listed.
+    QString appPickerTitle;
+    QString noAppsFound;
     QString thoughtBoxPrompt;
     QString clockLabel;
     QString remainingInSession;

@@ -87,6 +87,13 @@ QString scrollBarStyle(const ThemeColors &c)
 
 } // namespace
 
+void Page::styleScrollBar(QScrollBar *bar)
+{
+    bar->setStyleSheet(scrollBarStyle(Theme::current()));
+    connect(&Appearance::shared(), &Appearance::themeChanged, bar,
+            [bar] { bar->setStyleSheet(scrollBarStyle(Theme::current())); });
+}
+
 Page::Page(const QString &title, const QString &subtitle, QWidget *content, QWidget *footer, QWidget *parent)
     : QWidget(parent), content_(content), footer_(footer)
 {
@@ -102,10 +109,7 @@ Page::Page(const QString &title, const QString &subtitle, QWidget *content, QWid
     // The window's background shows through.
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
-    QScrollBar *bar = scroll_->verticalScrollBar();
-    bar->setStyleSheet(scrollBarStyle(Theme::current()));
-    connect(&Appearance::shared(), &Appearance::themeChanged, bar,
-            [bar] { bar->setStyleSheet(scrollBarStyle(Theme::current())); });
+    styleScrollBar(scroll_->verticalScrollBar());
 
     column_ = new QWidget;
     auto *columnLayout = new QVBoxLayout(column_);

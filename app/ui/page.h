@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QScrollArea;
+class QScrollBar;
 class ThemedLabel;
 
 // The frame of a main-window page: a large title, a subtitle and the content in a
@@ -13,6 +14,9 @@ class Page : public QWidget {
 public:
     Page(const QString &title, const QString &subtitle, QWidget *content, QWidget *footer = nullptr,
          QWidget *parent = nullptr);
+
+    // Gives a vertical scroll bar the program's thin themed handle, in every theme.
+    static void styleScrollBar(QScrollBar *bar);
 
     void setTitle(const QString &title);
     void setSubtitle(const QString &subtitle);
