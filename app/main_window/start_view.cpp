@@ -11,6 +11,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/chip_button.h"
+#include "app/ui/page.h"
 #include "app/ui/segmented_bar.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
@@ -166,6 +167,7 @@ void StartView::build()
     scroll_->viewport()->setAutoFillBackground(false);
     // The page scrolls with the focus; the area itself shows nothing to focus.
     scroll_->setFocusPolicy(Qt::NoFocus);
+    Page::styleScrollBar(scroll_->verticalScrollBar());
     stack_->addWidget(scroll_);
 
     // The row of the two columns stands at the top of the page; the columns are centred
