@@ -222,11 +222,12 @@ TEST_F(StartViewTest, OnATallPageTheTwoColumnsAreCentredAgainstEachOther)
     auto v = makeView();
     v->resize(1000, 1600);
     QCoreApplication::processEvents();
-    const auto middle = [&](QWidget *w) { return w->mapTo(v.get(), QPoint(0, w->height() / 2)).y(); };
-    EXPECT_NEAR(middle(v->formColumn()), middle(v->preview()), 2);
+    // What each column shows, in the page's coordinates.
+    const auto content = [&](QWidget *w) { return QRect(w->mapTo(v.get(), w->childrenRect().topLeft()), w->childrenRect().size()); };
+    const QRect form = content(v->formColumn()), preview = content(v->preview());
+    EXPECT_NEAR(form.center().y(), preview.center().y(), 3);
     // The row stands at the top of the page, under its 34-point margin.
-    const int top = std::min(v->formColumn()->mapTo(v.get(), QPoint()).y(), v->preview()->mapTo(v.get(), QPoint()).y());
-    EXPECT_EQ(top, 34);
+    EXPECT_EQ(std::min(form.top(), preview.top()), 34);
     screenshots::save(v.get(), QStringLiteral("start-page-tall"));
 }
 

@@ -90,7 +90,8 @@ TEST_F(FlowingLabelTest, WrappedRightToLeftLinesAreCentredWithoutTheirTrailingSp
 
 TEST_F(FlowingLabelTest, AWordWiderThanTheLineBreaksInsideItself)
 {
-    const QString address = QStringLiteral("https://example.com/a-very-long-address-with-no-spaces-at-all");
+    // Dots between letters offer no break: the address is one word.
+    const QString address = QStringLiteral("www.averylongaddresswithnospacesorhyphensatall.example.com");
     auto l = label(address, 23, 200);
     EXPECT_GE(l->height(), 2 * l->flowLineHeight());
     EXPECT_LE(l->minimumSizeHint().width(), 200);
