@@ -318,29 +318,30 @@ QString AppData::nextQuote(QuoteCategory category)
     return text;
 }
 
-void AppData::clearHistory()
+bool AppData::clearHistory()
 {
     waitForHistory();
     if (history_.isEmpty())
-        return;
+        return true;
     // Each list changes only once the file it depends on is safely written: the backup
     // before the history is emptied, so a failed write never costs a record.
     if (!store_.save(history_, dataFile::historyCleared())) {
         log(QStringLiteral("stats not cleared: the backup could not be saved"));
         tellNotSaved(dataFile::historyCleared());
-        return;
+        return false;
     }
     replaceList(clearedHistory_, history_, &AppData::clearedHistoryChanged);
     if (!store_.save(QList<SessionRecord>(), dataFile::history())) {
         log(QStringLiteral("stats not cleared: the history could not be saved"));
         tellNotSaved(dataFile::history());
-        return;
+        return false;
     }
     replaceList(history_, {}, &AppData::historyChanged);
     log(QStringLiteral("stats cleared"));
+    return true;
 }
 
-void AppData::restoreClearedHistory()
+bool AppData::restoreClearedHistory()
 {
     waitForHistory();
     QSet<QUuid> present;
@@ -356,16 +357,18 @@ void AppData::restoreClearedHistory()
     if (!store_.save(merged, dataFile::history())) {
         log(QStringLiteral("stats not restored: the history could not be saved"));
         tellNotSaved(dataFile::history());
-        return;
+        return false;
     }
     replaceList(history_, merged, &AppData::historyChanged);
     if (!store_.save(QList<SessionRecord>(), dataFile::historyCleared())) {
+        // The records are back; the backup only repeats them.
         log(QStringLiteral("stats restored, but the backup could not be emptied"));
         tellNotSaved(dataFile::historyCleared());
-        return;
+        return true;
     }
     replaceList(clearedHistory_, {}, &AppData::clearedHistoryChanged);
     log(QStringLiteral("stats restored"));
+    return true;
 }
 
 void AppData::replaceList(QList<SessionRecord> &list, const QList<SessionRecord> &value, void (AppData::*changed)())

@@ -85,8 +85,9 @@ public:
     // quotes do not come back soon, across views and launches.
     QString nextQuote(QuoteCategory category);
 
-    void clearHistory();
-    void restoreClearedHistory();
+    // Both say whether they did what they were asked; a failure is also logged.
+    bool clearHistory();
+    bool restoreClearedHistory();
 
     // One time-stamped line in "events.log"; line breaks in the message are replaced so
     // outside text cannot forge lines. The log keeps its size bound while the program runs:

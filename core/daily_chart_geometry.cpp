@@ -40,13 +40,23 @@ QList<double> dailyChart::yTicks(double maxMinutes)
             step = s;
             break;
         }
-    QList<double> ticks;
-    for (qint64 k = 0;; ++k) {
-        const double v = step + double(k) * step;
-        if (v > m || !std::isfinite(v))
-            break;
-        ticks.append(v);
-    }
+    const auto upTo = [](double step, double limit) {
+        QList<double> ticks;
+        for (qint64 k = 0;; ++k) {
+            const double v = step + double(k) * step;
+            if (v > limit || !std::isfinite(v))
+                break;
+            ticks.append(v);
+        }
+        return ticks;
+    };
+    QList<double> ticks = upTo(step, m);
+    if (!ticks.isEmpty() || std::isnan(maxMinutes))
+        return ticks;
+    // Days of a few minutes still get a scale, in whole minutes up to the tallest bar.
+    for (double s : {1.0, 2.0, 5.0, 10.0})
+        if (maxMinutes / s <= 4)
+            return upTo(s, maxMinutes);
     return ticks;
 }
 

@@ -60,6 +60,8 @@ ActiveSessionView::ActiveSessionView(SessionController &controller, AppData &dat
     segment_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, card_);
     goal_ = new ThemedLabel(QString(), AppFontFace::semiBold, 23, &ThemeColors::ink, card_);
     time_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, card_);
+    // The goal is the user's own text: a long web address in it breaks rather than runs out.
+    goal_->setFlowing(true);
     for (ThemedLabel *label : {segment_, goal_, time_}) {
         label->setWordWrap(true);
         label->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -126,6 +126,7 @@ QWidget *DoNotDisturbRows::nameRow(ThemedLabel *&label, AppTextField *&field, co
     // A command is the same in every language, so it is typed and shown left to right.
     field = new AppTextField(placeholder, 16);
     field->setLeftToRight(true);
+    field->setSingleLine(true);
     auto *box = FieldBox::around(field, 42, row);
     box->setFixedWidth(kFieldWidth);
     layout->addWidget(box, 0, Qt::AlignVCenter);

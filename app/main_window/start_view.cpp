@@ -10,6 +10,9 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
+#include "app/ui/chip_button.h"
+#include "app/ui/page.h"
+#include "app/ui/segmented_bar.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 
@@ -162,12 +165,20 @@ void StartView::build()
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    // The page scrolls with the focus; the area itself shows nothing to focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    Page::styleScrollBar(scroll_->verticalScrollBar());
     stack_->addWidget(scroll_);
 
+    // The row of the two columns stands at the top of the page; the columns are centred
+    // against each other, not in the page's height.
     auto *block = new QWidget;
-    auto *row = new QHBoxLayout(block);
-    row->setContentsMargins(24, 34, 24, 34);
+    auto *page = new QVBoxLayout(block);
+    page->setContentsMargins(24, 34, 24, 34);
+    auto *row = new QHBoxLayout;
     row->setSpacing(28);
+    page->addLayout(row);
+    page->addStretch(1);
 
     // The form column.
     form_ = new QWidget(block);
@@ -180,11 +191,12 @@ void StartView::build()
     auto *header = new QVBoxLayout;
     header->setSpacing(10);
     title_ = new ThemedLabel(QString(), AppFontFace::semiBold, 32, &ThemeColors::ink, form_);
-    title_->setWordWrap(true);
+    title_->setFlowing(true);
     header->addWidget(title_);
     goal_ = new AppTextField(QString(), 17, form_);
     goal_->setLeftToRight(false);
     goal_->setFocusOnAppear(false);
+    goal_->setSingleLine(true);
     auto *goalBox = new QVBoxLayout;
     goalBox->setContentsMargins(0, 2, 0, 2);
     goalBox->addWidget(goal_);
@@ -197,6 +209,7 @@ void StartView::build()
         if (i >= 0 && i < profiles.size())
             choose(profiles[i].id);
     }, form_);
+    chips_->setFocusPolicy(Qt::NoFocus);
     form->addWidget(chips_);
 
     allowed_ = new ThemedLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, form_);
@@ -221,22 +234,30 @@ void StartView::build()
     note_ = new ThemedLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, form_);
     note_->setWordWrap(true);
     form->addWidget(note_);
-    form->addStretch(1);
 
     // The preview column.
     preview_ = new PlanPreview(bindingFor(QUuid()), block);
     preview_->setMinimumWidth(preview_->minimumSizeHint().width());
     preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    row->addWidget(form_, 1);
+    row->addWidget(form_, 1, Qt::AlignVCenter);
     row->addWidget(preview_, 1, Qt::AlignVCenter);
     scroll_->setWidget(new CentredBlock(block, nullptr));
     // The theme's background shows through the page.
     scroll_->widget()->setAutoFillBackground(false);
+}
 
-    // Keyboard order follows the reading order of the form, then the preview.
-    setTabOrder(goal_, chips_);
-    setTabOrder(startButton_, reset_);
+void StartView::orderFocus()
+{
+    // The reading order of the form, then the preview; the chip row's frame only scrolls.
+    QList<QWidget *> chain{goal_};
+    for (ChipButton *chip : chips_->chips())
+        chain << chip;
+    for (TimeSlider *slider : std::as_const(sliders_))
+        chain << slider->slider();
+    chain << startButton_ << reset_ << preview_->modeSwitch();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void StartView::choose(const QUuid &id)
@@ -266,17 +287,14 @@ void StartView::rebuildSliders(SessionMode mode)
     }
     sliders_.clear();
     const Binding<Profile> profile = bindingFor(boundID_.value_or(QUuid()));
-    QWidget *previous = goal_;
     for (const TimingSliderSpec &limits : TimingForm::sliders(mode)) {
         auto *slider = new TimeSlider(sliderTitle(limits.field), fieldBinding(profile, limits.field), limits, form_);
         // A set deferred during a drag is built when the drag ends.
         connect(slider, &TimeSlider::released, this, [this] { QMetaObject::invokeMethod(this, &StartView::refresh, Qt::QueuedConnection); });
         sliderBox_->addWidget(slider);
         sliders_ << slider;
-        setTabOrder(previous, slider->slider());
-        previous = slider->slider();
     }
-    setTabOrder(previous, startButton_);
+    orderFocus();
 }
 
 void StartView::refresh()
@@ -293,7 +311,10 @@ void StartView::refresh()
     QList<ChipBar::Chip> chips;
     for (const Profile &p : data_.profiles())
         chips << ChipBar::Chip{p.id, p.name, p.id == shown->id};
+    const int chipBuilds = chips_->builds();
     chips_->setChips(chips);
+    if (chips_->builds() != chipBuilds)
+        orderFocus();
 
     const AppStrings &s = AppStrings::current();
     allowed_->setText(s.allowedInSession + QStringLiteral(": ") + allowedSummary(*shown));

@@ -72,6 +72,8 @@ private:
     void refresh();
     void refreshTexts();
     void rebuildSliders(SessionMode mode);
+    // Puts the keyboard order in reading order: goal, chips, sliders, Start, Reset, mode.
+    void orderFocus();
     bool isDragging() const;
     std::optional<Profile> shownProfile() const;
     Binding<Profile> bindingFor(const QUuid &id);

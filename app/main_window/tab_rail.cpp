@@ -40,6 +40,7 @@ RailButton::RailButton(MainTab tab, QWidget *parent) : ClearTextButtonStyle(QStr
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     refreshTitle();
+    AccessibleChoice::adopt(this);
 }
 
 void RailButton::setSelected(bool selected)
@@ -48,6 +49,7 @@ void RailButton::setSelected(bool selected)
         return;
     selected_ = selected;
     update();
+    AccessibleChoice::notifyChosenChanged(this);
 }
 
 void RailButton::refreshTitle()
@@ -60,16 +62,17 @@ void RailButton::refreshTitle()
     update();
 }
 
-double RailButton::titlePointSize() const
+double RailButton::titleScale() const
 {
-    // Whole pixel sizes, largest first, down to 70 %; below that the title is cut short.
+    // Just small enough to fit, never below 70 %; below that the title is cut short.
     const double room = kWidth - 4;
-    const int smallest = int(std::ceil(kTitleSize * kTitleMinimumScale));
-    for (int points = int(kTitleSize); points > smallest; --points)
-        if (QFontMetricsF(titleFont(selected_, points)).horizontalAdvance(label()) <= room)
-            return points;
-    return kTitleSize * kTitleMinimumScale;
+    const double width = QFontMetricsF(titleFont(selected_, kTitleSize)).horizontalAdvance(label());
+    if (width <= room)
+        return 1.0;
+    return std::max(kTitleMinimumScale, room / width);
 }
+
+double RailButton::titlePointSize() const { return kTitleSize * titleScale(); }
 
 QSize RailButton::sizeHint() const
 {
@@ -100,13 +103,21 @@ void RailButton::paintLabel(QPainter &p)
     Symbols::paint(p, QRectF(symbolFrame.center().x() - kSymbolSize / 2, symbolFrame.center().y() - kSymbolSize / 2,
                              kSymbolSize, kSymbolSize),
                    mainTab::symbol(tab_), color);
-    QFont font = titleFont(selected_, titlePointSize());
-    // Shrinking works in whole pixels; the fit is checked again after the rounding.
+    // Font sizes come in whole pixels: the title is drawn at full size and scaled, so it
+    // shrinks smoothly to just the width it has.
+    const QFont font = titleFont(selected_, kTitleSize);
+    const double scale = titleScale();
     p.setFont(font);
     p.setPen(color);
     const QFontMetricsF fm(font);
-    const QRectF titleRect(0, symbolFrame.bottom() + kLabelSpacing, r.width(), fm.height());
-    p.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(label(), Qt::ElideRight, r.width()));
+    const double top = symbolFrame.bottom() + kLabelSpacing;
+    p.save();
+    p.translate(r.center().x(), top + fm.height() / 2);
+    p.scale(scale, scale);
+    const double width = r.width() / scale;
+    p.drawText(QRectF(-width / 2, -fm.height() / 2, width, fm.height()), Qt::AlignCenter | Qt::TextSingleLine,
+               fm.elidedText(label(), Qt::ElideRight, width));
+    p.restore();
     drawFocusRing(p, shape());
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/main_window/main_tab.h"
 #include "app/ui/button_styles.h"
+#include "app/ui/choice_accessible.h"
 
 #include <QHash>
 #include <QWidget>
@@ -11,7 +12,7 @@ class ThemedLabel;
 
 // One button of the rail: the tab's symbol over its title; the selected one on the accent
 // gradient. The title stays on one line, shrinking to 70 % before it is cut short.
-class RailButton : public ClearTextButtonStyle {
+class RailButton : public ClearTextButtonStyle, public AccessibleChoice {
     Q_OBJECT
 public:
     explicit RailButton(MainTab tab, QWidget *parent = nullptr);
@@ -19,10 +20,14 @@ public:
     MainTab tab() const { return tab_; }
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
+
+    QString choiceTitle() const override { return label(); }
+    bool isChosen() const override { return selected_; }
     // Title from the current language; repaints only when it differs.
     void refreshTitle();
-    // The point size the title is drawn at to fit the 76 width.
+    // The point size the title is drawn at to fit the 76 width, and its share of the full size.
     double titlePointSize() const;
+    double titleScale() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

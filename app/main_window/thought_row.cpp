@@ -81,11 +81,18 @@ void ThoughtDoneToggle::setDone(bool done)
     update();
 }
 
+QPainterPath ThoughtDoneToggle::focusShape() const
+{
+    QPainterPath path;
+    path.addEllipse(QRectF(rect()).center(), kMarkRadius + 3, kMarkRadius + 3);
+    return path;
+}
+
 void ThoughtDoneToggle::paintLabel(QPainter &p)
 {
     const ThemeColors c = Theme::current();
     const QPointF centre = QRectF(rect()).center();
-    const double radius = 9.5;
+    const double radius = kMarkRadius;
     if (!done_) {
         p.setPen(QPen(c.muted, 1.7));
         p.setBrush(Qt::NoBrush);

@@ -29,11 +29,15 @@ class ThoughtDoneToggle : public ThoughtRowButton {
 public:
     explicit ThoughtDoneToggle(QWidget *parent = nullptr) : ThoughtRowButton(32, parent) {}
 
+    static constexpr double kMarkRadius = 9.5;
+
     bool isDone() const { return done_; }
     void setDone(bool done);
 
 protected:
     void paintLabel(QPainter &p) override;
+    // The ring follows the round mark, not the square the button takes clicks in.
+    QPainterPath focusShape() const override;
 
 private:
     bool done_ = false;

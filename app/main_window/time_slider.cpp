@@ -21,24 +21,26 @@ int sliderPosition(qint64 value)
 
 QString rgb(const QColor &c) { return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()); }
 
-// A thin track filled with the accent up to a round knob: the style's own square grey
-// handle belongs to no theme.
+// A thin track filled with the accent up to a round accent knob: the style's own square
+// grey handle belongs to no theme. The knob's ring in the page colour parts it from the
+// filled track; with the keyboard focus the ring turns to ink.
 void tint(QSlider *slider)
 {
     const ThemeColors c = Theme::current();
     // The pages of a style sheet do not follow the layout direction: right to left, the
-    // filled part is the one after the knob. The soft colour is translucent, so nothing
+    // filled part is the one after the knob. The empty track is translucent, so nothing
     // is drawn beneath the pages.
     const bool rtl = AppLayout::direction(Appearance::shared().language()) == Qt::RightToLeft;
-    const QString filled = rgb(c.accent), empty = rgb(c.accentSoft);
+    const QString filled = rgb(c.accent), empty = rgb(TimeSlider::trackColor(c));
     slider->setStyleSheet(
         QStringLiteral("QSlider { min-height: 22px; }"
                        "QSlider::groove:horizontal { height: 4px; background: transparent; }"
                        "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %1; }"
                        "QSlider::add-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
-                       "QSlider::handle:horizontal { width: 18px; margin: -7px 0; border-radius: 9px;"
-                       " background: %3; border: 1px solid %4; }")
-            .arg(rtl ? empty : filled, rtl ? filled : empty, rgb(QColor(Qt::white)), rgb(c.line)));
+                       "QSlider::handle:horizontal { width: 16px; margin: -8px 0; border-radius: 10px;"
+                       " background: %3; border: 2px solid %4; }"
+                       "QSlider::handle:horizontal:focus { border: 2px solid %5; }")
+            .arg(rtl ? empty : filled, rtl ? filled : empty, rgb(TimeSlider::knobColor(c)), rgb(c.base), rgb(c.ink)));
 }
 
 } // namespace
@@ -68,7 +70,15 @@ TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const Timing
     column->addWidget(slider_);
 
     connect(slider_, &QSlider::valueChanged, this, [this](int position) { positionReported(position); });
-    connect(slider_, &QSlider::sliderReleased, this, &TimeSlider::released);
+    // A stored value beyond the range already puts the knob at the end, so End or a drag
+    // there changes no value and reports nothing: the action itself reports its position.
+    connect(slider_, &QAbstractSlider::actionTriggered, this, [this] { positionReported(slider_->sliderPosition()); });
+    // A knob pressed and let go where it stood is a report too: a stored value beyond the
+    // range, shown at the end, is written then.
+    connect(slider_, &QSlider::sliderReleased, this, [this] {
+        positionReported(slider_->value());
+        emit released();
+    });
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { tint(slider_); });
     connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
         tint(slider_);
@@ -76,6 +86,15 @@ TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const Timing
     });
     refresh();
 }
+
+QColor TimeSlider::trackColor(const ThemeColors &colors)
+{
+    QColor c = colors.muted;
+    c.setAlphaF(0.75f);
+    return c;
+}
+
+QColor TimeSlider::knobColor(const ThemeColors &colors) { return colors.accent; }
 
 void TimeSlider::setTitle(const QString &title)
 {

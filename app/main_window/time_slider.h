@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/binding.h"
+#include "app/ui/theme.h"
 #include "core/timing_form.h"
 
 #include <QWidget>
@@ -33,6 +34,10 @@ public:
     // What the slider does when it reports a position: snap, then write when the value
     // differs from the stored one.
     void positionReported(double position);
+
+    // The unfilled track and the knob: both stand out at least 3:1 from the page.
+    static QColor trackColor(const ThemeColors &colors);
+    static QColor knobColor(const ThemeColors &colors);
 
 signals:
     // The user let go of the slider.

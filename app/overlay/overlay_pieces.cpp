@@ -70,7 +70,7 @@ OverlayLabel::OverlayLabel(AppFontFace face, double basePoints, ColorRole color,
     : ThemedLabel(QString(), face, basePoints * OverlayScale::of(parent), color, parent), face_(face),
       basePoints_(basePoints)
 {
-    setWordWrap(true);
+    setFlowing(true);
 }
 
 void OverlayLabel::setTextIfChanged(const QString &text)

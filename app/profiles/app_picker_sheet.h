@@ -9,6 +9,7 @@
 
 class AppTextField;
 class QListView;
+class ThemedLabel;
 class SoftButtonStyle;
 class AppPickerModel;
 
@@ -40,6 +41,9 @@ public:
     AppTextField *searchField() const { return search_; }
     QListView *list() const { return list_; }
     SoftButtonStyle *doneButton() const { return done_; }
+    ThemedLabel *heading() const { return heading_; }
+    // The line that stands in for an empty list.
+    ThemedLabel *emptyLine() const { return empty_; }
 
     static constexpr int kWidth = 500;
     static constexpr int kHeight = 620;
@@ -49,6 +53,7 @@ protected:
 
 private:
     void refreshTexts();
+    void refreshEmpty();
 
     Binding<QList<AllowedApp>> selection_;
     Catalog catalog_;
@@ -56,4 +61,7 @@ private:
     AppTextField *search_;
     QListView *list_;
     SoftButtonStyle *done_;
+    ThemedLabel *heading_;
+    ThemedLabel *empty_;
+    bool scanned_ = false;
 };

@@ -192,6 +192,7 @@ ProfileEditor::PermissionRequest ProfileEditor::defaultPermissionRequest()
 void ProfileEditor::buildNameCard()
 {
     nameField_ = new AppTextField(QString(), 17);
+    nameField_->setSingleLine(true);
     nameCard_ = new Card(QString(), kCardSpacing, FieldBox::around(nameField_, 46), this);
     stack_->addWidget(nameCard_);
     connect(nameField_, &QPlainTextEdit::textChanged, this, [this] {
@@ -231,13 +232,18 @@ void ProfileEditor::buildSitesCard()
     entry->setSpacing(10);
     domainField_ = new AppTextField(AppStrings::exampleDomain(), 17);
     domainField_->setLeftToRight(true);
+    domainField_->setSingleLine(true);
     domainField_->setOnSubmit([this] { addDomain(); });
     entry->addWidget(FieldBox::around(domainField_, 44, body), 1);
     addDomain_ = new SoftButtonStyle(QString(), body);
     entry->addWidget(addDomain_, 0, Qt::AlignVCenter);
     sitesCard_->bodyLayout()->addLayout(entry);
     connect(domainField_, &QPlainTextEdit::textChanged, this, [this] { newDomain_ = domainField_->text(); });
-    connect(addDomain_, &QPushButton::clicked, this, &ProfileEditor::addDomain);
+    connect(addDomain_, &QPushButton::clicked, this, [this] {
+        addDomain();
+        // The next domain is typed straight away, into the entry, not into the button.
+        domainField_->setFocus(Qt::OtherFocusReason);
+    });
 
     badDomainLabel_ = wrappingLabel(&ThemeColors::notice, body);
     badDomainLabel_->hide();

@@ -4,6 +4,7 @@
 #include "app/profiles/editor_parts.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/chip_button.h"
 #include "app/ui/page.h"
@@ -97,6 +98,11 @@ void ProfilesView::createProfile()
     selectedID_ = profile.id;
     data_.setProfiles(list);
     refresh();
+    // The first thing a new profile wants is a name: typing replaces the placeholder one.
+    if (editor_) {
+        editor_->nameField()->setFocus(Qt::OtherFocusReason);
+        editor_->nameField()->selectAll();
+    }
 }
 
 void ProfilesView::deleteSelectedProfile()

@@ -68,6 +68,9 @@ DailyChart::DailyChart(QWidget *parent) : QWidget(parent)
         itemRow->setSpacing(7);
         auto *swatch = new LegendSwatch(item);
         auto *label = new ThemedLabel(QString(), AppFontFace::regular, 15, &ThemeColors::ink, item);
+        // Long names give way with "…" rather than pushing the row past the chart.
+        label->setElided(true);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         itemRow->addWidget(swatch);
         itemRow->addWidget(label);
         row->addWidget(item);
@@ -153,7 +156,9 @@ void DailyChartCanvas::relayout()
 {
     const AppLanguage language = Appearance::shared().language();
     const QFontMetricsF fm(axisFont());
-    const QList<double> ticks = dailyChart::yTicks(chart_.maxMinutes());
+    // A scale only beside bars: an empty chart shows none.
+    const QList<double> ticks =
+        chart_.summary().segments.isEmpty() ? QList<double>{} : dailyChart::yTicks(chart_.maxMinutes());
     QStringList tickTexts;
     double axisWidth = 0;
     for (double tick : ticks) {
@@ -182,6 +187,14 @@ void DailyChartCanvas::relayout()
 }
 
 void DailyChartCanvas::resizeEvent(QResizeEvent *) { relayout(); }
+
+QStringList DailyChartCanvas::minuteLabels() const
+{
+    QStringList out;
+    for (const auto &label : minuteLabels_)
+        out << label.second;
+    return out;
+}
 
 void DailyChartCanvas::changeEvent(QEvent *event)
 {

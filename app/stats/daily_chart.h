@@ -30,6 +30,7 @@ public:
     QList<QString> legendNames() const { return legendNames_; }
     double maxMinutes() const { return maxMinutes_; }
     QWidget *legend() const { return legend_; }
+    const QList<ThemedLabel *> &legendLabels() const { return legendLabels_; }
     DailyChartCanvas *canvas() const { return canvas_; }
     const QTimeZone &zone() const { return zone_; }
 
@@ -71,6 +72,8 @@ public:
 
     // Recomputes the pixel geometry after a new summary, size or language.
     void relayout();
+    // The minute scale's labels as drawn, bottom to top.
+    QStringList minuteLabels() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

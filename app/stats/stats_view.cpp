@@ -17,6 +17,7 @@
 #include "app/ui/themed_label.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -123,36 +124,56 @@ void StatsView::buildConfirmation(QWidget *content)
     buttons->addWidget(confirmButton_, 0, Qt::AlignVCenter);
     buttons->addWidget(cancelButton_, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
+    clearFailure_ = new ThemedLabel(QString(), AppFontFace::medium, 15, &ThemeColors::notice, card);
+    clearFailure_->setWordWrap(true);
+    clearFailure_->hide();
     stack->addWidget(question_);
     stack->addWidget(detail_);
+    stack->addWidget(clearFailure_);
     stack->addLayout(buttons);
     card->hide();
     confirmation_ = card;
     static_cast<QVBoxLayout *>(content->layout())->addWidget(card);
 
     connect(confirmButton_, &QPushButton::clicked, this, [this] {
-        data_.clearHistory();
+        // A failed clear keeps the card open and says so; the statistics stay as they were.
+        const bool cleared = data_.clearHistory();
+        clearFailure_->setVisible(!cleared);
+        if (cleared)
+            setConfirmingReset(false);
+    });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] {
+        clearFailure_->hide();
         setConfirmingReset(false);
     });
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { setConfirmingReset(false); });
 }
 
 void StatsView::buildRestoreNotice(QWidget *content)
 {
     auto *card = new CardSurface(22, content);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(20, 10, 20, 10);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 10, 20, 10);
+    column->setSpacing(6);
+    auto *row = new QHBoxLayout;
     row->setSpacing(12);
     restoreText_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, card);
     restoreText_->setWordWrap(true);
     restoreButton_ = new SoftButtonStyle(QString(), card);
     row->addWidget(restoreText_, 1);
     row->addWidget(restoreButton_, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    restoreFailure_ = new ThemedLabel(QString(), AppFontFace::medium, 15, &ThemeColors::notice, card);
+    restoreFailure_->setWordWrap(true);
+    restoreFailure_->hide();
+    column->addWidget(restoreFailure_);
     card->hide();
     restoreNotice_ = card;
     static_cast<QVBoxLayout *>(content->layout())->addWidget(card);
 
-    connect(restoreButton_, &QPushButton::clicked, this, [this] { data_.restoreClearedHistory(); });
+    connect(restoreButton_, &QPushButton::clicked, this, [this] {
+        restoreFailure_->setVisible(!data_.restoreClearedHistory());
+        refreshFlags();
+    });
 }
 
 void StatsView::setPeriod(StatsPeriod period)
@@ -190,7 +211,15 @@ void StatsView::refreshFlags()
     clearButton_->setEnabled(!empty);
     static_cast<QGraphicsOpacityEffect *>(clearButton_->graphicsEffect())->setOpacity(empty ? 0.5 : 1.0);
     confirmation_->setVisible(isConfirmingReset_);
-    restoreNotice_->setVisible(!data_.clearedHistory().isEmpty() && !isConfirmingReset_);
+    // The notice speaks of cleared statistics only while the backup holds records the
+    // history lacks: after a failed clear or a half-finished restore it repeats the history.
+    QSet<QUuid> shown;
+    for (const SessionRecord &r : data_.history())
+        shown.insert(r.id);
+    bool cleared = false;
+    for (const SessionRecord &r : data_.clearedHistory())
+        cleared = cleared || !shown.contains(r.id);
+    restoreNotice_->setVisible(cleared && !isConfirmingReset_);
 }
 
 void StatsView::refreshTexts()
@@ -205,6 +234,8 @@ void StatsView::refreshTexts()
     confirmButton_->setLabel(s.clearStatsConfirm);
     cancelButton_->setLabel(s.cancel);
     statsPaint::setText(restoreText_, s.statsWereCleared);
+    statsPaint::setText(clearFailure_, s.statsClearFailed);
+    statsPaint::setText(restoreFailure_, s.statsRestoreFailed);
     restoreButton_->setLabel(s.restoreStats);
     tiles_[0]->setLabel(s.focusTime);
     tiles_[1]->setLabel(s.sessionsWord);

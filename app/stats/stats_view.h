@@ -43,6 +43,9 @@ public:
     SoftButtonStyle *clearButton() const { return clearButton_; }
     QWidget *resetConfirmation() const { return confirmation_; }
     QWidget *restoreNotice() const { return restoreNotice_; }
+    // The lines that say a clear or a restore failed, on the card where it was asked for.
+    ThemedLabel *clearFailure() const { return clearFailure_; }
+    ThemedLabel *restoreFailure() const { return restoreFailure_; }
     SoftButtonStyle *confirmButton() const { return confirmButton_; }
     QuietLinkStyle *cancelButton() const { return cancelButton_; }
     SoftButtonStyle *restoreButton() const { return restoreButton_; }
@@ -81,6 +84,8 @@ private:
     QuietLinkStyle *cancelButton_;
     QWidget *restoreNotice_;
     ThemedLabel *restoreText_;
+    ThemedLabel *clearFailure_;
+    ThemedLabel *restoreFailure_;
     SoftButtonStyle *restoreButton_;
     QList<StatTile *> tiles_;
     ThemedLabel *emptyLabel_;

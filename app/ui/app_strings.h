@@ -132,6 +132,8 @@ struct AppStrings {
     QString cancel;
     QString statsWereCleared;
     QString restoreStats;
+    QString statsClearFailed;
+    QString statsRestoreFailed;
     OneText focusedAmount;
     Count returnsAmount;
     QString listSeparator;
@@ -169,6 +171,9 @@ struct AppStrings {
     QString permissionNoAnswer;
     QString searchApps;
     QString done;
+    // The app picker's heading and its line when no app is listed.
+    QString appPickerTitle;
+    QString noAppsFound;
     QString thoughtBoxPrompt;
     // The thought hot key as the backdrop's box names it.
     QString thoughtKeyHint;

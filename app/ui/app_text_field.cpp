@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -38,7 +39,9 @@ AppTextField::AppTextField(const QString &placeholder, double size, QWidget *par
     setWordWrapMode(kWrapMode);
     setTabChangesFocus(true);
     setUndoRedoEnabled(true);
-    document()->setDocumentMargin(0);
+    // The margin keeps the caret inside the viewport at either edge; the viewport's own
+    // margins take it back from the insets above and below.
+    document()->setDocumentMargin(kCaretRoom);
     setAttribute(Qt::WA_InputMethodEnabled);
 
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -134,7 +137,7 @@ void AppTextField::configure()
         const QFontMetricsF m(AppFonts::font(AppFontFace::regular, size_));
         lift = std::clamp(int(std::lround(lineHeight() / 2.0 - (m.ascent() - m.capHeight() / 2))), 0, inset);
     }
-    setViewportMargins(0, inset + lift, 0, inset - lift);
+    setViewportMargins(0, inset + lift - kCaretRoom, 0, inset - lift);
 
     if (composing_) {
         // Relaying out the stored text now would disturb the composition; the font and
@@ -171,7 +174,7 @@ int AppTextField::lineHeight() const
 int AppTextField::heightForWidth(int width) const
 {
     const QFont f = AppFonts::font(AppFontFace::regular, size_);
-    const double lineWidth = std::max(width, 1);
+    const double lineWidth = std::max(width - 2 * kCaretRoom, 1);
     QTextOption option = document()->defaultTextOption();
     option.setWrapMode(kWrapMode);
     // Measured the way the field lays out its blocks: line by line, leading included.
@@ -230,7 +233,7 @@ bool AppTextField::event(QEvent *event)
 void AppTextField::keyPressEvent(QKeyEvent *event)
 {
     if (isReturn(event)) {
-        if (event->modifiers() & Qt::ShiftModifier) {
+        if ((event->modifiers() & Qt::ShiftModifier) && !singleLine_) {
             insertPlainText(QStringLiteral("\n"));
         } else if (onSubmit_) {
             onSubmit_();
@@ -248,6 +251,21 @@ void AppTextField::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void AppTextField::insertFromMimeData(const QMimeData *source)
+{
+    if (!singleLine_ || !source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // Every kind of line break, a Windows pair counted once, becomes one space.
+    QString text = source->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar breakChar : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator),
+                                  QChar(u'\v'), QChar(u'\f'), QChar(0x85)})
+        text.replace(breakChar, QLatin1Char(' '));
+    insertPlainText(text);
 }
 
 void AppTextField::inputMethodEvent(QInputMethodEvent *event)
@@ -282,8 +300,8 @@ void AppTextField::paintEvent(QPaintEvent *event)
     QTextOption option(Qt::AlignTop | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     option.setTextDirection(dir);
     option.setWrapMode(kWrapMode);
-    const QPointF origin = contentOffset();
-    p.drawText(QRectF(origin.x(), origin.y(), viewport()->width() - 2 * origin.x(),
-                      viewport()->height() - origin.y()),
+    // Where typed text would start: the caret's line, inside the side margins.
+    const double top = cursorRect(QTextCursor(document())).top();
+    p.drawText(QRectF(kCaretRoom, top, viewport()->width() - 2 * kCaretRoom, viewport()->height() - top),
                placeholder_, option);
 }

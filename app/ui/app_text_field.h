@@ -11,7 +11,10 @@ class QTimer;
 // is otherwise left to the window. Tab and Shift+Tab move the focus and never insert a
 // tab. The text runs right to left in Persian unless the field is forced left to
 // right. No background and no border: the caller boxes it and pads it sideways; the
-// field adds 0.4 x the font size above and below the text.
+// field adds 0.4 x the font size above and below the text, and keeps room at both sides
+// for the caret, which stands past the last letter at the right edge in right-to-left
+// text. A single-line field never takes a line break: Shift+Return inserts none, and
+// pasted line breaks become spaces.
 class AppTextField : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -33,6 +36,9 @@ public:
 
     // Takes the keyboard focus 0.1 s later, if the field is then in a window.
     void setFocusOnAppear(bool focus);
+
+    bool isSingleLine() const { return singleLine_; }
+    void setSingleLine(bool single) { singleLine_ = single; }
     bool focusOnAppear() const { return focusOnAppear_; }
 
     void setOnSubmit(std::function<void()> action) { onSubmit_ = std::move(action); }
@@ -52,6 +58,8 @@ public:
     // The font's default line height and the vertical inset.
     int lineHeight() const;
     double verticalInset() const { return 0.4 * size_; }
+    // Room kept at each side so a caret at either edge is drawn whole.
+    static constexpr int kCaretRoom = 2;
 
     static constexpr int kDefaultWidth = 240;
 
@@ -61,6 +69,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void configure();
@@ -70,6 +79,7 @@ private:
     double size_;
     bool forceLeftToRight_ = false;
     bool focusOnAppear_ = false;
+    bool singleLine_ = false;
     bool composing_ = false;
     bool configurePending_ = false;
     std::function<void()> onSubmit_;

@@ -348,7 +348,7 @@ void ClearTextButtonStyle::paintEvent(QPaintEvent *)
     if (isDown())
         p.setOpacity(0.75);
     paintLabel(p);
-    drawFocusRing(p, shape());
+    drawFocusRing(p, focusShape());
 }
 
 void ClearTextButtonStyle::paintLabel(QPainter &p)

@@ -133,4 +133,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     // By default: the text in the button's own font and text colour.
     virtual void paintLabel(QPainter &p);
+    // The outline of the keyboard focus ring: the button's shape unless its look is rounder.
+    virtual QPainterPath focusShape() const { return shape(); }
 };

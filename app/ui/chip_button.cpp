@@ -11,6 +11,7 @@ ChipButton::ChipButton(const QString &title, bool isSelected, std::function<void
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    AccessibleChoice::adopt(this);
 }
 
 void ChipButton::setSelected(bool selected)
@@ -20,6 +21,7 @@ void ChipButton::setSelected(bool selected)
     selected_ = selected;
     updateGeometry();
     update();
+    AccessibleChoice::notifyChosenChanged(this);
 }
 
 StyledButton::Look ChipButton::look() const

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/ui/button_styles.h"
+#include "app/ui/choice_accessible.h"
 
 #include <functional>
 
 // A capsule-shaped choice: filled with ink when selected, outlined when not. Its user
 // decides the selection; a click only runs the action.
-class ChipButton : public ClearTextButtonStyle {
+class ChipButton : public ClearTextButtonStyle, public AccessibleChoice {
     Q_OBJECT
 public:
     ChipButton(const QString &title, bool isSelected, std::function<void()> action = {},
@@ -14,6 +15,9 @@ public:
 
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
+
+    QString choiceTitle() const override { return label(); }
+    bool isChosen() const override { return selected_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -15,6 +15,9 @@ public:
     Page(const QString &title, const QString &subtitle, QWidget *content, QWidget *footer = nullptr,
          QWidget *parent = nullptr);
 
+    // Gives a vertical scroll bar the program's thin themed handle, in every theme.
+    static void styleScrollBar(QScrollBar *bar);
+
     void setTitle(const QString &title);
     void setSubtitle(const QString &subtitle);
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/app_fonts.h"
 #include "app/ui/appearance.h"
+#include "app/ui/choice_accessible.h"
 #include "app/ui/theme.h"
 
 #include <QFontMetricsF>
@@ -23,6 +24,29 @@ QPainterPath capsule(const QRectF &r)
     path.addRoundedRect(r, radius, radius);
     return path;
 }
+
+// Stands for one segment among the bar's accessible children. The bar draws it and takes
+// its clicks and keys; pressed through a screen reader it presses its segment.
+class SegmentChoice : public QAbstractButton, public AccessibleChoice {
+public:
+    SegmentChoice(SegmentedBar *bar, int index) : QAbstractButton(bar), bar_(bar), index_(index)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(this, &QAbstractButton::clicked, bar, [bar, index] { bar->press(index); });
+        AccessibleChoice::adopt(this);
+    }
+
+    QString choiceTitle() const override { return bar_->title(index_); }
+    bool isChosen() const override { return bar_->isSelected(index_); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+
+private:
+    SegmentedBar *bar_;
+    int index_;
+};
 
 } // namespace
 
@@ -63,6 +87,25 @@ int SegmentedBar::segmentAt(const QPointF &pos) const
     return -1;
 }
 
+void SegmentedBar::buildSegments()
+{
+    for (int i = int(segments_.size()); i < count_; ++i)
+        segments_ << new SegmentChoice(this, i);
+    placeSegments();
+}
+
+void SegmentedBar::placeSegments()
+{
+    for (int i = 0; i < int(segments_.size()); ++i)
+        segments_[i]->setGeometry(segmentRect(i).toAlignedRect());
+}
+
+void SegmentedBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSegments();
+}
+
 void SegmentedBar::press(int index)
 {
     if (index < 0 || index >= count_)
@@ -80,6 +123,13 @@ void SegmentedBar::refresh()
     const QString name = titles.join(QStringLiteral(", "));
     if (accessibleName() != name)
         setAccessibleName(name);
+    const int selected = selectedIndex();
+    if (selected != announced_) {
+        for (int i : {announced_, selected})
+            if (i >= 0 && i < int(segments_.size()))
+                AccessibleChoice::notifyChosenChanged(segments_[i]);
+        announced_ = selected;
+    }
     updateGeometry();
     update();
 }
@@ -170,8 +220,10 @@ void SegmentedBar::keyPressEvent(QKeyEvent *event)
 
 void SegmentedBar::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        placeSegments();
         update();
+    }
     QWidget::changeEvent(event);
 }
 

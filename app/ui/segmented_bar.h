@@ -3,6 +3,7 @@
 #include "app/ui/binding.h"
 #include "app/ui/themed_label.h"
 
+#include <QAbstractButton>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -25,6 +26,7 @@ public:
         bar->title_ = [options, title](int i) { return title(options.at(i)); };
         bar->isSelected_ = [options, get = selection.get](int i) { return options.at(i) == get(); };
         bar->select_ = [options, set = selection.set](int i) { set(options.at(i)); };
+        bar->buildSegments();
         bar->refresh();
         return bar;
     }
@@ -36,6 +38,8 @@ public:
     int selectedIndex() const;
     // Where segment `index` is drawn (and takes clicks), in widget coordinates.
     QRectF segmentRect(int index) const;
+    // The invisible button that stands for segment `index` to screen readers.
+    QAbstractButton *segmentButton(int index) const { return segments_.value(index); }
     // Presses a segment as a click does.
     void press(int index);
     void refresh();
@@ -53,13 +57,18 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     explicit SegmentedBar(QWidget *parent);
     int segmentAt(const QPointF &pos) const;
+    void buildSegments();
+    void placeSegments();
 
     int count_ = 0;
     int pressed_ = -1;
+    int announced_ = -1;
+    QList<QAbstractButton *> segments_;
     std::function<QString(int)> title_;
     std::function<bool(int)> isSelected_;
     std::function<void(int)> select_;

@@ -3,6 +3,77 @@
 #include "app/ui/appearance.h"
 
 #include <QEvent>
+#include <QStyle>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Leading of Latin lines as a share of the font size.
+constexpr double kLatinLineHeight = 1.3;
+
+bool hasRightToLeftScript(const QString &text)
+{
+    for (const QChar ch : text) {
+        const QChar::Direction d = ch.direction();
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
+bool isSpace(QChar ch) { return ch.isSpace() && ch != QChar(QChar::Nbsp); }
+
+// Where one paragraph breaks at a width: start and length of each line, trailing spaces
+// left off. Words wider than the line break inside themselves.
+QList<std::pair<int, int>> breaks(const QString &paragraph, const QFont &font, Qt::LayoutDirection direction, double width)
+{
+    QList<std::pair<int, int>> out;
+    if (paragraph.isEmpty()) {
+        out.append({0, 0});
+        return out;
+    }
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        int length = line.textLength();
+        while (length > 0 && isSpace(paragraph.at(line.textStart() + length - 1)))
+            --length;
+        out.append({line.textStart(), length});
+    }
+    layout.endLayout();
+    return out;
+}
+
+// The width a line of text takes as drawn alone.
+double naturalLineWidth(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    double width = 0;
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        width = line.naturalTextWidth();
+    }
+    layout.endLayout();
+    return width;
+}
+
+} // namespace
 
 ThemedLabel::ThemedLabel(const QString &text, AppFontFace face, double points, ColorRole color,
                          QWidget *parent)
@@ -57,18 +128,190 @@ void ThemedLabel::applyAlignment()
     setAlignment(a);
 }
 
+void ThemedLabel::setFlowing(bool flowing)
+{
+    if (flowing_ == flowing)
+        return;
+    flowing_ = flowing;
+    setWordWrap(true);
+    heights_.clear();
+    heightKey_ = {};
+    updateGeometry();
+    update();
+}
+
+double ThemedLabel::flowLineHeight() const
+{
+    const QFontMetricsF m(font());
+    if (hasRightToLeftScript(text()))
+        return std::ceil(m.lineSpacing());
+    return std::ceil(std::min(m.lineSpacing(), kLatinLineHeight * font().pixelSize()));
+}
+
+QList<ThemedLabel::FlowLine> ThemedLabel::flowLines(int width) const
+{
+    QList<FlowLine> out;
+    const QFont f = font();
+    const Qt::LayoutDirection direction = layoutDirection();
+    const double available = std::max(1, width);
+    const double lineHeight = flowLineHeight();
+    const QStringList paragraphs = text().split(QLatin1Char('\n'));
+
+    // Balanced: the narrowest width that still needs no more lines than the full one,
+    // so the lines come out even and the last one is not a lone word.
+    const auto lineCount = [&](double w) {
+        qsizetype n = 0;
+        for (const QString &p : paragraphs)
+            n += breaks(p, f, direction, w).size();
+        return n;
+    };
+    const qsizetype fullCount = lineCount(available);
+    double low = available / 2, high = available;
+    if (fullCount > 1 && lineCount(low) > fullCount) {
+        for (int step = 0; step < 10 && high - low > 1; ++step) {
+            const double middle = (low + high) / 2;
+            (lineCount(middle) > fullCount ? low : high) = middle;
+        }
+    } else if (fullCount > 1) {
+        high = low;
+    }
+    const double flowWidth = fullCount > 1 ? high : available;
+
+    double y = 0;
+    for (const QString &p : paragraphs) {
+        for (const auto &[start, length] : breaks(p, f, direction, flowWidth)) {
+            const QString line = p.mid(start, length);
+            out.append({line, QRectF(0, y, naturalLineWidth(line, f, direction), lineHeight)});
+            y += lineHeight;
+        }
+    }
+    // Aligned within the full width, as the label's alignment says.
+    const Qt::Alignment a = QStyle::visualAlignment(direction, alignment());
+    for (FlowLine &line : out) {
+        if (a & Qt::AlignRight)
+            line.rect.moveLeft(available - line.rect.width());
+        else if (a & Qt::AlignHCenter)
+            line.rect.moveLeft((available - line.rect.width()) / 2);
+    }
+    return out;
+}
+
+void ThemedLabel::setElided(bool elided)
+{
+    if (elided_ == elided)
+        return;
+    elided_ = elided;
+    updateGeometry();
+    update();
+}
+
+QString ThemedLabel::shownText() const
+{
+    if (!elided_)
+        return text();
+    return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize ThemedLabel::sizeHint() const
+{
+    if (!flowing_)
+        return QLabel::sizeHint();
+    double widest = 0;
+    for (const QString &p : text().split(QLatin1Char('\n')))
+        widest = std::max(widest, naturalLineWidth(p, font(), layoutDirection()));
+    const QMargins m = contentsMargins();
+    const int width = int(std::ceil(widest)) + m.left() + m.right();
+    return {width, heightForWidth(width)};
+}
+
+QSize ThemedLabel::minimumSizeHint() const
+{
+    if (elided_) {
+        const QSize full = QLabel::minimumSizeHint();
+        const QMargins m = contentsMargins();
+        const int ellipsis = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QStringLiteral("…"))));
+        return {std::min(full.width(), 2 * ellipsis + m.left() + m.right()), full.height()};
+    }
+    if (!flowing_)
+        return QLabel::minimumSizeHint();
+    // Any word can break, so a few letters' width is enough.
+    const QMargins m = contentsMargins();
+    const int width = std::min(sizeHint().width(), 4 * font().pixelSize() + m.left() + m.right());
+    return {width, heightForWidth(width)};
+}
+
+void ThemedLabel::paintEvent(QPaintEvent *event)
+{
+    if (elided_ && shownText() != text()) {
+        // Cut where the text ends, reading in the text's own direction: a Persian name
+        // keeps its beginning at the right, with "…" to its left.
+        const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.setLayoutDirection(direction);
+        QTextOption option(QStyle::visualAlignment(direction, Qt::AlignLeading) | Qt::AlignVCenter);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(direction);
+        p.drawText(QRectF(contentsRect()), shownText(), option);
+        return;
+    }
+    if (!flowing_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QRect area = contentsRect();
+    const QList<FlowLine> lines = flowLines(area.width());
+    const double height = lines.isEmpty() ? 0 : lines.last().rect.bottom();
+    double top = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        top += (area.height() - height) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        top += area.height() - height;
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    const QFontMetricsF m(font());
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(layoutDirection());
+    for (const FlowLine &line : lines) {
+        // The letters' middle sits in the middle of the line, whatever its height.
+        const QRectF r = line.rect.translated(area.left(), top);
+        const double baseline = r.top() + (r.height() + m.capHeight()) / 2;
+        QTextLayout layout(line.text, font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine l = layout.createLine();
+        if (!l.isValid()) {
+            layout.endLayout();
+            continue;
+        }
+        l.setLineWidth(r.width() + 1);
+        layout.endLayout();
+        layout.draw(&p, QPointF(r.left(), baseline - l.ascent()));
+    }
+}
+
 int ThemedLabel::heightForWidth(int width) const
 {
     if (!wordWrap())
         return QLabel::heightForWidth(width);
-    HeightKey key{text(), font(), contentsMargins(), margin(), indent()};
+    HeightKey key{text(), font(), contentsMargins(), margin(), indent(), layoutDirection()};
     if (!(key == heightKey_)) {
         heightKey_ = std::move(key);
         heights_.clear();
     }
     if (const std::optional<int> kept = heights_.find(width))
         return *kept;
-    const int height = QLabel::heightForWidth(width);
+    int height = 0;
+    if (flowing_) {
+        const QMargins m = contentsMargins();
+        const QList<FlowLine> lines = flowLines(width - m.left() - m.right());
+        height = int(std::ceil(lines.isEmpty() ? 0 : lines.last().rect.bottom())) + m.top() + m.bottom();
+    } else {
+        height = QLabel::heightForWidth(width);
+    }
     heights_.keep(width, height);
     return height;
 }

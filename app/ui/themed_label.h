@@ -6,6 +6,8 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QList>
+#include <QRectF>
 #include <QMargins>
 
 // A label of outside or localized text in one of the program's faces, coloured by a
@@ -34,8 +36,36 @@ public:
     // anything that shapes the text changes.
     int heightForWidth(int width) const override;
 
+    // Flowing text wraps as running text should: a word wider than the line breaks inside
+    // itself, lines are balanced so the last is not left with one short word, a line's
+    // trailing space takes no part in its alignment, and text without right-to-left
+    // script gets the tighter line height Latin letters want (the face's own spacing is
+    // made for Persian). Sets word wrap.
+    void setFlowing(bool flowing);
+    bool isFlowing() const { return flowing_; }
+
+    // One laid-out line of flowing text: its text without trailing spaces, where it
+    // starts and how wide its letters run, in contents coordinates.
+    struct FlowLine {
+        QString text;
+        QRectF rect;
+    };
+    QList<FlowLine> flowLines(int width) const;
+
+    // A one-line label that may be narrower than its text and then ends it with "…" at
+    // the end of the text's own reading direction.
+    void setElided(bool elided);
+    // The text as drawn at the label's current width.
+    QString shownText() const;
+    // The height of one line of flowing text in this label's font.
+    double flowLineHeight() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyTheme();
@@ -48,11 +78,14 @@ private:
         QMargins contents;
         int margin = 0;
         int indent = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
         bool operator==(const HeightKey &) const = default;
     };
     mutable HeightKey heightKey_;
     mutable HeightsByWidth heights_;
 
+    bool flowing_ = false;
+    bool elided_ = false;
     ColorRole color_;
     Qt::Alignment logical_ = Qt::AlignLeading | Qt::AlignVCenter;
 };

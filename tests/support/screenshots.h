@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class AppData;
 class QWidget;
 
 namespace screenshots {
@@ -23,5 +24,18 @@ void saveAllLooks(QWidget *widget, const QString &name);
 
 // Applies a language and a theme through the one writer of the appearance state.
 void applyLook(AppLanguage language, ColorTheme theme);
+
+// Lets every window finish the layouts that a change set off, however many passes the
+// requests take, so a picture shows what a user would see.
+void settle();
+
+// As a user chooses them: written to the stored settings (which the settings page shows),
+// then applied.
+void applyLook(AppData &data, AppLanguage language, ColorTheme theme);
+
+// saveAllLooks() for a widget whose pages show the stored settings, with `prepare` run
+// before each picture (a menu sizes itself to its texts). The appearance and the stored
+// settings are put back to Persian and dusk afterwards.
+void saveAllLooks(QWidget *widget, const QString &name, AppData *data, const std::function<void()> &prepare = {});
 
 } // namespace screenshots

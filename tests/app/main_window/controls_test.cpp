@@ -1,13 +1,19 @@
 #include "app/main_window/mode_switch.h"
 #include "app/main_window/plan_preview.h"
 #include "app/main_window/tab_rail.h"
+#include "app/ui/app_fonts.h"
+#include "app/ui/chip_button.h"
 #include "app/ui/segmented_bar.h"
 #include "app/ui/symbols.h"
 #include "tests/support/screenshots.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <functional>
+#include <ostream>
 #include <QTest>
 
 namespace {
@@ -156,4 +162,116 @@ TEST(Symbols, AnUnknownNameDrawsADotNotNothing)
     Symbols::paint(p, QRectF(0, 0, 32, 32), QStringLiteral("no.such.symbol.anywhere"), Qt::black);
     p.end();
     EXPECT_GT(qAlpha(canvas.pixel(16, 16)), 0);
+}
+
+// --- Choices for screen readers ---------------------------------------------------------
+
+namespace {
+
+// Where a screen reader finds a button: its role, name and checked state.
+struct Heard {
+    QAccessible::Role role;
+    QString name;
+    bool checkable;
+    bool checked;
+
+    bool operator==(const Heard &) const = default;
+};
+
+Heard heard(QAccessibleInterface *i)
+{
+    return {i->role(), i->text(QAccessible::Name), bool(i->state().checkable), bool(i->state().checked)};
+}
+
+std::ostream &operator<<(std::ostream &out, const Heard &h)
+{
+    return out << int(h.role) << " '" << h.name.toStdString() << "' checkable=" << h.checkable << " checked=" << h.checked;
+}
+
+} // namespace
+
+TEST_F(SegmentedBarTest, EachSegmentIsAnAccessibleButtonWithItsChosenState)
+{
+    make({Period::today, Period::week, Period::month}, 300);
+    QAccessibleInterface *whole = QAccessible::queryAccessibleInterface(bar.get());
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->childCount(), 3);
+    const auto segments = [&] {
+        QList<Heard> out;
+        for (int i = 0; i < whole->childCount(); ++i)
+            out << heard(whole->child(i));
+        return out;
+    };
+    EXPECT_EQ(segments(), (QList<Heard>{{QAccessible::Button, QStringLiteral("P0"), true, false},
+                                        {QAccessible::Button, QStringLiteral("P1"), true, true},
+                                        {QAccessible::Button, QStringLiteral("P2"), true, false}}));
+    // Each segment stands where it is drawn.
+    EXPECT_TRUE(whole->child(2)->rect().contains(bar->mapToGlobal(bar->segmentRect(2).center().toPoint())));
+
+    // Pressed through the screen reader, a segment chooses its option.
+    QAccessibleInterface *last = whole->child(2);
+    ASSERT_NE(last->actionInterface(), nullptr);
+    last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(value, Period::month);
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(whole->child(2)->state().checked);
+    EXPECT_FALSE(whole->child(1)->state().checked);
+    // The bar alone takes the keyboard focus.
+    EXPECT_FALSE(whole->child(0)->state().focusable);
+}
+
+TEST(AccessibleChoices, ChipsAndTabsAreButtonsNamedByTheirTitleWithTheirChosenState)
+{
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+    ChipButton chip(QStringLiteral("R&D"), false);
+    RailButton tab(MainTab::stats);
+    struct Case {
+        QAbstractButton *button;
+        std::function<void(bool)> choose;
+        QString name;
+    };
+    const QList<Case> cases{
+        {&chip, [&](bool on) { chip.setSelected(on); }, QStringLiteral("R&D")},
+        {&tab, [&](bool on) { tab.setSelected(on); }, mainTab::title(MainTab::stats)},
+    };
+    for (const Case &c : cases) {
+        QAccessibleInterface *i = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ(heard(i), (Heard{QAccessible::Button, c.name, true, false}));
+        c.choose(true);
+        EXPECT_EQ(heard(i), (Heard{QAccessible::Button, c.name, true, true}));
+        // Its owner decides the choice: a press through the screen reader only clicks.
+        int clicks = 0;
+        QObject::connect(c.button, &QAbstractButton::clicked, [&] { ++clicks; });
+        i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(clicks, 1);
+        EXPECT_TRUE(i->state().checked);
+    }
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+}
+
+TEST(RailTitle, ALongTitleShrinksJustEnoughToFitDownToSeventyPercent)
+{
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+    RailButton button(MainTab::stats);
+    const double room = RailButton::kWidth - 4;
+    const QFont full = AppFonts::font(AppFontFace::regular, 13);
+    int shrunk = 0;
+    for (int length = 4; length <= 22; ++length) {
+        const QString title = QStringLiteral("Statistikenübersicht").left(length);
+        button.setLabel(title);
+        const double width = QFontMetricsF(full).horizontalAdvance(title);
+        const double drawn = width * button.titlePointSize() / 13;
+        if (width <= room) {
+            EXPECT_DOUBLE_EQ(button.titlePointSize(), 13) << title.toStdString();
+        } else if (width * 0.7 <= room) {
+            // Not a whole step smaller than it must be: the title fills its room.
+            EXPECT_NEAR(drawn, room, 0.5) << title.toStdString();
+            ++shrunk;
+        } else {
+            EXPECT_DOUBLE_EQ(button.titlePointSize(), 13 * 0.7) << title.toStdString();
+        }
+    }
+    EXPECT_GT(shrunk, 2);
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
 }

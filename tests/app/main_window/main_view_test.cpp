@@ -243,16 +243,15 @@ TEST_F(MainViewTest, ScreenshotsOfEveryTab)
     window.resize(980, 820);
     window.show();
     for (AppLanguage language : appLanguage::allCases()) {
-        screenshots::applyLook(language, ColorTheme::dusk);
+        screenshots::applyLook(*data, language, ColorTheme::dusk);
         for (MainTab tab : mainTab::allCases()) {
             content->select(tab);
             flushDeletes();
-            QCoreApplication::processEvents();
             screenshots::save(&window, QStringLiteral("main-window-%1-%2")
                                            .arg(appLanguage::rawValue(language))
                                            .arg(int(tab)));
         }
     }
     content->select(MainTab::start);
-    screenshots::saveAllLooks(&window, QStringLiteral("main-window-start"));
+    screenshots::saveAllLooks(&window, QStringLiteral("main-window-start"), data.get());
 }

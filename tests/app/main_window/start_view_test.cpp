@@ -7,6 +7,7 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/chip_button.h"
 #include "app/ui/segmented_bar.h"
+#include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 #include "tests/app/main_window/main_window_fixture.h"
 
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <cmath>
+#include <functional>
 #include <QWheelEvent>
 
 using namespace mainwindow_test;
@@ -125,6 +128,107 @@ TEST_F(StartViewTest, OpeningThePageWritesNothingAndShowsStoredValuesAsTheyAre)
     drag(v->sliders()[0], {100});
     EXPECT_EQ(profile(0).pomodoro.workMinutes, 100);
     EXPECT_EQ(profile(0).pomodoro.shortBreakMinutes, 23);
+}
+
+TEST_F(StartViewTest, EndOrADragToTheEndWritesAStoredValueBeyondTheRange)
+{
+    const QList<std::function<void(QSlider *)>> actions{
+        [](QSlider *s) { QTest::keyClick(s, Qt::Key_End); },
+        [](QSlider *s) {
+            s->setSliderDown(true);
+            s->setSliderPosition(s->maximum());
+            s->setSliderDown(false);
+        },
+    };
+    for (const auto &act : actions) {
+        QList<Profile> list = useProfiles({QStringLiteral("Odd")});
+        list[0].pomodoro.workMinutes = 200;
+        data->setProfiles(list);
+        auto v = makeView();
+        QSlider *slider = v->sliders()[0]->slider();
+        ASSERT_EQ(slider->value(), slider->maximum());
+        act(slider);
+        EXPECT_EQ(profile(0).pomodoro.workMinutes, 120);
+        EXPECT_EQ(v->sliders()[0]->valueText(), QStringLiteral("2 hr"));
+    }
+}
+
+TEST_F(StartViewTest, SliderColoursStandOutThreeToOneInEveryTheme)
+{
+    // Relative luminance and contrast ratio as the accessibility guidelines define them.
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto over = [](const QColor &top, const QColor &bottom) {
+        const double a = top.alphaF();
+        return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)), float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                                float(top.blueF() * a + bottom.blueF() * (1 - a)));
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (ColorTheme theme : colorTheme::allCases()) {
+        const ThemeColors c = Theme::colors(theme);
+        // The page is the theme's base, lit by its two glows.
+        for (const QColor &page : {c.base, c.glowA, c.glowB}) {
+            EXPECT_GE(contrast(over(TimeSlider::trackColor(c), page), page), 3.0) << colorTheme::rawValue(theme).toStdString();
+            EXPECT_GE(contrast(over(TimeSlider::knobColor(c), page), page), 3.0) << colorTheme::rawValue(theme).toStdString();
+            EXPECT_GE(contrast(c.accent, page), 3.0) << colorTheme::rawValue(theme).toStdString();
+        }
+    }
+}
+
+TEST_F(StartViewTest, TabGoesInReadingOrderWithNoEmptyStopsAndAFocusedSliderShowsIt)
+{
+    useProfiles({QStringLiteral("A"), QStringLiteral("B")});
+    auto v = makeView();
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    // Timings off their defaults, so Reset can be pressed.
+    drag(v->sliders()[0], {40});
+    QCoreApplication::processEvents();
+
+    QList<QWidget *> expected{v->goalField()};
+    for (ChipButton *chip : v->chipBar()->chips())
+        expected << chip;
+    for (TimeSlider *slider : v->sliders())
+        expected << slider->slider();
+    expected << v->startButton() << v->resetButton() << v->preview()->modeSwitch();
+    ASSERT_TRUE(v->resetButton()->isEnabled());
+
+    v->goalField()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> stops{QApplication::focusWidget()};
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    expected << v->goalField(); // and round again
+    EXPECT_EQ(stops, expected);
+
+    // The knob of a focused slider looks different from an unfocused one.
+    QSlider *slider = v->sliders()[1]->slider();
+    v->goalField()->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = slider->grab().toImage();
+    slider->setFocus(Qt::TabFocusReason);
+    const QImage focused = slider->grab().toImage();
+    EXPECT_NE(unfocused, focused);
+}
+
+TEST_F(StartViewTest, OnATallPageTheTwoColumnsAreCentredAgainstEachOther)
+{
+    useProfiles({QStringLiteral("A")});
+    auto v = makeView();
+    v->resize(1000, 1600);
+    QCoreApplication::processEvents();
+    // What each column shows, in the page's coordinates.
+    const auto content = [&](QWidget *w) { return QRect(w->mapTo(v.get(), w->childrenRect().topLeft()), w->childrenRect().size()); };
+    const QRect form = content(v->formColumn()), preview = content(v->preview());
+    EXPECT_NEAR(form.center().y(), preview.center().y(), 3);
+    // The row stands at the top of the page, under its 34-point margin.
+    EXPECT_EQ(std::min(form.top(), preview.top()), 34);
+    screenshots::save(v.get(), QStringLiteral("start-page-tall"));
 }
 
 TEST_F(StartViewTest, ChipsChooseTheProfileAndKeepTheGoal)

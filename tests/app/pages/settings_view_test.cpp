@@ -279,7 +279,13 @@ TEST_F(SettingsViewTest, TypedCommandsRunAsProgramAndArgumentsNeverThroughAShell
 TEST_F(SettingsViewTest, Screenshots)
 {
     auto page = openPage();
-    screenshots::saveAllLooks(page.get(), QStringLiteral("settings"));
+    // Each picture shows the page as a user who chose that language and theme sees it:
+    // the language bar marks the language its texts are in.
+    screenshots::saveAllLooks(page.get(), QStringLiteral("settings"), data.get(), [&] {
+        EXPECT_EQ(page->languageBar()->selectedIndex(), index(Appearance::shared().language()));
+        EXPECT_EQ(page->languageBar()->title(page->languageBar()->selectedIndex()),
+                  appLanguage::nativeName(Appearance::shared().language()));
+    });
 }
 
 } // namespace

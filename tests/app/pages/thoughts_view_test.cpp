@@ -11,6 +11,7 @@
 #include "app/ui/page.h"
 #include "app/ui/themed_label.h"
 #include "core/json_store.h"
+#include "app/ui/theme.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/screenshots.h"
 
@@ -312,6 +313,33 @@ TEST_F(ThoughtsViewTest, DeleteSendsOneDeletionAndTheRowGoes)
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(page->list()->count(), 1);
     EXPECT_EQ(page->list()->rowAt(0)->thought().text, QStringLiteral("keep"));
+}
+
+TEST_F(ThoughtsViewTest, TheFocusRingOfTheDoneToggleIsRound)
+{
+    data->setThoughts({makeThought(QStringLiteral("one"), 1), makeThought(QStringLiteral("two"), 2)});
+    auto page = openPage();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ThoughtDoneToggle *toggle = page->list()->rowAt(1)->doneToggle();
+    // Deleting a row moves the focus on as the Tab key does.
+    toggle->setFocus(Qt::TabFocusReason);
+    const QImage picture = toggle->grab().toImage();
+    const QColor accent = Theme::current().accent;
+    const auto isAccent = [&](int x, int y) {
+        const QColor c = picture.pixelColor(x, y);
+        return c.alpha() > 100 && std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) + std::abs(c.blue() - accent.blue()) < 90;
+    };
+    // No square: the corners stay clear...
+    const int w = picture.width() - 1, h = picture.height() - 1;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(w, 0), QPoint(w - 1, 1), QPoint(0, h), QPoint(w, h)})
+        EXPECT_FALSE(isAccent(corner.x(), corner.y())) << corner.x() << "," << corner.y();
+    // ...while a ring runs round the mark.
+    const int middle = picture.height() / 2;
+    bool ring = false;
+    for (int x = 0; x < picture.width() / 2 - int(ThoughtDoneToggle::kMarkRadius); ++x)
+        ring = ring || isAccent(x, middle);
+    EXPECT_TRUE(ring);
 }
 
 // ---------------------------------------------------------------- texts

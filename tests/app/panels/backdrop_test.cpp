@@ -209,6 +209,8 @@ TEST_F(BackdropTest, Screenshots)
     phone->set(PhoneLink::LockState::needsSetup);
     QWidget *primary = backdrop.windows().first();
     screenshots::saveAllLooks(primary, QStringLiteral("backdrop"));
+    // saveAllLooks() went back to Persian: the picture's name promises English.
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
     screenshots::save(backdrop.windows().at(1), QStringLiteral("backdrop-second-screen-en"));
     // The 800-point screen holds the whole column too.
     screenshots::applyLook(AppLanguage::german, ColorTheme::aurora);

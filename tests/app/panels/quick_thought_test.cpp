@@ -133,6 +133,8 @@ TEST_F(QuickThoughtTest, Screenshots)
     panel.show();
     screenshots::saveAllLooks(panel.window(), QStringLiteral("quick-thought-empty"));
     type(QStringLiteral("Ring the landlord about the heating"));
+    // saveAllLooks() went back to Persian: the picture's name promises English.
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
     screenshots::save(panel.window(), QStringLiteral("quick-thought-typed-en"));
 }
 

@@ -163,8 +163,8 @@ TEST_F(StatusMenuTest, Screenshots)
     startSession(minutesPlan({{SegmentKind::work, 25}}));
     phone->set(Lock::locked);
     settle();
-    menu.adjustSize();
-    screenshots::saveAllLooks(&menu, QStringLiteral("status-menu-session"));
+    // Each language's texts have their own width: the menu is sized for each picture.
+    screenshots::saveAllLooks(&menu, QStringLiteral("status-menu-session"), nullptr, [&] { menu.adjustSize(); });
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/button_styles.h"
+#include "app/ui/themed_label.h"
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -181,7 +183,43 @@ TEST_F(AppPickerSheetTest, Looks)
     offered.clear();
     auto empty = open();
     EXPECT_EQ(empty->list()->model()->rowCount(), 0);
-    screenshots::save(empty.get(), "app-picker-empty");
+    screenshots::saveAllLooks(empty.get(), "app-picker-empty");
 }
 
 } // namespace
+
+TEST_F(AppPickerSheetTest, AHeadingTheProgramsScrollBarAndALineForAnEmptyList)
+{
+    struct Case {
+        AppLanguage language;
+        const AppStrings &texts;
+    };
+    for (const Case &c : {Case{AppLanguage::persian, AppStrings::persian()}, Case{AppLanguage::english, AppStrings::english()},
+                          Case{AppLanguage::german, AppStrings::german()}}) {
+        screenshots::applyLook(c.language, ColorTheme::dawn);
+        offered = catalogue();
+        auto sheet = open();
+        EXPECT_EQ(sheet->heading()->text(), c.texts.appPickerTitle);
+        EXPECT_TRUE(sheet->heading()->isVisible());
+        EXPECT_EQ(sheet->windowTitle(), c.texts.appPickerTitle);
+        EXPECT_FALSE(sheet->emptyLine()->isVisible());
+        EXPECT_TRUE(sheet->list()->isVisible());
+        // The thin themed handle, with no arrows, as on the pages.
+        EXPECT_TRUE(sheet->list()->verticalScrollBar()->styleSheet().contains(QStringLiteral("add-line:vertical")));
+
+        // A search that finds nothing says so in place of the list.
+        type(*sheet, QStringLiteral("zzzz"));
+        EXPECT_TRUE(sheet->emptyLine()->isVisible());
+        EXPECT_EQ(sheet->emptyLine()->text(), c.texts.noAppsFound);
+        EXPECT_FALSE(sheet->list()->isVisible());
+        screenshots::save(sheet.get(), QStringLiteral("app-picker-nothing-found-%1").arg(appLanguage::rawValue(c.language)));
+        type(*sheet, QString());
+        EXPECT_FALSE(sheet->emptyLine()->isVisible());
+        sheet->close();
+
+        // An empty catalogue too.
+        offered.clear();
+        auto empty = open();
+        EXPECT_TRUE(empty->emptyLine()->isVisible());
+    }
+}

@@ -279,6 +279,29 @@ TEST_F(ProfilesViewTest, SitesAreAddedByReturnOrButtonAndBadOnesStay)
     EXPECT_EQ(e->siteRows()[0]->text(), "localhost.org");
 }
 
+TEST_F(ProfilesViewTest, AfterAddTheNextSiteIsTypedIntoTheEntryAndANewProfileTakesItsNameFirst)
+{
+    auto v = view({profile("Web")});
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    ProfileEditor *e = v->editor();
+    AppTextField *field = e->domainField();
+    field->setFocus();
+    QTest::keyClicks(field, "a.org");
+    QTest::mouseClick(e->addDomainButton(), Qt::LeftButton);
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "b.org");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(data->profiles()[0].allowedDomains, (QStringList{"a.org", "b.org"}));
+
+    QTest::mouseClick(v->newProfileButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(data->profiles().size(), 2);
+    ASSERT_TRUE(v->editor()->nameField()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "Deep work");
+    EXPECT_EQ(names(), (QStringList{"Web", "Deep work"}));
+}
+
 TEST_F(ProfilesViewTest, AnotherProfileGetsAFreshEditor)
 {
     auto v = view({profile("A"), profile("B")});

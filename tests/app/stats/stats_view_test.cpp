@@ -15,6 +15,7 @@
 #include "tests/app/stats/stats_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QScrollArea>
 #include <QTest>
@@ -186,6 +187,94 @@ TEST_F(StatsWidgetTest, ClearBehindAConfirmationThenRestore)
     EXPECT_FALSE(view.restoreNotice()->isVisible());
     EXPECT_EQ(view.summary().sessions, 3);
     EXPECT_EQ(readFile(path(dataFile::historyCleared())), "[]");
+}
+
+TEST_F(StatsWidgetTest, AFailedClearOrRestoreIsSaidOnItsCardAndNothingClaimsAClear)
+{
+    const QList<SessionRecord> history{record("Writing", at(2026, 3, 20, 9)), record("Reading", at(2026, 3, 19, 9))};
+    data->setHistory(history);
+    Window w(*data);
+    StatsView &view = *w.view;
+
+    // The backup is written, the emptied history is not: nothing was cleared.
+    QFile::remove(path(dataFile::history()));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(dataFile::history()));
+    click(view.clearButton());
+    click(view.confirmButton());
+    QApplication::processEvents();
+    EXPECT_EQ(data->history(), history);
+    EXPECT_TRUE(view.resetConfirmation()->isVisible());
+    EXPECT_TRUE(view.clearFailure()->isVisible());
+    EXPECT_EQ(view.clearFailure()->text(), AppStrings::english().statsClearFailed);
+    click(view.cancelButton());
+    EXPECT_FALSE(view.restoreNotice()->isVisible()) << "the statistics were not cleared";
+    saveAllLooks(&w.background, "stats-clear-failed");
+
+    // Cleared for real, then the restore cannot write the history back.
+    ASSERT_TRUE(QDir(tmp.path()).rmdir(dataFile::history()));
+    click(view.clearButton());
+    click(view.confirmButton());
+    ASSERT_TRUE(data->history().isEmpty());
+    EXPECT_FALSE(view.clearFailure()->isVisible());
+    ASSERT_TRUE(view.restoreNotice()->isVisible());
+    QFile::remove(path(dataFile::history()));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(dataFile::history()));
+    click(view.restoreButton());
+    QApplication::processEvents();
+    EXPECT_TRUE(data->history().isEmpty());
+    EXPECT_TRUE(view.restoreNotice()->isVisible());
+    EXPECT_TRUE(view.restoreFailure()->isVisible());
+    EXPECT_EQ(view.restoreFailure()->text(), AppStrings::english().statsRestoreFailed);
+    saveAllLooks(&w.background, "stats-restore-failed");
+}
+
+TEST_F(StatsWidgetTest, AFewMinutesStillGetAScaleAndAnEmptyChartNone)
+{
+    {
+        Window w(*data);
+        EXPECT_TRUE(w.view->dailyChart()->canvas()->minuteLabels().isEmpty());
+    }
+    data->setHistory({record("Writing", at(2026, 3, 20, 9), 60), record("Reading", at(2026, 3, 19, 9), 180)});
+    Window w(*data);
+    const QStringList labels = w.view->dailyChart()->canvas()->minuteLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.first(), QStringLiteral("1 min"));
+    screenshots::save(&w.background, QStringLiteral("stats-few-minutes"));
+}
+
+TEST_F(StatsWidgetTest, LongLegendNamesEndWithAnEllipsisInTheirOwnDirection)
+{
+    const QStringList names{QStringLiteral("A project with a very long name indeed"),
+                            QStringLiteral("نام یک پروژهٔ بسیار طولانی برای آزمودن"),
+                            QStringLiteral("Another rather long project name here")};
+    QList<SessionRecord> history;
+    for (int i = 0; i < names.size(); ++i)
+        history << record(names[i], at(2026, 3, 20 - i, 9));
+    data->setHistory(history);
+    Window w(*data);
+    DailyChart *chart = w.view->dailyChart();
+    ASSERT_TRUE(chart->legend()->isVisible());
+    int elided = 0;
+    for (ThemedLabel *label : chart->legendLabels()) {
+        if (!label->isVisible())
+            continue;
+        const int left = label->mapTo(chart, QPoint()).x();
+        EXPECT_GE(left, 0) << label->text().toStdString();
+        EXPECT_LE(left + label->width(), chart->width()) << label->text().toStdString();
+        if (label->width() >= label->sizeHint().width())
+            continue;
+        ++elided;
+        const QString shown = label->shownText();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+        // The kept part is the name's beginning, in Persian too (its last letter may keep
+        // its joined form with a zero-width joiner).
+        QString kept = shown.chopped(1);
+        if (kept.endsWith(QChar(0x200D)))
+            kept.chop(1);
+        EXPECT_TRUE(label->text().startsWith(kept)) << shown.toStdString();
+    }
+    EXPECT_GT(elided, 0);
+    saveAllLooks(&w.background, "stats-long-legend");
 }
 
 TEST_F(StatsWidgetTest, HoverOverADayBandShowsItsCardAndLeavingClearsIt)

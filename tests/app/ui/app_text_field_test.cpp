@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QStyleHints>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -64,6 +67,39 @@ TEST_F(AppTextFieldTest, ShiftReturnInsertsALineBreakWithoutSubmitting)
     typeText(&field, QStringLiteral("two"));
     EXPECT_EQ(field.text(), QStringLiteral("one\ntwo"));
     EXPECT_EQ(submits, 0);
+}
+
+TEST_F(AppTextFieldTest, ASingleLineFieldNeverTakesALineBreak)
+{
+    struct Case {
+        const char *what;
+        std::function<void(AppTextField &)> act;
+        QString expected;
+    };
+    const auto paste = [](const QString &text) {
+        return [text](AppTextField &field) {
+            QGuiApplication::clipboard()->setText(text);
+            field.paste();
+        };
+    };
+    const QList<Case> cases{
+        {"Return", [](AppTextField &f) { QTest::keyClick(&f, Qt::Key_Return); }, QStringLiteral("ab")},
+        {"Shift+Return", [](AppTextField &f) { QTest::keyClick(&f, Qt::Key_Return, Qt::ShiftModifier); }, QStringLiteral("ab")},
+        {"Shift+Enter", [](AppTextField &f) { QTest::keyClick(&f, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier); },
+         QStringLiteral("ab")},
+        {"pasted breaks", paste(QStringLiteral("1\n2\r\n3\r4") + QChar(QChar::ParagraphSeparator) + QStringLiteral("5")),
+         QStringLiteral("ab1 2 3 4 5")},
+    };
+    for (const Case &c : cases) {
+        AppTextField field(QStringLiteral("Goal"), 16);
+        field.setSingleLine(true);
+        int submits = 0;
+        field.setOnSubmit([&] { ++submits; });
+        typeText(&field, QStringLiteral("ab"));
+        c.act(field);
+        EXPECT_EQ(field.text(), c.expected) << c.what;
+        EXPECT_EQ(field.document()->blockCount(), 1) << c.what;
+    }
 }
 
 TEST_F(AppTextFieldTest, EscapeCancelsOrIsLeftToTheWindow)
@@ -331,6 +367,65 @@ TEST_F(AppTextFieldTest, FocusOnAppearDoesNothingForAHiddenField)
     ASSERT_NE(timer, nullptr);
     QMetaObject::invokeMethod(timer, "timeout");
     EXPECT_FALSE(field.hasFocus());
+}
+
+// --- Caret --------------------------------------------------------------------------
+
+// How many pixels of the field's picture the caret changes: the focused field against the
+// same field without the focus.
+int caretPixels(AppTextField &field)
+{
+    const QImage on = field.viewport()->grab().toImage();
+    field.clearFocus();
+    const QImage off = field.viewport()->grab().toImage();
+    field.setFocus(Qt::OtherFocusReason);
+    int count = 0;
+    for (int y = 0; y < on.height(); ++y)
+        for (int x = 0; x < on.width(); ++x)
+            if (on.pixel(x, y) != off.pixel(x, y))
+                ++count;
+    return count;
+}
+
+TEST_F(AppTextFieldTest, TheCaretShowsInEveryLanguageAndState)
+{
+    // A caret that never blinks off, so the picture always holds it.
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    struct Case {
+        AppLanguage language;
+        QString text;
+        bool leftToRight;
+    };
+    const QList<Case> cases{
+        {AppLanguage::persian, QString(), false},
+        {AppLanguage::persian, QStringLiteral("example.com"), false},
+        {AppLanguage::persian, QStringLiteral("سلام"), false},
+        {AppLanguage::english, QString(), false},
+        {AppLanguage::english, QStringLiteral("Write"), false},
+        {AppLanguage::german, QString(), true},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        screenshots::applyLook(c.language, ColorTheme::dawn);
+        ThemeBackground window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new AppTextField(QStringLiteral("Goal"), 18);
+        field->setLeftToRight(c.leftToRight);
+        layout->addWidget(field);
+        window.resize(300, 100);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::OtherFocusReason);
+        field->setText(c.text);
+        QApplication::processEvents();
+        const QString what = appLanguage::rawValue(c.language) + QStringLiteral(" '") + c.text + QLatin1Char('\'');
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_GE(caretPixels(*field), QFontMetricsF(field->font()).height() / 2) << what.toStdString();
+        screenshots::save(&window, QStringLiteral("text-field-caret-%1-%2").arg(appLanguage::rawValue(c.language)).arg(i));
+    }
+    QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
 
 // --- Screenshots ----------------------------------------------------------------------
