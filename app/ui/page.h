@@ -31,9 +31,6 @@ public:
 
     static constexpr int kColumnWidth = 680;
 
-    // Gives a scroll bar the program's look, in the current theme and every later one.
-    static void styleScrollBar(QScrollBar *bar);
-
 private:
     QScrollArea *scroll_;
     QWidget *column_;
