@@ -225,12 +225,16 @@ void AppData::sendThoughtChanges(const QList<Thought> &previous)
     QSet<QUuid> current;
     for (const Thought &t : thoughts_)
         current.insert(t.id);
+    // The deletions of one change are saved together.
+    bool deleted = false;
     for (const Thought &old : previous) {
         if (current.contains(old.id))
             continue;
-        noteDeleted(old.id, changeTime);
+        deleted |= tombstones_.note(old.id, changeTime, clock_.now());
         phoneLink().sendThought(old.message(changeTime, true));
     }
+    if (deleted)
+        store_.save(tombstones_, dataFile::thoughtTombstones());
 }
 
 void AppData::noteDeleted(const QUuid &id, Instant deletedAt)

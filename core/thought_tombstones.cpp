@@ -8,7 +8,6 @@
 
 bool ThoughtTombstones::note(const QUuid &id, Instant deletedAt, Instant now)
 {
-    const QList<Entry> before = entries_;
     const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry &e) { return e.id == id; });
     if (known != entries_.end()) {
         if (known->deletedAt >= deletedAt)
@@ -21,7 +20,7 @@ bool ThoughtTombstones::note(const QUuid &id, Instant deletedAt, Instant now)
     entries_.removeIf([&](const Entry &e) { return now - e.deletedAt > maxAgeSeconds; });
     if (entries_.size() > maxCount)
         entries_.remove(0, entries_.size() - maxCount);
-    return entries_ != before;
+    return true;
 }
 
 std::optional<Instant> ThoughtTombstones::deletedAt(const QUuid &id) const

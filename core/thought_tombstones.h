@@ -24,7 +24,7 @@ public:
     };
 
     // Records a deletion (the later time wins for an id already known) and drops what is
-    // past the age or count bound; true when anything changed.
+    // past the age or count bound; true when the deletion was recorded.
     bool note(const QUuid &id, Instant deletedAt, Instant now);
     std::optional<Instant> deletedAt(const QUuid &id) const;
 

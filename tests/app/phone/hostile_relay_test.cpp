@@ -26,10 +26,12 @@ class HostileRelayTest : public ::testing::Test {
 protected:
     TestRelay relay;
     TestRelay elsewhere; // where a redirect points
-    QNetworkAccessManager network;
     QStringList log;
+    QNetworkAccessManager network;
     const PhonePairing pairing = *PhonePairing::generate();
     QElapsedTimer elapsed;
+    // Owns the publishing tasks: gone, with any request still under way, before the rest.
+    QObject tasks;
 
     void SetUp() override
     {
@@ -52,7 +54,7 @@ protected:
         plan.requestTimeout = requestTimeout;
         plan.deliveredLine = QStringLiteral("sent");
         auto *task = new RelayPublisher(network, topicURL(), "sealed", plan, SystemClock::instance(),
-                                        [this](const QString &line) { log.append(line); }, &network);
+                                        [this](const QString &line) { log.append(line); }, &tasks);
         task->start();
         return task;
     }
