@@ -27,6 +27,8 @@ const QString kAnimationsKey = QStringLiteral("enable-animations");
 // each time: a settings object would keep an earlier reading of a file changed since.
 std::optional<QString> iniValue(const QString &path, const QString &group, const QString &key)
 {
+    if (path.isEmpty())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
