@@ -26,10 +26,13 @@ QPainterPath capsule(const QRectF &r)
 }
 
 // Stands for one segment among the bar's accessible children. The bar draws it and takes
-// its clicks and keys; pressed through a screen reader it presses its segment.
+// its clicks and keys; pressed through a screen reader it presses its segment. It keeps
+// its own copies of the bar's title and selection functions, which are gone before the
+// bar's children while the bar is destroyed.
 class SegmentChoice : public QAbstractButton, public AccessibleChoice {
 public:
-    SegmentChoice(SegmentedBar *bar, int index) : QAbstractButton(bar), bar_(bar), index_(index)
+    SegmentChoice(SegmentedBar *bar, int index, std::function<QString(int)> title, std::function<bool(int)> isSelected)
+        : QAbstractButton(bar), title_(std::move(title)), isSelected_(std::move(isSelected)), index_(index)
     {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -37,14 +40,15 @@ public:
         AccessibleChoice::adopt(this);
     }
 
-    QString choiceTitle() const override { return bar_->title(index_); }
-    bool isChosen() const override { return bar_->isSelected(index_); }
+    QString choiceTitle() const override { return title_(index_); }
+    bool isChosen() const override { return isSelected_(index_); }
 
 protected:
     void paintEvent(QPaintEvent *) override {}
 
 private:
-    SegmentedBar *bar_;
+    std::function<QString(int)> title_;
+    std::function<bool(int)> isSelected_;
     int index_;
 };
 
@@ -90,7 +94,7 @@ int SegmentedBar::segmentAt(const QPointF &pos) const
 void SegmentedBar::buildSegments()
 {
     for (int i = int(segments_.size()); i < count_; ++i)
-        segments_ << new SegmentChoice(this, i);
+        segments_ << new SegmentChoice(this, i, title_, isSelected_);
     placeSegments();
 }
 
