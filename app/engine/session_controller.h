@@ -122,6 +122,8 @@ private:
     void rememberHidden(const QStringList &bundleIDs);
     QString blockedName(const platform::RunningApp &app) const;
     void registerAttempt(const QString &target);
+    // Blocked reaches are not counted from `from` for `seconds`.
+    void suppressAttemptsFor(Instant from, double seconds);
     bool isSelf(const platform::RunningApp &app) const;
 
     // Bringing work back to the front.
@@ -152,6 +154,7 @@ private:
     QList<QMetaObject::Connection> observers_;
     std::optional<qint64> lastSegmentIndex_;
     std::optional<QString> lastAllowedBundleID_;
+    Instant suppressAttemptsFrom_ = -std::numeric_limits<double>::infinity();
     Instant suppressAttemptsUntil_ = -std::numeric_limits<double>::infinity();
     QSet<QString> deniedBrowsers_;
     QSet<BrowserKind> browsersInFlight_;
