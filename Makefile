@@ -1,6 +1,6 @@
 # make run  - set up the machine, build and start the program
-# make test - set up the machine, build and run every test, then the core and app tests
-#             again under the address and undefined-behaviour sanitizers
+# make test - set up the machine, build and run every test, then the core, app and platform
+#             tests again under the address and undefined-behaviour sanitizers
 # make test-asan - set up the machine and run only the sanitizer tests
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -24,19 +24,20 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
-	# Tests on a real X server with a real window manager get a second try: a failure that
-	# repeats is reported, one that does not is still printed above the pass.
-	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure --repeat until-pass:2
+	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure
 	$(MAKE) --no-print-directory sanitized-tests
 
 test-asan: setup
 	$(MAKE) --no-print-directory sanitized-tests
 
-# Only what the core and app tests need: no program, no benchmarks.
+# Only what the core, app and platform tests need (the guard and the stand-ins included):
+# no program, no benchmarks, no end-to-end journeys.
 sanitized-tests:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANEL_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_core test_app test_app_panels fake_script_tool
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_core test_app test_app_panels fake_script_tool \
+		test_platform sorvanel-guard standin_program x11_test_client
 	cd $(ASAN_BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ../scripts/with-x11 ctest -L '^x11$$' --output-on-failure
 
 bench: build
 	scripts/run-benchmarks $(BUILD)

@@ -196,9 +196,9 @@ bool JsonReader::readInt64(qint64 &out)
         return false;
     const bool plain = token.find_first_of(".eE") == std::string_view::npos;
     if (plain) {
+        // Digits alone are exact: beyond 64 bits they are refused, never rounded to a bound.
         const auto r = std::from_chars(token.data(), token.data() + token.size(), out);
-        if (r.ec == std::errc())
-            return true;
+        return r.ec == std::errc() ? true : fail();
     }
     double d = 0;
     const auto r = std::from_chars(token.data(), token.data() + token.size(), d);
@@ -224,9 +224,18 @@ bool JsonReader::scanString(std::string_view &raw, bool &escaped)
         if (c < 0x20)
             return fail();
         if (c == '\\') {
+            // Escapes are checked here too, so that a skipped value is judged as a read one.
             escaped = true;
-            if (++p_ == end_)
+            if (++p_ == end_ || *p_ == '\0' || !std::strchr("\"\\/bfnrtu", *p_))
                 return fail();
+            if (*p_ == 'u') {
+                if (end_ - p_ < 5)
+                    return fail();
+                for (int k = 1; k <= 4; ++k)
+                    if (hexValue(p_[k]) < 0)
+                        return fail();
+                p_ += 4;
+            }
         }
         ++p_;
     }
@@ -385,8 +394,9 @@ bool JsonReader::skipValue()
         return readBool(b);
     }
     case Kind::number: {
-        std::string_view token;
-        return scanNumber(token);
+        // Converted, so that a number no double can hold is refused here as well.
+        double d = 0;
+        return readDouble(d);
     }
     case Kind::string: {
         std::string_view raw;

@@ -119,7 +119,7 @@ void SessionController::begin(const ActiveSession &session)
     doNotDisturbFailureLogged_ = false;
     runDoNotDisturbCommand(true);
     lastSegmentIndex_ = 0;
-    suppressAttemptsUntil_ = now() + kStartSuppressionSeconds;
+    suppressAttemptsFor(now(), kStartSuppressionSeconds);
     startRunning();
     tick();
     focusAllowedApp();
@@ -174,7 +174,7 @@ bool SessionController::resumeIfNeeded()
 
     watchdog_.install({});
     lastSegmentIndex_.reset();
-    suppressAttemptsUntil_ = t + kStartSuppressionSeconds;
+    suppressAttemptsFor(t, kStartSuppressionSeconds);
     startRunning();
     tick();
     if (!session_)
@@ -343,7 +343,7 @@ void SessionController::segmentChanged(std::optional<qint64> from, qint64 to, co
         if (!announced)
             return;
         sound_.play(platform::EventSound::segment, kSegmentVolume);
-        suppressAttemptsUntil_ = now() + kReturnSuppressionSeconds;
+        suppressAttemptsFor(now(), kReturnSuppressionSeconds);
         if (exitShown)
             return;
         if (afterFreeBreak) {
@@ -507,10 +507,17 @@ QString SessionController::blockedName(const platform::RunningApp &app) const
     return name;
 }
 
+void SessionController::suppressAttemptsFor(Instant from, double seconds)
+{
+    // A span, not a deadline: a clock set back inside it ends it instead of stretching it.
+    suppressAttemptsFrom_ = from;
+    suppressAttemptsUntil_ = from + seconds;
+}
+
 void SessionController::registerAttempt(const QString &target)
 {
     const Instant t = now();
-    if (!session_ || !overlay_.isNone() || t < suppressAttemptsUntil_)
+    if (!session_ || !overlay_.isNone() || (t >= suppressAttemptsFrom_ && t < suppressAttemptsUntil_))
         return;
     ActiveSession changed = *session_;
     changed.attempts += 1;
@@ -535,7 +542,7 @@ void SessionController::returnToWork()
         persist();
         log(QStringLiteral("returned ") + QString::number(changed.returns));
     }
-    suppressAttemptsUntil_ = now() + kReturnSuppressionSeconds;
+    suppressAttemptsFor(now(), kReturnSuppressionSeconds);
     setOverlay(OverlayState::none());
     if (session_)
         focusAllowedApp();

@@ -123,6 +123,8 @@ private:
     void rememberHidden(const QStringList &bundleIDs);
     QString blockedName(const platform::RunningApp &app) const;
     void registerAttempt(const QString &target);
+    // Blocked reaches are not counted from `from` for `seconds`.
+    void suppressAttemptsFor(Instant from, double seconds);
     bool isSelf(const platform::RunningApp &app) const;
 
     // Bringing work back to the front.
@@ -157,6 +159,7 @@ private:
     // The last session ended without its record on disk; its saved file waits for it.
     bool recordPending_ = false;
     std::optional<QString> lastAllowedBundleID_;
+    Instant suppressAttemptsFrom_ = -std::numeric_limits<double>::infinity();
     Instant suppressAttemptsUntil_ = -std::numeric_limits<double>::infinity();
     QSet<QString> deniedBrowsers_;
     QSet<BrowserKind> browsersInFlight_;

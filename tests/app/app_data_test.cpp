@@ -5,6 +5,7 @@
 
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/write_limits.h"
+#include "tests/support/session_records.h"
 
 #include <QDir>
 #include <QFile>
@@ -357,11 +358,7 @@ TEST_F(AppDataTest, QuotesFollowTheCurrentLanguage)
     data->setSettings(AppSettings());
 }
 
-SessionRecord record(const char *name, Instant startedAt)
-{
-    ActiveSession s(QString::fromUtf8(name), SessionMode::pomodoro, QString(), startedAt, Schedule::pomodoro(PomodoroConfig()), {}, {});
-    return SessionRecord(s, startedAt + 100, SessionOutcome::completed, std::nullopt);
-}
+using testRecords::record;
 
 TEST_F(AppDataTest, ClearAndRestoreHistory)
 {

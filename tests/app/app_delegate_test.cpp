@@ -498,7 +498,9 @@ TEST_F(AppDelegateTest, OnlyTheReopenRequestItselfIsHeard)
     ASSERT_TRUE(socket.waitForConnected(1000));
     socket.write("show everything\n");
     socket.waitForBytesWritten(1000);
-    QTest::qWait(200);
+    // The program has read the line once it hangs up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(delegate->mainWindow(), nullptr);
 }
 

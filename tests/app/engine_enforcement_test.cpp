@@ -134,6 +134,35 @@ TEST_F(EnforcementTest, SuppressionWindowsHideWithoutCounting)
     }
 }
 
+// The quiet moments are spans of the clock: one set back while they last (a time server's
+// correction, a hand-set clock) must not stretch them into an hour of unseen reaching.
+struct ClockSetBackCase {
+    const char *name;
+    double back;
+    bool afterReturn;
+};
+
+class ClockSetBack : public EnforcementTest, public ::testing::WithParamInterface<ClockSetBackCase> {};
+
+TEST_P(ClockSetBack, AReachForABlockedAppIsStillSeen)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    if (GetParam().afterReturn) {
+        clock.set(kT0 + 10);
+        engine->returnToWork();
+    }
+    clock.advance(1 - GetParam().back);
+    activate(20);
+    EXPECT_EQ(engine->session()->attempts, 1);
+    EXPECT_EQ(overlayKind(), OverlayState::Kind::warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuietMoments, ClockSetBack,
+                         ::testing::Values(ClockSetBackCase{"TenMinutesAfterTheStart", 600, false},
+                                           ClockSetBackCase{"ADayAfterTheStart", 24 * 3600, false},
+                                           ClockSetBackCase{"TenMinutesAfterAReturn", 600, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(EnforcementTest, LaunchedAppIsAskedToQuitFiveMoreTimesThenKeptHidden)
 {
     startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));

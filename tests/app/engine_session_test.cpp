@@ -330,6 +330,12 @@ TEST_F(EngineTest, TwoSessionsInOneProcessStartClean)
     startAt0(makeProfile(SessionMode::pomodoro, {QStringLiteral("com.google.Chrome")}));
     tickAt(1); // second locked tick: Chrome is read
     ASSERT_EQ(scripts.runs().size(), 1);
+    // A blocked launch that is still being asked to quit when the session ends.
+    clock.set(kT0 + 10);
+    workspace.simulateLaunch(makeApp(31, QStringLiteral("org.gnome.Chess"), QStringLiteral("Chess")));
+    workspace.deliverNotices();
+    ASSERT_EQ(requestsFor(Req::terminate, 31).size(), 1);
+    engine->returnToWork();
     clock.set(kT0 + 200);
     engine->beginEmergencyExit();
     clock.set(kT0 + 300);
@@ -347,6 +353,14 @@ TEST_F(EngineTest, TwoSessionsInOneProcessStartClean)
     tickAt(1001);
     ASSERT_EQ(scripts.runs().size(), 2);
     EXPECT_EQ(scripts.runs()[1].timeoutSeconds, 90);
+
+    // The old quit requests are not carried over: the game that stayed open is hidden like
+    // any application open at a start, and asked to quit no more.
+    EXPECT_TRUE(workspace.app(31)->isHidden);
+    for (int second = 1002; second < 1010; ++second)
+        tickAt(second);
+    EXPECT_EQ(requestsFor(Req::terminate, 31).size(), 1);
+    EXPECT_EQ(engine->session()->attempts, 0);
 }
 
 TEST_F(EngineTest, FinishRunsItsStepsInOrder)

@@ -1,5 +1,6 @@
 #include "core/app_language.h"
 #include "core/daily_chart_geometry.h"
+#include "tests/support/session_records.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@ QList<Instant> consecutiveDays(int n)
     return days;
 }
 
-SessionRecord record(const QString &name, Instant startedAt, double focused)
-{
-    SessionRecord r;
-    r.id = QUuid::createUuid();
-    r.profileName = name;
-    r.startedAt = startedAt;
-    r.focusedSeconds = focused;
-    return r;
-}
+using testRecords::record;
 
 DailyChartGeometry::Layout layout(bool axisOnRight = false)
 {

@@ -5,6 +5,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+
+#include <bitset>
 
 namespace {
 
@@ -173,6 +176,35 @@ TEST(PhonePairing, DrawsFreshIdsAndKeys)
     EXPECT_NE(a.id, b.id);
     EXPECT_NE(a.key, b.key);
     EXPECT_FALSE(a == b);
+}
+
+// Every bit of a fresh id and key takes both values across a few pairings: a byte that
+// carries fewer random bits, or a position that never changes, shows at once. With 64
+// pairings a sound generator leaves some bit unchanged about once in 2^54 runs.
+TEST(PhonePairing, EveryBitOfAFreshIdAndKeyVaries)
+{
+    constexpr int kPairings = 64;
+    std::bitset<32 * 8> keyOnes, keyZeros;
+    std::bitset<16 * 8> idOnes, idZeros;
+    const auto note = [](const QByteArray &bytes, auto &ones, auto &zeros) {
+        for (size_t i = 0; i < ones.size(); ++i)
+            (((uchar(bytes[qsizetype(i / 8)]) >> (i % 8)) & 1) ? ones : zeros).set(i);
+    };
+    QSet<QByteArray> keys;
+    for (int n = 0; n < kPairings; ++n) {
+        const std::optional<PhonePairing> p = PhonePairing::generate();
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->key.size(), 32);
+        ASSERT_EQ(p->id.size(), 16);
+        keys.insert(p->key);
+        note(p->key, keyOnes, keyZeros);
+        note(p->id, idOnes, idZeros);
+    }
+    EXPECT_EQ(keys.size(), kPairings);
+    EXPECT_TRUE(keyOnes.all()) << keyOnes.to_string();
+    EXPECT_TRUE(keyZeros.all()) << keyZeros.to_string();
+    EXPECT_TRUE(idOnes.all()) << idOnes.to_string();
+    EXPECT_TRUE(idZeros.all()) << idZeros.to_string();
 }
 
 TEST(PhonePairing, LinkOfADrawnPairing)

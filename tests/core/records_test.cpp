@@ -221,6 +221,12 @@ TEST(ActiveSession, StrictReading)
             a.append(QJsonObject{{"kind", kind}, {"duration", duration}});
         return a;
     };
+    const auto blocks = [](qsizetype count) {
+        QJsonArray a;
+        for (qsizetype i = 0; i < count; ++i)
+            a.append(QJsonObject{{"kind", "work"}, {"duration", 1}});
+        return a;
+    };
     struct Edit {
         const char *name;
         std::function<void(QJsonObject &)> apply;
@@ -251,13 +257,8 @@ TEST(ActiveSession, StrictReading)
         {"zeroLengthBlock", [&](QJsonObject &o) { o["segments"] = segments({{"work", 0}, {"work", 60}}); }, true},
         {"emptyPlan", [](QJsonObject &o) { o["segments"] = QJsonArray(); }, true},
         {"unknownKey", [](QJsonObject &o) { o["colour"] = "blue"; }, true},
-        {"tooManyBlocks",
-         [](QJsonObject &o) {
-             QJsonArray a;
-             for (qsizetype i = 0; i <= Schedule::kMaxSegments; ++i)
-                 a.append(QJsonObject{{"kind", "work"}, {"duration", 1}});
-             o["segments"] = a;
-         }},
+        {"tooManyBlocks", [&](QJsonObject &o) { o["segments"] = blocks(Schedule::kMaxSegments + 1); }},
+        {"asManyBlocksAsAPlanCanHave", [&](QJsonObject &o) { o["segments"] = blocks(Schedule::kMaxSegments); }, true},
     };
     edits.insert(edits.end(), more.begin(), more.end());
     for (const Edit &e : edits) {

@@ -1,4 +1,5 @@
 #include "core/stats_summary.h"
+#include "tests/support/session_records.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,7 @@ Instant at(const QTimeZone &z, int y, int mo, int d, int h = 12, int mi = 0, int
     return instant::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), z));
 }
 
-SessionRecord record(const QString &name, Instant startedAt, double focused = 600,
-                     std::optional<qint64> rounds = std::nullopt, qint64 returns = 0)
-{
-    SessionRecord r;
-    r.id = QUuid::createUuid();
-    r.profileName = name;
-    r.startedAt = startedAt;
-    r.endedAt = startedAt + focused;
-    r.focusedSeconds = focused;
-    r.completedRounds = rounds;
-    r.returns = returns;
-    return r;
-}
+using testRecords::record;
 
 QStringList names(const QList<ProjectTotal> &totals)
 {
@@ -51,8 +40,8 @@ TEST(StatsPeriod, RawValuesAreExact)
 
 TEST(ProjectSlots, FirstFiveNamesInOrderOfFirstUse)
 {
-    const QList<SessionRecord> oldestFirst{record("A", 10), record("B", 20), record("A", 25), record("C", 30),
-                                           record("D", 40), record("E", 50), record("F", 60), record("F", 70)};
+    const QList<SessionRecord> oldestFirst{record("A", 10, 600), record("B", 20, 600), record("A", 25, 600), record("C", 30, 600),
+                                           record("D", 40, 600), record("E", 50, 600), record("F", 60, 600), record("F", 70, 600)};
     QList<SessionRecord> newestFirst(oldestFirst.crbegin(), oldestFirst.crend());
     for (const auto &list : {oldestFirst, newestFirst}) {
         const ProjectSlots projectSlots(list);
@@ -67,8 +56,8 @@ TEST(ProjectSlots, FirstFiveNamesInOrderOfFirstUse)
 
 TEST(ProjectSlots, EqualStartsKeepTheGivenOrder)
 {
-    const QList<SessionRecord> list{record("A", 1), record("B", 2), record("C", 3), record("D", 4),
-                                    record("Y", 5), record("X", 5)};
+    const QList<SessionRecord> list{record("A", 1, 600), record("B", 2, 600), record("C", 3, 600), record("D", 4, 600),
+                                    record("Y", 5, 600), record("X", 5, 600)};
     EXPECT_EQ(ProjectSlots(list).slot("Y"), 4);
     EXPECT_EQ(ProjectSlots(list).slot("X"), std::nullopt);
 }
@@ -77,7 +66,7 @@ TEST(ProjectSlots, NamesCompareUnderCanonicalEquivalenceOnly)
 {
     const QString composed = QString::fromUtf8("Caf\u00E9");
     const QString decomposed = QString::fromUtf8("Cafe\u0301");
-    const ProjectSlots projectSlots({record(composed, 1), record(decomposed, 2), record("cafe", 3), record("Cafe ", 4)});
+    const ProjectSlots projectSlots({record(composed, 1, 600), record(decomposed, 2, 600), record("cafe", 3, 600), record("Cafe ", 4, 600)});
     EXPECT_EQ(projectSlots.names(), (QList<QString>{composed, "cafe", "Cafe "}));
     EXPECT_EQ(projectSlots.slot(decomposed), 0);
     EXPECT_EQ(projectSlots.slot("Cafe"), std::nullopt);
@@ -86,7 +75,7 @@ TEST(ProjectSlots, NamesCompareUnderCanonicalEquivalenceOnly)
 TEST(ProjectSlots, OtherNameIsAnOrdinaryProjectForTheSlots)
 {
     EXPECT_EQ(ProjectSlots::otherName.toUtf8().size(), 8);
-    const ProjectSlots projectSlots({record("A", 1), record(ProjectSlots::otherName, 2)});
+    const ProjectSlots projectSlots({record("A", 1, 600), record(ProjectSlots::otherName, 2, 600)});
     EXPECT_EQ(projectSlots.slot(ProjectSlots::otherName), 1);
 }
 
@@ -116,11 +105,11 @@ TEST(StatsSummary, PeriodBoundsAtDayStartsAroundMidnight)
         {StatsPeriod::month, at(berlin, 2025, 5, 17, 0, 0), at(berlin, 2025, 5, 16, 23, 59, 59)},
     };
     for (const auto &c : cases) {
-        const StatsSummary s({record("A", c.inside), record("A", c.outside)}, c.period, now, berlin);
+        const StatsSummary s({record("A", c.inside, 600), record("A", c.outside, 600)}, c.period, now, berlin);
         ASSERT_EQ(s.sessions, 1) << statsPeriod::rawValue(c.period).toStdString();
         EXPECT_EQ(s.records.first().startedAt, c.inside);
     }
-    const StatsSummary all({record("A", at(berlin, 2001, 1, 1))}, StatsPeriod::all, now, berlin);
+    const StatsSummary all({record("A", at(berlin, 2001, 1, 1), 600)}, StatsPeriod::all, now, berlin);
     EXPECT_EQ(all.sessions, 1);
 }
 
@@ -226,7 +215,7 @@ TEST(StatsSummary, SixthProjectStaysInTheOtherBucketEvenAlone)
 {
     QList<SessionRecord> history{record("F", at(utcZone, 2025, 3, 10, 8), 600)};
     for (const char *n : {"A", "B", "C", "D", "E"})
-        history.append(record(n, at(utcZone, 2024, 1, 1) + n[0]));
+        history.append(record(n, at(utcZone, 2024, 1, 1) + n[0], 600));
     const StatsSummary s(history, StatsPeriod::today, at(utcZone, 2025, 3, 10, 9), utcZone);
     EXPECT_EQ(names(s.byProject), QStringList{ProjectSlots::otherName});
 }
@@ -254,8 +243,8 @@ TEST(StatsSummary, ProjectNamedLikeTheOtherBucketIsOneBucket)
     QList<SessionRecord> history{record("G", day + 3, 300), record("F", day + 2, 600),
                                  record(ProjectSlots::otherName, day + 1, 1200), record("A", day, 60)};
     for (const char *n : {"A", "B", "C", "D"})
-        history.append(record(n, at(utcZone, 2024, 1, 1) + n[0]));
-    history.append(record(ProjectSlots::otherName, at(utcZone, 2024, 1, 2)));
+        history.append(record(n, at(utcZone, 2024, 1, 1) + n[0], 600));
+    history.append(record(ProjectSlots::otherName, at(utcZone, 2024, 1, 2), 600));
     const StatsSummary s(history, StatsPeriod::week, at(utcZone, 2025, 3, 10, 9), utcZone);
     EXPECT_EQ(s.sessions, 4);
     EXPECT_EQ(s.byProject, (QList<ProjectTotal>{{ProjectSlots::otherName, 2100, 3}, {"A", 60, 1}}));

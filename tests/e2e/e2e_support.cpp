@@ -332,7 +332,7 @@ void ProgramFixture::screenshot(const QString &name) const
     for (QScreen *screen : QGuiApplication::screens())
         painter.drawPixmap(screen->geometry().topLeft() - whole.topLeft(), screen->grabWindow(0));
     painter.end();
-    shot.save(dir + QStringLiteral("/journeys/") + name + QStringLiteral(".png"));
+    screenshots::keep(shot.toImage(), dir + QStringLiteral("/journeys/") + name + QStringLiteral(".png"));
 }
 
 std::string ProgramFixture::context() const

@@ -8,6 +8,8 @@
 //   --skip-taskbar     ask for _NET_WM_STATE_SKIP_TASKBAR
 //   --gtk-id ID        set _GTK_APPLICATION_ID
 //   --no-pid           leave _NET_WM_PID and WM_CLIENT_MACHINE unset
+//   --claim-pid N      claim pid N in _NET_WM_PID instead of its own
+//   --claim-host NAME  claim to run on NAME in WM_CLIENT_MACHINE instead of this machine
 //   --ignore-close     ignore close requests (only a kill ends it)
 //   --map-later MS     map a further window after MS milliseconds
 //   --later-type T     the type of that further window (default: as --type)
@@ -44,6 +46,8 @@ struct Options {
     bool skipTaskbar = false;
     std::string gtkID;
     bool pid = true;
+    long claimPid = -1;
+    std::string claimHost;
     bool ignoreClose = false;
     int mapLaterMs = -1;
     std::string laterType;
@@ -65,6 +69,8 @@ int main(int argc, char **argv)
         else if (a == "--skip-taskbar") o.skipTaskbar = true;
         else if (a == "--gtk-id") o.gtkID = next();
         else if (a == "--no-pid") o.pid = false;
+        else if (a == "--claim-pid") o.claimPid = std::atol(next().c_str());
+        else if (a == "--claim-host") o.claimHost = next();
         else if (a == "--ignore-close") o.ignoreClose = true;
         else if (a == "--map-later") o.mapLaterMs = std::atoi(next().c_str());
         else if (a == "--later-type") o.laterType = next();
@@ -128,7 +134,10 @@ int main(int argc, char **argv)
     wmClass.push_back('\0');
     char host[256] = {};
     gethostname(host, sizeof host - 1);
+    if (!o.claimHost.empty())
+        std::snprintf(host, sizeof host, "%s", o.claimHost.c_str());
     const uint32_t pid = uint32_t(getpid());
+    const uint32_t claimedPid = o.claimPid >= 0 ? uint32_t(o.claimPid) : pid;
 
     std::vector<xcb_window_t> windows;
     xcb_window_t leader = XCB_WINDOW_NONE;
@@ -149,7 +158,7 @@ int main(int argc, char **argv)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, wmProtocols, XCB_ATOM_ATOM, 32, 1, &wmDelete);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, leaderAtom, XCB_ATOM_WINDOW, 32, 1, &leader);
         if (o.pid) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &claimedPid);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE,
                                 XCB_ATOM_STRING, 8, uint32_t(std::strlen(host)), host);
         }

@@ -15,6 +15,7 @@
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/platform/x11_client.h"
 #include "tests/support/screenshots.h"
+#include "tests/platform/x11_probe.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -98,7 +99,11 @@ TEST_F(PanelsX11Test, TheTimerTakesNoFocusWhenClicked)
     QPushButton *write = timer.view()->writeButton();
     clickAt(write->mapToGlobal(write->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return parks == 1; }, 5000));
-    QTest::qWait(200);
+    // Whatever the window manager made of the clicks, it has done by now.
+    Probe probe;
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    programRoundTrip();
+    EXPECT_EQ(probe.activeWindow(), xcb_window_t(normal->winId()));
     EXPECT_TRUE(normal->isActiveWindow());
     EXPECT_FALSE(timer.panel()->isActiveWindow());
 }
@@ -163,7 +168,8 @@ TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFi
     const auto normal = activeNormalWindow(QRect(20, 20, 300, 200));
     // Raising the backdrop changes nothing: it lives in the desktop layer.
     panel->raise();
-    QTest::qWait(200);
+    programRoundTrip();
+    ASSERT_TRUE(Probe().windowManagerRoundTrip());
     EXPECT_LT(stackIndex(xcb_window_t(panel->winId())), stackIndex(xcb_window_t(normal->winId())));
 
     auto *bp = qobject_cast<BackdropPanel *>(panel);

@@ -2,6 +2,7 @@
 // and the focus sits on the primary shield; once they are down the keyboard is free.
 #include "app/overlay/overlay_windows.h"
 #include "tests/app/engine_fixture.h"
+#include "tests/platform/x11_probe.h"
 
 #include <QTest>
 #include <QWindow>
@@ -72,7 +73,7 @@ TEST_F(ShieldX11Test, ShieldsHoldTheKeyboardAndFocusUntilNone)
 
     // Another state keeps the hold.
     engine->setOverlay(OverlayState::backToWork());
-    QTest::qWait(50);
+    programRoundTrip();
     EXPECT_FALSE(other.canGrabKeyboard());
 
     engine->setOverlay(OverlayState::none());

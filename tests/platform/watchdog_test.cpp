@@ -3,17 +3,21 @@
 #include "platform/xdg_watchdog_agent.h"
 #include "tests/support/write_limits.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 namespace {
@@ -65,6 +69,66 @@ bool processAlive(qint64 pid)
     return close > 0 && s.mid(close + 2, 1) != "Z";
 }
 
+// The processes this test process is the parent of, zombies left out.
+QList<qint64> childProcesses()
+{
+    QList<qint64> out;
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        // After the name in parentheses: the state, then the parent.
+        const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] != "Z" && fields[1] == self)
+            out.append(pid);
+    }
+    return out;
+}
+
+// How many reads a process has made: the guard reads its agent file on every look.
+qint64 readCalls(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A display number that no server answers on, private to this test process.
+QString unusedDisplay()
+{
+    for (qint64 n = 1000 + QCoreApplication::applicationPid() % 20000;; ++n)
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+            && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+}
+
+// Orphans of the processes a test starts (the guard's programs, a detached guard) come to
+// the test instead of to init, so that at its end every one of them is ended by its id.
+class EndsItsProcesses : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+    void TearDown() override
+    {
+        for (int round = 0; round < 10; ++round) {
+            const QList<qint64> children = childProcesses();
+            if (children.isEmpty())
+                return;
+            for (qint64 pid : children)
+                killProcess(pid);
+            QTest::qWaitFor([&] { return std::none_of(children.begin(), children.end(), processAlive); }, 5000);
+        }
+        ADD_FAILURE() << "processes started by the test would not end";
+    }
+};
+
 // What may stand in the lock's place: anything but a regular file goes aside (the link
 // itself, never what it points at) and a real lock file is made; a read-only lock file
 // serves as it is.
@@ -97,10 +161,11 @@ void putInPlace(Odd odd, const QString &path, const QString &elsewhere)
     }
 }
 
-class WatchdogTest : public ::testing::Test {
+class WatchdogTest : public EndsItsProcesses {
 protected:
     void SetUp() override
     {
+        EndsItsProcesses::SetUp();
         ASSERT_TRUE(tmp_.isValid());
         // A program folder whose name no shell quoting would survive.
         programDir_ = tmp_.filePath(QStringLiteral("it's a \"$(touch pwned)\" dir\nwith `lines`"));
@@ -116,12 +181,11 @@ protected:
 
     void TearDown() override
     {
-        // Retire any guard and end every stand-in this test started.
+        // Retire any guard, then end every stand-in this test started.
         QFile::remove(agentConfig().autostartDir + QStringLiteral("/sorvanel-watchdog.desktop"));
-        for (const ProgramRun &run : readRecord(recordPath_))
-            killProcess(run.pid);
         for (qint64 guard : guards_)
             EXPECT_TRUE(QTest::qWaitFor([&] { return !processAlive(guard); }, 5000));
+        EndsItsProcesses::TearDown();
         qunsetenv("STANDIN_LOCK");
         qunsetenv("STANDIN_RECORD");
     }
@@ -281,54 +345,132 @@ TEST_F(WatchdogTest, EarlierGuardRetiresWhenReinstalled)
     EXPECT_TRUE(processAlive(secondGuard));
 }
 
-TEST(Guard, RetiresWithoutItsDisplay)
+// The guard started by hand, with a stand-in for the program; every test ends every process
+// it started.
+class GuardTest : public EndsItsProcesses {
+protected:
+    void SetUp() override
+    {
+        EndsItsProcesses::SetUp();
+        ASSERT_TRUE(tmp_.isValid());
+        QFile f(agentPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nX-Sorvanel-Token=t1\n");
+    }
+
+    QString agentPath() const { return tmp_.filePath(QStringLiteral("agent.desktop")); }
+    QString lockPath() const { return tmp_.filePath(QStringLiteral("instance.lock")); }
+    QString recordPath() const { return tmp_.filePath(QStringLiteral("record")); }
+    QString startsPath() const { return tmp_.filePath(QStringLiteral("starts")); }
+
+    // The stand-in's environment: its lock, its record, and the given ways to misbehave.
+    QProcessEnvironment standInEnvironment(const QStringList &extra = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("STANDIN_LOCK"), lockPath());
+        env.insert(QStringLiteral("STANDIN_RECORD"), recordPath());
+        env.insert(QStringLiteral("STANDIN_STARTS"), startsPath());
+        for (const QString &entry : extra)
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        return env;
+    }
+
+    // Starts the guard over the stand-in with these options before the "--".
+    void startGuard(QProcess &guard, const QStringList &options, const QStringList &standIn = {})
+    {
+        guard.setProcessEnvironment(standInEnvironment(standIn));
+        guard.start(binDir + QStringLiteral("/sorvanel-guard"),
+                    QStringList{"--agent", agentPath(), "--token", "t1"} + options
+                        + QStringList{"--", binDir + QStringLiteral("/standin_program")});
+        ASSERT_TRUE(guard.waitForStarted(5000));
+    }
+
+    // The start times of every stand-in, in milliseconds.
+    QList<qint64> starts() const
+    {
+        QFile f(startsPath());
+        QList<qint64> out;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (!line.isEmpty())
+                    out.append(line.split(' ').value(1).toLongLong());
+        return out;
+    }
+
+    // Waits until the guard has looked at its agent file `times` more times.
+    bool waitForLooks(const QProcess &guard, int times)
+    {
+        const qint64 before = readCalls(guard.processId());
+        return QTest::qWaitFor([&] { return readCalls(guard.processId()) >= before + 2 * times; }, 10000);
+    }
+
+    // Retires the guard the way the end of a session does.
+    void retire(QProcess &guard)
+    {
+        QFile::remove(agentPath());
+        EXPECT_TRUE(guard.waitForFinished(5000));
+        EXPECT_EQ(guard.exitCode(), 0);
+    }
+
+    QTemporaryDir tmp_;
+};
+
+TEST_F(GuardTest, RetiresWithoutItsDisplay)
 {
-    QTemporaryDir tmp;
-    const QString agent = tmp.filePath(QStringLiteral("agent.desktop"));
-    QFile f(agent);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Desktop Entry]\nX-Sorvanel-Token=t1\n");
-    f.close();
     QProcess guard;
-    guard.start(binDir + QStringLiteral("/sorvanel-guard"),
-                {"--agent", agent, "--token", "t1", "--lock", tmp.filePath("lock"),
-                 "--display", ":987", "--", "/bin/true"});
-    ASSERT_TRUE(guard.waitForFinished(5000));
+    startGuard(guard, {"--lock", lockPath(), "--display", unusedDisplay()});
+    EXPECT_TRUE(guard.waitForFinished(5000));
     EXPECT_EQ(guard.exitCode(), 0);
+    EXPECT_TRUE(starts().isEmpty());
 }
 
-TEST(Guard, RetiresWhenItsDisplayGoesAway)
+TEST_F(GuardTest, RetiresWhenItsDisplayGoesAway)
 {
     QProcess xvfb;
     xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return xvfb.canReadLine(); }, 10000));
     const QString display = u':' + QString::fromLatin1(xvfb.readLine()).trimmed();
 
-    QTemporaryDir tmp;
-    const QString agent = tmp.filePath(QStringLiteral("agent.desktop"));
-    QFile f(agent);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Desktop Entry]\nX-Sorvanel-Token=t1\n");
-    f.close();
     // The program is not running: the guard starts it, which shows it is watching.
-    const QString lock = tmp.filePath(QStringLiteral("lock"));
-    const QString record = tmp.filePath(QStringLiteral("record"));
-    qputenv("STANDIN_LOCK", lock.toUtf8());
-    qputenv("STANDIN_RECORD", record.toUtf8());
     QProcess guard;
-    guard.start(binDir + QStringLiteral("/sorvanel-guard"),
-                {"--agent", agent, "--token", "t1", "--lock", lock, "--display", display,
-                 "--interval-ms", "200", "--", binDir + QStringLiteral("/standin_program")});
-    qunsetenv("STANDIN_LOCK");
-    qunsetenv("STANDIN_RECORD");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readRecord(record).size() == 1; }, 5000));
+    startGuard(guard, {"--lock", lockPath(), "--display", display, "--interval-ms", "200"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readRecord(recordPath()).size() == 1; }, 5000));
     EXPECT_EQ(guard.state(), QProcess::Running);
 
     xvfb.terminate();
     ASSERT_TRUE(xvfb.waitForFinished(5000));
     EXPECT_TRUE(guard.waitForFinished(5000));
     EXPECT_EQ(guard.exitCode(), 0);
-    killProcess(readRecord(record).value(0).pid);
+}
+
+// A program that ends as soon as it starts is started again at most once an interval.
+TEST_F(GuardTest, AProgramThatEndsAtOnceIsStartedAtMostOnceAnInterval)
+{
+    constexpr int kInterval = 1000;
+    QProcess guard;
+    startGuard(guard, {"--lock", lockPath(), "--interval-ms", QString::number(kInterval)}, {"STANDIN_EXIT=1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starts().size() >= 4; }, 15000)) << starts().size();
+    retire(guard);
+    const QList<qint64> at = starts();
+    // Half an interval leaves room for a slow start on a busy machine; without the pacing
+    // the starts come a fifth of a second apart or closer.
+    for (qsizetype i = 1; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], kInterval / 2) << "start " << i;
+}
+
+// A copy that is slow to take its lock is given time: no second copy is started meanwhile.
+TEST_F(GuardTest, AProgramSlowToTakeItsLockIsStartedOnce)
+{
+    QProcess guard;
+    startGuard(guard, {"--lock", lockPath(), "--interval-ms", "100"}, {"STANDIN_LOCK_DELAY_MS=1500"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readRecord(recordPath()).size() == 1; }, 10000));
+    EXPECT_EQ(starts().size(), 1);
+
+    // Killed, it is brought back once, and again only once while it takes its time.
+    ASSERT_TRUE(killProcess(readRecord(recordPath()).at(0).pid));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readRecord(recordPath()).size() == 2; }, 10000));
+    EXPECT_EQ(starts().size(), 2);
+    retire(guard);
 }
 
 // An agent file that is not a small regular file of its own retires the guard: it is never
@@ -369,77 +511,55 @@ TEST(Guard, RetiresWhenItsAgentFileIsNoPlainSmallFile)
 
 // The guard judges the lock as the program does: with something odd in the lock's place it
 // leaves a running copy alone, and still brings back one that was killed.
-TEST(Guard, JudgesTheLockAsTheProgramDoes)
+class GuardWithOddLock : public GuardTest, public ::testing::WithParamInterface<Odd> {};
+
+TEST_P(GuardWithOddLock, JudgesTheLockAsTheProgramDoes)
 {
-    for (Odd odd : {Odd::link, Odd::danglingLink, Odd::folder, Odd::readOnlyFile}) {
-        SCOPED_TRACE(int(odd));
-        QTemporaryDir tmp;
-        const QString agent = tmp.filePath(QStringLiteral("agent.desktop"));
-        QFile f(agent);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Desktop Entry]\nX-Sorvanel-Token=t1\n");
-        f.close();
-        const QString lock = tmp.filePath(QStringLiteral("instance.lock"));
-        const QString record = tmp.filePath(QStringLiteral("record"));
-        putInPlace(odd, lock, tmp.filePath(QStringLiteral("elsewhere")));
-        qputenv("STANDIN_LOCK", lock.toUtf8());
-        qputenv("STANDIN_RECORD", record.toUtf8());
+    putInPlace(GetParam(), lockPath(), tmp_.filePath(QStringLiteral("elsewhere")));
+    QProcess program;
+    program.setProcessEnvironment(standInEnvironment());
+    program.start(binDir + QStringLiteral("/standin_program"), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readRecord(recordPath()).size() == 1; }, 5000));
+    QProcess guard;
+    startGuard(guard, {"--lock", lockPath(), "--interval-ms", "100"});
+    // Many of the guard's looks at the lock: the running copy is left alone.
+    ASSERT_TRUE(waitForLooks(guard, 5));
+    EXPECT_EQ(readRecord(recordPath()).size(), 1);
+    EXPECT_EQ(program.state(), QProcess::Running);
 
-        QProcess program;
-        program.start(binDir + QStringLiteral("/standin_program"), {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return readRecord(record).size() == 1; }, 5000));
-        QProcess guard;
-        guard.start(binDir + QStringLiteral("/sorvanel-guard"),
-                    {"--agent", agent, "--token", "t1", "--lock", lock, "--interval-ms", "100", "--",
-                     binDir + QStringLiteral("/standin_program")});
-        ASSERT_TRUE(guard.waitForStarted(5000));
-        // Many of the guard's looks at the lock: the running copy is left alone.
-        QTest::qWait(1000);
-        EXPECT_EQ(readRecord(record).size(), 1);
-        EXPECT_EQ(program.state(), QProcess::Running);
-
-        program.kill();
-        ASSERT_TRUE(program.waitForFinished(5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return readRecord(record).size() == 2; }, 3000));
-        QTest::qWait(500);
-        EXPECT_EQ(readRecord(record).size(), 2) << "one copy brought back, no more";
-
-        QFile::remove(agent);
-        EXPECT_TRUE(guard.waitForFinished(5000));
-        for (const ProgramRun &run : readRecord(record))
-            killProcess(run.pid);
-        qunsetenv("STANDIN_LOCK");
-        qunsetenv("STANDIN_RECORD");
-    }
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readRecord(recordPath()).size() == 2; }, 3000));
+    ASSERT_TRUE(waitForLooks(guard, 5));
+    EXPECT_EQ(readRecord(recordPath()).size(), 2) << "one copy brought back, no more";
+    EXPECT_EQ(starts().size(), 2);
+    retire(guard);
 }
 
-TEST(Guard, NeverStartsACopyWhenItCannotJudgeTheLock)
+std::string oddName(const ::testing::TestParamInfo<Odd> &info)
 {
-    QTemporaryDir tmp;
-    const QString agent = tmp.filePath(QStringLiteral("agent.desktop"));
-    QFile f(agent);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Desktop Entry]\nX-Sorvanel-Token=t1\n");
-    f.close();
-    const QString record = tmp.filePath(QStringLiteral("record"));
-    qputenv("STANDIN_LOCK", tmp.filePath(QStringLiteral("lock")).toUtf8());
-    qputenv("STANDIN_RECORD", record.toUtf8());
+    static const char *const names[] = {"link", "danglingLink", "folder", "readOnlyFile"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(InTheLocksPlace, GuardWithOddLock,
+                         ::testing::Values(Odd::link, Odd::danglingLink, Odd::folder, Odd::readOnlyFile), oddName);
+
+TEST_F(GuardTest, NeverStartsACopyWhenItCannotJudgeTheLock)
+{
     QProcess guard;
-    guard.start(binDir + QStringLiteral("/sorvanel-guard"),
-                {"--agent", agent, "--token", "t1", "--lock", tmp.filePath(QStringLiteral("missing/instance.lock")),
-                 "--interval-ms", "100", "--", binDir + QStringLiteral("/standin_program")});
-    qunsetenv("STANDIN_LOCK");
-    qunsetenv("STANDIN_RECORD");
+    startGuard(guard, {"--lock", tmp_.filePath(QStringLiteral("missing/instance.lock")), "--interval-ms", "100"});
     ASSERT_TRUE(guard.waitForFinished(5000));
     EXPECT_NE(guard.exitCode(), 0);
-    EXPECT_TRUE(readRecord(record).isEmpty());
+    EXPECT_TRUE(readRecord(recordPath()).isEmpty());
+    EXPECT_TRUE(starts().isEmpty());
 }
 
-TEST(Guard, RefusesARelativeProgram)
+TEST_F(GuardTest, RefusesARelativeProgram)
 {
     QProcess guard;
     guard.start(binDir + QStringLiteral("/sorvanel-guard"),
-                {"--agent", "/tmp/x", "--token", "t", "--lock", "/tmp/l", "--", "sorvanel"});
+                {"--agent", agentPath(), "--token", "t1", "--lock", lockPath(), "--", "sorvanel"});
     ASSERT_TRUE(guard.waitForFinished(5000));
     EXPECT_EQ(guard.exitCode(), 2);
 }

@@ -2,6 +2,7 @@
 #include "tests/platform/x11_client.h"
 #include "tests/platform/x11_probe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -100,12 +101,34 @@ TEST_F(X11WorkspaceTest, ActivationPolicyFollowsWindowTypes)
     }
 }
 
+// A window's own word about its process is not believed where the server knows better: a
+// client that claims the program's own pid, or a pid on another machine, is still the
+// process the server says owns it.
 TEST_F(X11WorkspaceTest, PidComesFromTheServerNotFromTheWindow)
 {
-    // No _NET_WM_PID at all: the server still knows the owner.
-    X11Client silent({"--class", "Silent", "--no-pid", "--windows", "2"});
-    ASSERT_TRUE(silent.isReady());
-    EXPECT_TRUE(eventually([&] { return appWithPid(silent.pid()).has_value(); }));
+    const QString ownPid = QString::number(QCoreApplication::applicationPid());
+    const struct {
+        const char *label;
+        QStringList claim;
+    } cases[] = {
+        {"no claim at all", {"--no-pid"}},
+        {"the program's own pid", {"--claim-pid", ownPid}},
+        {"the program's own pid on another machine", {"--claim-pid", ownPid, "--claim-host", "elsewhere.invalid"}},
+        {"its own pid on another machine", {"--claim-host", "elsewhere.invalid"}},
+        {"the first process", {"--claim-pid", "1"}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString name = QStringLiteral("Liar%1").arg(++n);
+        X11Client liar(QStringList{"--class", name, "--windows", "2"} + c.claim);
+        ASSERT_TRUE(liar.isReady());
+        ASSERT_TRUE(eventually([&] { return appWithPid(liar.pid()).has_value(); }));
+        EXPECT_EQ(appWithPid(liar.pid())->bundleID, name);
+        // Its windows are one application, and none is counted under another process.
+        const auto apps = workspace_->runningApplications();
+        EXPECT_EQ(std::count_if(apps.begin(), apps.end(), [&](const auto &a) { return a.bundleID == name; }), 1);
+    }
 }
 
 TEST_F(X11WorkspaceTest, WithoutServerPidsWindowsGroupByClientLeader)

@@ -2,10 +2,27 @@
 
 // A plain X connection for tests that look at what the window manager did.
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <xcb/xcb.h>
+
+// Everything this program asked of the X server so far has been done: Qt's pending work is
+// handed over, and its own connection waits for the server's answer.
+inline void programRoundTrip()
+{
+    QCoreApplication::processEvents();
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t *c = x11->connection();
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    QCoreApplication::processEvents();
+}
 
 class Probe {
 public:
@@ -49,6 +66,43 @@ public:
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"),
                             XCB_ATOM_WINDOW, 32, 1, &w);
         xcb_flush(c_);
+    }
+
+    // Waits until the window manager has handled everything it was sent before: it answers
+    // a frame-extents request for a fresh window by setting _NET_FRAME_EXTENTS on it, and it
+    // handles what it gets in order. False when no answer came.
+    bool windowManagerRoundTrip(int timeoutMs = 5000)
+    {
+        const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+        const xcb_window_t w = xcb_generate_id(c_);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = w;
+        ask.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&ask));
+        xcb_flush(c_);
+        bool answered = false;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!answered && !deadline.hasExpired() && !xcb_connection_has_error(c_)) {
+            while (xcb_generic_event_t *e = xcb_poll_for_event(c_)) {
+                const auto *p = reinterpret_cast<xcb_property_notify_event_t *>(e);
+                if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p->window == w && p->atom == extents)
+                    answered = true;
+                free(e);
+            }
+            if (!answered) {
+                pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+                poll(&fd, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+            }
+        }
+        xcb_destroy_window(c_, w);
+        xcb_flush(c_);
+        return answered;
     }
 
     // Viewable top-level windows of a process at least this large.

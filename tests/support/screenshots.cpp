@@ -7,22 +7,56 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace screenshots {
 
 QString directory() { return qEnvironmentVariable("SORVANEL_SCREENSHOT_DIR"); }
 
+namespace {
+
+bool isFlat(const QImage &picture)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = argb.pixel(0, 0);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (line[x] != first)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void keep(const QImage &picture, const QString &path)
+{
+    if (picture.isNull() || isFlat(picture)) {
+        ADD_FAILURE() << "nothing to see in " << path.toStdString() << ": " << picture.width() << "x"
+                      << picture.height() << " of one colour";
+        return;
+    }
+    if (!picture.save(path))
+        ADD_FAILURE() << "could not write " << path.toStdString();
+}
+
 void save(QWidget *widget, const QString &name)
 {
     settle();
     const QString dir = directory();
-    if (dir.isEmpty() || !widget)
+    if (dir.isEmpty())
         return;
+    if (!widget) {
+        ADD_FAILURE() << "no widget for " << name.toStdString();
+        return;
+    }
     QDir().mkpath(dir);
     QApplication::processEvents();
-    widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    keep(widget->grab().toImage(), QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 void applyLook(AppLanguage language, ColorTheme theme)

@@ -7,12 +7,17 @@
 #include <functional>
 
 class AppData;
+class QImage;
 class QWidget;
 
 namespace screenshots {
 
 // Where screenshots go ($SORVANEL_SCREENSHOT_DIR); empty when none are wanted.
 QString directory();
+
+// Writes the picture to the path. A picture that is one flat colour, or that could not be
+// written, shows nothing to look at: either fails the test that took it.
+void keep(const QImage &picture, const QString &path);
 
 // Saves the widget's current look as NAME.png; does nothing without a directory.
 void save(QWidget *widget, const QString &name);

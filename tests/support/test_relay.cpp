@@ -241,16 +241,23 @@ QByteArray TestRelay::eventLine(const Message &m, const char *event) const
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
-void TestRelay::dropStreams()
+void TestRelay::dropStreams() { endStreams(true); }
+
+void TestRelay::closeStreams() { endStreams(false); }
+
+void TestRelay::endStreams(bool dropQueued)
 {
+    // Ending a stream may take its socket off the list at once.
     const QList<QTcpSocket *> sockets = connections_.keys();
     for (QTcpSocket *socket : sockets) {
         auto it = connections_.find(socket);
         if (it == connections_.end() || it->streamTopic.isEmpty())
             continue;
-        // Nothing more reaches a dropped stream, not even what is still queued.
         it->streamTopic.clear();
-        socket->abort();
+        if (dropQueued)
+            socket->abort(); // nothing more reaches it, not even what is still queued
+        else
+            socket->disconnectFromHost();
     }
 }
 
@@ -268,11 +275,16 @@ void TestRelay::sendKeepalive(const QString &topic)
 
 QString TestRelay::publish(const QString &topic, const QString &text)
 {
+    inject(topic, store(topic, text));
+    return messages_.last().id;
+}
+
+QByteArray TestRelay::store(const QString &topic, const QString &text)
+{
     Message m{QStringLiteral("m%1").arg(nextId_++), now(), topic, text};
     messages_.append(m);
-    inject(topic, eventLine(m, "message"));
     emit messageStored(topic);
-    return m.id;
+    return eventLine(m, "message");
 }
 
 QList<TestRelay::Message> TestRelay::messages(const QString &topic) const

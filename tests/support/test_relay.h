@@ -66,12 +66,18 @@ public:
 
     // Closes every open stream, as a relay restart or a lost connection would.
     void dropStreams();
+    // Ends every open stream cleanly after what is still queued, as a relay does when it
+    // closes a connection.
+    void closeStreams();
     // Writes raw bytes (a line feed is not added) to every open stream of the topic.
     void inject(const QString &topic, const QByteArray &bytes);
     void sendKeepalive(const QString &topic);
 
     // Stores a message as if someone had posted it; returns its id.
     QString publish(const QString &topic, const QString &text);
+    // Stores a message without sending it to the open streams; returns its line as a stream
+    // carries it (line feed included), for a test to deliver in pieces with inject().
+    QByteArray store(const QString &topic, const QString &text);
 
     QList<Message> messages(const QString &topic) const;
     QList<Request> requests() const { return requests_; }
@@ -101,6 +107,7 @@ private:
     void handle(QTcpSocket *socket, const Request &request);
     void answer(QTcpSocket *socket, int status, const QByteArray &body);
     void openStream(QTcpSocket *socket, const QString &topic, const QString &since);
+    void endStreams(bool dropQueued);
     QByteArray eventLine(const Message &m, const char *event) const;
     qint64 now() const;
 

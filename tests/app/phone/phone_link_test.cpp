@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +56,7 @@ protected:
     QStringList log;
     QList<PhoneThought> fromPhone;
     int pairedCalls = 0;
+    QNetworkAccessManager markerNetwork;
 
     std::unique_ptr<PhoneLink> make(PhoneLink::Timing timing = fastTiming())
     {
@@ -116,6 +119,25 @@ protected:
         return gets.isEmpty() ? QByteArray() : gets.last().query;
     }
     qsizetype count(const QString &line) const { return log.count(line); }
+
+    // A request of the test's own, sent after whatever the link might have sent: once the
+    // relay has answered it, what the link sent before has arrived too.
+    void waitForTheTestsMarker()
+    {
+        QNetworkRequest request(QUrl(relay.url().toString() + QStringLiteral("/marker")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+        std::unique_ptr<QNetworkReply> reply(markerNetwork.post(request, QByteArray("marker")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, kWait));
+    }
+
+    // A thought sent through the link after whatever it might have sent: once the relay has
+    // it, every earlier send of the link has arrived.
+    void waitForTheLinksMarker(PhoneLink &link, const PhonePairing &p)
+    {
+        const qsizetype before = relay.messages(p.commandTopic()).size();
+        link.sendThought(PhoneThought(QUuid::createUuid().toString(), QStringLiteral("marker"), 1, 2, false, false));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.messages(p.commandTopic()).size() == before + 1; }, kWait));
+    }
 };
 
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
@@ -135,8 +157,9 @@ TEST_F(PhoneLinkTest, WithoutAFileNothingIsPairedAndNothingListens)
     link->sendThought(PhoneThought(QStringLiteral("x"), QStringLiteral("t"), 1, 2, false, false));
     link->sendEnd(session(clock.now()));
     EXPECT_EQ(link->lockState(), PhoneLink::LockState::idle);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(relay.requests().isEmpty());
+    waitForTheTestsMarker();
+    ASSERT_EQ(relay.requests().size(), 1);
+    EXPECT_EQ(relay.requests().first().path, "/marker");
     EXPECT_TRUE(log.isEmpty());
 }
 
@@ -289,7 +312,8 @@ TEST_F(PhoneLinkTest, AStartPastItsPlannedEndSendsNothingAndEndsUnanswered)
     link->sendStart(session(clock.now() - 3600, 60));
     EXPECT_EQ(link->lockState(), PhoneLink::LockState::sending);
     ASSERT_TRUE(QTest::qWaitFor([&] { return link->lockState() == PhoneLink::LockState::noAnswer; }, kWait));
-    EXPECT_TRUE(relay.requests("POST").isEmpty());
+    waitForTheLinksMarker(*link, p);
+    EXPECT_EQ(relay.requests("POST").size(), 1) << "the marker alone";
 }
 
 TEST_F(PhoneLinkTest, RelayErrorsAreRetriedAndANewerCommandReplacesAnOlderOne)
@@ -336,12 +360,12 @@ TEST_F(PhoneLinkTest, AThoughtIsTriedFiveTimesThenGivenUp)
 TEST_F(PhoneLinkTest, TooLongForTheRelayIsLoggedNotSent)
 {
     auto link = make();
-    pair(*link);
+    const PhonePairing p = pair(*link);
     log.clear();
     link->sendThought(PhoneThought(QUuid::createUuid().toString(), QString(3000, QChar(0x0633)), 1, 2, false, false));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(relay.requests("POST").isEmpty());
-    EXPECT_EQ(log, QStringList{"thought not sent: too long for the relay"});
+    waitForTheLinksMarker(*link, p);
+    EXPECT_EQ(relay.requests("POST").size(), 1) << "the marker alone";
+    EXPECT_EQ(log.value(0), QStringLiteral("thought not sent: too long for the relay"));
 }
 
 TEST_F(PhoneLinkTest, ADroppedStreamResumesFromTheCursorWithNothingTwice)

@@ -1,7 +1,11 @@
 #include "platform/canberra_sound_player.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -22,13 +26,22 @@ TEST(CanberraSoundPlayer, TwoDistinctThemeSounds)
                  platform::CanberraSoundPlayer::eventID(platform::EventSound::segment));
 }
 
-TEST(CanberraSoundPlayer, PlayingWithoutASoundServiceIsSilent)
+TEST(CanberraSoundPlayer, PlayingWithoutASoundServiceNeitherBlocksNorFails)
 {
-    // No sound service runs for the tests: playing must neither block nor fail.
-    platform::CanberraSoundPlayer player;
-    player.play(platform::EventSound::attempt, 0.3);
-    player.play(platform::EventSound::segment, 0.4);
-    SUCCEED();
+    // No sound service runs for the tests: every sound comes back, the first one (which
+    // looks for the service) included, and the player stays usable. A hang would hold the
+    // engine's beat, so it shows here as a failure rather than as the test's time running out.
+    auto player = std::make_shared<platform::CanberraSoundPlayer>();
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> played = done->get_future();
+    std::thread([player, done] {
+        for (int i = 0; i < 3; ++i) {
+            player->play(platform::EventSound::attempt, 0.3);
+            player->play(platform::EventSound::segment, 0.4);
+        }
+        done->set_value();
+    }).detach();
+    EXPECT_EQ(played.wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/app_data.h"
 #include "core/json_store.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/support/session_records.h"
 #include "tests/support/screenshots.h"
 
 #include <QTemporaryDir>
@@ -22,24 +23,7 @@ inline Instant at(int y, int mo, int d, int h = 12, int mi = 0)
 // The moment every statistics widget test looks from: a Friday afternoon.
 inline const Instant kNow = at(2026, 3, 20, 15, 0);
 
-inline SessionRecord record(const QString &name, Instant startedAt, double focused = 1500,
-                            std::optional<qint64> rounds = std::nullopt, qint64 returns = 0,
-                            const QString &intent = {}, std::optional<QString> exitReason = std::nullopt)
-{
-    SessionRecord r;
-    r.id = QUuid::createUuid();
-    r.profileName = name;
-    r.mode = rounds ? SessionMode::pomodoro : SessionMode::deep;
-    r.intent = intent;
-    r.startedAt = startedAt;
-    r.endedAt = startedAt + focused + 300;
-    r.focusedSeconds = focused;
-    r.completedRounds = rounds;
-    r.returns = returns;
-    r.outcome = exitReason ? SessionOutcome::aborted : SessionOutcome::completed;
-    r.exitReason = exitReason;
-    return r;
-}
+using testRecords::record;
 
 // A month of steady use: one to four sessions on most days across six projects, newest
 // first, as the history holds them. The same every run.
