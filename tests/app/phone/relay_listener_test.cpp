@@ -38,6 +38,7 @@ protected:
         listener = std::make_unique<RelayListener>(network, relay.url(), kTopic, kStart, plan, clock,
                                                    [this](const RelayListener::Message &m) {
                                                        taken.append({m.id, m.text, listener->cursor()});
+                                                       return true;
                                                    });
         listener->start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(kTopic) == 1; }, kWait));
