@@ -17,18 +17,51 @@ namespace {
 
 constexpr int kCrossFadeMs = 1400;
 
-// Lays the text out in centred lines of `width` with `spacing` between them; returns the
-// height used.
-double layOut(QTextLayout &layout, double width, double spacing)
+// How many lines the text takes at a width.
+int countLines(QTextLayout &layout, double width)
 {
-    double y = 0;
+    int count = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        ++count;
+    }
+    layout.endLayout();
+    return count;
+}
+
+// Lays the text out in centred lines within `width`, `spacing` between them; returns the
+// height used. Latin lines are as tall as Latin letters want (the face's own height is made
+// for Persian). Balanced, the lines take the narrowest width that needs no more of them, so
+// the last is not left with one short word; they stay centred in the whole width.
+double layOut(QTextLayout &layout, double width, double spacing, bool balanced)
+{
+    const int lines = countLines(layout, width);
+    double lineWidth = width;
+    if (balanced && lines > 1) {
+        double low = width / 2, high = width;
+        if (countLines(layout, low) > lines) {
+            for (int step = 0; step < 10 && high - low > 1; ++step) {
+                const double middle = (low + high) / 2;
+                (countLines(layout, middle) > lines ? low : high) = middle;
+            }
+        } else {
+            high = low;
+        }
+        lineWidth = high;
+    }
+    const bool latin = !AppFonts::hasRightToLeftScript(layout.text());
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        const double natural = line.height();
+        const double height = latin ? std::min(natural, AppFonts::lineHeight(layout.font(), layout.text())) : natural;
         if (y > 0)
             y += spacing;
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+        // A tighter line keeps its letters in the middle of its height.
+        line.setPosition(QPointF((width - lineWidth) / 2, y - (natural - height) / 2));
+        y += height;
     }
     layout.endLayout();
     return y;
@@ -46,7 +79,8 @@ double textHeight(const QString &text, const QFont &font, Qt::LayoutDirection di
 {
     QTextLayout layout(text, font);
     layout.setTextOption(centred(direction));
-    return layOut(layout, std::max(1, width), spacing);
+    // Balancing keeps the number of lines, so the height needs none.
+    return layOut(layout, std::max(1, width), spacing, false);
 }
 
 } // namespace
@@ -204,6 +238,17 @@ double RotatingQuote::outgoingOpacity() const { return outgoing_.isEmpty() ? 0.0
 
 double RotatingQuote::incomingOpacity() const { return outgoing_.isEmpty() ? fade_ : std::max(0.0, 2 * fade_ - 1.0); }
 
+QList<QRectF> RotatingQuote::lineRects(const QString &text, int width) const
+{
+    QTextLayout layout(text, AppFonts::font(AppFontFace::medium, fontSize()));
+    layout.setTextOption(centred(layoutDirection()));
+    layOut(layout, width, lineSpacing(), true);
+    QList<QRectF> rects;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        rects.append(layout.lineAt(i).naturalTextRect());
+    return rects;
+}
+
 QSize RotatingQuote::sizeHint() const
 {
     const int width = int(std::ceil(20 * fontSize()));
@@ -224,7 +269,7 @@ void RotatingQuote::paintEvent(QPaintEvent *)
             return;
         QTextLayout layout(t, font);
         layout.setTextOption(centred(layoutDirection()));
-        const double h = layOut(layout, width(), lineSpacing());
+        const double h = layOut(layout, width(), lineSpacing(), true);
         p.setOpacity(opacity);
         p.setPen(ink);
         layout.draw(&p, QPointF(0, (height() - h) / 2));

@@ -52,6 +52,8 @@ public:
 
     double fontSize() const;
     double lineSpacing() const { return fontSize() * 0.28; }
+    // Where the letters of each line of `text` stand when it is drawn at `width`.
+    QList<QRectF> lineRects(const QString &text, int width) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QList>
 #include <QRawFont>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -129,6 +131,26 @@ QFont AppFonts::font(AppFontFace face, double points)
     if (registered)
         f.setStyleStrategy(QFont::PreferMatch);
     return f;
+}
+
+double AppFonts::lineHeight(const QFont &font, const QString &text)
+{
+    // Leading of Latin lines as a share of the font size.
+    constexpr double kLatinLineHeight = 1.3;
+    const QFontMetricsF m(font);
+    if (hasRightToLeftScript(text))
+        return std::ceil(m.lineSpacing());
+    return std::ceil(std::min(m.lineSpacing(), kLatinLineHeight * font.pixelSize()));
+}
+
+bool AppFonts::hasRightToLeftScript(QStringView text)
+{
+    for (const QChar ch : text) {
+        const QChar::Direction d = ch.direction();
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return true;
+    }
+    return false;
 }
 
 QFont AppFonts::applicationFont()

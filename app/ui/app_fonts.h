@@ -36,4 +36,10 @@ public:
 
     // The pixel size used for a point size: rounded, never below 1.
     static int pixelSize(double points);
+
+    // The height of one line of `text` in `font`. The face's own spacing is made for
+    // Persian; text without right-to-left script takes the tighter height Latin letters
+    // want, so English and German lines do not look double-spaced.
+    static double lineHeight(const QFont &font, const QString &text);
+    static bool hasRightToLeftScript(QStringView text);
 };

@@ -1,5 +1,6 @@
 #include "app/ui/themed_label.h"
 
+#include "app/ui/app_fonts.h"
 #include "app/ui/appearance.h"
 
 #include <QEvent>
@@ -11,19 +12,6 @@
 #include <cmath>
 
 namespace {
-
-// Leading of Latin lines as a share of the font size.
-constexpr double kLatinLineHeight = 1.3;
-
-bool hasRightToLeftScript(const QString &text)
-{
-    for (const QChar ch : text) {
-        const QChar::Direction d = ch.direction();
-        if (d == QChar::DirR || d == QChar::DirAL)
-            return true;
-    }
-    return false;
-}
 
 bool isSpace(QChar ch) { return ch.isSpace() && ch != QChar(QChar::Nbsp); }
 
@@ -140,13 +128,7 @@ void ThemedLabel::setFlowing(bool flowing)
     update();
 }
 
-double ThemedLabel::flowLineHeight() const
-{
-    const QFontMetricsF m(font());
-    if (hasRightToLeftScript(text()))
-        return std::ceil(m.lineSpacing());
-    return std::ceil(std::min(m.lineSpacing(), kLatinLineHeight * font().pixelSize()));
-}
+double ThemedLabel::flowLineHeight() const { return AppFonts::lineHeight(font(), text()); }
 
 QList<ThemedLabel::FlowLine> ThemedLabel::flowLines(int width) const
 {

@@ -186,6 +186,44 @@ TEST_F(RotatingQuoteTest, SizesFollowTheOverlayScale)
     EXPECT_DOUBLE_EQ(circle.expansion(), 0.72);
 }
 
+// The face's own line height is made for Persian: Latin quotes get a tighter one, and a
+// wrapped quote shares its words out so the last line is not one lone word.
+TEST_F(RotatingQuoteTest, LatinLinesSitCloseAndAWrappedQuoteDoesNotEndOnALoneWord)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString firstLine; // as it would stand alone at the width, the rest left over
+        bool latin;
+    };
+    const Case cases[] = {
+        {"de", QStringLiteral("Geh kurz nach draußen, wenn du kannst."), QStringLiteral("Geh kurz nach draußen, wenn du"), true},
+        {"en", QStringLiteral("Take a slow breath before the next step."), QStringLiteral("Take a slow breath before the next"), true},
+        {"fa", QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار خودت."), QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار"), false},
+    };
+    RotatingQuote quote(*data, QuoteCategory::rest, std::nullopt, std::nullopt, 42, nullptr);
+    const QFont font = AppFonts::font(AppFontFace::medium, quote.fontSize());
+    const QFontMetricsF metrics(font);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        quote.setLayoutDirection(c.latin ? Qt::LeftToRight : Qt::RightToLeft);
+        // Just wide enough for the first words: a greedy wrap leaves the last word alone.
+        const int width = int(std::ceil(metrics.horizontalAdvance(c.firstLine))) + 4;
+        ASSERT_LT(width, metrics.horizontalAdvance(c.text));
+        const QList<QRectF> lines = quote.lineRects(c.text, width);
+        ASSERT_EQ(lines.size(), 2);
+        const double advance = lines[1].top() - lines[0].top();
+        if (c.latin)
+            EXPECT_LE(advance, 1.3 * font.pixelSize() + quote.lineSpacing() + 1);
+        else
+            EXPECT_GE(advance, metrics.height() + quote.lineSpacing() - 1);
+        EXPECT_GE(lines[1].width(), 0.5 * lines[0].width());
+        // Still centred in the whole width.
+        for (const QRectF &line : lines)
+            EXPECT_NEAR(line.center().x(), width / 2.0, 2.0);
+    }
+}
+
 TEST_F(RotatingQuoteTest, FittedLineIsTheLargestWholeSizeThatFits)
 {
     const QString label = QStringLiteral("Festgehaltene Gedanken");
