@@ -235,8 +235,14 @@ TEST_F(JourneySession, FirstLaunchOpensThePersianStartPageAndWritesNothingUntilA
     EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/profiles.json")));
     screenshot(QStringLiteral("journey1-work-profile-fa-dusk"));
 
-    // A slider moved by the keyboard is a change: the profiles are written at once.
-    clickAt(focus->center());
+    // A slider moved by the keyboard is a change: the profiles are written at once. The
+    // slider is found again where the settled page has it, and the key goes only once the
+    // click has given it the keyboard.
+    const Match focusSlider = both(ofClass(QStringLiteral("QSlider")), accessible(fa.focusLength));
+    const auto settled = waitFor(focusSlider);
+    ASSERT_TRUE(settled.has_value()) << context();
+    clickAt(settled->center());
+    ASSERT_TRUE(waitFor(both(focusSlider, [](const UiNode &n) { return n.focus; })).has_value()) << context();
     key(QStringLiteral("Up"));
     ASSERT_TRUE(eventually([&] { return QFile::exists(dataDir + QStringLiteral("/profiles.json")); }, 5000)) << context();
     const auto moved = waitFor(both(ofClass(QStringLiteral("QSlider")), accessible(fa.focusLength)));
