@@ -13,6 +13,10 @@
 
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -23,19 +27,31 @@ const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings"
 const QString kInterfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString kAnimationsKey = QStringLiteral("enable-animations");
 
+// Far more than any desktop's settings file holds.
+constexpr qint64 kLongestSettingsFile = 256 * 1024;
+
 // One value of a settings file of `[Group]` headings and `key=value` lines. Read afresh
-// each time: a settings object would keep an earlier reading of a file changed since.
+// each time: a settings object would keep an earlier reading of a file changed since. Only
+// a regular file of a sensible size is read (it may be a link, as managed settings often
+// are): a pipe or a device in its place would hold up the shield that asks.
 std::optional<QString> iniValue(const QString &path, const QString &group, const QString &key)
 {
     if (path.isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return std::nullopt;
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLongestSettingsFile
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     QString current;
     std::optional<QString> found;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray &raw : file.read(kLongestSettingsFile).split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             current = line.mid(1, line.size() - 2).trimmed();
             continue;
@@ -74,13 +90,15 @@ std::optional<qint32> xsettingsEntry(const QByteArray &name)
         free(r);
         return a;
     };
-    const xcb_atom_t selection = atom(QByteArrayLiteral("_XSETTINGS_S0"));
+    // The program keeps one connection for its whole life, and atoms never change on it:
+    // they are asked for once, and each use costs only the owner's and the property's trips.
+    static const xcb_atom_t selection = atom(QByteArrayLiteral("_XSETTINGS_S0"));
+    static const xcb_atom_t property = atom(QByteArrayLiteral("_XSETTINGS_SETTINGS"));
     auto *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
     const xcb_window_t window = owner ? owner->owner : xcb_window_t(XCB_NONE);
     free(owner);
     if (window == XCB_NONE)
         return std::nullopt;
-    const xcb_atom_t property = atom(QByteArrayLiteral("_XSETTINGS_SETTINGS"));
     auto *reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
                                          nullptr);
     std::optional<qint32> value;

@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The X settings property as a settings manager writes it.
@@ -152,6 +154,25 @@ TEST_F(ConfigFiles, KdeAndGtkFilesAskForLessMotion)
         write(c.file, c.text);
         EXPECT_EQ(platform::configFilesReduceMotion(), c.reduce);
     }
+}
+
+// A pipe or an endless file in a settings file's place is not read: the shield that asks
+// must never wait on it. A link to a real file, as managed settings often are, is read.
+TEST_F(ConfigFiles, OnlyPlainFilesOfASensibleSizeAreRead)
+{
+    QDir().mkpath(home.filePath(QStringLiteral("gtk-3.0")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.filePath(QStringLiteral("kdeglobals"))).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.filePath(QStringLiteral("gtk-3.0/settings.ini"))).constData(), 0600), 0);
+    EXPECT_FALSE(platform::configFilesReduceMotion());
+
+    QFile::remove(home.filePath(QStringLiteral("gtk-3.0/settings.ini")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), home.filePath(QStringLiteral("gtk-3.0/settings.ini"))));
+    EXPECT_FALSE(platform::configFilesReduceMotion());
+
+    QFile::remove(home.filePath(QStringLiteral("gtk-3.0/settings.ini")));
+    write(QStringLiteral("managed.ini"), "[Settings]\ngtk-enable-animations=false\n");
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("managed.ini")), home.filePath(QStringLiteral("gtk-3.0/settings.ini"))));
+    EXPECT_TRUE(platform::configFilesReduceMotion());
 }
 
 } // namespace
