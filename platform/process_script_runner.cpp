@@ -3,11 +3,22 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
+
+#include <algorithm>
 #include <memory>
 
 namespace platform {
 
 namespace {
+
+// More than any answer the program reads; what a program writes beyond it is read and
+// dropped, so a command that floods its output costs no memory.
+constexpr qsizetype kMostOutputBytes = 16 * 1024 * 1024;
+
+void keepBounded(QByteArray &kept, const QByteArray &more)
+{
+    kept.append(more.first(std::min(more.size(), std::max<qsizetype>(0, kMostOutputBytes - kept.size()))));
+}
 
 struct RunState {
     QByteArray output;
@@ -62,16 +73,16 @@ void ProcessScriptRunner::runProgram(const QString &program, const QStringList &
     };
 
     connect(process, &QProcess::readyReadStandardOutput, process,
-            [process, state] { state->output += process->readAllStandardOutput(); });
+            [process, state] { keepBounded(state->output, process->readAllStandardOutput()); });
     connect(process, &QProcess::readyReadStandardError, process,
-            [process, state] { state->error += process->readAllStandardError(); });
+            [process, state] { keepBounded(state->error, process->readAllStandardError()); });
 
     connect(process, &QProcess::finished, process,
             [process, state, deliver, stopTimer, killTimer](int exitCode, QProcess::ExitStatus status) {
                 stopTimer->stop();
                 killTimer->stop();
-                state->output += process->readAllStandardOutput();
-                state->error += process->readAllStandardError();
+                keepBounded(state->output, process->readAllStandardOutput());
+                keepBounded(state->error, process->readAllStandardError());
                 ScriptResult result;
                 // On a crash the code is the signal number; never let it read as success.
                 result.code = exitCode;

@@ -120,6 +120,20 @@ TEST(ProcessScriptRunner, ReadsBothFloodedStreamsCompletely)
     EXPECT_EQ(o.result->error.size(), size);
 }
 
+TEST(ProcessScriptRunner, KeepsAtMostItsBoundOfAFloodAndReadsTheRest)
+{
+    // A program that writes without end must neither fill the memory nor stall on a full
+    // pipe: the first 16 MiB of each stream are kept, the rest is read and dropped.
+    platform::ProcessScriptRunner runner(toolPath);
+    const qsizetype bound = 16 * 1024 * 1024;
+    const Outcome o = runScript(runner, QStringLiteral("flood %1").arg(bound + 3 * 1024 * 1024), 20, 30000);
+    ASSERT_TRUE(o.result);
+    EXPECT_FALSE(o.result->timedOut);
+    EXPECT_EQ(o.result->code, 0);
+    EXPECT_EQ(o.result->output.size(), bound);
+    EXPECT_EQ(o.result->error.size(), bound);
+}
+
 TEST(ProcessScriptRunner, MissingToolGivesMinusOneLater)
 {
     platform::ProcessScriptRunner runner(QStringLiteral("/nonexistent/osascript"));
