@@ -23,17 +23,18 @@
 #include "core/data_files.h"
 #include "core/instant.h"
 #include "core/json_store.h"
-#include "platform/canberra_sound_player.h"
-#include "platform/detached_process_launcher.h"
-#include "platform/file_instance_lock.h"
-#include "platform/null_workspace.h"
-#include "platform/process_script_runner.h"
-#include "platform/reopen_channel.h"
+#include "platform/backends.h"
+#include "platform/hot_key.h"
+#include "platform/instance_lock.h"
+#include "platform/linux/reopen_channel.h"
+#include "platform/linux/termination_signals.h"
+#include "platform/process_launcher.h"
+#include "platform/script_runner.h"
+#include "platform/sound_player.h"
+#include "platform/ticker.h"
+#include "platform/watchdog_agent.h"
+#include "platform/workspace.h"
 #include "platform/x11/x11_startup.h"
-#include "platform/termination_signals.h"
-#include "platform/timer_ticker.h"
-#include "platform/x11/x11_hot_key.h"
-#include "platform/xdg_watchdog_agent.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -118,23 +119,18 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::makeMissingServices(const QString &dataDirectory)
 {
-    if (!env_.clock)
-        env_.clock = &SystemClock::instance();
-    if (!env_.instanceLock)
-        env_.instanceLock = std::make_unique<platform::FileInstanceLock>(dataDirectory + QLatin1Char('/')
-                                                                        + QLatin1String(platform::instanceLockFileName));
     if (!env_.workspace)
         env_.workspace = platform::createWorkspace();
     if (!env_.ticker)
-        env_.ticker = std::make_unique<platform::TimerTicker>();
+        env_.ticker = platform::createTicker();
     if (!env_.sound)
-        env_.sound = std::make_unique<platform::CanberraSoundPlayer>();
+        env_.sound = platform::createSoundPlayer();
     if (!env_.watchdog)
-        env_.watchdog = std::make_unique<platform::XdgWatchdogAgent>(platform::XdgWatchdogAgent::defaultConfig(dataDirectory));
+        env_.watchdog = platform::createWatchdogAgent(dataDirectory);
     if (!env_.scripts)
-        env_.scripts = std::make_unique<platform::ProcessScriptRunner>();
+        env_.scripts = platform::createScriptRunner();
     if (!env_.launcher)
-        env_.launcher = std::make_unique<platform::DetachedProcessLauncher>();
+        env_.launcher = platform::createProcessLauncher();
     if (!env_.hotKey)
         env_.hotKey = platform::createHotKey();
 }
@@ -154,8 +150,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // One copy only. The lock is taken before anything is read or written, so a second
     // copy leaves every file as it found it.
     if (!env_.instanceLock)
-        env_.instanceLock = std::make_unique<platform::FileInstanceLock>(*directory + QLatin1Char('/')
-                                                                        + QLatin1String(platform::instanceLockFileName));
+        env_.instanceLock = platform::createInstanceLock(*directory);
     const QString reopenPath = platform::ReopenChannel::socketPathFor(*directory);
     // Started again by the user: the running copy shows itself instead, in the name of
     // this start so the desktop lets it take the focus.

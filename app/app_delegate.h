@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/overlay_state.h"
-#include "platform/status_item.h"
+#include "platform/linux/status_item.h"
 
 #include <QIcon>
 #include <QObject>

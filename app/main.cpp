@@ -4,9 +4,9 @@
 #include "app/ui/qt_translations.h"
 #include "app/ui_probe.h"
 #include "app/wayland_notice.h"
-#include "platform/desktop_launcher.h"
-#include "platform/display_session.h"
-#include "platform/install_layout.h"
+#include "platform/linux/desktop_launcher.h"
+#include "platform/linux/display_session.h"
+#include "platform/linux/install_layout.h"
 
 #include <QApplication>
 #include <QSettings>

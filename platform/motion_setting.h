@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <memory>
-#include <optional>
-
 namespace platform {
 
 // Whether the desktop asks programs for less motion. Asked afresh at every use, so a change
@@ -14,20 +9,5 @@ public:
     virtual ~MotionSetting() = default;
     virtual bool reduceMotion() const = 0;
 };
-
-// The Linux desktop's word on motion. Less motion is asked for when any of these says so:
-// the X settings entry Gtk/EnableAnimations is 0; GSettings' org.gnome.desktop.interface
-// enable-animations is false (through the desktop's settings portal, kept current by its
-// change signal); KDE's AnimationDurationFactor is 0 in kdeglobals; GTK's settings.ini
-// turns gtk-enable-animations off.
-std::unique_ptr<MotionSetting> createMotionSetting();
-
-// The value of an integer entry in the contents of the X settings property; nothing when
-// the entry is missing, of another type or the data is malformed.
-std::optional<qint32> xsettingsInteger(const QByteArray &data, const QByteArray &name);
-
-// What the desktop's configuration files say, looked up in the user's configuration
-// folders: true when kdeglobals or a GTK settings.ini asks for no animation.
-bool configFilesReduceMotion();
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtGlobal>
-#include <memory>
 #include <optional>
 
 class QWidget;
@@ -39,8 +38,5 @@ public:
     // Whether window opacity is drawn at all (a compositing manager runs).
     virtual bool hasCompositor() const = 0;
 };
-
-// The X11 form on an X display, else one that does nothing.
-std::unique_ptr<PanelWindows> createPanelWindows();
 
 } // namespace platform

@@ -44,6 +44,8 @@ public:
     // the same single, later answer as run().
     virtual void runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds,
                             QObject *context, Callback done) = 0;
+    // Whether a script can run here at all (its tool is installed).
+    virtual bool canRunScripts() const { return true; }
 };
 
 } // namespace platform

@@ -69,6 +69,8 @@ public:
     // Observers hear only of a change; `onOverlayChange` runs on every assignment.
     void setOverlay(const OverlayState &overlay);
     bool isActive() const { return session_.has_value(); }
+    // The program's script runner, which the profile editor's browser check also uses.
+    platform::ScriptRunner &scripts() const { return scripts_; }
 
     std::function<void(const OverlayState &)> onOverlayChange;
     std::function<void()> onSessionChange;

@@ -7,6 +7,7 @@
 #include "app/main_window/start_view.h"
 #include "app/main_window/tab_rail.h"
 #include "app/main_window/thoughts_view.h"
+#include "app/profiles/profile_editor.h"
 #include "app/profiles/profiles_view.h"
 #include "app/stats/stats_view.h"
 #include "app/ui/app_fonts.h"
@@ -80,7 +81,13 @@ void MainView::showPage()
         else
             next = new StartView(controller_, data_);
         break;
-    case MainTab::profiles: next = new ProfilesView(data_); break;
+    case MainTab::profiles: {
+        auto *profiles = new ProfilesView(data_);
+        if (controller_.scripts().canRunScripts())
+            profiles->setPermissionRequest(ProfileEditor::permissionRequestThrough(controller_.scripts()));
+        next = profiles;
+        break;
+    }
     case MainTab::thoughts: next = new ThoughtsView(data_); break;
     case MainTab::stats: next = new StatsView(data_); break;
     case MainTab::settings: next = new SettingsView(data_); break;

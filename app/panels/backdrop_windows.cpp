@@ -9,6 +9,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/motion.h"
 #include "core/clock.h"
+#include "platform/backends.h"
 #include "platform/panel_windows.h"
 
 #include <QGuiApplication>

@@ -10,6 +10,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
+#include "platform/backends.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -9,10 +9,8 @@
 #include "app/ui/field_box.h"
 #include "app/ui/themed_label.h"
 #include "core/profile_rules.h"
-#include "platform/process_script_runner.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <memory>
@@ -130,11 +128,14 @@ ProfileEditor::ProfileEditor(Binding<Profile> profile, QWidget *parent, Permissi
                              AppPickerSheet::Catalog catalog)
     : QWidget(parent), profile_(std::move(profile)), permission_(std::move(permission)), catalog_(std::move(catalog))
 {
-    if (!permission_) {
-        permission_ = defaultPermissionRequest();
-        // The check asks the script tool; where it is missing no browser can be checked.
-        canCheck_ = QFileInfo(QString::fromLatin1(platform::ProcessScriptRunner::defaultToolPath)).isExecutable();
-    }
+    // Without a way to ask, no browser can be checked here, and a check asked for all the
+    // same ends, from the event loop, without an answer.
+    canCheck_ = bool(permission_);
+    if (!permission_)
+        permission_ = [](BrowserKind, QObject *context, std::function<void(const BrowserResult &)> done) {
+            QMetaObject::invokeMethod(context, [done = std::move(done)] { done(BrowserResult::noAnswer()); },
+                                      Qt::QueuedConnection);
+        };
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(18);
@@ -174,17 +175,10 @@ Binding<Profile> ProfileEditor::bindingByID(AppData &data, const QUuid &id)
     };
 }
 
-ProfileEditor::PermissionRequest ProfileEditor::defaultPermissionRequest()
+ProfileEditor::PermissionRequest ProfileEditor::permissionRequestThrough(platform::ScriptRunner &scripts)
 {
-    return [](BrowserKind kind, QObject *context, std::function<void(const BrowserResult &)> done) {
-        // One runner for the process; it goes with the application object.
-        static QPointer<platform::ProcessScriptRunner> runner;
-        static std::unique_ptr<BrowserMonitor> monitor;
-        if (!runner) {
-            runner = new platform::ProcessScriptRunner(
-                QString::fromLatin1(platform::ProcessScriptRunner::defaultToolPath), qApp);
-            monitor = std::make_unique<BrowserMonitor>(*runner);
-        }
+    auto monitor = std::make_shared<BrowserMonitor>(scripts);
+    return [monitor](BrowserKind kind, QObject *context, std::function<void(const BrowserResult &)> done) {
         monitor->requestPermission(kind, context, std::move(done));
     };
 }

@@ -42,8 +42,9 @@ public:
     // The profile of `id` in the store: read afresh at every use, written by replacing that
     // profile in the list. A profile that has gone is neither read back nor brought back.
     static Binding<Profile> bindingByID(AppData &data, const QUuid &id);
-    // The check through the browser scripts, as a session would run it.
-    static PermissionRequest defaultPermissionRequest();
+    // The check through the browser scripts on the program's script runner, as a session
+    // would run it.
+    static PermissionRequest permissionRequestThrough(platform::ScriptRunner &scripts);
 
     // Shows the profile as it now is; views change in place.
     void refresh();

@@ -1,6 +1,6 @@
 #include "app/ui/app_fonts.h"
 
-#include "platform/install_layout.h"
+#include "platform/linux/install_layout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "app/ui/motion.h"
 
+#include "platform/backends.h"
 #include "platform/motion_setting.h"
 
 #include <memory>

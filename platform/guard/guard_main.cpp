@@ -8,7 +8,8 @@
 // (directly, never through a shell). Every interval it also checks that it is still wanted:
 // it retires when the agent file is gone or names another token, or when its X display is
 // gone. It never signals any process.
-#include "platform/lock_file.h"
+#include "platform/linux/lock_file.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <xcb/xcb.h>
 
@@ -127,10 +128,8 @@ bool displayAlive(xcb_connection_t *c)
         return true; // started without a display to watch
     if (xcb_connection_has_error(c))
         return false;
-    xcb_get_input_focus_reply_t *r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const bool ok = r != nullptr && !xcb_connection_has_error(c);
-    free(r);
-    return ok;
+    const platform::XcbReply<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return r != nullptr && !xcb_connection_has_error(c);
 }
 
 // Waits up to `ms` for the lock to be free. True when it was free (and is released again).

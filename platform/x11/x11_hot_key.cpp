@@ -1,5 +1,7 @@
 #include "platform/x11/x11_hot_key.h"
 
+#include "platform/x11/xcb_reply.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -10,13 +12,6 @@
 namespace platform {
 
 namespace {
-
-// The hot key where no display is there.
-class SilentHotKey final : public HotKey {
-public:
-    using HotKey::HotKey;
-    bool isRegistered() const override { return false; }
-};
 
 constexpr xcb_keysym_t keysymT = 0x0074;       // XK_t
 constexpr xcb_keysym_t keysymNumLock = 0xff7f; // XK_Num_Lock
@@ -67,11 +62,8 @@ struct X11HotKey::Private {
         xcb_key_symbols_t *syms = xcb_key_symbols_alloc(c);
         xcb_keycode_t found = evdevKeycodeT;
         if (syms) {
-            if (xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, keysymT)) {
-                if (codes[0] != XCB_NO_SYMBOL)
-                    found = codes[0];
-                free(codes);
-            }
+            if (const XcbReply<xcb_keycode_t> codes{xcb_key_symbols_get_keycode(syms, keysymT)}; codes && codes.get()[0] != XCB_NO_SYMBOL)
+                found = codes.get()[0];
             xcb_key_symbols_free(syms);
         }
         return found;
@@ -82,23 +74,21 @@ struct X11HotKey::Private {
     {
         uint16_t mask = 0;
         xcb_key_symbols_t *syms = xcb_key_symbols_alloc(c);
-        xcb_keycode_t *numCodes = syms ? xcb_key_symbols_get_keycode(syms, keysymNumLock) : nullptr;
-        xcb_get_modifier_mapping_reply_t *map =
-            xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
+        const XcbReply<xcb_keycode_t> numCodes{syms ? xcb_key_symbols_get_keycode(syms, keysymNumLock) : nullptr};
+        const XcbReply<xcb_get_modifier_mapping_reply_t> map{
+            xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr)};
         if (numCodes && map) {
-            const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map);
+            const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
             const int perMod = map->keycodes_per_modifier;
             for (int mod = 0; mod < 8 && !mask; ++mod) {
                 for (int k = 0; k < perMod; ++k) {
-                    for (xcb_keycode_t *n = numCodes; *n != XCB_NO_SYMBOL; ++n) {
+                    for (const xcb_keycode_t *n = numCodes.get(); *n != XCB_NO_SYMBOL; ++n) {
                         if (codes[mod * perMod + k] == *n && *n != 0)
                             mask = uint16_t(1u << mod);
                     }
                 }
             }
         }
-        free(map);
-        free(numCodes);
         if (syms)
             xcb_key_symbols_free(syms);
         return mask ? mask : uint16_t(XCB_MOD_MASK_2);
@@ -122,14 +112,13 @@ struct X11HotKey::Private {
         for (uint16_t lock : locks) {
             xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 1, root, uint16_t(modifiers | lock), keycode,
                                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-            xcb_generic_error_t *error = xcb_request_check(c, cookie);
+            const XcbReply<xcb_generic_error_t> error{xcb_request_check(c, cookie)};
             if (first) {
                 registered = error == nullptr;
                 // The server refuses a grab another client holds with an access error.
                 taken = error && error->error_code == XCB_ACCESS;
             }
-            first = false;
-            free(error); // another client holds it: stay quiet
+            first = false; // another client holds it: stay quiet
         }
 
         notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, q);
@@ -145,10 +134,10 @@ struct X11HotKey::Private {
             notifier->setEnabled(false); // the display is gone; its socket would fire for ever
             return;
         }
-        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+        while (const XcbReply<xcb_generic_event_t> e = XcbReply<xcb_generic_event_t>(xcb_poll_for_event(c))) {
             const uint8_t type = e->response_type & 0x7f;
             if (type == XCB_KEY_PRESS) {
-                const auto *k = reinterpret_cast<xcb_key_press_event_t *>(e);
+                const auto *k = reinterpret_cast<xcb_key_press_event_t *>(e.get());
                 // Held keys repeat as a release and a press with one time stamp.
                 const bool repeat = releasePending && k->time == lastRelease;
                 releasePending = false;
@@ -157,24 +146,23 @@ struct X11HotKey::Private {
                     QMetaObject::invokeMethod(q, &HotKey::pressed, Qt::QueuedConnection);
                 }
             } else if (type == XCB_KEY_RELEASE) {
-                const auto *k = reinterpret_cast<xcb_key_release_event_t *>(e);
+                const auto *k = reinterpret_cast<xcb_key_release_event_t *>(e.get());
                 releasePending = k->detail == keycode;
                 lastRelease = k->time;
             }
-            free(e);
         }
     }
 };
 
-X11HotKey::X11HotKey(QObject *parent) : HotKey(parent) {}
+X11HotKey::X11HotKey() = default;
 
 X11HotKey::~X11HotKey() = default;
 
-std::unique_ptr<X11HotKey> X11HotKey::create(const QByteArray &display, QObject *parent)
+std::unique_ptr<X11HotKey> X11HotKey::create(const QByteArray &display)
 {
     if (display.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;
-    std::unique_ptr<X11HotKey> key(new X11HotKey(parent));
+    std::unique_ptr<X11HotKey> key(new X11HotKey());
     key->d = std::make_unique<Private>();
     key->d->q = key.get();
     if (!key->d->init(display))
@@ -197,11 +185,5 @@ quint32 X11HotKey::lastPressTime() const
     return d->lastPress;
 }
 
-std::unique_ptr<HotKey> createHotKey(QObject *parent)
-{
-    if (std::unique_ptr<X11HotKey> key = X11HotKey::create({}, parent))
-        return key;
-    return std::make_unique<SilentHotKey>(parent);
-}
 
 } // namespace platform

@@ -16,7 +16,7 @@ class X11HotKey final : public HotKey {
 public:
     // Nothing when the display cannot be opened. A grab another client holds already leaves
     // the hot key quiet (isRegistered() false, isTakenByDesktop() true) without failing.
-    static std::unique_ptr<X11HotKey> create(const QByteArray &display = {}, QObject *parent = nullptr);
+    static std::unique_ptr<X11HotKey> create(const QByteArray &display = {});
     ~X11HotKey() override;
 
     bool isRegistered() const override;
@@ -24,12 +24,9 @@ public:
     quint32 lastPressTime() const override;
 
 private:
-    explicit X11HotKey(QObject *parent);
+    X11HotKey();
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-// The X11 hot key, or one that never fires where there is no display.
-std::unique_ptr<HotKey> createHotKey(QObject *parent = nullptr);
 
 } // namespace platform

@@ -1,4 +1,6 @@
-#include "platform/panel_windows.h"
+#include "platform/x11/x11_panel_windows.h"
+
+#include "platform/x11/xcb_reply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,21 +12,6 @@
 namespace platform {
 
 namespace {
-
-// Nothing to ask: no X display.
-class NullPanelWindows final : public PanelWindows {
-public:
-    std::optional<ForeignWindow> activeForeignWindow() const override { return std::nullopt; }
-    bool giveBack(const ForeignWindow &) override { return false; }
-    void activate(QWidget *window, quint32) override
-    {
-        if (window)
-            window->activateWindow();
-    }
-    void markFloating(QWidget *) override {}
-    void markBackdrop(QWidget *) override {}
-    bool hasCompositor() const override { return false; }
-};
 
 // Works on the toolkit's own connection, so requests and the toolkit's own stay in order.
 class X11PanelWindows final : public PanelWindows {
@@ -85,41 +72,37 @@ public:
 
     bool hasCompositor() const override
     {
-        auto *r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr);
-        const bool owned = r && r->owner != XCB_NONE;
-        free(r);
-        return owned;
+        const XcbReply<xcb_get_selection_owner_reply_t> r{
+            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr)};
+        return r && r->owner != XCB_NONE;
     }
 
 private:
     xcb_atom_t atom(const char *name) const
     {
-        auto *r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(qstrlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
+        const XcbReply<xcb_intern_atom_reply_t> r{
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(qstrlen(name)), name), nullptr)};
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     xcb_window_t windowProperty(xcb_window_t w, xcb_atom_t a) const
     {
-        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t out = 0;
-        if (r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r) >= 4)
-            out = *static_cast<xcb_window_t *>(xcb_get_property_value(r));
-        free(r);
-        return out;
+        const XcbReply<xcb_get_property_reply_t> r{
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_WINDOW, 0, 1), nullptr)};
+        if (r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r.get()) >= 4)
+            return *static_cast<xcb_window_t *>(xcb_get_property_value(r.get()));
+        return 0;
     }
 
     std::optional<quint32> cardinal(xcb_window_t w, xcb_atom_t a) const
     {
-        xcb_generic_error_t *error = nullptr;
-        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_CARDINAL, 0, 1), &error);
-        std::optional<quint32> out;
-        if (!error && r && r->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(r) >= 4)
-            out = *static_cast<quint32 *>(xcb_get_property_value(r));
-        free(error);
-        free(r);
-        return out;
+        xcb_generic_error_t *failure = nullptr;
+        const XcbReply<xcb_get_property_reply_t> r{
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_CARDINAL, 0, 1), &failure)};
+        const XcbReply<xcb_generic_error_t> error{failure};
+        if (!error && r && r->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(r.get()) >= 4)
+            return *static_cast<quint32 *>(xcb_get_property_value(r.get()));
+        return std::nullopt;
     }
 
     void requestActive(xcb_window_t w, quint32 time, quint32 source)
@@ -142,13 +125,13 @@ private:
     {
         const xcb_atom_t stateAtom = atom("_NET_WM_STATE");
         QList<xcb_atom_t> atoms;
-        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, stateAtom, XCB_ATOM_ATOM, 0, 64), nullptr);
+        const XcbReply<xcb_get_property_reply_t> r{
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, stateAtom, XCB_ATOM_ATOM, 0, 64), nullptr)};
         if (r && r->type == XCB_ATOM_ATOM && r->format == 32) {
-            const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
-            for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+            const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(r.get()));
+            for (int i = 0; i < xcb_get_property_value_length(r.get()) / 4; ++i)
                 atoms.append(v[i]);
         }
-        free(r);
         for (xcb_atom_t a : states)
             if (!atoms.contains(a))
                 atoms.append(a);
@@ -170,12 +153,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<PanelWindows> createPanelWindows()
+std::unique_ptr<PanelWindows> createX11PanelWindows()
 {
     if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
         if (xcb_connection_t *c = x11->connection())
             return std::make_unique<X11PanelWindows>(c);
-    return std::make_unique<NullPanelWindows>();
+    return nullptr;
 }
 
 } // namespace platform

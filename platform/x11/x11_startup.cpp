@@ -1,10 +1,11 @@
 #include "platform/x11/x11_startup.h"
 
+#include "platform/x11/xcb_reply.h"
+
 #include <QRegularExpression>
 #include <xcb/xcb.h>
 
 #include <cstring>
-#include <memory>
 
 namespace platform {
 
@@ -12,8 +13,8 @@ namespace {
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &free);
+    const XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 

@@ -1,7 +1,8 @@
 #include "platform/x11/x11_workspace.h"
 
 #include "core/app_identity.h"
-#include "platform/desktop_launcher.h"
+#include "platform/linux/desktop_launcher.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,8 +64,9 @@ struct Launched {
 // At most this many starts are remembered; the oldest go first.
 constexpr int kRememberedLaunches = 32;
 
-QString propertyText(xcb_get_property_reply_t *r)
+QString propertyText(const XcbReply<xcb_get_property_reply_t> &reply)
 {
+    xcb_get_property_reply_t *r = reply.get();
     if (!r || r->format != 8)
         return {};
     const int len = xcb_get_property_value_length(r);
@@ -74,8 +76,9 @@ QString propertyText(xcb_get_property_reply_t *r)
     return QString::fromUtf8(bytes);
 }
 
-QList<quint32> propertyCardinals(xcb_get_property_reply_t *r)
+QList<quint32> propertyCardinals(const XcbReply<xcb_get_property_reply_t> &reply)
 {
+    xcb_get_property_reply_t *r = reply.get();
     QList<quint32> out;
     if (!r || r->format != 32)
         return out;
@@ -170,11 +173,9 @@ struct X11Workspace::Private {
 
     xcb_atom_t intern(const char *name)
     {
-        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
+        const XcbReply<xcb_intern_atom_reply_t> r(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     bool init(const X11Workspace::Options &options)
@@ -199,10 +200,9 @@ struct X11Workspace::Private {
         if (options.verifyPidWithServer) {
             const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_res_id);
             if (ext && ext->present) {
-                xcb_res_query_version_reply_t *v =
-                    xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr);
+                const XcbReply<xcb_res_query_version_reply_t> v(
+                    xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
                 useRes = v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
-                free(v);
             }
         }
 
@@ -296,18 +296,18 @@ struct X11Workspace::Private {
             QSet<xcb_window_t> stateChanged;
             QSet<xcb_window_t> destroyed;
             bool any = false;
-            while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+            while (const XcbReply<xcb_generic_event_t> e = XcbReply<xcb_generic_event_t>(xcb_poll_for_event(c))) {
                 any = true;
                 const uint8_t type = e->response_type & 0x7f;
                 if (type == XCB_DESTROY_NOTIFY) {
-                    const auto *d = reinterpret_cast<xcb_destroy_notify_event_t *>(e);
+                    const auto *d = reinterpret_cast<xcb_destroy_notify_event_t *>(e.get());
                     if (clients.contains(d->window)) {
                         destroyed.insert(d->window);
                         stateChanged.remove(d->window);
                         clientList = true;
                     }
                 } else if (type == XCB_PROPERTY_NOTIFY) {
-                    const auto *p = reinterpret_cast<xcb_property_notify_event_t *>(e);
+                    const auto *p = reinterpret_cast<xcb_property_notify_event_t *>(e.get());
                     if (p->window == root) {
                         if (p->atom == ewmh._NET_CLIENT_LIST)
                             clientList = true;
@@ -318,7 +318,6 @@ struct X11Workspace::Private {
                         stateChanged.insert(p->window);
                     }
                 }
-                free(e);
             }
             if (!any)
                 break;
@@ -373,9 +372,9 @@ struct X11Workspace::Private {
         return r;
     }
 
-    static xcb_get_property_reply_t *reply(xcb_connection_t *c, xcb_get_property_cookie_t cookie)
+    static XcbReply<xcb_get_property_reply_t> reply(xcb_connection_t *c, xcb_get_property_cookie_t cookie)
     {
-        return xcb_get_property_reply(c, cookie, nullptr);
+        return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(c, cookie, nullptr));
     }
 
     void applyStates(Client &client, const QList<quint32> &types, const QList<quint32> &states,
@@ -416,18 +415,14 @@ struct X11Workspace::Private {
                             xcb_get_property_unchecked(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1)});
         }
         for (const Pending &p : pending) {
-            xcb_get_property_reply_t *type = reply(c, p.type);
-            xcb_get_property_reply_t *state = reply(c, p.state);
-            xcb_get_property_reply_t *wmState = reply(c, p.wmState);
-            xcb_get_property_reply_t *transient = reply(c, p.transient);
+            const XcbReply<xcb_get_property_reply_t> type = reply(c, p.type);
+            const XcbReply<xcb_get_property_reply_t> state = reply(c, p.state);
+            const XcbReply<xcb_get_property_reply_t> wmState = reply(c, p.wmState);
+            const XcbReply<xcb_get_property_reply_t> transient = reply(c, p.transient);
             auto it = clients.find(p.w);
             if (it != clients.end())
                 applyStates(*it, propertyCardinals(type), propertyCardinals(state),
                             propertyCardinals(wmState), !propertyCardinals(transient).isEmpty());
-            free(type);
-            free(state);
-            free(wmState);
-            free(transient);
         }
     }
 
@@ -489,17 +484,17 @@ struct X11Workspace::Private {
         QList<qint32> launched;
         bool retryList = false;
         for (auto &[w, r] : pending) {
-            xcb_get_property_reply_t *pidR = reply(c, r.pid);
-            xcb_get_property_reply_t *machineR = reply(c, r.machine);
-            xcb_get_property_reply_t *leaderR = reply(c, r.leader);
-            xcb_get_property_reply_t *classR = reply(c, r.wmClass);
-            xcb_get_property_reply_t *typeR = reply(c, r.type);
-            xcb_get_property_reply_t *stateR = reply(c, r.state);
-            xcb_get_property_reply_t *wmStateR = reply(c, r.wmState);
-            xcb_get_property_reply_t *gtkR = reply(c, r.gtk);
-            xcb_get_property_reply_t *kdeR = reply(c, r.kde);
-            xcb_get_property_reply_t *transientR = reply(c, r.transient);
-            xcb_get_property_reply_t *startupR = reply(c, r.startup);
+            const XcbReply<xcb_get_property_reply_t> pidR = reply(c, r.pid);
+            const XcbReply<xcb_get_property_reply_t> machineR = reply(c, r.machine);
+            const XcbReply<xcb_get_property_reply_t> leaderR = reply(c, r.leader);
+            const XcbReply<xcb_get_property_reply_t> classR = reply(c, r.wmClass);
+            const XcbReply<xcb_get_property_reply_t> typeR = reply(c, r.type);
+            const XcbReply<xcb_get_property_reply_t> stateR = reply(c, r.state);
+            const XcbReply<xcb_get_property_reply_t> wmStateR = reply(c, r.wmState);
+            const XcbReply<xcb_get_property_reply_t> gtkR = reply(c, r.gtk);
+            const XcbReply<xcb_get_property_reply_t> kdeR = reply(c, r.kde);
+            const XcbReply<xcb_get_property_reply_t> transientR = reply(c, r.transient);
+            const XcbReply<xcb_get_property_reply_t> startupR = reply(c, r.startup);
 
             // Every read failed: the window is gone, or not there yet for us. Leave it out
             // and read the list again shortly.
@@ -517,9 +512,9 @@ struct X11Workspace::Private {
             qint32 pid = 0;
             bool trustClaim = !useRes;
             if (useRes) {
-                xcb_res_query_client_ids_reply_t *res = xcb_res_query_client_ids_reply(c, r.res, nullptr);
+                const XcbReply<xcb_res_query_client_ids_reply_t> res(xcb_res_query_client_ids_reply(c, r.res, nullptr));
                 if (res) {
-                    xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(res);
+                    xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(res.get());
                     for (; it.rem; xcb_res_client_id_value_next(&it)) {
                         // The id's kind leads each value (a standard-layout first member).
                         const auto *kind = reinterpret_cast<const xcb_res_client_id_spec_t *>(it.data);
@@ -529,7 +524,6 @@ struct X11Workspace::Private {
                             break;
                         }
                     }
-                    free(res);
                 }
                 // A server in another process namespace gives numbers that mean nothing
                 // here; then only the windows' own word is left.
@@ -572,8 +566,8 @@ struct X11Workspace::Private {
                 hints.gtkApplicationID = propertyText(gtkR);
                 hints.kdeDesktopFile = propertyText(kdeR);
                 if (classR && classR->format == 8) {
-                    const QByteArray raw(static_cast<const char *>(xcb_get_property_value(classR)),
-                                         xcb_get_property_value_length(classR));
+                    const QByteArray raw(static_cast<const char *>(xcb_get_property_value(classR.get())),
+                                         xcb_get_property_value_length(classR.get()));
                     const QList<QByteArray> parts = raw.split('\0');
                     hints.wmClassInstance = QString::fromUtf8(parts.value(0));
                     hints.wmClassClass = QString::fromUtf8(parts.value(1));
@@ -589,9 +583,6 @@ struct X11Workspace::Private {
                 }
             }
             app->windows.append(w);
-
-            for (auto *p : {pidR, machineR, leaderR, classR, typeR, stateR, wmStateR, gtkR, kdeR, transientR, startupR})
-                free(p);
         }
         if (retryList)
             scheduleListRetry();
@@ -754,20 +745,20 @@ struct X11Workspace::Private {
     }
 };
 
-X11Workspace::X11Workspace(QObject *parent) : Workspace(parent) {}
+X11Workspace::X11Workspace() = default;
 
 X11Workspace::~X11Workspace() = default;
 
-std::unique_ptr<X11Workspace> X11Workspace::create(QObject *parent)
+std::unique_ptr<X11Workspace> X11Workspace::create()
 {
-    return create(Options{}, parent);
+    return create(Options{});
 }
 
-std::unique_ptr<X11Workspace> X11Workspace::create(const Options &options, QObject *parent)
+std::unique_ptr<X11Workspace> X11Workspace::create(const Options &options)
 {
     if (options.display.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;
-    std::unique_ptr<X11Workspace> ws(new X11Workspace(parent));
+    std::unique_ptr<X11Workspace> ws(new X11Workspace());
     ws->d = std::make_unique<Private>(options.applicationDirs);
     ws->d->q = ws.get();
     if (!ws->d->init(options))
@@ -778,7 +769,7 @@ std::unique_ptr<X11Workspace> X11Workspace::create(const Options &options, QObje
 void X11Workspace::sync() const
 {
     // A round trip makes sure everything the server sent before now has arrived.
-    free(xcb_get_input_focus_reply(d->c, xcb_get_input_focus(d->c), nullptr));
+    XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(d->c, xcb_get_input_focus(d->c), nullptr));
     d->drain();
 }
 

@@ -30,8 +30,8 @@ public:
     };
 
     // Nothing when the display cannot be opened.
-    static std::unique_ptr<X11Workspace> create(const Options &options, QObject *parent = nullptr);
-    static std::unique_ptr<X11Workspace> create(QObject *parent = nullptr);
+    static std::unique_ptr<X11Workspace> create(const Options &options);
+    static std::unique_ptr<X11Workspace> create();
     ~X11Workspace() override;
 
     using Workspace::runningApplications;
@@ -49,7 +49,7 @@ public:
     void sync() const;
 
 private:
-    explicit X11Workspace(QObject *parent);
+    X11Workspace();
     struct Private;
     std::unique_ptr<Private> d;
 };

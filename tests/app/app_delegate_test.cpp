@@ -2,7 +2,7 @@
 // session's changes do to the status item, the backdrop, the taskbar entry and the phone,
 // the hot key and the language refresh.
 #include "app/app_delegate.h"
-#include "platform/reopen_channel.h"
+#include "platform/linux/reopen_channel.h"
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
@@ -30,7 +30,7 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/window_picture.h"
 #include "tests/support/write_limits.h"
-#include "platform/file_instance_lock.h"
+#include "platform/linux/file_instance_lock.h"
 
 #include <QApplication>
 #include <QBackingStore>

@@ -8,7 +8,7 @@
 //                    the stand-in starts, before anything else
 //   $STANDIN_EXIT    set: ends at once after that line, without the lock
 //   $STANDIN_LOCK_DELAY_MS  waits this long before taking the lock
-#include "platform/file_instance_lock.h"
+#include "platform/linux/file_instance_lock.h"
 
 #include <csignal>
 #include <cstdio>

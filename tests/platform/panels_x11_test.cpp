@@ -10,6 +10,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/themed_label.h"
+#include "platform/backends.h"
 #include "platform/panel_windows.h"
 #include "platform/x11/x11_hot_key.h"
 #include "tests/app/panels/panel_fixture.h"

@@ -1,6 +1,6 @@
 #include "core/desktop_entry.h"
-#include "platform/file_instance_lock.h"
-#include "platform/xdg_watchdog_agent.h"
+#include "platform/linux/file_instance_lock.h"
+#include "platform/linux/xdg_watchdog_agent.h"
 #include "tests/support/write_limits.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/desktop_launcher.h"
+#include "platform/linux/desktop_launcher.h"
 
 #include <QDateTime>
 #include <QDir>

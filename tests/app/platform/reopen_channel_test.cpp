@@ -1,4 +1,4 @@
-#include "platform/reopen_channel.h"
+#include "platform/linux/reopen_channel.h"
 #include "platform/x11/x11_startup.h"
 
 #include <QDir>

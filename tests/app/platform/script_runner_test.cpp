@@ -1,5 +1,5 @@
-#include "platform/detached_process_launcher.h"
-#include "platform/process_script_runner.h"
+#include "platform/linux/detached_process_launcher.h"
+#include "platform/linux/process_script_runner.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "platform/canberra_sound_player.h"
+#include "platform/linux/canberra_sound_player.h"
 
 #include <gtest/gtest.h>
 #include <chrono>

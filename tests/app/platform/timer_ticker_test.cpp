@@ -1,4 +1,4 @@
-#include "platform/timer_ticker.h"
+#include "platform/linux/timer_ticker.h"
 
 #include <QSignalSpy>
 #include <QTest>

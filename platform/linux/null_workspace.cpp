@@ -1,6 +1,4 @@
-#include "platform/null_workspace.h"
-
-#include "platform/x11/x11_workspace.h"
+#include "platform/linux/null_workspace.h"
 
 #include <QGuiApplication>
 
@@ -22,13 +20,6 @@ std::optional<QString> NullWorkspace::locate(const QString &bundleID) const
 bool NullWorkspace::open(const QString &bundleID)
 {
     return launcher_.open(bundleID);
-}
-
-std::unique_ptr<Workspace> createWorkspace(QObject *parent)
-{
-    if (std::unique_ptr<X11Workspace> x11 = X11Workspace::create(parent))
-        return x11;
-    return std::make_unique<NullWorkspace>(parent);
 }
 
 } // namespace platform

@@ -25,6 +25,7 @@ public:
              Callback done) override;
     void runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds,
                     QObject *context, Callback done) override;
+    bool canRunScripts() const override;
 
 private:
     QString toolPath_;

@@ -1,4 +1,4 @@
-#include "platform/detached_process_launcher.h"
+#include "platform/linux/detached_process_launcher.h"
 
 #include <QFileInfo>
 #include <QProcess>

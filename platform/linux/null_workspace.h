@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop_launcher.h"
+#include "platform/linux/desktop_launcher.h"
 #include "platform/workspace.h"
 
 #include <memory>
@@ -29,6 +29,4 @@ private:
 };
 
 // The X11 workspace when a display can be opened, else the null one.
-std::unique_ptr<Workspace> createWorkspace(QObject *parent = nullptr);
-
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/reopen_channel.h"
+#include "platform/linux/reopen_channel.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

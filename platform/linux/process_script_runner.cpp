@@ -1,5 +1,6 @@
-#include "platform/process_script_runner.h"
+#include "platform/linux/process_script_runner.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -128,5 +129,7 @@ void ProcessScriptRunner::runProgram(const QString &program, const QStringList &
         stopTimer->start(int(std::min(ms, double(std::numeric_limits<int>::max()))));
     }
 }
+
+bool ProcessScriptRunner::canRunScripts() const { return QFileInfo(toolPath_).isExecutable(); }
 
 } // namespace platform

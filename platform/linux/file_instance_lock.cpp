@@ -1,6 +1,6 @@
-#include "platform/file_instance_lock.h"
+#include "platform/linux/file_instance_lock.h"
 
-#include "platform/lock_file.h"
+#include "platform/linux/lock_file.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/install_layout.h"
+#include "platform/linux/install_layout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "platform/xdg_watchdog_agent.h"
+#include "platform/linux/xdg_watchdog_agent.h"
 
 #include "core/desktop_entry.h"
 #include "core/durable_file.h"
-#include "platform/file_instance_lock.h"
-#include "platform/install_layout.h"
+#include "platform/linux/file_instance_lock.h"
+#include "platform/linux/install_layout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/status_item.h"
+#include "platform/linux/status_item.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,6 @@
-#include "platform/motion_setting.h"
+#include "platform/linux/desktop_motion_setting.h"
+
+#include "platform/x11/xcb_reply.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -85,30 +87,29 @@ std::optional<qint32> xsettingsEntry(const QByteArray &name)
     if (!c)
         return std::nullopt;
     const auto atom = [c](const QByteArray &n) {
-        auto *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(n.size()), n.constData()), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
+        const XcbReply<xcb_intern_atom_reply_t> r{
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(n.size()), n.constData()), nullptr)};
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
     // The program keeps one connection for its whole life, and atoms never change on it:
     // they are asked for once, and each use costs only the owner's and the property's trips.
     static const xcb_atom_t selection = atom(QByteArrayLiteral("_XSETTINGS_S0"));
     static const xcb_atom_t property = atom(QByteArrayLiteral("_XSETTINGS_SETTINGS"));
-    auto *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const XcbReply<xcb_get_selection_owner_reply_t> owner{
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr)};
     const xcb_window_t window = owner ? owner->owner : xcb_window_t(XCB_NONE);
-    free(owner);
     if (window == XCB_NONE)
         return std::nullopt;
-    auto *reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
-                                         nullptr);
-    std::optional<qint32> value;
-    if (reply && reply->format == 8)
-        value = xsettingsInteger(QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                                            xcb_get_property_value_length(reply)),
-                                 name);
-    free(reply);
-    return value;
+    const XcbReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr)};
+    if (!reply || reply->format != 8)
+        return std::nullopt;
+    return xsettingsInteger(QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                                       xcb_get_property_value_length(reply.get())),
+                            name);
 }
+
+} // namespace
 
 // GSettings through the settings portal: asked once, then kept current by the portal's
 // change signal, so a use never waits on the bus.
@@ -154,24 +155,18 @@ private:
     std::optional<bool> enabled_;
 };
 
-class DesktopMotionSetting final : public MotionSetting {
-public:
-    bool reduceMotion() const override
-    {
-        if (const std::optional<qint32> gtk = xsettingsEntry(QByteArrayLiteral("Gtk/EnableAnimations")); gtk && *gtk == 0)
-            return true;
-        if (const std::optional<bool> gnome = portal_.enabled(); gnome && !*gnome)
-            return true;
-        return configFilesReduceMotion();
-    }
+DesktopMotionSetting::DesktopMotionSetting() : portal_(std::make_unique<PortalAnimations>()) {}
 
-private:
-    PortalAnimations portal_;
-};
+DesktopMotionSetting::~DesktopMotionSetting() = default;
 
-} // namespace
-
-std::unique_ptr<MotionSetting> createMotionSetting() { return std::make_unique<DesktopMotionSetting>(); }
+bool DesktopMotionSetting::reduceMotion() const
+{
+    if (const std::optional<qint32> gtk = xsettingsEntry(QByteArrayLiteral("Gtk/EnableAnimations")); gtk && *gtk == 0)
+        return true;
+    if (const std::optional<bool> gnome = portal_->enabled(); gnome && !*gnome)
+        return true;
+    return configFilesReduceMotion();
+}
 
 std::optional<qint32> xsettingsInteger(const QByteArray &data, const QByteArray &name)
 {
@@ -256,4 +251,4 @@ bool configFilesReduceMotion()
 
 } // namespace platform
 
-#include "motion_setting.moc"
+#include "desktop_motion_setting.moc"

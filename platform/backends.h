@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+class HotKey;
+class InstanceLock;
+class MotionSetting;
+class PanelWindows;
+class ProcessLauncher;
+class ScriptRunner;
+class SoundPlayer;
+class Ticker;
+class WatchdogAgent;
+class Workspace;
+
+// The program's real backends, each built here and nowhere else. Where the X display is
+// missing, the X11 backends give way to ones that see and do nothing. The caller owns what
+// it gets; nothing here takes a parent.
+std::unique_ptr<InstanceLock> createInstanceLock(const QString &dataDirectory);
+std::unique_ptr<Workspace> createWorkspace();
+std::unique_ptr<Ticker> createTicker();
+std::unique_ptr<SoundPlayer> createSoundPlayer();
+std::unique_ptr<WatchdogAgent> createWatchdogAgent(const QString &dataDirectory);
+std::unique_ptr<ScriptRunner> createScriptRunner();
+std::unique_ptr<ProcessLauncher> createProcessLauncher();
+std::unique_ptr<HotKey> createHotKey();
+std::unique_ptr<PanelWindows> createPanelWindows();
+std::unique_ptr<MotionSetting> createMotionSetting();
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#include "platform/backends.h"
+
+#include "platform/linux/canberra_sound_player.h"
+#include "platform/linux/desktop_motion_setting.h"
+#include "platform/linux/detached_process_launcher.h"
+#include "platform/linux/file_instance_lock.h"
+#include "platform/linux/null_panel_windows.h"
+#include "platform/linux/null_workspace.h"
+#include "platform/linux/process_script_runner.h"
+#include "platform/linux/silent_hot_key.h"
+#include "platform/linux/timer_ticker.h"
+#include "platform/linux/xdg_watchdog_agent.h"
+#include "platform/x11/x11_hot_key.h"
+#include "platform/x11/x11_panel_windows.h"
+#include "platform/x11/x11_workspace.h"
+
+namespace platform {
+
+std::unique_ptr<InstanceLock> createInstanceLock(const QString &dataDirectory)
+{
+    return std::make_unique<FileInstanceLock>(dataDirectory + QLatin1Char('/') + QLatin1String(instanceLockFileName));
+}
+
+std::unique_ptr<Workspace> createWorkspace()
+{
+    if (std::unique_ptr<X11Workspace> x11 = X11Workspace::create())
+        return x11;
+    return std::make_unique<NullWorkspace>();
+}
+
+std::unique_ptr<Ticker> createTicker() { return std::make_unique<TimerTicker>(); }
+
+std::unique_ptr<SoundPlayer> createSoundPlayer() { return std::make_unique<CanberraSoundPlayer>(); }
+
+std::unique_ptr<WatchdogAgent> createWatchdogAgent(const QString &dataDirectory)
+{
+    return std::make_unique<XdgWatchdogAgent>(XdgWatchdogAgent::defaultConfig(dataDirectory));
+}
+
+std::unique_ptr<ScriptRunner> createScriptRunner() { return std::make_unique<ProcessScriptRunner>(); }
+
+std::unique_ptr<ProcessLauncher> createProcessLauncher() { return std::make_unique<DetachedProcessLauncher>(); }
+
+std::unique_ptr<HotKey> createHotKey()
+{
+    if (std::unique_ptr<X11HotKey> key = X11HotKey::create())
+        return key;
+    return std::make_unique<SilentHotKey>();
+}
+
+std::unique_ptr<PanelWindows> createPanelWindows()
+{
+    if (std::unique_ptr<PanelWindows> x11 = createX11PanelWindows())
+        return x11;
+    return std::make_unique<NullPanelWindows>();
+}
+
+std::unique_ptr<MotionSetting> createMotionSetting() { return std::make_unique<DesktopMotionSetting>(); }
+
+} // namespace platform
