@@ -12,11 +12,11 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
-#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/thought_tombstones.h"
 
 #include <QHash>
-#include <QSet>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <future>

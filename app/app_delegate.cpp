@@ -15,8 +15,8 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_mark.h"
 #include "app/ui/app_strings.h"
-#include "app/ui/hidden_window_buffers.h"
 #include "app/ui/appearance.h"
+#include "app/ui/hidden_window_buffers.h"
 #include "app/ui/theme.h"
 #include "core/app_language.h"
 #include "core/app_settings.h"
@@ -137,7 +137,7 @@ void AppDelegate::makeMissingServices(const QString &dataDirectory)
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
-    // 1-2. The data folder and its store.
+    // The data folder and its store.
     const std::optional<QString> directory = env_.dataDirectory ? env_.dataDirectory : JSONStore::defaultDirectory();
     if (!directory) {
         std::fprintf(stderr, "sorvanel: no home folder to keep the data in\n");
@@ -179,7 +179,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
     makeMissingServices(*directory);
 
-    // 3-5. The root store and the appearance it asks for.
+    // The program's data, and the appearance its settings ask for.
     data_ = std::make_unique<AppData>(*store_, *env_.clock, env_.phoneLinkFactory);
     Appearance::shared().apply(data_->settings());
     AppLayout::install();
@@ -197,13 +197,13 @@ bool AppDelegate::applicationDidFinishLaunching()
     connect(data_.get(), &AppData::noticesWaiting, this, &AppDelegate::tellDataNotices, Qt::QueuedConnection);
     tellDataNotices();
 
-    // 6. The engine.
+    // The session engine.
     controller_ = std::make_unique<SessionController>(SessionController::Services{
         *data_, *env_.clock, *env_.workspace, *env_.ticker, *env_.sound, *env_.watchdog, *env_.scripts, *env_.launcher});
     controller_->thisAppText = [] { return AppStrings::current().thisApp; };
     controller_->noAutomationText = [](const QString &name) { return AppStrings::current().noAutomation(name); };
 
-    // 9. The status item with its menu, filled each time it opens.
+    // The status menu, filled each time it opens.
     statusMenu_ = std::make_unique<QMenu>();
     statusMenuFiller_ = std::make_unique<StatusMenu>(
         *statusMenu_, *controller_, *data_,
@@ -217,7 +217,7 @@ bool AppDelegate::applicationDidFinishLaunching()
                             [this] { controller_->beginEmergencyExit(); }, [this] { requestQuit(); }});
     // The status item itself comes once the main window shows (finishAfterFirstFrame).
 
-    // 10-14. Shields, panels and the hot key.
+    // Shields, panels and the hot key.
     // The spare shields are built once the main window's first frame is painted.
     OverlayWindows::Options overlayOptions;
     overlayOptions.prepareWhenMade = false;
@@ -240,7 +240,7 @@ bool AppDelegate::applicationDidFinishLaunching()
                     shield->raise();
     });
 
-    // 15-17. The engine's callbacks; the phone listens before a session can resume.
+    // The engine's callbacks; the phone listens before a session can resume.
     controller_->onOverlayChange = [this](const OverlayState &state) { overlayWindows_->update(state); };
     controller_->onTick = [this] {
         refreshStatusItem();
@@ -258,7 +258,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         refreshActivationPolicy();
     };
 
-    // 18. Power-off: the desktop's notice, or a request to terminate the process.
+    // Power-off: the desktop's notice, or a request to terminate the process.
     connect(env_.workspace.get(), &platform::Workspace::powerOff, this, &AppDelegate::powerOff);
     termination_ = std::make_unique<platform::TerminationSignals>();
     connect(termination_.get(), &platform::TerminationSignals::terminationRequested, this, [this] {
@@ -280,12 +280,14 @@ bool AppDelegate::applicationDidFinishLaunching()
     connect(&lockWatch_, &QTimer::timeout, this, &AppDelegate::keepInstanceLock);
     lockWatch_.start();
 
-    // 19-21.
+    // A session that was running when the program last stopped goes on; the floating timer
+    // and the window policy follow it.
     const bool resumed = controller_->resumeIfNeeded();
     refreshFloatingTimer();
     refreshActivationPolicy();
 
-    // 22-23.
+    // Started by the watchdog with no session to go on with, the program leaves again;
+    // started by the user, it shows its main window.
     const bool keepRunning = !options_.launchedByWatchdog || resumed || !controller_->overlay().isNone();
     if (!options_.launchedByWatchdog)
         showMainWindow();
@@ -616,12 +618,6 @@ QMenuBar *AppDelegate::makeMainMenu()
             w->close();
     });
     return bar;
-}
-
-void AppDelegate::menuNeedsUpdate(QMenu *menu)
-{
-    if (statusMenuFiller_ && menu == statusMenu_.get())
-        statusMenuFiller_->rebuild();
 }
 
 void AppDelegate::languageMayHaveChanged()

@@ -4,6 +4,7 @@
 #include "platform/linux/status_item.h"
 
 #include <QIcon>
+#include <QMainWindow>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -26,7 +27,6 @@ class QuickThoughtPanel;
 class SessionController;
 class StatusMenu;
 class ThoughtHotKey;
-#include <QMainWindow>
 class QMenu;
 class QMenuBar;
 class QWindow;
@@ -105,8 +105,6 @@ public:
     // runs; called every few seconds and whenever a start asks this copy to show itself.
     void keepInstanceLock();
     void languageMayHaveChanged();
-    // Refills the status menu from the current state each time it opens.
-    void menuNeedsUpdate(QMenu *menu);
     QMenuBar *makeMainMenu();
 
     const LaunchOptions &options() const { return options_; }

@@ -30,11 +30,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QString>
+#include <QTimeZone>
 
 // A point in time: seconds since 2001-01-01 00:00:00 UTC, fractions kept.
 // Data files store it as a plain JSON number.

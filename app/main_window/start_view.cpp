@@ -19,8 +19,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QSlider>
 #include <QScrollArea>
+#include <QSlider>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 

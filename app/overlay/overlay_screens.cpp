@@ -3,7 +3,6 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/overlay/overlay_pieces.h"
-#include "app/ui/field_box.h"
 #include "app/overlay/patient_return_button.h"
 #include "app/overlay/rotating_quote.h"
 #include "app/overlay/thought_field.h"
@@ -12,6 +11,7 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
+#include "app/ui/field_box.h"
 #include "core/app_language.h"
 #include "core/friction.h"
 

@@ -2,12 +2,12 @@
 
 #include "app/app_data.h"
 #include "app/overlay/overlay_pieces.h"
-#include "app/ui/field_box.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
+#include "app/ui/field_box.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/ui/app_strings.h"
 #include "core/instant.h"
 #include "core/quote_category.h"
 #include "core/schedule.h"
-#include "app/ui/app_strings.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/panels/movable_panel.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
@@ -10,7 +12,6 @@
 
 class Clock;
 class FloatingTimerView;
-#include "app/panels/movable_panel.h"
 class QSettings;
 class ScreenChanges;
 class SessionController;

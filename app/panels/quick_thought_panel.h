@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/panels/movable_panel.h"
 #include "platform/panel_windows.h"
 
 #include <QObject>
@@ -13,7 +14,6 @@
 
 class AppData;
 class AppTextField;
-#include "app/panels/movable_panel.h"
 class QSettings;
 class QWidget;
 

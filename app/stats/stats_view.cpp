@@ -17,8 +17,8 @@
 #include "app/ui/themed_label.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QSet>
 #include <QHBoxLayout>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {

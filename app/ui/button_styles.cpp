@@ -9,9 +9,9 @@
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
-#include <QRegularExpression>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QVariantAnimation>
 #include <cmath>
 

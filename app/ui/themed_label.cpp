@@ -4,9 +4,9 @@
 #include "app/ui/appearance.h"
 
 #include <QEvent>
-#include <QStyle>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>

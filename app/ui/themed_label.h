@@ -7,8 +7,8 @@
 #include <QFont>
 #include <QLabel>
 #include <QList>
-#include <QRectF>
 #include <QMargins>
+#include <QRectF>
 
 // A label of outside or localized text in one of the program's faces, coloured by a
 // palette entry of the current theme; it recolours itself when the theme changes.

@@ -4,8 +4,8 @@
 #include "core/data_files.h"
 
 #include "tests/fakes/fake_clock.h"
-#include "tests/support/write_limits.h"
 #include "tests/support/session_records.h"
+#include "tests/support/write_limits.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/instant.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 TEST(Instant, ReferenceDateIsZero)
 {

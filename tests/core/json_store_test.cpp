@@ -10,11 +10,11 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QMap>
-#include <QUuid>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <QUuid>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 

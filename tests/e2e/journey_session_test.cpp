@@ -25,8 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <csignal>
+#include <iostream>
 #include <unistd.h>
 
 namespace {

@@ -1,6 +1,7 @@
 // Two journeys through the real program: the settings page switches language and theme and
 // every open window follows at once, kept across a restart; and a phone paired from the
 // settings page is locked by a session and released when the user ends it.
+#include "app/ui/app_strings.h"
 #include "core/active_session.h"
 #include "core/app_language.h"
 #include "core/app_settings.h"
@@ -11,7 +12,6 @@
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
 #include "core/session_record.h"
-#include "app/ui/app_strings.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/test_relay.h"
 

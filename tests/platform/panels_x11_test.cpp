@@ -15,12 +15,12 @@
 #include "platform/x11/x11_hot_key.h"
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/platform/x11_client.h"
-#include "tests/support/screenshots.h"
 #include "tests/platform/x11_probe.h"
+#include "tests/support/screenshots.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>

@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sys/stat.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {

@@ -12,9 +12,9 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTest>
 #include <functional>
 #include <ostream>
-#include <QTest>
 
 namespace {
 

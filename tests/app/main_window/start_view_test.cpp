@@ -18,9 +18,9 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <functional>
-#include <QWheelEvent>
 
 using namespace mainwindow_test;
 

@@ -1,7 +1,7 @@
 #include "app/overlay/overlay_pieces.h"
-#include "app/ui/field_box.h"
 #include "app/overlay/rotating_quote.h"
 #include "app/ui/app_fonts.h"
+#include "app/ui/field_box.h"
 #include "core/data_files.h"
 #include "tests/app/overlay/overlay_fixture.h"
 #include "tests/support/gui_setup.h"

@@ -3,11 +3,11 @@
 // place.
 #include "app/main_window/active_session_view.h"
 #include "app/overlay/rotating_quote.h"
-#include "core/data_files.h"
 #include "app/ui/appearance.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/card.h"
 #include "app/ui/themed_label.h"
+#include "core/data_files.h"
 #include "tests/app/engine_fixture.h"
 #include "tests/support/quote_sets.h"
 #include "tests/support/screenshots.h"

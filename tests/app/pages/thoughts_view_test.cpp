@@ -9,9 +9,9 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/button_styles.h"
 #include "app/ui/page.h"
+#include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 #include "core/json_store.h"
-#include "app/ui/theme.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/screenshots.h"
 
@@ -23,8 +23,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <utility>
 

@@ -1,9 +1,9 @@
 #include "platform/linux/canberra_sound_player.h"
 
-#include <gtest/gtest.h>
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 

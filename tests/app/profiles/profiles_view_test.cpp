@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

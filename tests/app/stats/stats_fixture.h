@@ -3,8 +3,8 @@
 #include "app/app_data.h"
 #include "core/json_store.h"
 #include "tests/fakes/fake_clock.h"
-#include "tests/support/session_records.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/session_records.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

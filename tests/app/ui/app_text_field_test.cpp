@@ -1,7 +1,7 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_text_field.h"
-#include "app/ui/theme.h"
 #include "app/ui/card.h"
+#include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
 #include "tests/support/screenshots.h"
 
@@ -9,12 +9,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QStyleHints>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>

@@ -1,7 +1,7 @@
+#include "app/ui/app_mark.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
-#include "app/ui/app_mark.h"
 #include "tests/support/screenshots.h"
 
 #include <gtest/gtest.h>
