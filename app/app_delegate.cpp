@@ -20,6 +20,7 @@
 #include "app/ui/theme.h"
 #include "core/app_language.h"
 #include "core/app_settings.h"
+#include "core/bidi_text.h"
 #include "core/data_files.h"
 #include "core/instant.h"
 #include "core/json_store.h"
@@ -421,7 +422,7 @@ void AppDelegate::tellDataFolderUnusable(bool quitting)
         store_->appendLine(instant::iso8601(env_.clock->now()) + QLatin1Char(' ') + line.simplified(), dataFile::eventsLog());
 
     folderToldUnusable_ = true;
-    const QString text = AppStrings::current().dataFolderUnusable(isolated(where));
+    const QString text = AppStrings::current().dataFolderUnusable(bidi::isolated(where));
     if (!quitting) {
         tell(text);
         return;
@@ -436,12 +437,6 @@ void AppDelegate::tellDataFolderUnusable(bool quitting)
     box.exec();
 }
 
-QString AppDelegate::isolated(const QString &path)
-{
-    // A path reads left to right inside a right-to-left sentence.
-    return QChar(0x2068) + path + QChar(0x2069);
-}
-
 void AppDelegate::tellDataNotices()
 {
     if (!data_)
@@ -451,9 +446,9 @@ void AppDelegate::tellDataNotices()
         if (n.kind == DataNotice::Kind::notSaved) {
             // An unusable folder was told already: every file in it fails the same way.
             if (!folderToldUnusable_)
-                tell(s.fileNotSaved(n.file, isolated(store_->directory())));
+                tell(s.fileNotSaved(n.file, bidi::isolated(store_->directory())));
         } else {
-            tell(s.recordsUnreadable(n.file, isolated(store_->path(n.keptAs))));
+            tell(s.recordsUnreadable(n.file, bidi::isolated(store_->path(n.keptAs))));
         }
     }
 }

@@ -150,7 +150,6 @@ private:
     // Shows a problem the user must know of, without blocking; during the launch it waits
     // until the main window is up, so that it comes above it.
     void tell(const QString &text);
-    static QString isolated(const QString &path);
     void openQuickThought();
     void powerOff();
 

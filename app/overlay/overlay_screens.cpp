@@ -13,6 +13,7 @@
 #include "app/ui/button_styles.h"
 #include "app/ui/field_box.h"
 #include "core/app_language.h"
+#include "core/bidi_text.h"
 #include "core/friction.h"
 
 #include <QEvent>
@@ -147,9 +148,7 @@ WarningScreen::WarningScreen(SessionController &controller, AppData &data, QWidg
 
 QString WarningScreen::sentence(const QString &target)
 {
-    const bool persian = Appearance::shared().language() == AppLanguage::persian;
-    const QString isolated = QChar(0x2068) + target + QChar(0x2069);
-    return QChar(persian ? 0x200F : 0x200E) + AppStrings::current().canWait(isolated);
+    return bidi::directionMark(Appearance::shared().language()) + AppStrings::current().canWait(bidi::isolated(target));
 }
 
 void WarningScreen::enter(const OverlayState &state)

@@ -5,6 +5,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "app/ui/motion.h"
+#include "core/bidi_text.h"
 
 #include <QEvent>
 #include <QHash>
@@ -50,7 +51,7 @@ double layOut(QTextLayout &layout, double width, double spacing, bool balanced)
         }
         lineWidth = high;
     }
-    const bool latin = !AppFonts::hasRightToLeftScript(layout.text());
+    const bool latin = !bidi::hasRightToLeftScript(layout.text());
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {

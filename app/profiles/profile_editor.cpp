@@ -8,6 +8,7 @@
 #include "app/ui/card.h"
 #include "app/ui/field_box.h"
 #include "app/ui/themed_label.h"
+#include "core/bidi_text.h"
 #include "core/profile_rules.h"
 
 #include <QApplication>
@@ -72,12 +73,9 @@ void resizeRows(QList<Row *> &rows, qsizetype count, QWidget *box, Make make)
 QString warningText(const ProfileRules::AppWarning &warning)
 {
     const AppStrings &s = AppStrings::current();
-    // The name keeps its own direction inside the sentence; the mark sets the sentence's.
-    const QString isolated = QChar(0x2068) + warning.name + QChar(0x2069);
-    const QChar mark = Appearance::shared().language() == AppLanguage::persian ? QChar(0x200F) : QChar(0x200E);
     const auto &sentence = warning.kind == ProfileRules::WarningKind::escapeHatch ? s.escapeHatchWarning
                                                                                   : s.unsupportedBrowserWarning;
-    return mark + sentence(isolated);
+    return bidi::directionMark(Appearance::shared().language()) + sentence(bidi::isolated(warning.name));
 }
 
 } // namespace

@@ -11,10 +11,6 @@
 // language's direction mark, so a name of the other direction cannot reorder the rest.
 namespace statsTexts {
 
-// Right-to-left mark for Persian, left-to-right mark otherwise.
-QChar directionMark(AppLanguage language);
-// The text between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE.
-QString isolated(const QString &text);
 // The localized word for the other bucket in place of its key; any other name as it is.
 QString projectName(AppLanguage language, const QString &name);
 

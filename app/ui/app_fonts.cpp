@@ -1,5 +1,6 @@
 #include "app/ui/app_fonts.h"
 
+#include "core/bidi_text.h"
 #include "platform/linux/install_layout.h"
 
 #include <QCoreApplication>
@@ -138,19 +139,9 @@ double AppFonts::lineHeight(const QFont &font, const QString &text)
     // Leading of Latin lines as a share of the font size.
     constexpr double kLatinLineHeight = 1.3;
     const QFontMetricsF m(font);
-    if (hasRightToLeftScript(text))
+    if (bidi::hasRightToLeftScript(text))
         return std::ceil(m.lineSpacing());
     return std::ceil(std::min(m.lineSpacing(), kLatinLineHeight * font.pixelSize()));
-}
-
-bool AppFonts::hasRightToLeftScript(QStringView text)
-{
-    for (const QChar ch : text) {
-        const QChar::Direction d = ch.direction();
-        if (d == QChar::DirR || d == QChar::DirAL)
-            return true;
-    }
-    return false;
 }
 
 QFont AppFonts::applicationFont()

@@ -41,5 +41,4 @@ public:
     // Persian; text without right-to-left script takes the tighter height Latin letters
     // want, so English and German lines do not look double-spaced.
     static double lineHeight(const QFont &font, const QString &text);
-    static bool hasRightToLeftScript(QStringView text);
 };
