@@ -6,8 +6,8 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
-#include "app/ui/button_styles.h"
 #include "app/ui/card.h"
+#include "app/ui/quiet_link_style.h"
 #include "app/ui/themed_label.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/binding.h"
-#include "app/ui/button_styles.h"
+#include "app/ui/quiet_link_style.h"
 #include "core/profile.h"
 
 // The quiet link under the Start button that puts a profile's Pomodoro and deep timings

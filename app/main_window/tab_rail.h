@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/main_window/main_tab.h"
-#include "app/ui/button_styles.h"
 #include "app/ui/choice_accessible.h"
+#include "app/ui/clear_text_button_style.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/binding.h"
-#include "app/ui/button_styles.h"
+#include "app/ui/clear_text_button_style.h"
 #include "core/color_theme.h"
 
 #include <QWidget>

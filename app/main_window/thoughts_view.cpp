@@ -7,10 +7,10 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
-#include "app/ui/button_styles.h"
 #include "app/ui/field_box.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
+#include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
-#include "app/ui/button_styles.h"
+#include "app/ui/clear_text_button_style.h"
 #include "app/ui/field_box.h"
 
 #include <QEvent>

@@ -7,7 +7,7 @@
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
-#include "app/ui/button_styles.h"
+#include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
 #include "app/ui/themed_label.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/button_styles.h"
+#include "app/ui/clear_text_button_style.h"
 
 #include <QLabel>
 #include <QTime>

@@ -4,7 +4,7 @@
 #include "app/phone/qr_code.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
-#include "app/ui/button_styles.h"
+#include "app/ui/quiet_link_style.h"
 #include "app/ui/themed_label.h"
 
 #include <QPainter>

@@ -5,9 +5,9 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
-#include "app/ui/button_styles.h"
 #include "app/ui/card.h"
 #include "app/ui/setting_row.h"
+#include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/ui/button_styles.h"
+#include "app/ui/clear_text_button_style.h"
+#include "app/ui/quiet_link_style.h"
 #include "app/ui/theme.h"
 
 #include <QWidget>

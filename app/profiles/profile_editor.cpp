@@ -7,6 +7,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
 #include "app/ui/field_box.h"
+#include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
 #include "core/bidi_text.h"
 #include "core/profile_rules.h"

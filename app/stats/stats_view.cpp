@@ -10,10 +10,11 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
-#include "app/ui/button_styles.h"
 #include "app/ui/card.h"
 #include "app/ui/page.h"
+#include "app/ui/quiet_link_style.h"
 #include "app/ui/segmented_bar.h"
+#include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/button_styles.h"
 #include "app/ui/choice_accessible.h"
+#include "app/ui/clear_text_button_style.h"
 
 #include <functional>
 

@@ -9,6 +9,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/icon_badge.h"
+#include "app/ui/primary_pill_style.h"
 #include "app/ui/symbols.h"
 #include "tests/app/main_window/main_window_fixture.h"
 

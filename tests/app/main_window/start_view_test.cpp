@@ -6,6 +6,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/chip_button.h"
+#include "app/ui/primary_pill_style.h"
 #include "app/ui/segmented_bar.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"

@@ -4,7 +4,7 @@
 #include "app/overlay/patient_return_button.h"
 #include "app/overlay/rotating_quote.h"
 #include "app/ui/app_text_field.h"
-#include "app/ui/button_styles.h"
+#include "app/ui/clear_text_button_style.h"
 #include "tests/app/overlay/overlay_fixture.h"
 
 #include <QLayout>

@@ -5,7 +5,9 @@
 #include "app/overlay/thought_field.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
-#include "app/ui/button_styles.h"
+#include "app/ui/clear_text_button_style.h"
+#include "app/ui/primary_pill_style.h"
+#include "app/ui/quiet_link_style.h"
 #include "tests/app/overlay/overlay_fixture.h"
 
 #include <QTimer>

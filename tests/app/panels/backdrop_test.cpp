@@ -4,7 +4,7 @@
 #include "app/panels/backdrop_windows.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_strings.h"
-#include "app/ui/button_styles.h"
+#include "app/ui/quiet_link_style.h"
 #include "app/ui/themed_label.h"
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/support/quote_sets.h"

@@ -5,7 +5,7 @@
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
-#include "app/ui/button_styles.h"
+#include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
 #include "core/app_language.h"
 #include "tests/app/panels/panel_fixture.h"

@@ -1,7 +1,7 @@
 #include "app/profiles/app_picker_sheet.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
-#include "app/ui/button_styles.h"
+#include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
 #include "tests/support/screenshots.h"
 

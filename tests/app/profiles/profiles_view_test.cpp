@@ -6,6 +6,7 @@
 #include "app/ui/card.h"
 #include "app/ui/chip_button.h"
 #include "app/ui/page.h"
+#include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
 #include "core/data_files.h"
 #include "tests/fakes/fake_clock.h"

@@ -1,6 +1,10 @@
 #include "app/ui/app_layout.h"
-#include "app/ui/button_styles.h"
 #include "app/ui/chip_button.h"
+#include "app/ui/clear_text_button_style.h"
+#include "app/ui/primary_pill_style.h"
+#include "app/ui/quiet_link_style.h"
+#include "app/ui/soft_button_style.h"
+#include "app/ui/styled_button.h"
 #include "app/ui/theme_background.h"
 #include "tests/support/screenshots.h"
 

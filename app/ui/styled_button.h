@@ -8,9 +8,6 @@
 #include <QPushButton>
 #include <optional>
 
-class QGraphicsDropShadowEffect;
-class QVariantAnimation;
-
 // A push button that paints its own look in the colours of the current theme and
 // repaints when the theme changes. Its text is plain: use setLabel() (or the
 // constructor) with outside text; '&' never becomes a mnemonic.
@@ -48,6 +45,8 @@ protected:
     };
     virtual Look look() const = 0;
     QSizeF labelSize() const;
+    // Whole pixels that hold the size.
+    static QSize ceiled(double width, double height);
     // Draws the label centred in `rect`, elided when a one-line label does not fit.
     void drawLabel(QPainter &p, const QRectF &rect, const QColor &color) const;
     void drawFocusRing(QPainter &p, const QPainterPath &shape) const;
@@ -71,68 +70,4 @@ private:
 
     bool keyboardFocus_ = false;
     mutable Measured measured_;
-};
-
-// The one large call to action of a screen: accent gradient, bold text, soft glow.
-class PrimaryPillStyle : public StyledButton {
-    Q_OBJECT
-public:
-    explicit PrimaryPillStyle(const QString &label = {}, QWidget *parent = nullptr);
-
-    // 0 when released, 1 when fully pressed; eases between the two.
-    double pressProgress() const { return pressProgress_; }
-
-protected:
-    Look look() const override;
-    void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    void updateShadow();
-    void animatePress(bool down);
-
-    QGraphicsDropShadowEffect *shadow_ = nullptr;
-    QVariantAnimation *pressAnimation_ = nullptr;
-    double pressProgress_ = 0;
-};
-
-// Ordinary buttons of the main window and panels.
-class SoftButtonStyle : public StyledButton {
-    Q_OBJECT
-public:
-    explicit SoftButtonStyle(const QString &label = {}, QWidget *parent = nullptr);
-
-protected:
-    Look look() const override;
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// Secondary actions: an outline, filled softly while pressed.
-class QuietLinkStyle : public StyledButton {
-    Q_OBJECT
-public:
-    explicit QuietLinkStyle(const QString &label = {}, QWidget *parent = nullptr);
-
-protected:
-    Look look() const override;
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// A button that is only its label; subclasses draw their own look in paintLabel().
-// The whole button fades while pressed.
-class ClearTextButtonStyle : public StyledButton {
-    Q_OBJECT
-public:
-    explicit ClearTextButtonStyle(const QString &label = {}, QWidget *parent = nullptr);
-
-    QSize sizeHint() const override;
-
-protected:
-    Look look() const override;
-    void paintEvent(QPaintEvent *event) override;
-    // By default: the text in the button's own font and text colour.
-    virtual void paintLabel(QPainter &p);
-    // The outline of the keyboard focus ring: the button's shape unless its look is rounder.
-    virtual QPainterPath focusShape() const { return shape(); }
 };
