@@ -1,6 +1,5 @@
 #include "app/profiles/app_picker_sheet.h"
 
-#include "app/profiles/editor_parts.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"

@@ -1,7 +1,8 @@
 #include "app/profiles/profiles_view.h"
 
 #include "app/app_data.h"
-#include "app/profiles/editor_parts.h"
+#include "app/profiles/editor_symbols.h"
+#include "app/profiles/symbol_link_button.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
@@ -41,7 +42,7 @@ ProfilesView::ProfilesView(AppData &data, QWidget *parent) : QWidget(parent), da
     chipLayout_->setContentsMargins(1, 1, 1, 1);
     chipLayout_->setSpacing(8);
     chipLayout_->setSizeConstraint(QLayout::SetMinAndMaxSize);
-    newProfile_ = new SymbolLinkButton(editorParts::plusSymbol, QString(), chipStrip);
+    newProfile_ = new SymbolLinkButton(editorSymbols::plusSymbol, QString(), chipStrip);
     chipLayout_->addWidget(newProfile_, 0, Qt::AlignVCenter);
     chipLayout_->addStretch(1);
     chipScroll_->setWidget(chipStrip);
@@ -49,7 +50,7 @@ ProfilesView::ProfilesView(AppData &data, QWidget *parent) : QWidget(parent), da
     chipScroll_->viewport()->installEventFilter(this);
     content_->addWidget(chipScroll_);
 
-    delete_ = new SymbolLinkButton(editorParts::trashSymbol, QString(), content);
+    delete_ = new SymbolLinkButton(editorSymbols::trashSymbol, QString(), content);
     auto *dim = new QGraphicsOpacityEffect(delete_);
     delete_->setGraphicsEffect(dim);
     content_->addWidget(delete_, 0, Qt::AlignLeading);
