@@ -527,16 +527,22 @@ TEST_F(JourneySession, AThoughtParkedOnTheWarningShieldIsConfirmedOnItsButton)
         ASSERT_TRUE(click(field)) << context();
         type(way.thought);
         ASSERT_TRUE(eventually([&] { return find(both(field, text(way.thought))).has_value(); }, 3000)) << context();
+        const auto saveAt = find(saveButton);
+        ASSERT_TRUE(saveAt.has_value()) << context();
+        QElapsedTimer sinceSave;
+        sinceSave.start();
         if (way.byButton)
-            ASSERT_TRUE(click(saveButton)) << context();
+            clickAt(saveAt->center());
         else
             key(QStringLiteral("Return"));
-        EXPECT_TRUE(eventually([&] { return thoughts().contains(way.thought); }, 3000)) << context();
         EXPECT_TRUE(waitFor(savedButton, 1500).has_value()) << context();
+        // A second later, past the engine's next tick, it still reads "Saved" (asked only
+        // while its two seconds surely last, however slow the machine).
+        QTest::qWait(std::max(0, 1100 - int(sinceSave.elapsed())));
+        if (sinceSave.elapsed() < 1500)
+            EXPECT_TRUE(find(savedButton).has_value()) << context();
+        EXPECT_TRUE(eventually([&] { return thoughts().contains(way.thought); }, 3000)) << context();
         screenshot(QStringLiteral("journey7-thought-saved-by-%1-en-dusk").arg(QLatin1String(way.name)));
-        // A second later, past the engine's next tick, it still reads "Saved".
-        QTest::qWait(1000);
-        EXPECT_TRUE(find(savedButton).has_value()) << context();
         EXPECT_TRUE(find(both(field, text(QString()))).has_value()) << context();
         EXPECT_TRUE(waitFor(saveButton, 3000).has_value()) << context();
     }
