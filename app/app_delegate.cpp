@@ -371,6 +371,8 @@ platform::StatusItem *AppDelegate::statusItem()
         statusItem_->setIcon(markIcon());
         statusItem_->setAccessibleName(AppStrings::current().appName);
         refreshStatusItem();
+        // The strip is our menu bar: the floating panels stay below it.
+        MovablePanel::keepClearOf(statusItem_->strip());
     }
     return statusItem_.get();
 }
