@@ -246,7 +246,18 @@ bool AppDelegate::applicationDidFinishLaunching()
     });
 
     // 15-17. The engine's callbacks; the phone listens before a session can resume.
-    controller_->onOverlayChange = [this](const OverlayState &state) { overlayWindows_->update(state); };
+    controller_->onOverlayChange = [this, shieldUp = false](const OverlayState &state) mutable {
+        overlayWindows_->update(state);
+        const bool wasUp = std::exchange(shieldUp, !state.isNone());
+        if (!wasUp || shieldUp)
+            return;
+        // The shield has gone: what it covered comes forward again, and a thought begun
+        // before it came up gets the keyboard back with its text.
+        if (quickThought_ && quickThought_->isOpen())
+            quickThought_->show();
+        else
+            MovablePanel::raiseShown();
+    };
     controller_->onTick = [this] {
         refreshStatusItem();
         refreshBackdrop();
