@@ -251,12 +251,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         const bool wasUp = std::exchange(shieldUp, !state.isNone());
         if (!wasUp || shieldUp)
             return;
-        // The shield has gone: what it covered comes forward again, and a thought begun
-        // before it came up gets the keyboard back with its text.
-        if (quickThought_ && quickThought_->isOpen())
-            quickThought_->show();
-        else
-            MovablePanel::raiseShown();
+        if (quickThought_)
+            quickThought_->shieldGone();
     };
     controller_->onTick = [this] {
         refreshStatusItem();

@@ -1,5 +1,6 @@
 // The floating panels and the backdrop under a real window manager.
 #include "app/main_window/thoughts_view.h"
+#include "app/overlay/overlay_windows.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
@@ -171,6 +172,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelsBesideTheStripX11,
                          ::testing::Values(StripSide{"fa", AppLanguage::persian},
                                            StripSide{"en", AppLanguage::english}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PanelsX11Test, AThoughtCoveredByAShieldComesForwardWithTheKeyboardWhenItGoes)
+{
+    X11Client other({QStringLiteral("--class"), QStringLiteral("Editor")});
+    ASSERT_TRUE(other.isReady());
+    Probe probe;
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    QuickThoughtPanel quick(*data, *settings, *real);
+    quick.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quick.window(), 5000));
+    quick.field()->setText(QStringLiteral("call the bank"));
+    OverlayWindows shields(*engine, *data);
+    engine->onOverlayChange = [&](const OverlayState &state) {
+        const bool wasUp = shields.isShowing();
+        shields.update(state);
+        if (wasUp && state.isNone())
+            quick.shieldGone();
+    };
+    startSession(panels_test::minutesPlan(
+        {{SegmentKind::work, 1}, {SegmentKind::lockedBreak, 1}, {SegmentKind::work, 1}}));
+    tickAt(61);
+    ASSERT_TRUE(shields.isShowing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shields.isHoldingKeyboard(); }, 5000));
+    // Meanwhile the other program's window is brought forward (as a click in a taskbar does).
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(other.windows().first())}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.activeWindow() == other.windows().first(); }, 5000));
+
+    tickAt(121);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shields.isShowing(); }, 5000));
+    const xcb_window_t panel = xcb_window_t(quick.window()->winId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.activeWindow() == panel; }, 5000)) << probe.activeWindow();
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    programRoundTrip();
+    EXPECT_GT(stackIndex(panel), stackIndex(other.windows().first()));
+    EXPECT_TRUE(quick.window()->isVisible());
+    EXPECT_EQ(quick.field()->text(), QStringLiteral("call the bank"));
+    quick.close();
+}
 
 TEST_F(PanelsX11Test, TheTimerTakesNoFocusWhenClicked)
 {
