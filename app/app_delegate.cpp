@@ -251,8 +251,14 @@ bool AppDelegate::applicationDidFinishLaunching()
         const bool wasUp = std::exchange(shieldUp, !state.isNone());
         if (!wasUp || shieldUp)
             return;
-        if (quickThought_)
-            quickThought_->shieldGone();
+        // Once the shield's own leaving has been handled, so nothing it does comes after.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (quickThought_)
+                    quickThought_->shieldGone();
+            },
+            Qt::QueuedConnection);
     };
     controller_->onTick = [this] {
         refreshStatusItem();
