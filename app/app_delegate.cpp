@@ -242,7 +242,20 @@ bool AppDelegate::applicationDidFinishLaunching()
     });
 
     // The engine's callbacks; the phone listens before a session can resume.
-    controller_->onOverlayChange = [this](const OverlayState &state) { overlayWindows_->update(state); };
+    controller_->onOverlayChange = [this, shieldUp = false](const OverlayState &state) mutable {
+        overlayWindows_->update(state);
+        const bool wasUp = std::exchange(shieldUp, !state.isNone());
+        if (!wasUp || shieldUp)
+            return;
+        // Once the shield's own leaving has been handled, so nothing it does comes after.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (quickThought_)
+                    quickThought_->shieldGone();
+            },
+            Qt::QueuedConnection);
+    };
     controller_->onTick = [this] {
         refreshStatusItem();
         refreshBackdrop();
@@ -369,6 +382,8 @@ platform::StatusItem *AppDelegate::statusItem()
         statusItem_->setIcon(markIcon());
         statusItem_->setAccessibleName(AppStrings::current().appName);
         refreshStatusItem();
+        // The strip is our menu bar: the floating panels stay below it.
+        MovablePanel::keepClearOf(statusItem_->strip());
     }
     return statusItem_.get();
 }

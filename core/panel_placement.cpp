@@ -73,6 +73,38 @@ std::optional<QPointF> PanelPlacement::origin(QPointF saved, QSizeF size, const 
     return QPointF(x, y);
 }
 
+QRectF PanelPlacement::clearOf(const QRectF &area, const QList<QRectF> &bars)
+{
+    QRectF left = area.normalized();
+    for (const QRectF &raw : bars) {
+        const QRectF bar = raw.normalized();
+        if (!left.intersects(bar))
+            continue;
+        // y grows upward: the top edge is the larger y.
+        const double top = left.y() + left.height();
+        if (bar.center().y() >= left.center().y())
+            left.setHeight(std::max(0.0, bar.y() - left.y()));
+        else
+            left = QRectF(left.x(), std::min(bar.y() + bar.height(), top), left.width(),
+                          std::max(0.0, top - bar.y() - bar.height()));
+    }
+    return left;
+}
+
+QPointF PanelPlacement::apart(QPointF origin, QSizeF size, const QRectF &area, const QList<QRectF> &shown, double gap)
+{
+    for (const QRectF &raw : shown) {
+        const QRectF other = raw.normalized();
+        const QRectF panel(origin, size);
+        if (!panel.intersects(other.adjusted(-gap, -gap, gap, gap)))
+            continue;
+        const double below = other.y() - gap - size.height();
+        const double above = other.y() + other.height() + gap;
+        origin.setY(below >= area.y() ? below : above);
+    }
+    return origin;
+}
+
 QString PanelPlacement::pointText(QPointF point)
 {
     const auto shortest = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };

@@ -23,6 +23,16 @@ struct PanelPlacement {
     // last. Nothing when no screen overlaps the panel with a positive area.
     static std::optional<QPointF> origin(QPointF saved, QSizeF size, const QList<QRectF> &screens);
 
+    // The area left for panels once the bars along its edges are taken out, as a menu bar
+    // is: a bar that reaches into the area removes a band of the area's full width, from
+    // the edge the bar lies nearer to. Bars that miss the area change nothing.
+    static QRectF clearOf(const QRectF &area, const QList<QRectF> &bars);
+
+    // Moves a panel's first origin off the panels already shown, keeping `gap` between
+    // them: below the one it meets, or above it where below leaves the area. An origin
+    // that meets none stays as it is.
+    static QPointF apart(QPointF origin, QSizeF size, const QRectF &area, const QList<QRectF> &shown, double gap);
+
     // The stored form of an origin: "{x, y}".
     static QString pointText(QPointF point);
     // Reads a stored origin. Anything unreadable, not finite or absurdly far away (beyond

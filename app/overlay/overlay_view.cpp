@@ -122,16 +122,21 @@ bool OverlayView::eventFilter(QObject *watched, QEvent *event)
 
 void OverlayView::placeColumn()
 {
-    const QRect area = background_->rect().adjusted(padding_, padding_, -padding_, -padding_);
-    const int width = std::max(0, std::min(maxWidth_, area.width()));
+    OverlayScreen *screen = primary_ ? current_ : static_cast<OverlayScreen *>(secondary_);
     QLayout *stack = holder_->layout();
+    // The screens keep empty room above and below for the glow of their ends; that room
+    // lies within the padding, not on top of it, so only the content must fit inside.
+    const QMargins glow = screen && screen->layout() ? screen->layout()->contentsMargins() : QMargins();
+    const int above = std::max(0, padding_ - glow.top());
+    const int below = std::max(0, padding_ - glow.bottom());
+    const QRect area = background_->rect().adjusted(padding_, above, -padding_, -below);
+    const int width = std::max(0, std::min(maxWidth_, area.width()));
     const auto measure = [&] {
         if (stack)
             stack->activate();
         const int h = holder_->hasHeightForWidth() ? holder_->heightForWidth(width) : -1;
         return h >= 0 ? h : holder_->sizeHint().height();
     };
-    OverlayScreen *screen = primary_ ? current_ : static_cast<OverlayScreen *>(secondary_);
     RotatingQuote *quote = screen ? screen->columnQuote() : nullptr;
     int height = measure();
     if (quote && quote->isVisibleTo(holder_)) {

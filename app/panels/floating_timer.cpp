@@ -85,6 +85,9 @@ void FloatingTimer::setVisible(bool visible)
         return;
     if (visible) {
         refresh();
+        // What it keeps clear of may have come or gone while it was hidden.
+        if (!panel_->isVisible())
+            panel_->placeOnScreen();
         panel_->showPanel();
     } else {
         panel_->hide();

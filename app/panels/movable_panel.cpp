@@ -22,6 +22,24 @@ QList<MovablePanel *> &allPanels()
     return panels;
 }
 
+QList<QPointer<QWidget>> &clearOfWindows()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// Places every panel again once a window they keep clear of shows or hides.
+class ClearOfWatcher : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            QMetaObject::invokeMethod(
+                this, [] { MovablePanel::placeAll(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 std::function<void()> &afterRaiseHook()
 {
     static std::function<void()> hook;
@@ -81,11 +99,34 @@ QString MovablePanel::placeKey() const
 
 QList<QRectF> MovablePanel::usableAreas()
 {
-    QList<QRectF> areas;
     const QRectF primary = primaryGeometry();
+    QList<QRectF> bars;
+    for (const QPointer<QWidget> &window : clearOfWindows())
+        if (window && window->isVisible())
+            bars.append(PanelPlacement::fromScreen(window->frameGeometry(), primary));
+    QList<QRectF> areas;
     for (QScreen *screen : orderedScreens())
-        areas.append(PanelPlacement::fromScreen(screen->availableGeometry(), primary));
+        areas.append(PanelPlacement::clearOf(PanelPlacement::fromScreen(screen->availableGeometry(), primary), bars));
     return areas;
+}
+
+void MovablePanel::keepClearOf(QWidget *window)
+{
+    if (!window || clearOfWindows().contains(window))
+        return;
+    clearOfWindows().removeAll(nullptr);
+    clearOfWindows().append(window);
+    static ClearOfWatcher watcher;
+    window->installEventFilter(&watcher);
+    placeAll();
+}
+
+void MovablePanel::placeAll()
+{
+    // A hidden panel is placed when it is shown.
+    for (MovablePanel *panel : allPanels())
+        if (panel->isVisible())
+            panel->placeOnScreen();
 }
 
 QPointF MovablePanel::planeOrigin() const
@@ -113,7 +154,12 @@ void MovablePanel::placeOnScreen()
             return;
         }
     }
-    moveToPlane(firstPlace_(areas.first(), size()));
+    // A first place never covers a panel already shown (on a short screen they can meet).
+    QList<QRectF> shown;
+    for (MovablePanel *other : allPanels())
+        if (other != this && other->isVisible())
+            shown.append(QRectF(other->planeOrigin(), QSizeF(other->size())));
+    moveToPlane(PanelPlacement::apart(firstPlace_(areas.first(), size()), size(), areas.first(), shown, kGap));
 }
 
 void MovablePanel::dragEnded()
@@ -135,6 +181,8 @@ void MovablePanel::showPanel()
     show();
     restack();
 }
+
+void MovablePanel::raiseShown() { restack(); }
 
 void MovablePanel::restack()
 {

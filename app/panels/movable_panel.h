@@ -45,10 +45,25 @@ public:
 
     // The settings key of the moment: "panelPlace.", the name, ".", the arrangement key.
     QString placeKey() const;
-    // The usable areas of the screens, primary first, in the placement plane.
+    // The usable areas of the screens, primary first, in the placement plane, without the
+    // bands of the windows the panels keep clear of.
     static QList<QRectF> usableAreas();
+
+    // A window standing in for the desktop's menu bar (the status strip): while it is shown
+    // the usable areas leave out its band, as the desktop leaves out a menu bar, and every
+    // panel is placed again when it appears or goes.
+    static void keepClearOf(QWidget *window);
+    // Places every shown panel again (see placeOnScreen).
+    static void placeAll();
+
+    // Space between panels, and between a panel and a window it keeps clear of.
+    static constexpr double kGap = 16;
     // The panel's origin in the placement plane.
     QPointF planeOrigin() const;
+
+    // Brings every shown panel forward again, in the order of their levels (after something
+    // that covered them, such as a shield, has gone).
+    static void raiseShown();
 
     // Runs after any panel was raised: what must stay above the panels (the shields)
     // raises itself again.

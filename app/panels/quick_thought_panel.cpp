@@ -130,6 +130,14 @@ void QuickThoughtPanel::show(quint32 userTime)
     view_->field()->setFocus();
 }
 
+void QuickThoughtPanel::shieldGone()
+{
+    if (panel_)
+        show();
+    else
+        MovablePanel::raiseShown();
+}
+
 void QuickThoughtPanel::close()
 {
     if (panel_) {

@@ -54,6 +54,9 @@ public:
     // Opens the panel, or brings the open one forward keeping its text. `userTime` is the
     // window system's time of the key press that asked for it (0 when none).
     void show(quint32 userTime = 0);
+    // After a shield that covered everything has gone: the floating panels come forward
+    // again, and an open thought panel takes the keyboard back with its text.
+    void shieldGone();
     // Closes the panel (its text is dropped) and gives the keyboard back.
     void close();
 

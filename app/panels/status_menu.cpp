@@ -64,33 +64,53 @@ std::optional<QString> StatusMenu::phoneStatusText(PhoneLink::LockState state, c
     return std::nullopt;
 }
 
+namespace {
+enum ActionIndex { openMain, writeThought, toggleTimer, endSession, quit };
+} // namespace
+
+QList<StatusMenu::Entry> StatusMenu::entries() const
+{
+    const AppStrings &s = AppStrings::current();
+    QList<Entry> out;
+    out.append({s.menuOpen, true, openMain});
+    // The key is named only where pressing it reaches this program.
+    out.append({ThoughtHotKey::desktopHoldsKey() ? s.menuWriteThoughtNoKey : s.menuWriteThought, true, writeThought});
+    out.append({QString(), true, -1});
+    if (!controller_.isActive()) {
+        out.append({s.menuQuit, true, quit});
+        return out;
+    }
+    if (const std::optional<QString> phone = phoneStatusText(data_.phoneLink().lockState(), s))
+        out.append({*phone, false, -1});
+    out.append({data_.settings().showFloatingTimer ? s.menuHideTimer : s.menuShowTimer, true, toggleTimer});
+    out.append({s.menuEndSession, true, endSession});
+    return out;
+}
+
 void StatusMenu::rebuild()
 {
     stale_ = false;
     if (!menu_)
         return;
-    const AppStrings &s = AppStrings::current();
-    const auto add = [this](const QString &title, const std::function<void()> &action) {
-        QAction *item = menu_->addAction(panelParts::literal(title));
-        connect(item, &QAction::triggered, this, [action] {
+    const QList<Entry> wanted = entries();
+    if (wanted == shown_ && !menu_->actions().isEmpty())
+        return;
+    shown_ = wanted;
+    const std::function<void()> *actions[] = {&actions_.openMain, &actions_.writeThought,
+                                              &actions_.toggleFloatingTimer, &actions_.endSession, &actions_.quit};
+    menu_->clear();
+    for (const Entry &entry : wanted) {
+        if (entry.title.isEmpty()) {
+            menu_->addSeparator();
+            continue;
+        }
+        QAction *item = menu_->addAction(panelParts::literal(entry.title));
+        item->setEnabled(entry.enabled);
+        if (entry.action < 0)
+            continue;
+        connect(item, &QAction::triggered, this, [action = *actions[entry.action]] {
             if (action)
                 action();
         });
-        return item;
-    };
-    menu_->clear();
-    add(s.menuOpen, actions_.openMain);
-    // The key is named only where pressing it reaches this program.
-    add(ThoughtHotKey::desktopHoldsKey() ? s.menuWriteThoughtNoKey : s.menuWriteThought, actions_.writeThought);
-    menu_->addSeparator();
-    if (!controller_.isActive()) {
-        add(s.menuQuit, actions_.quit);
-        return;
     }
-    if (const std::optional<QString> phone = phoneStatusText(data_.phoneLink().lockState(), s)) {
-        QAction *line = menu_->addAction(panelParts::literal(*phone));
-        line->setEnabled(false);
-    }
-    add(data_.settings().showFloatingTimer ? s.menuHideTimer : s.menuShowTimer, actions_.toggleFloatingTimer);
-    add(s.menuEndSession, actions_.endSession);
 }

@@ -38,6 +38,8 @@ private:
 };
 
 constexpr int kStripIconSize = 18;
+// As far in from the screen's side as the floating timer is, so the two line up.
+constexpr int kStripSideMargin = 24;
 
 } // namespace
 
@@ -108,7 +110,7 @@ void StatusItem::placeStrip()
     strip_->adjustSize();
     const QRect area = screen->availableGeometry();
     const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
-    const int x = rightToLeft ? area.left() + 8 : area.right() - strip_->width() - 8;
+    const int x = rightToLeft ? area.left() + kStripSideMargin : area.x() + area.width() - strip_->width() - kStripSideMargin;
     strip_->move(x, area.top());
 }
 

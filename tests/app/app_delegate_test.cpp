@@ -17,6 +17,7 @@
 #include "app/phone/phone_link.h"
 #include "app/profiles/app_catalog.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/app_text_field.h"
 #include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
 #include "app/ui/segmented_bar.h"
@@ -33,6 +34,7 @@
 #include "tests/support/write_limits.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QBackingStore>
 #include <QDir>
 #include <QFile>
@@ -291,6 +293,51 @@ TEST_F(AppDelegateTest, WatchdogRelaunchWithASessionGetsItsStatusItemAtTheFirstT
     EXPECT_TRUE(found);
     EXPECT_FALSE(statusTitle().isEmpty());
 }
+
+// The floating timer stands clear of the status strip however the two come up.
+struct StripCase {
+    const char *name;
+    bool relaunchWithSession; // the timer is there before the strip
+    AppLanguage language;
+};
+void PrintTo(const StripCase &c, std::ostream *os) { *os << c.name; }
+
+class TimerBesideTheStrip : public AppDelegateTest, public ::testing::WithParamInterface<StripCase> {};
+
+TEST_P(TimerBesideTheStrip, StandsBelowItWithTheTimersMargin)
+{
+    const StripCase &c = GetParam();
+    if (c.relaunchWithSession) {
+        saveSession(makeSession({Segment{SegmentKind::work, 600}}, kT0 - 60));
+        ASSERT_TRUE(launch({QStringLiteral("--watchdog")}));
+        setLanguage(c.language);
+    } else {
+        ASSERT_TRUE(launch());
+        setLanguage(c.language);
+        engine().begin(makeSession({Segment{SegmentKind::work, 600}}));
+    }
+    QWidget *strip = nullptr;
+    for (int turn = 0; turn < 20 && !strip; ++turn) {
+        QApplication::processEvents();
+        if (delegate->statusItem())
+            strip = delegate->statusItem()->strip();
+    }
+    ASSERT_NE(strip, nullptr);
+    QApplication::processEvents();
+    QWidget *timer = delegate->floatingTimer()->window();
+    ASSERT_TRUE(timer->isVisible());
+    const QRect bar = strip->frameGeometry();
+    const QRect panel = timer->frameGeometry();
+    EXPECT_EQ(panel.top(), bar.bottom() + 1 + 16) << c.name;
+    EXPECT_EQ(panel.left(), 24);
+    EXPECT_TRUE(strip->screen()->availableGeometry().contains(panel));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimerBesideTheStrip,
+                         ::testing::Values(StripCase{"relaunchedPersian", true, AppLanguage::persian},
+                                           StripCase{"begunPersian", false, AppLanguage::persian},
+                                           StripCase{"begunEnglish", false, AppLanguage::english}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AppDelegateTest, SecondCopyEndsItsLaunchWithoutWritingOrShowingAnything)
 {
@@ -914,6 +961,41 @@ TEST_F(AppDelegateTest, HotKeyOpensTheQuickThoughtPanelOnlyWithoutAShield)
     QApplication::processEvents();
     ASSERT_NE(delegate->quickThought()->window(), nullptr);
     EXPECT_TRUE(delegate->quickThought()->window()->isVisible());
+}
+
+TEST_F(AppDelegateTest, AThoughtBegunBeforeAShieldComesBackWithTheKeyboardWhenItGoes)
+{
+    ASSERT_TRUE(launch());
+    engine().begin(makeSession(
+        {Segment{SegmentKind::work, 60}, Segment{SegmentKind::lockedBreak, 60}, Segment{SegmentKind::work, 60}}));
+    hotKey->press();
+    QApplication::processEvents();
+    QWidget *panel = delegate->quickThought()->window();
+    ASSERT_NE(panel, nullptr);
+    delegate->quickThought()->field()->setText(QStringLiteral("call the bank"));
+
+    tickAt(61); // the locked break raises its shield, which takes the keyboard
+    ASSERT_EQ(engine().overlay().kind, OverlayState::Kind::lockedBreak);
+    QApplication::processEvents();
+    ASSERT_NE(QGuiApplication::focusWindow(), panel->windowHandle());
+
+    // The test display may take the focus away again when the shield's window goes, which a
+    // desktop does not: what counts is that the panel was made the active window.
+    struct Activations : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::WindowActivate;
+            return false;
+        }
+    } activations;
+    panel->installEventFilter(&activations);
+    tickAt(121); // work again: the shield goes
+    ASSERT_EQ(engine().overlay().kind, OverlayState::Kind::none);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count > 0; }, 2000));
+    EXPECT_EQ(delegate->quickThought()->window(), panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(delegate->quickThought()->field()->text(), QStringLiteral("call the bank"));
 }
 
 TEST_F(AppDelegateTest, AKeyTheDesktopHoldsIsLoggedOnceAndTheTextsSaySo)

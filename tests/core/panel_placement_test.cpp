@@ -139,3 +139,68 @@ TEST(ScreenCoordinates, PrimaryNotAtTheVirtualOrigin)
 }
 
 } // namespace
+
+namespace {
+
+// A bar 24 high across part of the top of S1, as a status strip stands.
+const QRectF topBar(24, 958, 120, 24);
+
+struct ClearCase {
+    const char *name;
+    QRectF area;
+    QList<QRectF> bars;
+    QRectF expected;
+};
+void PrintTo(const ClearCase &c, std::ostream *os) { *os << c.name; }
+
+class ClearOfBars : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(ClearOfBars, TakeOutABandOfTheFullWidth)
+{
+    EXPECT_EQ(PanelPlacement::clearOf(GetParam().area, GetParam().bars), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClearOfBars,
+    ::testing::Values(ClearCase{"noBar", S1, {}, S1},
+                      ClearCase{"barAtTheTopLeft", S1, {topBar}, QRectF(0, 0, 1512, 958)},
+                      ClearCase{"barAtTheTopRight", S1, {QRectF(1368, 958, 120, 24)}, QRectF(0, 0, 1512, 958)},
+                      // Below a menu bar the desktop already left out.
+                      ClearCase{"barInsideTheTop", QRectF(0, 0, 1512, 949), {QRectF(24, 925, 120, 24)},
+                                QRectF(0, 0, 1512, 925)},
+                      ClearCase{"barAtTheBottom", S1, {QRectF(600, 0, 300, 30)}, QRectF(0, 30, 1512, 952)},
+                      ClearCase{"barOnAnotherScreen", S2, {topBar}, S2},
+                      ClearCase{"barOnlyTouchingTheEdge", S1, {QRectF(24, 982, 120, 24)}, S1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ApartCase {
+    const char *name;
+    QPointF origin;
+    QList<QRectF> shown;
+    QPointF expected;
+};
+void PrintTo(const ApartCase &c, std::ostream *os) { *os << c.name; }
+
+class ApartFromShownPanels : public ::testing::TestWithParam<ApartCase> {};
+
+TEST_P(ApartFromShownPanels, KeepTheGap)
+{
+    const QSizeF quick(600, 88);
+    const QRectF area(0, 0, 1024, 576);
+    const QPointF at = PanelPlacement::apart(GetParam().origin, quick, area, GetParam().shown, 16);
+    EXPECT_EQ(at, GetParam().expected);
+    for (const QRectF &other : GetParam().shown)
+        EXPECT_FALSE(QRectF(at, quick).intersects(other.adjusted(-16, -16, 16, 16)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApartFromShownPanels,
+    ::testing::Values(ApartCase{"nothingShown", QPointF(212, 408), {}, QPointF(212, 408)},
+                      ApartCase{"farFromTheOther", QPointF(212, 100), {QRectF(24, 474, 580, 86)}, QPointF(212, 100)},
+                      // The timer's first place on a 1024 x 600 screen under a 24 high bar.
+                      ApartCase{"meetsTheTimer", QPointF(212, 408), {QRectF(24, 474, 580, 86)}, QPointF(212, 370)},
+                      ApartCase{"justWithinTheGap", QPointF(212, 371), {QRectF(24, 474, 580, 86)}, QPointF(212, 370)},
+                      ApartCase{"noRoomBelow", QPointF(212, 20), {QRectF(24, 10, 580, 86)}, QPointF(212, 112)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

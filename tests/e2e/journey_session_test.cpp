@@ -10,6 +10,7 @@
 #include "core/profile.h"
 #include "core/schedule.h"
 #include "core/session_record.h"
+#include "core/thought.h"
 #include "core/timing_form.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/platform/x11_client.h"
@@ -472,6 +473,80 @@ TEST_F(JourneySession, ShortPlanShowsTheBreakTheWayBackAndTheSummaryAtTheirTimes
     EXPECT_TRUE(waitFor(both(ofClass(QStringLiteral("ThemedLabel")), text(session.intent))).has_value()) << context();
     screenshot(QStringLiteral("journey2-statistics-en-dawn"));
     EXPECT_EQ(history().size(), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// 7. A thought parked on the warning shield, while the engine keeps ticking
+
+TEST_F(JourneySession, AThoughtParkedOnTheWarningShieldIsConfirmedOnItsButton)
+{
+    const AppStrings &en = AppStrings::forLanguage(AppLanguage::english);
+    saveWorkProfiles();
+    saveSettings(AppLanguage::english, ColorTheme::dusk);
+    monitors_ = splitScreen();
+    X11Client writer({"--class", "Writer", "--gtk-id", kWriterID});
+    X11Client chatter({"--class", "Chatter", "--gtk-id", "org.example.Chatter"});
+    ASSERT_TRUE(writer.isReady() && chatter.isReady());
+    const xcb_window_t chatWindow = chatter.windows().first();
+
+    const QList<Segment> plan{{SegmentKind::work, 600}};
+    const ActiveSession session(QStringLiteral("Writing"), SessionMode::deep, QStringLiteral("chapter two"),
+                                SystemClock::instance().now(), plan, {kWriterID}, {});
+    ASSERT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
+    launch();
+    ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath) && !statusTitle().isEmpty(); }, 10000)) << context();
+    const Instant resumed = SystemClock::instance().now();
+    eventually([&] { return since(resumed) > 3.3; }, 5000);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(chatWindow)});
+    ASSERT_TRUE(eventually([&] { return shieldsCoverEveryMonitor(); }, 5000)) << context();
+    const Match field = both(ofClass(QStringLiteral("AppTextField")), inWindow(QStringLiteral("ShieldWindow")));
+    const Match saveButton = both(ofClass(QStringLiteral("ClearTextButtonStyle")), text(en.save));
+    const Match savedButton = both(ofClass(QStringLiteral("ClearTextButtonStyle")), text(en.saved));
+    ASSERT_TRUE(waitFor(saveButton).has_value()) << context();
+    const auto thoughts = [&] {
+        QStringList texts;
+        for (const Thought &t : JSONStore(dataDir).load<QList<Thought>>(dataFile::thoughts()).value_or(QList<Thought>()))
+            texts << t.text;
+        return texts;
+    };
+
+    // Saved with Return during the pause, then with the button once the way back is open:
+    // each time the thought is kept and the button reads "Saved" for its while, over the
+    // engine's ticks, and then goes back.
+    struct Way {
+        const char *name;
+        QString thought;
+        bool byButton;
+    };
+    for (const Way &way : {Way{"return", QStringLiteral("call the bank"), false},
+                           Way{"button", QStringLiteral("buy stamps"), true}}) {
+        SCOPED_TRACE(way.name);
+        if (way.byButton)
+            ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("PatientReturnButton")), accessible(en.backToWork)), 15000).has_value())
+                << context();
+        ASSERT_TRUE(click(field)) << context();
+        type(way.thought);
+        ASSERT_TRUE(eventually([&] { return find(both(field, text(way.thought))).has_value(); }, 3000)) << context();
+        const auto saveAt = find(saveButton);
+        ASSERT_TRUE(saveAt.has_value()) << context();
+        QElapsedTimer sinceSave;
+        sinceSave.start();
+        if (way.byButton)
+            clickAt(saveAt->center());
+        else
+            key(QStringLiteral("Return"));
+        EXPECT_TRUE(waitFor(savedButton, 1500).has_value()) << context();
+        // A second later, past the engine's next tick, it still reads "Saved" (asked only
+        // while its two seconds surely last, however slow the machine).
+        QTest::qWait(std::max(0, 1100 - int(sinceSave.elapsed())));
+        if (sinceSave.elapsed() < 1500)
+            EXPECT_TRUE(find(savedButton).has_value()) << context();
+        EXPECT_TRUE(eventually([&] { return thoughts().contains(way.thought); }, 3000)) << context();
+        screenshot(QStringLiteral("journey7-thought-saved-by-%1-en-dusk").arg(QLatin1String(way.name)));
+        EXPECT_TRUE(find(both(field, text(QString()))).has_value()) << context();
+        EXPECT_TRUE(waitFor(saveButton, 3000).has_value()) << context();
+    }
+    EXPECT_TRUE(shieldsCoverEveryMonitor());
 }
 
 // ---------------------------------------------------------------------------------------

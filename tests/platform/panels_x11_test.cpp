@@ -1,5 +1,6 @@
 // The floating panels and the backdrop under a real window manager.
 #include "app/main_window/thoughts_view.h"
+#include "app/overlay/overlay_windows.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
@@ -11,6 +12,7 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/themed_label.h"
 #include "platform/backends.h"
+#include "platform/linux/status_item.h"
 #include "platform/panel_windows.h"
 #include "platform/x11/x11_hot_key.h"
 #include "tests/app/panels/panel_fixture.h"
@@ -19,8 +21,11 @@
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -67,6 +72,22 @@ int stackIndex(xcb_window_t window)
     return index;
 }
 
+// Where a window really stands on the server: its top-left on the root and its size.
+QRect serverGeometry(xcb_window_t window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    QRect out;
+    auto *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    auto *t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    if (g && t)
+        out = QRect(t->dst_x, t->dst_y, g->width, g->height);
+    free(g);
+    free(t);
+    xcb_disconnect(c);
+    return out;
+}
+
 // The panel fixture with the real window system in place of the fake.
 class PanelsX11Test : public panels_test::PanelTest {
 protected:
@@ -86,6 +107,110 @@ protected:
 
     std::unique_ptr<platform::PanelWindows> real = platform::createPanelWindows();
 };
+
+struct StripSide {
+    const char *name;
+    AppLanguage language;
+};
+void PrintTo(const StripSide &c, std::ostream *os) { *os << c.name; }
+
+class PanelsBesideTheStripX11 : public PanelsX11Test, public ::testing::WithParamInterface<StripSide> {};
+
+// As the window manager leaves them: the strip at its corner, the panels below it and
+// apart from each other, none pushed elsewhere.
+TEST_P(PanelsBesideTheStripX11, StandWhereTheyWerePut)
+{
+    screenshots::applyLook(GetParam().language, ColorTheme::dusk);
+    const bool rightToLeft = GetParam().language == AppLanguage::persian;
+    QGuiApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    QMenu menu;
+    platform::StatusItem item(&menu, platform::StatusItem::Kind::strip);
+    item.setTitle(QStringLiteral(" 24:59"));
+    MovablePanel::keepClearOf(item.strip());
+    startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}));
+    FloatingTimer timer(*engine, [] {}, clock, *settings, *real);
+    timer.setVisible(true);
+    QuickThoughtPanel quick(*data, *settings, *real);
+    quick.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quick.window(), 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(timer.panel(), 5000));
+    Probe probe;
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    programRoundTrip();
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect bar = serverGeometry(xcb_window_t(item.strip()->winId()));
+    const QRect timerRect = serverGeometry(xcb_window_t(timer.panel()->winId()));
+    const QRect quickRect = serverGeometry(xcb_window_t(quick.window()->winId()));
+    EXPECT_EQ(bar.top(), screen.top());
+    EXPECT_EQ(rightToLeft ? bar.left() - screen.left() : screen.left() + screen.width() - bar.left() - bar.width(), 24)
+        << bar.x();
+    EXPECT_EQ(timerRect.topLeft(), QPoint(screen.left() + 24, bar.bottom() + 1 + 16));
+    EXPECT_EQ(timerRect.topLeft(), timer.panel()->pos());
+    EXPECT_EQ(quickRect.topLeft(), quick.window()->pos());
+    const auto apart = [](const QRect &a, const QRect &b) { return !a.intersects(b.adjusted(-15, -15, 15, 15)); };
+    for (const QRect &r : {timerRect, quickRect}) {
+        EXPECT_TRUE(screen.contains(r));
+        EXPECT_TRUE(apart(r, bar));
+    }
+    EXPECT_TRUE(apart(timerRect, quickRect));
+
+    // What the screen shows, for a look.
+    if (!screenshots::directory().isEmpty()) {
+        const QSize size = QGuiApplication::primaryScreen()->size();
+        screenshots::keep(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                          QDir(screenshots::directory())
+                              .filePath(QStringLiteral("x11-panels-strip-%1x%2-%3.png")
+                                            .arg(size.width())
+                                            .arg(size.height())
+                                            .arg(QString::fromLatin1(GetParam().name))));
+    }
+    quick.close();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PanelsBesideTheStripX11,
+                         ::testing::Values(StripSide{"fa", AppLanguage::persian},
+                                           StripSide{"en", AppLanguage::english}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PanelsX11Test, AThoughtCoveredByAShieldComesForwardWithTheKeyboardWhenItGoes)
+{
+    X11Client other({QStringLiteral("--class"), QStringLiteral("Editor")});
+    ASSERT_TRUE(other.isReady());
+    Probe probe;
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    QuickThoughtPanel quick(*data, *settings, *real);
+    quick.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quick.window(), 5000));
+    quick.field()->setText(QStringLiteral("call the bank"));
+    OverlayWindows shields(*engine, *data);
+    engine->onOverlayChange = [&](const OverlayState &state) {
+        const bool wasUp = shields.isShowing();
+        shields.update(state);
+        if (wasUp && state.isNone())
+            quick.shieldGone();
+    };
+    startSession(panels_test::minutesPlan(
+        {{SegmentKind::work, 1}, {SegmentKind::lockedBreak, 1}, {SegmentKind::work, 1}}));
+    tickAt(61);
+    ASSERT_TRUE(shields.isShowing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shields.isHoldingKeyboard(); }, 5000));
+    // Meanwhile the other program's window is brought forward (as a click in a taskbar does).
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(other.windows().first())}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.activeWindow() == other.windows().first(); }, 5000));
+
+    tickAt(121);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shields.isShowing(); }, 5000));
+    const xcb_window_t panel = xcb_window_t(quick.window()->winId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.activeWindow() == panel; }, 5000)) << probe.activeWindow();
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    programRoundTrip();
+    EXPECT_GT(stackIndex(panel), stackIndex(other.windows().first()));
+    EXPECT_TRUE(quick.window()->isVisible());
+    EXPECT_EQ(quick.field()->text(), QStringLiteral("call the bank"));
+    quick.close();
+}
 
 TEST_F(PanelsX11Test, TheTimerTakesNoFocusWhenClicked)
 {

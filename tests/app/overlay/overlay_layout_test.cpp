@@ -9,6 +9,7 @@
 
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 
 namespace {
@@ -112,6 +113,13 @@ TEST_F(ShieldLayoutTest, NoScreenSqueezesItsTextsAndTheWayOnStaysInReach)
                 EXPECT_TRUE(v.scroller()->viewport()->rect().contains(inViewport))
                     << where << ": the way on lies at " << inViewport.y() << " of "
                     << v.scroller()->viewport()->height();
+                // The bar shows only when what the column shows needs more than the padded
+                // screen: the empty room kept for the glow of its ends may lie in the padding.
+                const QMargins glow = screen->layout()->contentsMargins();
+                const int needed = screen->heightForWidth(screen->width()) - glow.top() - glow.bottom();
+                const int room = v.height() - 2 * qRound(40 * v.scale());
+                EXPECT_EQ(v.scroller()->verticalScrollBar()->isVisible(), needed > room)
+                    << where << ": the content needs " << needed << " of " << room;
                 const bool picture = size.width() < 1920 && (QString::fromLatin1(s.name) == QLatin1String("warning")
                                                               || QString::fromLatin1(s.name) == QLatin1String("locked-break")
                                                               || QString::fromLatin1(s.name) == QLatin1String("summary"));

@@ -3,7 +3,13 @@
 #include "app/panels/movable_panel.h"
 #include "app/panels/quick_thought_panel.h"
 #include "core/panel_placement.h"
+#include "platform/linux/status_item.h"
 #include "tests/app/panels/panel_fixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -174,6 +180,165 @@ TEST_F(MovablePanelTest, PanelsStackByLevel)
     MovablePanel::setAfterRaise({});
     quick.close();
 }
+
+// Two rectangles at least `gap` apart (touching counts as apart for gap 0).
+bool apart(const QRectF &a, const QRectF &b, double gap)
+{
+    return !a.intersects(b.adjusted(-gap + 0.5, -gap + 0.5, gap - 0.5, gap - 0.5));
+}
+
+// The program's own status strip on the primary screen, in a language's direction.
+struct StripOnScreen {
+    explicit StripOnScreen(AppLanguage language)
+    {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        QGuiApplication::setLayoutDirection(language == AppLanguage::persian ? Qt::RightToLeft : Qt::LeftToRight);
+        item = std::make_unique<platform::StatusItem>(&menu, platform::StatusItem::Kind::strip);
+        item->setTitle(QStringLiteral(" 24:59"));
+    }
+    ~StripOnScreen()
+    {
+        item.reset();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    QMenu menu;
+    std::unique_ptr<platform::StatusItem> item;
+};
+
+struct DirectionCase {
+    const char *name;
+    AppLanguage language;
+};
+void PrintTo(const DirectionCase &c, std::ostream *os) { *os << c.name; }
+
+class BesideTheStrip : public MovablePanelTest, public ::testing::WithParamInterface<DirectionCase> {};
+
+TEST_P(BesideTheStrip, PanelsStandClearOfItAndOfEachOther)
+{
+    StripOnScreen strip(GetParam().language);
+    MovablePanel::keepClearOf(strip.item->strip());
+    timer.setVisible(true);
+    QuickThoughtPanel quick(*data, *settings, windows);
+    quick.show();
+    settle();
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect bar = strip.item->strip()->frameGeometry();
+    const QRect timerRect = panel()->frameGeometry();
+    const QRect quickRect = quick.window()->frameGeometry();
+    // The strip keeps to its corner, as far in from the side as the timer.
+    EXPECT_EQ(bar.top(), screen.top());
+    if (GetParam().language == AppLanguage::persian)
+        EXPECT_EQ(bar.left() - screen.left(), 24);
+    else
+        EXPECT_EQ(screen.right() - bar.right(), 24);
+    // The timer's corner is measured from below the strip, as from below a menu bar.
+    EXPECT_EQ(timerRect.topLeft(), QPoint(24, bar.bottom() + 1 + 16));
+    for (const QRect &r : {timerRect, quickRect}) {
+        EXPECT_TRUE(screen.contains(r));
+        EXPECT_TRUE(apart(r, bar, MovablePanel::kGap));
+    }
+    EXPECT_TRUE(apart(timerRect, quickRect, MovablePanel::kGap));
+    quick.close();
+    strip.item.reset();
+    settle();
+    // Without the strip the first places are those of the whole usable area again.
+    EXPECT_EQ(panel()->pos(), QPoint(24, 16));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BesideTheStrip,
+                         ::testing::Values(DirectionCase{"rightToLeft", AppLanguage::persian},
+                                           DirectionCase{"leftToRight", AppLanguage::english}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The first places on common screens, worked out by the same rules the panels use, with
+// the strip (at its corner for the language) or with a tray icon instead.
+struct ScreenCase {
+    const char *name;
+    QSize screen;
+    bool rightToLeft;
+    bool strip;
+};
+void PrintTo(const ScreenCase &c, std::ostream *os) { *os << c.name; }
+
+class CommonScreens : public PanelTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(CommonScreens, PanelsFitClearOfTheStripAndOfEachOther)
+{
+    const ScreenCase &c = GetParam();
+    const QRectF screen(QPointF(0, 0), QSizeF(c.screen));
+    // The strip's real size, standing where the strip puts itself.
+    StripOnScreen strip(c.rightToLeft ? AppLanguage::persian : AppLanguage::english);
+    const QSizeF barSize(strip.item->strip()->size());
+    const double barX = c.rightToLeft ? 24 : screen.width() - 24 - barSize.width();
+    const QRectF bar(QPointF(barX, screen.height() - barSize.height()), barSize);
+    const QList<QRectF> bars = c.strip ? QList<QRectF>{bar} : QList<QRectF>{};
+
+    const QRectF usable = PanelPlacement::clearOf(screen, bars);
+    const QSizeF timerSize(580, 86);
+    const QSizeF quickSize(600, 88);
+    const QRectF timerRect(FloatingTimer::firstPlace(usable, timerSize), timerSize);
+    const QRectF quickRect(PanelPlacement::apart(QuickThoughtPanel::firstPlace(usable, quickSize), quickSize, usable,
+                                                 {timerRect}, MovablePanel::kGap),
+                           quickSize);
+
+    for (const QRectF &r : {timerRect, quickRect}) {
+        EXPECT_TRUE(screen.contains(r)) << c.name;
+        if (c.strip)
+            EXPECT_TRUE(apart(r, bar, MovablePanel::kGap));
+    }
+    EXPECT_TRUE(apart(timerRect, quickRect, MovablePanel::kGap));
+    // The same corner margins, under the strip or under the screen's edge.
+    const double top = c.strip ? bar.y() : screen.y() + screen.height();
+    EXPECT_EQ(top - (timerRect.y() + timerRect.height()), 16);
+    EXPECT_EQ(timerRect.x() - screen.x(), 24);
+
+    // A picture of the first places, the strip and the panels as they draw themselves.
+    if (screenshots::directory().isEmpty())
+        return;
+    QImage desktop(c.screen, QImage::Format_RGB32);
+    desktop.fill(QColor(0x3a, 0x4a, 0x5a));
+    QPainter p(&desktop);
+    const auto drawAt = [&](QWidget *w, const QRectF &plane) {
+        p.drawPixmap(QPointF(plane.x(), screen.height() - plane.y() - plane.height()), w->grab());
+    };
+    FloatingTimer shownTimer(*engine, [] {}, clock, *settings, windows);
+    startSession(minutesPlan({{SegmentKind::work, 25}}));
+    shownTimer.setVisible(true);
+    QuickThoughtPanel quick(*data, *settings, windows);
+    quick.show();
+    settle();
+    if (c.strip)
+        drawAt(strip.item->strip(), bar);
+    drawAt(shownTimer.window(), timerRect);
+    drawAt(quick.window(), quickRect);
+    p.end();
+    quick.close();
+    screenshots::keep(desktop, QDir(screenshots::directory()).filePath(QStringLiteral("panels-first-places-")
+                                                                       + QString::fromLatin1(c.name) + QStringLiteral(".png")));
+}
+
+std::vector<ScreenCase> commonScreens()
+{
+    std::vector<ScreenCase> out;
+    const std::pair<const char *, QSize> sizes[] = {
+        {"1280x720", QSize(1280, 720)}, {"1366x768", QSize(1366, 768)}, {"1920x1080", QSize(1920, 1080)},
+        // Short enough for the two first places to meet.
+        {"1024x600", QSize(1024, 600)}};
+    static std::vector<std::string> names;
+    for (const auto &[size, extent] : sizes)
+        for (const bool rtl : {true, false})
+            for (const bool strip : {true, false}) {
+                names.push_back(std::string(size) + (rtl ? "_fa" : "_en") + (strip ? "_strip" : "_tray"));
+                out.push_back({nullptr, extent, rtl, strip});
+            }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i].name = names[i].c_str();
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommonScreens, ::testing::ValuesIn(commonScreens()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace panels_test

@@ -153,6 +153,40 @@ TEST_F(StatusMenuTest, AnEntryWhoseActionChangesTheStateIsNotPulledAway)
     EXPECT_EQ(own.actions().at(3)->text(), QStringLiteral("Show floating timer"));
 }
 
+TEST_F(StatusMenuTest, ChangesThatLeaveTheEntriesAsTheyAreLeaveTheMenuAlone)
+{
+    // Hosts that show the menu themselves never say it is open: a refill would close it
+    // there and drop what was typed into it.
+    startSession(minutesPlan({{SegmentKind::work, 25}, {SegmentKind::shortBreak, 5}, {SegmentKind::work, 25}}));
+    settle();
+    const QStringList before = entries();
+    QList<QPointer<QAction>> shown;
+    for (QAction *a : menu.actions())
+        shown.append(a);
+
+    tickAt(25 * 60 + 1); // the break begins
+    settle();
+    tickAt(30 * 60 + 1); // work again
+    settle();
+    AppSettings s = data->settings();
+    s.showQuoteBackdrop = !s.showQuoteBackdrop; // a setting the menu does not show
+    data->setSettings(s);
+    settle();
+
+    EXPECT_EQ(entries(), before);
+    ASSERT_EQ(menu.actions().size(), shown.size());
+    for (int i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(menu.actions().at(i), shown.at(i).data()) << i;
+    // The kept entries still do what they say.
+    trigger(QStringLiteral("End session…"));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("end")});
+
+    // A change the menu shows still refills it.
+    phone->set(Lock::locked);
+    settle();
+    EXPECT_TRUE(entries().contains(QStringLiteral("[Phone: locked ✓]")));
+}
+
 TEST_F(StatusMenuTest, AmpersandsStayText)
 {
     EXPECT_EQ(panelParts::literal(QStringLiteral("Tom & Jerry")), QStringLiteral("Tom && Jerry"));
