@@ -2,12 +2,12 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
-#include "app/overlay/rotating_quote.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
 #include "app/ui/quiet_link_style.h"
+#include "app/ui/rotating_quote.h"
 #include "app/ui/themed_label.h"
 
 #include <QHBoxLayout>

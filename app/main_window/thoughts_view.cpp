@@ -2,7 +2,7 @@
 
 #include "app/app_data.h"
 #include "app/main_window/thought_list.h"
-#include "app/panels/thought_hot_key.h"
+#include "app/thought_hot_key.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"

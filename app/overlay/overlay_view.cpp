@@ -3,10 +3,10 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/overlay/overlay_screens.h"
-#include "app/overlay/rotating_quote.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "app/ui/page.h"
+#include "app/ui/rotating_quote.h"
 #include "app/ui/theme_background.h"
 
 #include <QEvent>

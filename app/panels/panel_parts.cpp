@@ -1,49 +1,15 @@
 #include "app/panels/panel_parts.h"
 
-#include "app/ui/app_fonts.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
 #include "core/instant.h"
 
-#include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeZone>
 #include <QtMath>
-
-MoveGrip::MoveGrip(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(sizeHint());
-    connect(&Appearance::shared(), &Appearance::themeChanged, this, qOverload<>(&QWidget::update));
-}
-
-QSize MoveGrip::sizeHint() const { return {18, 18}; }
-
-void MoveGrip::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = Theme::current().muted;
-    QPen pen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    const QPointF c = QRectF(rect()).center();
-    const double r = 7.0;
-    const double head = 2.6;
-    p.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
-    p.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
-    // Four arrow heads.
-    const QPointF tips[] = {{c.x(), c.y() - r}, {c.x() + r, c.y()}, {c.x(), c.y() + r}, {c.x() - r, c.y()}};
-    for (int i = 0; i < 4; ++i) {
-        const double angle = qDegreesToRadians(-90.0 + 90.0 * i);
-        const QPointF dir(std::cos(angle), std::sin(angle));
-        const QPointF side(-dir.y(), dir.x());
-        const QPointF t = tips[i];
-        p.drawLine(t, t - dir * head + side * head);
-        p.drawLine(t, t - dir * head - side * head);
-    }
-}
 
 namespace panelParts {
 
@@ -106,64 +72,3 @@ QString literal(const QString &text)
 }
 
 } // namespace panelParts
-
-namespace {
-constexpr double kWriteFont = 15;
-constexpr double kWritePadding = 14;
-constexpr double kWriteMinHeight = 46;
-constexpr double kWriteRadius = 13;
-constexpr double kWriteGap = 7;
-} // namespace
-
-WriteThoughtButton::WriteThoughtButton(const QString &label, QWidget *parent) : ClearTextButtonStyle(label, parent)
-{
-    setFont(AppFonts::font(AppFontFace::semiBold, kWriteFont));
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize WriteThoughtButton::sizeHint() const
-{
-    const QFontMetricsF fm(font());
-    const double w = kWritePadding * 2 + kWriteFont + kWriteGap + fm.horizontalAdvance(label());
-    return {int(std::ceil(w)), int(std::max(kWriteMinHeight, fm.height()))};
-}
-
-StyledButton::Look WriteThoughtButton::look() const
-{
-    Look l;
-    l.face = AppFontFace::semiBold;
-    l.fontSize = kWriteFont;
-    l.horizontalPadding = kWritePadding;
-    l.minimumHeight = kWriteMinHeight;
-    l.cornerRadius = kWriteRadius;
-    l.singleLine = true;
-    return l;
-}
-
-QPainterPath WriteThoughtButton::shape() const
-{
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kWriteRadius, kWriteRadius);
-    return path;
-}
-
-void WriteThoughtButton::paintLabel(QPainter &p)
-{
-    const ThemeColors c = Theme::current();
-    p.setPen(Qt::NoPen);
-    p.setBrush(c.accent);
-    p.drawPath(shape());
-    const QFontMetricsF fm(font());
-    const double textWidth = std::min(fm.horizontalAdvance(label()),
-                                      width() - kWritePadding * 2 - kWriteFont - kWriteGap);
-    const double total = kWriteFont + kWriteGap + textWidth;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const double start = (width() - total) / 2;
-    const double markX = rtl ? start + textWidth + kWriteGap : start;
-    const double textX = rtl ? start : start + kWriteFont + kWriteGap;
-    panelParts::paintWriteMark(p, QRectF(markX, (height() - kWriteFont) / 2, kWriteFont, kWriteFont), c.onAccent);
-    p.setFont(font());
-    p.setPen(c.onAccent);
-    p.drawText(QRectF(textX, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(label(), Qt::ElideRight, textWidth));
-}

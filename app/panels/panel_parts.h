@@ -1,24 +1,12 @@
 #pragma once
 
-#include "app/ui/clear_text_button_style.h"
-
-#include <QLabel>
+#include <QColor>
+#include <QRectF>
+#include <QString>
 #include <QTime>
-#include <QWidget>
 
+class QLabel;
 class QPainter;
-
-// The four-way arrow at the leading end of a movable panel: it shows that the panel can
-// be dragged and lets every press through to the panel beneath it.
-class MoveGrip : public QWidget {
-    Q_OBJECT
-public:
-    explicit MoveGrip(QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
 
 namespace panelParts {
 
@@ -39,20 +27,3 @@ QTime wallTime(double instant);
 QString literal(const QString &text);
 
 } // namespace panelParts
-
-// The accent-filled "write a thought" button of the floating timer: the write mark and
-// the title, at least 46 high, the whole rounded shape clickable.
-class WriteThoughtButton : public ClearTextButtonStyle {
-    Q_OBJECT
-public:
-    explicit WriteThoughtButton(const QString &label = {}, QWidget *parent = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-    QPainterPath shape() const override;
-
-protected:
-    // One line at least 46 high: the plain-text style would size it by its wrapped text.
-    Look look() const override;
-    void paintLabel(QPainter &p) override;
-};

@@ -3,7 +3,7 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/panels/panel_parts.h"
-#include "app/panels/thought_hot_key.h"
+#include "app/thought_hot_key.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 

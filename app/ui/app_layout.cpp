@@ -91,3 +91,8 @@ double OverlayScale::of(const QWidget *widget)
     }
     return 1.0;
 }
+
+bool OverlayScale::isChangeEvent(const QEvent *event)
+{
+    return event->type() == changedEventType() || event->type() == QEvent::ParentChange;
+}

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <Qt>
 
+class QEvent;
 class QWidget;
 
 // Layout direction and locale of the current language: Persian right to left with
@@ -42,4 +43,6 @@ public:
     // The event every widget below a root receives after set(), for widgets that keep
     // something derived from the factor.
     static int changedEventType();
+    // Whether the event may have changed a widget's factor: the change itself, or a new parent.
+    static bool isChangeEvent(const QEvent *event);
 };

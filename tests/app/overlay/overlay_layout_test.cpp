@@ -2,9 +2,9 @@
 // way on always within reach, and the controls still while the quote changes.
 #include "app/overlay/overlay_screens.h"
 #include "app/overlay/patient_return_button.h"
-#include "app/overlay/rotating_quote.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/clear_text_button_style.h"
+#include "app/ui/rotating_quote.h"
 #include "tests/app/overlay/overlay_fixture.h"
 
 #include <QLayout>

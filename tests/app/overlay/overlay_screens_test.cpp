@@ -1,13 +1,15 @@
-#include "app/overlay/overlay_pieces.h"
+#include "app/overlay/intent_card.h"
 #include "app/overlay/overlay_screens.h"
 #include "app/overlay/patient_return_button.h"
-#include "app/overlay/rotating_quote.h"
+#include "app/overlay/summary_tile.h"
 #include "app/overlay/thought_field.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/clear_text_button_style.h"
+#include "app/ui/overlay_label.h"
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/quiet_link_style.h"
+#include "app/ui/rotating_quote.h"
 #include "tests/app/overlay/overlay_fixture.h"
 
 #include <QTimer>

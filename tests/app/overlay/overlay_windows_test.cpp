@@ -1,6 +1,6 @@
 #include "app/overlay/overlay_screens.h"
 #include "app/overlay/overlay_windows.h"
-#include "app/overlay/rotating_quote.h"
+#include "app/ui/rotating_quote.h"
 #include "tests/app/overlay/overlay_fixture.h"
 #include "tests/support/gui_setup.h"
 

@@ -2,10 +2,10 @@
 // plan, when its quote changes and that it rests while hidden, the returns line, the End-session button and updates in
 // place.
 #include "app/main_window/active_session_view.h"
-#include "app/overlay/rotating_quote.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
 #include "app/ui/quiet_link_style.h"
+#include "app/ui/rotating_quote.h"
 #include "app/ui/themed_label.h"
 #include "core/data_files.h"
 #include "tests/app/engine_fixture.h"

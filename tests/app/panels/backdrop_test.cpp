@@ -1,10 +1,10 @@
 // The backdrop over every screen: one panel per screen, its texts, its log lines.
-#include "app/overlay/rotating_quote.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/quiet_link_style.h"
+#include "app/ui/rotating_quote.h"
 #include "app/ui/themed_label.h"
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/support/quote_sets.h"

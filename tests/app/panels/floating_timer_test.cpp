@@ -1,7 +1,7 @@
 // The floating timer: its texts through a session, its buttons, its window.
 #include "app/panels/floating_timer.h"
 #include "app/panels/floating_timer_view.h"
-#include "app/panels/panel_parts.h"
+#include "app/panels/write_thought_button.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"

@@ -1,4 +1,4 @@
-#include "app/overlay/rotating_quote.h"
+#include "app/ui/rotating_quote.h"
 
 #include "app/app_data.h"
 #include "app/ui/app_fonts.h"

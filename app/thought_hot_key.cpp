@@ -1,4 +1,4 @@
-#include "app/panels/thought_hot_key.h"
+#include "app/thought_hot_key.h"
 
 #include "platform/hot_key.h"
 
