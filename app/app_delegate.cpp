@@ -7,6 +7,7 @@
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
 #include "app/panels/movable_panel.h"
+#include "app/panels/panel_stack.h"
 #include "app/panels/quick_thought_panel.h"
 #include "app/panels/status_menu.h"
 #include "app/phone/phone_link.h"
@@ -105,7 +106,6 @@ AppDelegate::~AppDelegate()
         mainWindow_->removeEventFilter(this);
     delete mainWindow_.data();
     AppCatalog::setRunningSource({});
-    MovablePanel::setAfterRaise({});
     hotKey_.reset();
     floatingTimer_.reset();
     backdropWindows_.reset();
@@ -234,7 +234,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The app picker also offers running applications that have no desktop entry.
     AppCatalog::setRunningSource([workspace = env_.workspace.get()] { return workspace->runningApplications(); });
     // The shields stay above every panel, also after a panel was raised.
-    MovablePanel::setAfterRaise([this] {
+    connect(&PanelStack::shared(), &PanelStack::raised, this, [this] {
         if (overlayWindows_)
             for (const QPointer<QWidget> &shield : overlayWindows_->windows())
                 if (shield)

@@ -1,5 +1,6 @@
 #include "app/panels/movable_panel.h"
 
+#include "app/panels/panel_stack.h"
 #include "core/panel_placement.h"
 #include "platform/panel_windows.h"
 
@@ -39,12 +40,6 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
-
-std::function<void()> &afterRaiseHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
 
 // The primary screen first, then the others in the system's order.
 QList<QScreen *> orderedScreens()
@@ -86,7 +81,6 @@ MovablePanel::MovablePanel(const QSize &size, const QString &placeName, bool can
 
 MovablePanel::~MovablePanel() { allPanels().removeAll(this); }
 
-void MovablePanel::setAfterRaise(std::function<void()> hook) { afterRaiseHook() = std::move(hook); }
 
 QString MovablePanel::placeKey() const
 {
@@ -192,8 +186,7 @@ void MovablePanel::restack()
     for (MovablePanel *panel : panels)
         if (panel->isVisible())
             panel->raise();
-    if (afterRaiseHook())
-        afterRaiseHook()();
+    emit PanelStack::shared().raised();
 }
 
 void MovablePanel::mousePressEvent(QMouseEvent *event)

@@ -62,12 +62,9 @@ public:
     QPointF planeOrigin() const;
 
     // Brings every shown panel forward again, in the order of their levels (after something
-    // that covered them, such as a shield, has gone).
+    // that covered them, such as a shield, has gone). After any raise of the panels,
+    // PanelStack::shared() says so.
     static void raiseShown();
-
-    // Runs after any panel was raised: what must stay above the panels (the shields)
-    // raises itself again.
-    static void setAfterRaise(std::function<void()> hook);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

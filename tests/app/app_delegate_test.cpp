@@ -34,7 +34,6 @@
 #include "tests/support/write_limits.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QBackingStore>
 #include <QDir>
 #include <QFile>
@@ -45,6 +44,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

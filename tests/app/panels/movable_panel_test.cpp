@@ -1,6 +1,7 @@
 // Remembered places of the floating panels across three screens.
 #include "app/panels/floating_timer.h"
 #include "app/panels/movable_panel.h"
+#include "app/panels/panel_stack.h"
 #include "app/panels/quick_thought_panel.h"
 #include "core/panel_placement.h"
 #include "platform/linux/status_item.h"
@@ -166,7 +167,8 @@ TEST_F(MovablePanelTest, PanelsStackByLevel)
 {
     QuickThoughtPanel quick(*data, *settings, windows);
     int raisedAfter = 0;
-    MovablePanel::setAfterRaise([&raisedAfter] { ++raisedAfter; });
+    const QMetaObject::Connection counting =
+        QObject::connect(&PanelStack::shared(), &PanelStack::raised, [&raisedAfter] { ++raisedAfter; });
     timer.setVisible(true);
     quick.show();
     EXPECT_GT(static_cast<MovablePanel *>(quick.window())->level(), panel()->level());
@@ -177,7 +179,7 @@ TEST_F(MovablePanelTest, PanelsStackByLevel)
     EXPECT_TRUE(panel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_FALSE(quick.window()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_EQ(windows.floatingMarks, 2);
-    MovablePanel::setAfterRaise({});
+    QObject::disconnect(counting);
     quick.close();
 }
 

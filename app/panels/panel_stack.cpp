@@ -1,0 +1,7 @@
+#include "app/panels/panel_stack.h"
+
+PanelStack &PanelStack::shared()
+{
+    static PanelStack stack;
+    return stack;
+}
