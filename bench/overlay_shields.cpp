@@ -2,9 +2,12 @@
 // private one with two screens' worth of width. Started any other way it says so and
 // does nothing.
 //
-//   BM_ShieldsUp        from a blocked application's activation notice to every shield
-//                       mapped, as another X client sees the MapNotify events
-//                       (goal: median at most 10 ms; see median_ms)
+//   BM_ShieldsUp        from a blocked application's activation request, sent by another X
+//                       client as a pager sends it, to the first full-screen shield's
+//                       MapNotify as that client sees it; the program reads the desktop
+//                       through its real workspace and the window manager's answer
+//                       (goal: median under 10 ms; see median_ms, the spread in min_ms,
+//                       p90_ms and max_ms, and every_median_ms for every screen's shield)
 //   BM_StateSwitch      one change between two shown states while the shields are up
 //                       (goal: at most 5 ms)
 //   BM_ShowHideMemory   1,000 show/hide cycles; resident memory before and after
@@ -14,15 +17,18 @@
 #include "app/overlay/overlay_windows.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
+#include "platform/x11/x11_workspace.h"
 #include "core/json_store.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_services.h"
 #include "tests/fakes/fake_workspace.h"
+#include "tests/platform/x11_client.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -30,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -59,6 +66,7 @@ struct Rig {
     std::unique_ptr<JSONStore> store;
     std::unique_ptr<AppData> data;
     fakes::FakeWorkspace workspace;
+    platform::Workspace &desktop;
     fakes::FakeTicker ticker;
     fakes::FakeSoundPlayer sound;
     fakes::FakeWatchdogAgent watchdog;
@@ -67,7 +75,8 @@ struct Rig {
     std::unique_ptr<SessionController> engine;
     std::unique_ptr<OverlayWindows> shields;
 
-    Rig()
+    // On the fake workspace, or on `real` (the desktop as the program reads it).
+    explicit Rig(platform::Workspace *real = nullptr) : desktop(real ? *real : workspace)
     {
         store = std::make_unique<JSONStore>(dir.path(), clock);
         data = std::make_unique<AppData>(*store, clock);
@@ -75,7 +84,7 @@ struct Rig {
         workspace.addApp(app(kSelf, SessionController::selfBundleID()));
         workspace.addApp(app(kBlocked, QStringLiteral("org.example.Chat")));
         engine = std::make_unique<SessionController>(SessionController::Services{
-            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}});
+            *data, clock, desktop, ticker, sound, watchdog, scripts, launcher, {}});
         shields = std::make_unique<OverlayWindows>(*engine, *data);
         engine->onOverlayChange = [this](const OverlayState &s) { shields->update(s); };
         Profile profile(QStringLiteral("Writing"), SessionMode::deep);
@@ -86,26 +95,33 @@ struct Rig {
     }
 };
 
-// Another X client, on a thread of its own, that notes when windows are mapped on the
-// root, whatever the program's own thread is busy with.
+// Another X client, on a thread of its own, that asks for activations the way a pager does
+// and notes when full-screen windows are mapped on the root, whatever the program's own
+// thread is busy with.
 class MapWatcher {
 public:
-    MapWatcher() : c_(xcb_connect(nullptr, nullptr))
+    using Time = std::chrono::steady_clock::time_point;
+
+    // Windows at least `fullSize` large (device pixels) count as full-screen.
+    explicit MapWatcher(QSize fullSize = {}) : c_(xcb_connect(nullptr, nullptr)), full_(fullSize)
     {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        activeWindow_ = internAtom("_NET_ACTIVE_WINDOW");
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c_, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(c_);
         thread_ = std::thread([this] {
             while (xcb_generic_event_t *e = xcb_wait_for_event(c_)) {
+                const Time seen = std::chrono::steady_clock::now();
                 const auto type = e->response_type & 0x7f;
+                const xcb_window_t window = type == XCB_MAP_NOTIFY ? reinterpret_cast<xcb_map_notify_event_t *>(e)->window : 0;
                 std::free(e);
-                if (type == XCB_MAP_NOTIFY) {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    maps_.push_back(std::chrono::steady_clock::now());
-                }
                 if (stop_)
                     break;
+                if (window && isFullScreen(window)) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    maps_.push_back(seen);
+                }
             }
         });
     }
@@ -113,10 +129,9 @@ public:
     {
         stop_ = true;
         // Any event wakes the thread: map and unmap a window of our own.
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         const xcb_window_t w = xcb_generate_id(c_);
         const uint32_t redirect = 1;
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &redirect);
         xcb_map_window(c_, w);
         xcb_flush(c_);
@@ -128,8 +143,25 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         maps_.clear();
     }
-    // When the n-th map since clear() was seen, if it was.
-    std::optional<std::chrono::steady_clock::time_point> mapped(size_t n)
+    // Asks the window manager to activate `window`, as a pager does; returns when the request
+    // left for the server.
+    Time requestActivation(xcb_window_t window)
+    {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = window;
+        m.type = activeWindow_;
+        m.data.data32[0] = 2; // from a pager
+        m.data.data32[1] = XCB_CURRENT_TIME;
+        const Time begin = std::chrono::steady_clock::now();
+        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&m));
+        xcb_flush(c_);
+        return begin;
+    }
+    // When the n-th full-screen map since clear() was seen, if it was.
+    std::optional<Time> mapped(size_t n)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (maps_.size() < n)
@@ -138,10 +170,29 @@ public:
     }
 
 private:
+    xcb_atom_t internAtom(const char *name)
+    {
+        xcb_intern_atom_reply_t *r =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    bool isFullScreen(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
+        const bool full = g && g->width >= full_.width() && g->height >= full_.height();
+        std::free(g);
+        return full;
+    }
+
     xcb_connection_t *c_;
+    QSize full_;
+    xcb_window_t root_ = 0;
+    xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
     std::thread thread_;
     std::mutex mutex_;
-    std::vector<std::chrono::steady_clock::time_point> maps_;
+    std::vector<Time> maps_;
     std::atomic<bool> stop_{false};
 };
 
@@ -164,38 +215,115 @@ long residentKb()
     return fields.value(1).toLong() * 4;
 }
 
+// The smallest screen in device pixels: a shield covers at least that much.
+QSize smallestScreen()
+{
+    QSize smallest;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QSize size = screen->geometry().size() * screen->devicePixelRatio();
+        if (smallest.isEmpty() || size.width() * size.height() < smallest.width() * smallest.height())
+            smallest = size;
+    }
+    return smallest;
+}
+
+double percentile(const std::vector<double> &sorted, double p)
+{
+    return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
+}
+
 void BM_ShieldsUp(benchmark::State &state)
 {
-    Rig rig;
-    MapWatcher watcher;
+    QTemporaryDir noEntries;
+    platform::X11Workspace::Options options;
+    options.applicationDirs = {noEntries.path()};
+    const std::unique_ptr<platform::X11Workspace> desktop = platform::X11Workspace::create(options);
+    // A blocked application and an allowed one, each a process of its own.
+    X11Client chat({"--class", "org.example.Chat"});
+    X11Client editor({"--class", "org.gnome.TextEditor"});
+    if (!desktop || !chat.isReady() || !editor.isReady()) {
+        state.SkipWithError("no X desktop or no stand-in application (build x11_test_client)");
+        return;
+    }
+    // Both are managed by the window manager before the session starts.
+    QElapsedTimer managed;
+    managed.start();
+    const auto listed = [&](qint32 pid) {
+        const auto apps = desktop->runningApplications();
+        return std::any_of(apps.begin(), apps.end(), [&](const platform::RunningApp &a) { return a.pid == pid; });
+    };
+    while (!(listed(chat.pid()) && listed(editor.pid())) && managed.elapsed() < 5000) {
+        desktop->sync();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    Rig rig(desktop.get());
+    MapWatcher watcher(smallestScreen());
     const int screens = int(QGuiApplication::screens().size());
-    settle(100);
-    std::vector<double> latencies;
+    // The allowed application is the active one before each request.
+    const auto backToEditor = [&] {
+        rig.engine->setOverlay(OverlayState::none());
+        watcher.requestActivation(editor.windows().value(0));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000) {
+            desktop->sync();
+            const auto front = desktop->frontmostApplication();
+            if (front && front->pid == editor.pid())
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        settle(60); // the old set goes and the next one is built ahead
+    };
+    // One untimed round first: the first shields build fonts and caches.
+    const auto waitForShields = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (!watcher.mapped(size_t(screens)) && t.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    backToEditor();
+    rig.clock.advance(5);
+    watcher.clear();
+    watcher.requestActivation(chat.windows().value(0));
+    waitForShields();
+    backToEditor();
+    std::vector<double> first;
+    std::vector<double> every;
+    int missed = 0;
     for (auto _ : state) {
         rig.clock.advance(5); // past the hold-off that follows every return
         watcher.clear();
-        QElapsedTimer t;
-        t.start();
-        const auto begin = std::chrono::steady_clock::now();
-        rig.workspace.simulateActivation(kBlocked);
-        while (!watcher.mapped(size_t(screens)) && t.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const auto end = watcher.mapped(size_t(screens)).value_or(std::chrono::steady_clock::now());
-        const double seconds = std::chrono::duration<double>(end - begin).count();
-        state.SetIterationTime(seconds);
-        latencies.push_back(seconds * 1000.0);
-        if (!rig.shields->isShowing()) {
-            state.SkipWithError("no shield came up");
-            break;
+        const auto begin = watcher.requestActivation(chat.windows().value(0));
+        waitForShields();
+        const auto now = std::chrono::steady_clock::now();
+        const auto ms = [&](std::optional<MapWatcher::Time> end) {
+            return std::chrono::duration<double, std::milli>(end.value_or(now) - begin).count();
+        };
+        state.SetIterationTime(ms(watcher.mapped(1)) / 1000.0);
+        // A request the window manager let pass (the editor never became active before it,
+        // say) is counted, not timed.
+        if (rig.shields->isShowing() && watcher.mapped(size_t(screens))) {
+            first.push_back(ms(watcher.mapped(1)));
+            every.push_back(ms(watcher.mapped(size_t(screens))));
+        } else {
+            ++missed;
         }
         state.PauseTiming();
-        rig.engine->setOverlay(OverlayState::none());
-        settle(60); // the old set goes and the next one is built ahead
+        backToEditor();
         state.ResumeTiming();
     }
-    std::sort(latencies.begin(), latencies.end());
-    if (!latencies.empty())
-        state.counters["median_ms"] = latencies[latencies.size() / 2];
+    std::sort(first.begin(), first.end());
+    std::sort(every.begin(), every.end());
+    state.counters["missed"] = missed;
+    if (first.empty()) {
+        state.SkipWithError("no shield came up");
+    } else {
+        state.counters["median_ms"] = percentile(first, 0.5);
+        state.counters["min_ms"] = first.front();
+        state.counters["p90_ms"] = percentile(first, 0.9);
+        state.counters["max_ms"] = first.back();
+        state.counters["every_median_ms"] = percentile(every, 0.5);
+    }
     state.counters["screens"] = screens;
 }
 BENCHMARK(BM_ShieldsUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);

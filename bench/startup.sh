@@ -3,7 +3,7 @@
 # in one run: how long a start takes until the main window's first frame is on the screen
 # (with no history and with ten years of 30,000 records), how much memory a running session
 # holds with that history, how much CPU it uses while it idles, and how soon a blocked
-# activation brings every shield up.
+# application's activation request brings the shields up.
 # Usage: bench/startup.sh [BUILD_DIR] [CPU_SECONDS]   (CPU_SECONDS defaults to 60)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -228,11 +228,14 @@ printf 'resident memory during a session, 30,000 records, main window closed: %s
 printf 'CPU while a session idles (30,000 records): %s %% of one core over %s s (%d ticks at %d Hz)   target < 0.5 %%\n' \
   "$cpu" "$cpu_seconds" "$((c1 - c0))" "$hz"
 
-# ---- 4. A blocked activation to every shield mapped, as another X client sees the maps.
+# ---- 4. A blocked application's activation request, sent by another X client as a pager
+# sends it, to the first full-screen shield mapped, as that client sees the maps.
 shield_json=$(SORVANEL_BENCH_PRIVATE_X11=1 SORVANEL_FONT_DIR=${SORVANEL_FONT_DIR:-$build/bin/Fonts} \
   "$shields" --benchmark_filter='^BM_ShieldsUp/' --benchmark_format=json 2>/dev/null)
-shield_ms=$(sed -n 's/.*"median_ms": *\([0-9.e+-]*\).*/\1/p' <<<"$shield_json" | head -n1)
-screens=$(sed -n 's/.*"screens": *\([0-9.e+-]*\).*/\1/p' <<<"$shield_json" | head -n1)
+counter() { sed -n "s/.*\"$1\": *\([0-9.e+-]*\).*/\1/p" <<<"$shield_json" | head -n1; }
+shield_ms=$(counter median_ms)
+screens=$(counter screens)
 [[ -n $shield_ms ]] || { echo "startup.sh: the shield benchmark gave no figure" >&2; exit 1; }
-printf 'blocked activation to every shield mapped: median %.2f ms over 50 activations (%d screens)   target < 10 ms\n' \
-  "$shield_ms" "${screens%.*}"
+missed=$(counter missed)
+printf 'activation request to the first shield mapped: median %.2f ms over %d requests (min %.2f, 90th percentile %.2f, max %.2f; every one of %d screens: median %.2f ms)   target < 10 ms\n' \
+  "$shield_ms" "$((50 - ${missed%.*}))" "$(counter min_ms)" "$(counter p90_ms)" "$(counter max_ms)" "${screens%.*}" "$(counter every_median_ms)"
