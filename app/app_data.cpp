@@ -83,6 +83,9 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
     retryTimer_.setSingleShot(true);
     retryTimer_.setInterval(kRetryMs);
     connect(&retryTimer_, &QTimer::timeout, this, &AppData::retryUnsaved);
+    deckSaveTimer_.setSingleShot(true);
+    deckSaveTimer_.setInterval(kDeckSaveDelayMs);
+    connect(&deckSaveTimer_, &QTimer::timeout, this, &AppData::saveQuoteDeck);
 
     thoughts_ = loadRecords<Thought>(dataFile::thoughts());
     tombstones_ = store_.load<ThoughtTombstones>(dataFile::thoughtTombstones()).value_or(ThoughtTombstones());
@@ -95,6 +98,7 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
 
 AppData::~AppData()
 {
+    saveQuoteDeck();
     if (historyLoad_.valid())
         historyLoad_.wait();
     store_.setLogger({});
@@ -318,8 +322,19 @@ void AppData::setSettings(const AppSettings &settings)
 QString AppData::nextQuote(QuoteCategory category)
 {
     const QString text = quoteDeck_.next(category, Appearance::shared().language());
-    keepSaved(dataFile::quoteDeck(), [this] { return store_.save(quoteDeck_, dataFile::quoteDeck()); });
+    deckUnsaved_ = true;
+    if (!deckSaveTimer_.isActive())
+        deckSaveTimer_.start();
     return text;
+}
+
+void AppData::saveQuoteDeck()
+{
+    deckSaveTimer_.stop();
+    if (!deckUnsaved_)
+        return;
+    deckUnsaved_ = false;
+    keepSaved(dataFile::quoteDeck(), [this] { return store_.save(quoteDeck_, dataFile::quoteDeck()); });
 }
 
 bool AppData::clearHistory()

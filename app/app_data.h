@@ -82,8 +82,13 @@ public:
     std::function<void()> onSettingsChange;
 
     // The next built-in quote of the set in the current language; the deck is saved so
-    // quotes do not come back soon, across views and launches.
+    // quotes do not come back soon, across views and launches. A shield draws a quote on its
+    // way to the screen, so the save waits `kDeckSaveDelayMs` (draws meanwhile share it) and
+    // no disk wait stands before the shield; it is written at once when this store goes.
     QString nextQuote(QuoteCategory category);
+    static constexpr int kDeckSaveDelayMs = 250;
+    // Writes a drawn deck that is still waiting for its save now.
+    void saveQuoteDeck();
 
     // Both say whether they did what they were asked; a failure is also logged.
     bool clearHistory();
@@ -158,6 +163,8 @@ private:
     QList<SessionRecord> clearedHistory_;
     AppSettings settings_;
     QuoteDeck quoteDeck_;
+    QTimer deckSaveTimer_;
+    bool deckUnsaved_ = false;
     std::unique_ptr<PhoneLink> phoneLink_;
     // Files whose last save failed, with how to write each again.
     QHash<QString, std::function<bool()>> unsaved_;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -337,13 +338,32 @@ TEST_F(AppDataTest, QuoteDrawsAreSavedAndContinueAfterARelaunch)
     QStringList seen;
     for (int i = 0; i < 10; ++i)
         seen << data->nextQuote(QuoteCategory::exit);
-    EXPECT_TRUE(QFile::exists(path("quote-deck.json")));
+    // The draws share one save a moment later; quitting before then still writes it.
+    EXPECT_FALSE(QFile::exists(path("quote-deck.json")));
     data.reset();
+    EXPECT_TRUE(QFile::exists(path("quote-deck.json")));
     data = open();
     for (int i = 0; i < 10; ++i)
         seen << data->nextQuote(QuoteCategory::exit);
     // The exit set holds twenty texts: one full cycle across two launches, no repeats.
     EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 20);
+}
+
+TEST_F(AppDataTest, QuoteDrawsAreSavedShortlyWhileTheProgramRuns)
+{
+    auto data = open();
+    data->nextQuote(QuoteCategory::rest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("quote-deck.json")); }, 5000));
+    QFile deck(path("quote-deck.json"));
+    ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+    const QByteArray once = deck.readAll();
+    deck.close();
+    // A later draw is saved again.
+    data->nextQuote(QuoteCategory::rest);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QFile f(path("quote-deck.json"));
+        return f.open(QIODevice::ReadOnly) && f.readAll() != once;
+    }, 5000));
 }
 
 TEST_F(AppDataTest, QuotesFollowTheCurrentLanguage)

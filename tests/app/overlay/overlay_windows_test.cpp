@@ -1,10 +1,13 @@
 #include "app/overlay/overlay_screens.h"
 #include "app/overlay/overlay_windows.h"
 #include "app/ui/rotating_quote.h"
+#include "core/data_files.h"
 #include "tests/app/overlay/overlay_fixture.h"
 #include "tests/support/gui_setup.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QTest>
 #include <QSet>
 
 namespace {
@@ -154,6 +157,33 @@ TEST_F(OverlayWindowsTest, OneShieldPerScreenThroughEveryStateUntilNone)
     deleteLaterNow();
     for (const auto &w : gone)
         EXPECT_TRUE(w.isNull());
+}
+
+// The quote a shield draws on its way up is saved a moment later, never before the shield.
+TEST_F(OverlayWindowsTest, ShieldsComeUpBeforeTheQuoteDeckIsWritten)
+{
+    const auto deckOnDisk = [this] {
+        QFile f(store->path(dataFile::quoteDeck()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const struct {
+        const char *label;
+        OverlayState state;
+    } steps[] = {{"first shield", OverlayState::warning(warningAt(clock.now(), 5))},
+                 {"switch to a break", OverlayState::lockedBreak()}};
+    for (const auto &step : steps) {
+        const QByteArray before = deckOnDisk();
+        engine->setOverlay(step.state);
+        drainPosted();
+        ASSERT_TRUE(windows->isShowing()) << step.label;
+        const RotatingQuote *quote = primary()->findChild<RotatingQuote *>();
+        ASSERT_TRUE(quote) << step.label;
+        EXPECT_FALSE(quote->text().isEmpty()) << step.label;
+        for (ShieldWindow *w : shields())
+            EXPECT_TRUE(w->isVisible()) << step.label;
+        EXPECT_EQ(deckOnDisk(), before) << step.label;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return deckOnDisk() != before; }, 5000)) << step.label;
+    }
 }
 
 TEST_F(OverlayWindowsTest, NoneWhileDownAndRepeatedStatesTouchNothing)

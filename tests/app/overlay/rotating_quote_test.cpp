@@ -11,6 +11,7 @@
 #include <QVariantAnimation>
 
 #include <QFileInfo>
+#include <QTest>
 #include <QFontMetricsF>
 #include <cmath>
 #include <limits>
@@ -23,6 +24,8 @@ class RotatingQuoteTest : public OverlayTest {
 protected:
     std::optional<QuoteDeck> savedDeck() const { return store->load<QuoteDeck>(dataFile::quoteDeck()); }
     bool deckSaved() const { return QFileInfo::exists(store->path(dataFile::quoteDeck())); }
+    // The deck is written a moment after a draw, off the way to the screen.
+    bool deckSavedSoon() const { return QTest::qWaitFor([this] { return deckSaved(); }, 5000); }
 };
 
 TEST_F(RotatingQuoteTest, IntervalsThatAreNoIntervalKeepTheFirstText)
@@ -38,6 +41,7 @@ TEST_F(RotatingQuoteTest, IntervalsThatAreNoIntervalKeepTheFirstText)
         EXPECT_FALSE(quote.rotationTimer()->isActive());
         EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::finish);
     }
+    ASSERT_TRUE(deckSavedSoon());
     ASSERT_TRUE(savedDeck());
 }
 
@@ -47,7 +51,7 @@ TEST_F(RotatingQuoteTest, DrawsOnShowAndTakesTurnsWithTheAlternateSet)
     EXPECT_FALSE(deckSaved()); // nothing is drawn before it shows
     quote.show();
     drainPosted();
-    EXPECT_TRUE(deckSaved());
+    EXPECT_TRUE(deckSavedSoon());
     EXPECT_EQ(quote.rotationTimer()->interval(), 60000);
     QList<std::optional<QuoteCategory>> sets{categoryOf(quote.text())};
     for (int i = 0; i < 4; ++i) {
@@ -76,7 +80,7 @@ TEST_F(RotatingQuoteTest, AViewGoneAgainAtOnceStillMakesItsFirstDraw)
     quote.hide();
     drainPosted();
     EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::exit);
-    EXPECT_TRUE(deckSaved());
+    EXPECT_TRUE(deckSavedSoon());
     EXPECT_FALSE(quote.rotationTimer()->isActive());
 }
 

@@ -120,6 +120,7 @@ TEST_F(ActiveSessionViewTest, QuoteTurnsEveryMinuteAndRestsWhileThePageIsHidden)
     // Half an hour behind other windows draws nothing and writes no deck.
     page->hide();
     EXPECT_FALSE(quote->rotationTimer()->isActive());
+    data->saveQuoteDeck();
     const QString deckPath = store->path(dataFile::quoteDeck());
     QFile deck(deckPath);
     ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
@@ -130,6 +131,7 @@ TEST_F(ActiveSessionViewTest, QuoteTurnsEveryMinuteAndRestsWhileThePageIsHidden)
         tickAt(t);
     QApplication::processEvents();
     EXPECT_EQ(quote->text(), hiddenText);
+    data->saveQuoteDeck();
     ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
     EXPECT_EQ(deck.readAll(), before);
     deck.close();
