@@ -223,7 +223,7 @@ end_all "$work/session"
 
 printf 'resident memory during a session, no history, main window open:       %s MB after settling\n' "$rss_empty"
 printf 'resident memory during a session, 30,000 records, main window open:   %s MB\n' "$rss_open"
-printf 'resident memory during a session, 30,000 records, main window closed: %s MB after settling, %s MB after %s s (peak %s MB)   target < 50 MB\n' \
+printf 'resident memory during a session, 30,000 records, main window closed: %s MB after settling, %s MB after %s s (peak %s MB)   target < 48 MB\n' \
   "$rss_start" "$rss_end" "$cpu_seconds" "$hwm"
 printf 'CPU while a session idles (30,000 records): %s %% of one core over %s s (%d ticks at %d Hz)   target < 0.5 %%\n' \
   "$cpu" "$cpu_seconds" "$((c1 - c0))" "$hz"
