@@ -161,6 +161,15 @@ printf 'start to first frame on the screen, 30,000 records: median %s ms (runs: 
   "$(printf '%s\n' "${long[@]}" | median)" "${long[*]}"
 printf 'for scale, a bare Qt window of that size with one label: shown median %s ms, first frame median %s ms\n' \
   "$(printf '%s\n' "${floor_shown[@]}" | median)" "$(printf '%s\n' "${floor_ready[@]}" | median)"
+# The program against the bare window of the same run, so a busy or slow machine weighs on both.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+for pair in "main window shown:${empty_shown[*]}:${floor_shown[*]}" "first frame:${empty[*]}:${floor_ready[*]}"; do
+  IFS=: read -r what ours_runs bare_runs <<<"$pair"
+  ours_ms=$(tr ' ' '\n' <<<"$ours_runs" | median)
+  bare_ms=$(tr ' ' '\n' <<<"$bare_runs" | median)
+  printf 'start to %s, no history, against the bare window: %s ms / %s ms = %sx   target < 1.3x\n' \
+    "$what" "$ours_ms" "$bare_ms" "$(ratio "$ours_ms" "$bare_ms")"
+done
 printf 'processor time of those starts: median %s ms with no history, %s ms with 30,000 records\n' \
   "$(printf '%s\n' "${empty_cpu[@]}" | median)" "$(printf '%s\n' "${long_cpu[@]}" | median)"
 printf 'resident memory after the start, no history:     median %s MB\n' "$(printf '%s\n' "${empty_rss[@]}" | median)"
