@@ -112,7 +112,6 @@ protected:
     }
 };
 
-
 // A column as wide as the room up to a readable width.
 class ReadableColumn : public QWidget {
 public:

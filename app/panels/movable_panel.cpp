@@ -81,7 +81,6 @@ MovablePanel::MovablePanel(const QSize &size, const QString &placeName, bool can
 
 MovablePanel::~MovablePanel() { allPanels().removeAll(this); }
 
-
 QString MovablePanel::placeKey() const
 {
     QList<QRectF> frames;

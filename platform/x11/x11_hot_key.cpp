@@ -185,5 +185,4 @@ quint32 X11HotKey::lastPressTime() const
     return d->lastPress;
 }
 
-
 } // namespace platform
