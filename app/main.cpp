@@ -4,7 +4,7 @@
 #include "app/ui/qt_translations.h"
 #include "app/ui_probe.h"
 #include "app/wayland_notice.h"
-#include "platform/linux/desktop_launcher.h"
+#include "platform/backends.h"
 #include "platform/linux/display_session.h"
 #include "platform/linux/install_layout.h"
 
@@ -46,9 +46,11 @@ int main(int argc, char **argv)
     if (display.qtPlatform)
         qputenv("QT_QPA_PLATFORM", *display.qtPlatform);
 
-    // The installed applications are read on a helper thread while the toolkit starts; the
-    // desktop's windows are told apart by them as soon as the program watches the desktop.
-    platform::DesktopLauncher::prefetch();
+    // The installed applications and the hot key's keyboard are read on helper threads while
+    // the toolkit starts.
+    platform::prepareAhead();
+    // So is the system's font list, which the first text needs.
+    AppFonts::readSystemFontsAhead();
 
     QApplication app(argc, argv);
     // The painter hands every fill taller than a few dozen rows to the global thread pool,

@@ -30,4 +30,9 @@ std::unique_ptr<HotKey> createHotKey();
 std::unique_ptr<PanelWindows> createPanelWindows();
 std::unique_ptr<MotionSetting> createMotionSetting();
 
+// Starts, on helper threads, what the first of these backends would otherwise wait for while
+// the program starts: the installed applications the workspace tells windows apart by, and
+// the keyboard the hot key is found on. Call once, before the toolkit starts.
+void prepareAhead();
+
 } // namespace platform

@@ -11,6 +11,9 @@
 #include <QList>
 #include <QRawFont>
 #include <algorithm>
+#include <fontconfig/fontconfig.h>
+#include <future>
+#include <mutex>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -31,6 +34,27 @@ Registry &registry()
 {
     static Registry r;
     return r;
+}
+
+// The system's font configuration, read on a helper thread.
+struct SystemFontsAhead {
+    std::mutex mutex;
+    std::future<void> reading;
+};
+
+SystemFontsAhead &systemFontsAhead()
+{
+    static SystemFontsAhead ahead;
+    return ahead;
+}
+
+// Waits until a reading started ahead has finished, so the toolkit finds it done.
+void awaitSystemFonts()
+{
+    SystemFontsAhead &ahead = systemFontsAhead();
+    const std::lock_guard lock(ahead.mutex);
+    if (ahead.reading.valid())
+        ahead.reading.get();
 }
 
 constexpr std::array<AppFontFace, 4> kFaces{AppFontFace::regular, AppFontFace::medium,
@@ -68,8 +92,20 @@ QString AppFonts::defaultDirectory()
     return platform::InstallLayout::fontsDirectory();
 }
 
+void AppFonts::readSystemFontsAhead()
+{
+    SystemFontsAhead &ahead = systemFontsAhead();
+    const std::lock_guard lock(ahead.mutex);
+    if (ahead.reading.valid())
+        return;
+    // Reading the configuration and the font list is the largest part of the first text's
+    // cost, and the toolkit's own start does not need it: both go on side by side.
+    ahead.reading = std::async(std::launch::async, [] { FcInit(); });
+}
+
 int AppFonts::registerFonts(const QString &directory)
 {
+    awaitSystemFonts();
     Registry &r = registry();
     for (int id : std::as_const(r.ids))
         QFontDatabase::removeApplicationFont(id);

@@ -1,6 +1,7 @@
 #include "platform/backends.h"
 
 #include "platform/linux/canberra_sound_player.h"
+#include "platform/linux/desktop_launcher.h"
 #include "platform/linux/desktop_motion_setting.h"
 #include "platform/linux/detached_process_launcher.h"
 #include "platform/linux/file_instance_lock.h"
@@ -56,5 +57,11 @@ std::unique_ptr<PanelWindows> createPanelWindows()
 }
 
 std::unique_ptr<MotionSetting> createMotionSetting() { return std::make_unique<DesktopMotionSetting>(); }
+
+void prepareAhead()
+{
+    DesktopLauncher::prefetch();
+    X11HotKey::lookUpAhead();
+}
 
 } // namespace platform

@@ -17,6 +17,9 @@ public:
     // Nothing when the display cannot be opened. A grab another client holds already leaves
     // the hot key quiet (isRegistered() false, isTakenByDesktop() true) without failing.
     static std::unique_ptr<X11HotKey> create(const QByteArray &display = {});
+    // Opens the display and finds the key on a helper thread, while the program starts; the
+    // first hot key made for that display takes the result and grabs the key itself.
+    static void lookUpAhead(const QByteArray &display = {});
     ~X11HotKey() override;
 
     bool isRegistered() const override;
