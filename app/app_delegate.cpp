@@ -40,6 +40,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -561,7 +562,8 @@ void AppDelegate::showMainWindow()
 {
     if (!controller_)
         return;
-    if (!mainWindow_) {
+    const bool made = !mainWindow_;
+    if (made) {
         mainWindow_ = new QMainWindow;
         mainWindow_->setObjectName(QStringLiteral("mainWindow"));
         mainWindow_->installEventFilter(this);
@@ -569,7 +571,6 @@ void AppDelegate::showMainWindow()
         // A window made for the start gets its icon after its first frame.
         if (firstFrameDone_)
             mainWindow_->setWindowIcon(markIcon());
-        mainWindow_->setCentralWidget(new MainView(*controller_, *data_, MainTab::start));
         mainWindow_->setMenuBar(makeMainMenu());
         mainWindow_->setWindowFlag(Qt::Tool, accessory_);
         // The content gets 980 x 820; a menu bar drawn in the window comes on top of that.
@@ -583,6 +584,17 @@ void AppDelegate::showMainWindow()
     mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
+    // The page is built once the window is on its way to the screen, while the window manager
+    // frames and maps it; nothing is painted before the page is whole, since painting waits
+    // for the event loop.
+    if (made) {
+        auto *view = new MainView(*controller_, *data_, MainTab::start);
+        mainWindow_->setCentralWidget(view);
+        // Shown and placed now, not at the next turn of the event loop, so that the first
+        // frame has it in place.
+        view->show();
+        mainWindow_->layout()->activate();
+    }
 }
 
 QPoint AppDelegate::mainWindowPosition(const QRect &area, const QSize &size)

@@ -9,6 +9,8 @@
 #include "app/main_window/main_view.h"
 #include "app/main_window/settings_cards.h"
 #include "app/main_window/settings_view.h"
+#include "app/main_window/start_view.h"
+#include "app/ui/primary_pill_style.h"
 #include "app/main_window/thoughts_view.h"
 #include "app/overlay/overlay_windows.h"
 #include "app/panels/backdrop_windows.h"
@@ -255,6 +257,28 @@ TEST_F(AppDelegateTest, NormalLaunchShowsTheMainWindowAndTheStatusItem)
     EXPECT_EQ(statusTitle(), QString());
     EXPECT_FALSE(delegate->isAccessory());
     EXPECT_TRUE(lock->isHeld());
+}
+
+TEST_F(AppDelegateTest, TheMainWindowsFirstFrameFindsTheStartPageWholeAndInPlace)
+{
+    make();
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    // Nothing is painted before the event loop turns: everything the first frame shows must
+    // stand where it belongs now, not one turn later.
+    QMainWindow *window = delegate->mainWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    auto *view = qobject_cast<MainView *>(window->centralWidget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    const int top = window->menuBar()->isNativeMenuBar() ? 0 : window->menuBar()->geometry().bottom() + 1;
+    EXPECT_EQ(view->geometry(), QRect(0, top, window->width(), window->height() - top));
+    auto *start = qobject_cast<StartView *>(view->page());
+    ASSERT_NE(start, nullptr);
+    QWidget *button = start->startButton();
+    ASSERT_TRUE(button->isVisible());
+    const QRect placed(button->mapTo(window, QPoint(0, 0)), button->size());
+    EXPECT_FALSE(placed.isEmpty());
+    EXPECT_TRUE(QRect(QPoint(0, top), view->size()).contains(placed)) << placed.x() << "," << placed.y();
 }
 
 TEST_F(AppDelegateTest, StatusItemComesRightAfterTheMainWindowsFirstFrame)
