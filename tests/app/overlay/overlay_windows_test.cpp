@@ -425,6 +425,8 @@ TEST_F(OverlayWindowsTest, TheSetBuiltAheadWaitsWithTheWarningLaidOut)
             // Nothing moved on the way up: it was all in place before.
             if (step.state.warningInfo.target == QStringLiteral("Mail"))
                 EXPECT_EQ(placement(spare), ahead);
+            if (step.state.warningInfo.target == QStringLiteral("Chat"))
+                screenshots::save(spare, QStringLiteral("overlay-warning-built-ahead"));
         } else {
             EXPECT_EQ(view->currentScreen(), view->lockedBreakScreen());
             EXPECT_FALSE(view->warningScreen()->isVisible());
