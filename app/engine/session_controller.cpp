@@ -418,13 +418,13 @@ void SessionController::enforceApps()
         retryTerminate(app);
     }
     hideRequested_ = std::move(requested);
-    rememberHidden(newlyHidden);
-
-    if (frontBlocked) {
+    // The warning goes up before the names hidden now are written: no disk wait stands
+    // between the user's reach and the shield.
+    if (frontBlocked)
         registerAttempt(blockedName(*front));
-        if (overlay_.isNone())
-            focusAllowedApp();
-    }
+    rememberHidden(newlyHidden);
+    if (frontBlocked && overlay_.isNone())
+        focusAllowedApp();
 }
 
 void SessionController::forgetGoneProcesses(const QList<platform::RunningApp> &apps)
@@ -522,10 +522,11 @@ void SessionController::registerAttempt(const QString &target)
     ActiveSession changed = *session_;
     changed.attempts += 1;
     setSession(changed);
-    persist();
 
     const double pause = Friction::warningPauseSeconds(changed.attempts);
     setOverlay(OverlayState::warning({target, changed.attempts, t, t + pause}));
+    // Written once the shields are on their way: the disk's wait comes after them.
+    persist();
     sound_.play(platform::EventSound::attempt, kAttemptVolume);
     log(QStringLiteral("attempt ") + QString::number(changed.attempts) + QStringLiteral(" target=") + target
         + QStringLiteral(" pause=") + QString::number(qint64(pause)));

@@ -9,11 +9,14 @@
 #include "app/ui/rotating_quote.h"
 #include "app/ui/theme_background.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -195,9 +198,10 @@ void OverlayView::refresh()
     }
     const OverlayState &state = controller_.overlay();
     OverlayScreen *next = screenFor(state.kind);
-    if (next != current_) {
+    if (next != current_ || provisional_) {
         // Another state: its screen starts afresh; the old one goes with what it held.
-        if (current_)
+        provisional_ = false;
+        if (current_ && current_ != next)
             current_->hide();
         current_ = next;
         shown_ = state;
@@ -213,6 +217,49 @@ void OverlayView::refresh()
     }
     if (current_)
         current_->refresh();
+}
+
+void OverlayView::prepare(const OverlayState &likely)
+{
+    if (isVisible())
+        return;
+    if (primary_) {
+        OverlayScreen *next = screenFor(likely.kind);
+        if (current_ && current_ != next)
+            current_->hide();
+        current_ = next;
+        shown_ = likely;
+        provisional_ = true;
+        if (current_) {
+            current_->enter(likely);
+            current_->show();
+        }
+    } else {
+        secondary_->refresh();
+    }
+    // A hidden window keeps its widgets' moves and resizes for the showing, where each
+    // layout would then measure its texts and place its widgets in turn. Done now instead,
+    // parents first as the showing does it, the showing finds everything in place.
+    const auto settle = [](QWidget *w) {
+        if (w->layout())
+            w->layout()->activate();
+        if (w->testAttribute(Qt::WA_PendingMoveEvent)) {
+            QMoveEvent moved(w->pos(), QPoint());
+            QCoreApplication::sendEvent(w, &moved);
+            w->setAttribute(Qt::WA_PendingMoveEvent, false);
+        }
+        if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
+            QResizeEvent resized(w->size(), QSize());
+            QCoreApplication::sendEvent(w, &resized);
+            w->setAttribute(Qt::WA_PendingResizeEvent, false);
+        }
+    };
+    settle(this);
+    placeColumn();
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w->isVisibleTo(this))
+            settle(w);
+    }
 }
 
 void OverlayView::refreshIfVisible()

@@ -36,6 +36,10 @@ public:
     // Brings the content in line with the engine; called before the shield first shows and
     // on every change while it is visible.
     void refresh();
+    // While the shield is hidden: enters the screen of `likely` and lays the column out at
+    // the view's size, so that coming up with a state of that kind changes only the texts
+    // that differ. The next refresh still enters the engine's state afresh.
+    void prepare(const OverlayState &likely);
     // A key the shield's fields did not take (Return on the screens that have a default).
     bool handleKey(QKeyEvent *event);
 
@@ -75,6 +79,8 @@ private:
     int maxWidth_ = 0;
     OverlayScreen *current_ = nullptr;
     OverlayState shown_;
+    // The current screen was entered by `prepare`, not for the engine's state.
+    bool provisional_ = false;
     WarningScreen *warning_ = nullptr;
     EmergencyExitScreen *exit_ = nullptr;
     LockedBreakScreen *lockedBreak_ = nullptr;

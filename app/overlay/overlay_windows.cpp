@@ -25,12 +25,16 @@ bool compositorRuns()
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
     if (!c)
         return false;
-    static const char name[] = "_NET_WM_CM_S0";
-    auto *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(name) - 1, name), nullptr);
-    if (!atom)
-        return false;
-    const xcb_atom_t selection = atom->atom;
-    std::free(atom);
+    // Asked for once: an atom never changes on the program's one connection, and the
+    // question comes on the way to the screen. Interned outright, so a compositor that
+    // starts later is still seen.
+    static const xcb_atom_t selection = [c] {
+        static const char name[] = "_NET_WM_CM_S0";
+        auto *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof(name) - 1, name), nullptr);
+        const xcb_atom_t a = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        return a;
+    }();
     if (selection == XCB_ATOM_NONE)
         return false;
     auto *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
@@ -221,8 +225,13 @@ void OverlayWindows::prepare()
         delete w.data();
     spare_ = buildSet(screens);
     spareScreens_ = screens;
-    for (const QPointer<QWidget> &w : std::as_const(spare_))
+    // Shields mostly go up for a blocked application, often the one of the last warning:
+    // its screen waits laid out, every text measured but a new name or time left.
+    const OverlayState likely = OverlayState::warning(lastWarning_);
+    for (const QPointer<QWidget> &w : std::as_const(spare_)) {
+        static_cast<ShieldWindow *>(w.data())->view()->prepare(likely);
         w->winId();
+    }
 }
 
 void OverlayWindows::schedulePrepare()
@@ -247,6 +256,8 @@ void OverlayWindows::show()
     spare_.clear();
     spareScreens_.clear();
 
+    if (controller_.overlay().kind == OverlayState::Kind::warning)
+        lastWarning_ = controller_.overlay().warningInfo;
     windows_ = set;
     primary_ = nullptr;
     const bool fades = fadesNow();

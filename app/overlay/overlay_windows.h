@@ -132,6 +132,7 @@ private:
     QList<QPointer<QWidget>> leaving_;
     QList<QPointer<QWidget>> spare_;
     QList<Screen> spareScreens_;
+    WarningInfo lastWarning_;
     QTimer grabTimer_;
     QTimer prepareTimer_;
     bool holding_ = false;

@@ -124,6 +124,7 @@ void ThemedLabel::setFlowing(bool flowing)
     setWordWrap(true);
     heights_.clear();
     heightKey_ = {};
+    widest_.reset();
     updateGeometry();
     update();
 }
@@ -198,11 +199,15 @@ QSize ThemedLabel::sizeHint() const
 {
     if (!flowing_)
         return QLabel::sizeHint();
-    double widest = 0;
-    for (const QString &p : text().split(QLatin1Char('\n')))
-        widest = std::max(widest, naturalLineWidth(p, font(), layoutDirection()));
+    checkMeasures();
+    if (!widest_) {
+        double widest = 0;
+        for (const QString &p : text().split(QLatin1Char('\n')))
+            widest = std::max(widest, naturalLineWidth(p, font(), layoutDirection()));
+        widest_ = widest;
+    }
     const QMargins m = contentsMargins();
-    const int width = int(std::ceil(widest)) + m.left() + m.right();
+    const int width = int(std::ceil(*widest_)) + m.left() + m.right();
     return {width, heightForWidth(width)};
 }
 
@@ -279,11 +284,7 @@ int ThemedLabel::heightForWidth(int width) const
 {
     if (!wordWrap())
         return QLabel::heightForWidth(width);
-    HeightKey key{text(), font(), contentsMargins(), margin(), indent(), layoutDirection()};
-    if (!(key == heightKey_)) {
-        heightKey_ = std::move(key);
-        heights_.clear();
-    }
+    checkMeasures();
     if (const std::optional<int> kept = heights_.find(width))
         return *kept;
     int height = 0;
@@ -296,6 +297,16 @@ int ThemedLabel::heightForWidth(int width) const
     }
     heights_.keep(width, height);
     return height;
+}
+
+void ThemedLabel::checkMeasures() const
+{
+    HeightKey key{text(), font(), contentsMargins(), margin(), indent(), layoutDirection()};
+    if (key == heightKey_)
+        return;
+    heightKey_ = std::move(key);
+    heights_.clear();
+    widest_.reset();
 }
 
 void ThemedLabel::changeEvent(QEvent *event)

@@ -32,8 +32,8 @@ public:
     Qt::Alignment logicalAlignment() const { return logical_; }
 
     // A wrapped label lays out its whole text for every width it is asked about, and
-    // layouts ask about the same few widths again and again; the answers are kept until
-    // anything that shapes the text changes.
+    // layouts ask about the same few widths again and again; the answers, and the width of
+    // the widest line, are kept until anything that shapes the text changes.
     int heightForWidth(int width) const override;
 
     // Flowing text wraps as running text should: a word wider than the line breaks inside
@@ -81,8 +81,11 @@ private:
         Qt::LayoutDirection direction = Qt::LeftToRight;
         bool operator==(const HeightKey &) const = default;
     };
+    // Forgets the kept measures when what they depend on changed.
+    void checkMeasures() const;
     mutable HeightKey heightKey_;
     mutable HeightsByWidth heights_;
+    mutable std::optional<double> widest_;
 
     bool flowing_ = false;
     bool elided_ = false;

@@ -94,6 +94,32 @@ TEST_F(EnforcementTest, BlockedActivationRaisesAnAttemptWithItsPause)
     EXPECT_EQ(countLog(QStringLiteral("returned 6")), 1);
 }
 
+// The shields come up before the disk is waited for: the attempt and the newly hidden
+// application are written once the warning is on its way, and both are written.
+TEST_F(EnforcementTest, TheWarningGoesUpBeforeTheSessionIsWritten)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    workspace.addApp(makeApp(30, kGame, QStringLiteral("Chess")));
+    const std::optional<ActiveSession> before = savedSession();
+    ASSERT_TRUE(before);
+    std::optional<ActiveSession> onDiskWhenShown;
+    engine->onOverlayChange = [&](const OverlayState &s) {
+        if (s.kind == OverlayState::Kind::warning)
+            onDiskWhenShown = savedSession();
+    };
+    clock.set(kT0 + 10);
+    activate(30);
+
+    ASSERT_EQ(overlayKind(), OverlayState::Kind::warning);
+    ASSERT_TRUE(onDiskWhenShown);
+    EXPECT_EQ(onDiskWhenShown->attempts, before->attempts);
+    EXPECT_EQ(onDiskWhenShown->hiddenBundleIDs, before->hiddenBundleIDs);
+    EXPECT_TRUE(workspace.app(30)->isHidden);
+    EXPECT_EQ(savedSession()->attempts, 1);
+    EXPECT_EQ(savedSession()->hiddenBundleIDs, (QStringList{kMail, kGame}));
+    EXPECT_EQ(*savedSession(), *engine->session());
+}
+
 TEST_F(EnforcementTest, SuppressionWindowsHideWithoutCounting)
 {
     startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));

@@ -1,5 +1,7 @@
 #include "app/overlay/overlay_screens.h"
 #include "app/overlay/overlay_windows.h"
+#include "app/overlay/patient_return_button.h"
+#include "app/ui/overlay_label.h"
 #include "app/ui/rotating_quote.h"
 #include "core/data_files.h"
 #include "tests/app/overlay/overlay_fixture.h"
@@ -368,6 +370,70 @@ TEST_F(OverlayWindowsTest, ShowingUsesTheSetBuiltAheadForTheSameScreens)
     engine->setOverlay(OverlayState::backToWork());
     ASSERT_EQ(shields().size(), 1);
     EXPECT_EQ(shields()[0]->geometry(), screens[0].frame);
+}
+
+// The set built ahead waits with the warning entered and laid out, so coming up for a
+// blocked application only maps windows that are ready. What comes up is still the
+// engine's state: its own application's name, or another state's screen alone.
+TEST_F(OverlayWindowsTest, TheSetBuiltAheadWaitsWithTheWarningLaidOut)
+{
+    const auto sparePrimary = []() -> ShieldWindow * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<ShieldWindow *>(w); s && s->isPrimary() && !s->isVisible())
+                return s;
+        return nullptr;
+    };
+    // The column's size and where every widget of the current screen stands in it (the
+    // column itself is centred in its scroll area as that comes on screen).
+    const auto placement = [](ShieldWindow *s) {
+        QWidget *column = s->view()->column();
+        QList<QRect> rects{QRect(QPoint(), column->size())};
+        for (QWidget *w : s->view()->currentScreen()->findChildren<QWidget *>())
+            if (w->isVisibleTo(s))
+                rects.append(QRect(w->mapTo(column, QPoint()), w->size()));
+        return rects;
+    };
+    const struct {
+        const char *label;
+        OverlayState state;
+        Kind shown;
+    } steps[] = {
+        {"first warning", OverlayState::warning(warningAt(clock.now(), 5, QStringLiteral("Mail"))), Kind::warning},
+        {"the same application again", OverlayState::warning(warningAt(clock.now(), 10, QStringLiteral("Mail"))), Kind::warning},
+        {"another application", OverlayState::warning(warningAt(clock.now(), 20, QStringLiteral("Chat"))), Kind::warning},
+        {"a break", OverlayState::lockedBreak(), Kind::lockedBreak},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.label);
+        windows->prepare();
+        ShieldWindow *spare = sparePrimary();
+        ASSERT_NE(spare, nullptr);
+        OverlayView *view = spare->view();
+        ASSERT_EQ(view->currentScreen(), view->warningScreen());
+        const QList<QRect> ahead = placement(spare);
+        EXPECT_TRUE(view->column()->geometry().intersects(view->rect()));
+        EXPECT_GT(view->warningScreen()->returnButton()->width(), 0);
+
+        engine->setOverlay(step.state);
+        drainPosted();
+        ASSERT_EQ(primary(), spare);
+        if (step.shown == Kind::warning) {
+            ASSERT_EQ(view->currentScreen(), view->warningScreen());
+            const QString sentence = view->warningScreen()->sentenceLine()->text();
+            EXPECT_TRUE(sentence.contains(step.state.warningInfo.target)) << sentence.toStdString();
+            EXPECT_FALSE(view->warningScreen()->returnButton()->isEnabled());
+            // Nothing moved on the way up: it was all in place before.
+            if (step.state.warningInfo.target == QStringLiteral("Mail"))
+                EXPECT_EQ(placement(spare), ahead);
+            if (step.state.warningInfo.target == QStringLiteral("Chat"))
+                screenshots::save(spare, QStringLiteral("overlay-warning-built-ahead"));
+        } else {
+            EXPECT_EQ(view->currentScreen(), view->lockedBreakScreen());
+            EXPECT_FALSE(view->warningScreen()->isVisible());
+        }
+        engine->setOverlay(OverlayState::none());
+        deleteLaterNow();
+    }
 }
 
 TEST_F(OverlayWindowsTest, EachShieldTakesTheScaleOfItsOwnScreen)

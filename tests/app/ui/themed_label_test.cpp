@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -107,6 +109,40 @@ TEST_F(FlowingLabelTest, AWordWiderThanTheLineBreaksInsideItself)
         EXPECT_GE(left, 0);
         EXPECT_LT(right, 200);
         EXPECT_GE(right, left) << "every line has letters";
+    }
+}
+
+// The kept measures go when anything that shapes the text changes: each change gives the
+// size a fresh label of the same kind asks for.
+TEST_F(FlowingLabelTest, ItsSizeFollowsEveryChangeOfWhatShapesTheText)
+{
+    auto l = label(QStringLiteral("Back to work"), 18, 300);
+    const auto fresh = [&] {
+        auto other = std::make_unique<ThemedLabel>(l->text(), AppFontFace::semiBold, 18, &ThemeColors::ink);
+        other->setFont(l->font());
+        other->setLayoutDirection(l->layoutDirection());
+        other->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        other->setFlowing(true);
+        return other;
+    };
+    const struct {
+        const char *change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"longer text", [&] { l->setText(QStringLiteral("Back to work, with the goal in sight and the chapter open")); }},
+        {"larger face", [&] { l->setFace(AppFontFace::bold, 30); }},
+        {"shorter text", [&] { l->setText(QStringLiteral("Done")); }},
+        {"right to left", [&] { l->setText(QStringLiteral("برگرد سر کار، هدف هنوز پیش روست")); l->setLayoutDirection(Qt::RightToLeft); }},
+    };
+    for (const auto &c : changes) {
+        // Asked once before, so there is something kept to go stale.
+        l->sizeHint();
+        l->minimumSizeHint();
+        c.apply();
+        const auto other = fresh();
+        EXPECT_EQ(l->sizeHint(), other->sizeHint()) << c.change;
+        EXPECT_EQ(l->minimumSizeHint(), other->minimumSizeHint()) << c.change;
+        EXPECT_EQ(l->heightForWidth(240), other->heightForWidth(240)) << c.change;
     }
 }
 
