@@ -87,8 +87,10 @@ public:
         if (!geometry || !attributes || geometry->depth != 24 || !holdsImagesAsIs(24)
             || !isPlainTrueColour(attributes->visual))
             return false;
-        const int width = window->width();
-        const int height = window->height();
+        // The window's own pixels, which a scaled desktop makes more than its size in points.
+        const int width = geometry->width;
+        const int height = geometry->height;
+        const qreal scale = window->devicePixelRatioF();
         const xcb_pixmap_t pixmap = xcb_generate_id(c_);
         if (XcbReply<xcb_generic_error_t>{xcb_request_check(
                 c_, xcb_create_pixmap_checked(c_, 24, pixmap, w, uint16_t(width), uint16_t(height)))})
@@ -105,6 +107,7 @@ public:
             {
                 QPainter p(&band);
                 p.translate(0, -top);
+                p.scale(scale, scale);
                 paint(p);
             }
             xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(width), uint16_t(rows), 0, int16_t(top),
