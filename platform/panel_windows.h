@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
+class QPainter;
 class QWidget;
 
 namespace platform {
@@ -35,6 +37,11 @@ public:
     virtual void markFloating(QWidget *window) = 0;
     // Before each showing: a backdrop is a desktop window on every desktop.
     virtual void markBackdrop(QWidget *window) = 0;
+    // Has the window system keep the window's background, painted once by `paint` (in the
+    // window's coordinates), and draw it itself wherever the window shows; the program then
+    // holds no picture of it. Again after each change of what `paint` draws. Returns whether
+    // the window system took it; if not, the window paints its background itself.
+    virtual bool keepBackground(QWidget *window, const std::function<void(QPainter &)> &paint) = 0;
     // Whether window opacity is drawn at all (a compositing manager runs).
     virtual bool hasCompositor() const = 0;
 };

@@ -112,16 +112,6 @@ protected:
     }
 };
 
-// A column as wide as the room up to a readable width.
-class ReadableColumn : public QWidget {
-public:
-    ReadableColumn(int maxWidth, QWidget *parent) : QWidget(parent), maxWidth_(maxWidth) { setMaximumWidth(maxWidth); }
-    QSize sizeHint() const override { return {maxWidth_, QWidget::sizeHint().height()}; }
-
-private:
-    int maxWidth_;
-};
-
 } // namespace
 
 BackdropView::BackdropView(SessionController &controller, AppData &data, double scale,
@@ -131,19 +121,16 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
     setObjectName(QStringLiteral("backdropView"));
     OverlayScale::set(this, scale_);
     const double s = scale_;
+    // As wide as the room up to a readable width.
+    setMaximumWidth(int(std::round(900 * s)));
 
-    outer_ = new QVBoxLayout(this);
-    auto *outer = outer_;
-    auto *columnHolder = new ReadableColumn(int(std::round(900 * s)), this);
-    auto *column = new QVBoxLayout(columnHolder);
+    auto *column = new QVBoxLayout(this);
     column_ = column;
     column->setContentsMargins(0, 0, 0, 0);
-    fitSpacing();
-    // Centred both ways at the height its wrapped texts need at the width it gets.
-    outer->addWidget(columnHolder, 1, Qt::AlignCenter);
+    fitToScreenHeight(0);
 
     // The clock block.
-    auto *clockBlock = new QWidget(columnHolder);
+    auto *clockBlock = new QWidget(this);
     auto *clockColumn = new QVBoxLayout(clockBlock);
     clockColumn->setContentsMargins(0, 0, 0, 0);
     clockColumn->setSpacing(int(std::round(16 * s)));
@@ -162,15 +149,15 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
 
     // Every minute a new quote: of the urge and the returning set in turn, or of the rest
     // set during a locked break.
-    quote_ = new RotatingQuote(data_, QuoteCategory::urge, QuoteCategory::returning, 60, 38, columnHolder);
+    quote_ = new RotatingQuote(data_, QuoteCategory::urge, QuoteCategory::returning, 60, 38, this);
     column->addWidget(quote_);
-    goal_ = new ThemedLabel(QString(), AppFontFace::medium, 21 * s, &ThemeColors::muted, columnHolder);
+    goal_ = new ThemedLabel(QString(), AppFontFace::medium, 21 * s, &ThemeColors::muted, this);
     goal_->setWordWrap(true);
     goal_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(goal_);
     goal_->hide();
 
-    phoneLine_ = new QWidget(columnHolder);
+    phoneLine_ = new QWidget(this);
     auto *phoneRow = new QHBoxLayout(phoneLine_);
     phoneRow->setContentsMargins(0, 0, 0, 0);
     phoneRow->setSpacing(int(std::round(8 * s)));
@@ -186,14 +173,14 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
     column->addWidget(phoneLine_);
     phoneLine_->hide();
 
-    write_ = new ThoughtBoxButton(s, columnHolder);
+    write_ = new ThoughtBoxButton(s, this);
     connect(write_, &QPushButton::clicked, this, [this] {
         if (onWriteThought_)
             onWriteThought_();
     });
     column->addWidget(write_, 0, Qt::AlignHCenter);
 
-    end_ = new QuietLinkStyle(QString(), columnHolder);
+    end_ = new QuietLinkStyle(QString(), this);
     end_->setObjectName(QStringLiteral("backdropEnd"));
     end_->setFocusPolicy(Qt::NoFocus);
     connect(end_, &QPushButton::clicked, &controller_, &SessionController::beginEmergencyExit);
@@ -275,24 +262,28 @@ void BackdropView::refresh(Instant now)
         phoneLine_->setVisible(problem.has_value());
 }
 
-void BackdropView::fitSpacing()
+bool BackdropView::isShortScreen(int height, double scale)
 {
     // Short screens (800 points at scale 1) would not hold the whole column with the full
     // spacing: the clock would run into its values. Tighter gaps there.
-    const bool shortScreen = height() > 0 && height() < 900 * scale_;
-    const int pad = int(std::round((shortScreen ? 24 : 40) * scale_));
-    outer_->setContentsMargins(pad, pad, pad, pad);
-    column_->setSpacing(int(std::round((shortScreen ? 14 : 26) * scale_)));
+    return height > 0 && height < 900 * scale;
 }
 
-void BackdropView::resizeEvent(QResizeEvent *event)
+void BackdropView::fitToScreenHeight(int height)
 {
-    fitSpacing();
-    QWidget::resizeEvent(event);
+    column_->setSpacing(int(std::round((isShortScreen(height, scale_) ? 14 : 26) * scale_)));
 }
+
+QSize BackdropView::sizeHint() const { return {maximumWidth(), QWidget::sizeHint().height()}; }
 
 void BackdropView::paintEvent(QPaintEvent *)
 {
+    // The screen's background as it shows at this place of the screen, so the column
+    // cannot be told apart from the screen around it.
+    const QWidget *screen = parentWidget();
+    if (!screen)
+        return;
+    const QPoint at = mapToGlobal(QPoint(0, 0)) - screen->mapToGlobal(QPoint(0, 0));
     QPainter p(this);
-    ThemeBackground::paint(p, QRectF(rect()), Appearance::shared().theme());
+    ThemeBackground::paint(p, QRectF(QPointF(-at), QSizeF(screen->size())), Appearance::shared().theme());
 }

@@ -20,9 +20,11 @@ class ThemedLabel;
 class RotatingQuote;
 class ThoughtBoxButton;
 
-// What one screen shows instead of the desktop during locked segments: a large clock with
-// the time of day and the time left, a quote, the goal, a line when the phone did not lock,
-// a box that opens the quick thought panel and a quiet link to end the session.
+// What one screen shows instead of the desktop during locked segments, in a column in the
+// middle of the screen: a large clock with the time of day and the time left, a quote, the
+// goal, a line when the phone did not lock, a box that opens the quick thought panel and a
+// quiet link to end the session. Its parent is the screen's panel; it paints the panel's
+// background under itself as it shows at its place.
 class BackdropView : public QWidget {
     Q_OBJECT
 public:
@@ -48,20 +50,23 @@ public:
 
     // The category during a status of that kind: rest in a locked break, else urge.
     static QuoteCategory categoryFor(const std::optional<SegmentKind> &kind);
+    // Whether a screen of that height gets the tighter spacing.
+    static bool isShortScreen(int height, double scale);
+    // The gaps between the column's blocks for a screen of that height.
+    void fitToScreenHeight(int height);
+
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void fitSpacing();
     QWidget *timeValueBlock(ThemedLabel *&label, ThemedLabel *&value);
     void applyLanguage();
 
     SessionController &controller_;
     AppData &data_;
     double scale_;
-    QVBoxLayout *outer_ = nullptr;
     QVBoxLayout *column_ = nullptr;
     std::function<void()> onWriteThought_;
     AnalogClock *clock_ = nullptr;

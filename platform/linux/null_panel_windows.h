@@ -18,6 +18,7 @@ public:
     }
     void markFloating(QWidget *) override {}
     void markBackdrop(QWidget *) override {}
+    bool keepBackground(QWidget *, const std::function<void(QPainter &)> &) override { return false; }
     bool hasCompositor() const override { return false; }
 };
 

@@ -4,10 +4,14 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -70,6 +74,56 @@ public:
         onEveryDesktop(w);
     }
 
+    bool keepBackground(QWidget *window, const std::function<void(QPainter &)> &paint) override
+    {
+        if (!window || window->width() <= 0 || window->height() <= 0)
+            return false;
+        const xcb_window_t w = xcb_window_t(window->winId());
+        const XcbReply<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr)};
+        // Pixels as the toolkit's 32-bit opaque images hold them; any other layout would need
+        // a conversion, and the window paints itself instead.
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes{
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr)};
+        if (!geometry || !attributes || geometry->depth != 24 || !holdsImagesAsIs(24)
+            || !isPlainTrueColour(attributes->visual))
+            return false;
+        // The window's own pixels, which a scaled desktop makes more than its size in points.
+        const int width = geometry->width;
+        const int height = geometry->height;
+        const qreal scale = window->devicePixelRatioF();
+        const xcb_pixmap_t pixmap = xcb_generate_id(c_);
+        if (XcbReply<xcb_generic_error_t>{xcb_request_check(
+                c_, xcb_create_pixmap_checked(c_, 24, pixmap, w, uint16_t(width), uint16_t(height)))})
+            return false;
+        const xcb_gcontext_t gc = xcb_generate_id(c_);
+        xcb_create_gc(c_, gc, pixmap, 0, nullptr);
+        // Painted and sent a band at a time: the program never holds the whole picture.
+        const qsizetype room = qsizetype(xcb_get_maximum_request_length(c_)) * 4 - 64;
+        const int bandRows = int(std::clamp<qsizetype>(room / (qsizetype(width) * 4), 1, 64));
+        QImage band(width, bandRows, QImage::Format_RGB32);
+        for (int top = 0; top < height; top += bandRows) {
+            const int rows = std::min(bandRows, height - top);
+            band.fill(window->palette().color(QPalette::Window));
+            {
+                QPainter p(&band);
+                p.translate(0, -top);
+                p.scale(scale, scale);
+                paint(p);
+            }
+            xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(width), uint16_t(rows), 0, int16_t(top),
+                          0, 24, uint32_t(band.bytesPerLine() * rows), band.constBits());
+        }
+        xcb_free_gc(c_, gc);
+        const quint32 background = pixmap;
+        xcb_change_window_attributes(c_, w, XCB_CW_BACK_PIXMAP, &background);
+        // The window holds on to the pixmap for as long as it needs it.
+        xcb_free_pixmap(c_, pixmap);
+        // What already shows is drawn again from the new picture.
+        xcb_clear_area(c_, 0, w, 0, 0, 0, 0);
+        xcb_flush(c_);
+        return true;
+    }
+
     bool hasCompositor() const override
     {
         const XcbReply<xcb_get_selection_owner_reply_t> r{
@@ -78,6 +132,30 @@ public:
     }
 
 private:
+    // Whether the server lays out pixmaps of `depth` as 32-bit words in this machine's byte order.
+    bool holdsImagesAsIs(uint8_t depth) const
+    {
+        const xcb_setup_t *setup = xcb_get_setup(c_);
+        const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+        if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian)
+            return false;
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+            if (f.data->depth == depth)
+                return f.data->bits_per_pixel == 32;
+        return false;
+    }
+
+    // Whether the visual keeps red, green and blue in the bytes the toolkit's images use.
+    bool isPlainTrueColour(xcb_visualid_t visual) const
+    {
+        for (auto d = xcb_screen_allowed_depths_iterator(screen_); d.rem; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == visual)
+                    return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000
+                           && v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
+        return false;
+    }
+
     xcb_atom_t atom(const char *name) const
     {
         const XcbReply<xcb_intern_atom_reply_t> r{

@@ -9,7 +9,11 @@
 #include "app/panels/write_thought_button.h"
 #include "app/thought_hot_key.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/analog_clock.h"
 #include "app/ui/app_text_field.h"
+#include "app/ui/rotating_quote.h"
+#include "app/ui/appearance.h"
+#include "app/ui/theme_background.h"
 #include "app/ui/themed_label.h"
 #include "platform/backends.h"
 #include "platform/linux/status_item.h"
@@ -19,10 +23,12 @@
 #include "tests/platform/x11_client.h"
 #include "tests/platform/x11_probe.h"
 #include "tests/support/screenshots.h"
+#include "tests/support/window_picture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -86,6 +92,28 @@ QRect serverGeometry(xcb_window_t window)
     free(t);
     xcb_disconnect(c);
     return out;
+}
+
+// What the X server shows of a window and the windows inside it.
+QImage shownOnServer(QWidget *window)
+{
+    QApplication::processEvents();
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The theme's background of a screen of that size.
+QImage themeBackground(QSize size, ColorTheme theme)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter p(&picture);
+    ThemeBackground::paint(p, QRectF(QPointF(0, 0), QSizeF(size)), theme);
+    return picture;
+}
+
+// Whether two colours differ by no more than rounding.
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 && std::abs(qBlue(a) - qBlue(b)) <= 3;
 }
 
 // The panel fixture with the real window system in place of the fake.
@@ -272,8 +300,22 @@ TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
     BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(backdrop.windows().first(), 5000));
-    screenshots::saveAllLooks(backdrop.windows().first(), QStringLiteral("backdrop-key-taken"));
+    QWidget *panel = backdrop.windows().first();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
+    // As the X server shows it: the view is a window of its own inside the panel.
+    for (AppLanguage language : appLanguage::allCases())
+        for (ColorTheme theme : colorTheme::allCases()) {
+            screenshots::applyLook(language, theme);
+            // The quote fades in at first and after a language change.
+            const RotatingQuote *quote = qobject_cast<BackdropPanel *>(panel)->view()->quote();
+            ASSERT_TRUE(QTest::qWaitFor([quote] { return !quote->isFading(); }, 5000));
+            if (!screenshots::directory().isEmpty())
+                screenshots::keep(shownOnServer(panel),
+                                  QDir(screenshots::directory())
+                                      .filePath(QStringLiteral("backdrop-key-taken-%1-%2.png")
+                                                    .arg(appLanguage::rawValue(language), colorTheme::rawValue(theme))));
+        }
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     backdrop.setVisible(false);
 
     // Once the program holds the key again, the texts name it.
@@ -304,6 +346,65 @@ TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFi
     clickAt(write->mapToGlobal(write->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return writes == 1; }, 5000));
     EXPECT_FALSE(panel->isActiveWindow());
+    backdrop.setVisible(false);
+}
+
+TEST_F(PanelsX11Test, TheBackdropKeepsNoScreenSizedPictureAndShowsTheThemeAndTheClock)
+{
+    startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}), QStringLiteral("Write the summary"));
+    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
+    backdrop.setVisible(true);
+    ASSERT_FALSE(backdrop.windows().isEmpty());
+    auto *panel = qobject_cast<BackdropPanel *>(backdrop.windows().first().data());
+    ASSERT_NE(panel, nullptr);
+    BackdropView *view = panel->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window(), 5000));
+    screenshots::settle();
+
+    // No window of the program holds a picture as large as the screen; the column's own
+    // picture is only as large as the column.
+    const QSize screen = panel->screen()->size();
+    ASSERT_EQ(panel->size(), screen);
+    for (QWidget *w : QApplication::topLevelWidgets() + QList<QWidget *>{view->window()})
+        EXPECT_LT(windowPicture::pixels(*w), qint64(screen.width()) * screen.height())
+            << w->metaObject()->className() << " " << w->objectName().toStdString();
+    EXPECT_GT(windowPicture::pixels(*view->window()), 0);
+    EXPECT_LE(windowPicture::pixels(*view->window()), qint64(view->width()) * view->height());
+
+    const QRect column(view->mapToGlobal(QPoint(0, 0)) - panel->mapToGlobal(QPoint(0, 0)), view->size());
+    ASSERT_TRUE(QRect(QPoint(0, 0), screen).contains(column));
+    AnalogClock *face = view->clock();
+    const QPoint clockCentre = face->mapTo(view, face->rect().center());
+    const QPoint columnCorner(2, 2);
+    for (const ColorTheme theme : {ColorTheme::dusk, ColorTheme::dawn}) {
+        screenshots::applyLook(AppLanguage::english, theme);
+        // The column follows the theme like every window (its quote takes the palette's ink).
+        EXPECT_EQ(view->quote()->palette().color(QPalette::WindowText).name().toStdString(),
+                  QApplication::palette().color(QPalette::WindowText).name().toStdString());
+        const QImage shown = shownOnServer(panel);
+        ASSERT_EQ(shown.size(), screen);
+        const QImage background = themeBackground(screen, theme);
+        // Outside the column, the theme's background, corners and edges alike.
+        for (const QPoint at : {QPoint(3, 3), QPoint(screen.width() - 4, 3), QPoint(3, screen.height() - 4),
+                                QPoint(screen.width() - 4, screen.height() - 4), QPoint(column.left() - 6, column.center().y()),
+                                QPoint(column.center().x(), column.bottom() + 6)})
+            EXPECT_TRUE(near(shown.pixel(at), background.pixel(at)))
+                << colorTheme::rawValue(theme).toStdString() << " at " << at.x() << "," << at.y() << ": "
+                << std::hex << shown.pixel(at) << " against " << background.pixel(at);
+        // Inside the column where nothing stands, the same background without a seam.
+        const QPoint inside = column.topLeft() + columnCorner;
+        EXPECT_TRUE(near(shown.pixel(inside), background.pixel(inside)))
+            << colorTheme::rawValue(theme).toStdString() << std::hex << " " << shown.pixel(inside) << " against "
+            << background.pixel(inside);
+        // The clock where the column paints it: the face, not the background.
+        const QImage painted = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint onScreen = column.topLeft() + clockCentre;
+        EXPECT_TRUE(near(shown.pixel(onScreen), painted.pixel(clockCentre)))
+            << std::hex << shown.pixel(onScreen) << " against " << painted.pixel(clockCentre);
+        EXPECT_FALSE(near(shown.pixel(onScreen), background.pixel(onScreen)));
+    }
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     backdrop.setVisible(false);
 }
 

@@ -69,6 +69,7 @@ public:
     }
     void markFloating(QWidget *) override { ++floatingMarks; }
     void markBackdrop(QWidget *) override { ++backdropMarks; }
+    bool keepBackground(QWidget *, const std::function<void(QPainter &)> &) override { return false; }
     bool hasCompositor() const override { return compositor; }
 };
 
