@@ -11,11 +11,11 @@
 #include <QList>
 #include <QRawFont>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fontconfig/fontconfig.h>
 #include <future>
 #include <mutex>
-#include <array>
-#include <cmath>
 #include <optional>
 
 namespace {

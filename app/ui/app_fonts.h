@@ -19,11 +19,11 @@ public:
     // $SORVANEL_FONT_DIR when set, else "Fonts" beside the binary, else the installed fonts.
     static QString defaultDirectory();
 
-    // Registers every "*.ttf" of the folder for this process only, replacing what an
-    // earlier call registered. Failures are quiet. Returns how many faces are usable.
     // Starts reading the system's font configuration on a helper thread, so that it is ready
     // when the first font is registered or drawn; call before the toolkit starts.
     static void readSystemFontsAhead();
+    // Registers every "*.ttf" of the folder for this process only, replacing what an
+    // earlier call registered. Failures are quiet. Returns how many faces are usable.
     static int registerFonts(const QString &directory);
     static int registerFonts() { return registerFonts(defaultDirectory()); }
 

@@ -9,8 +9,8 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QTest>
 #include <QSet>
+#include <QTest>
 
 namespace {
 
