@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -246,9 +247,23 @@ void ProgramFixture::clickAt(QPoint p, int button) const
 
 bool ProgramFixture::click(const Match &m, int ms) const
 {
-    const std::optional<UiNode> n = waitFor(m, ms);
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<UiNode> n = waitFor(m, ms);
     if (!n)
         return false;
+    // A page that has just come up may still be placing its widgets: the click goes where
+    // the widget is seen twice in a row, so it never lands where the widget was a moment ago.
+    for (;;) {
+        QTest::qWait(40);
+        const std::optional<UiNode> again = find(m);
+        if (again && again->rect == n->rect)
+            break;
+        if (clock.elapsed() > ms)
+            return false;
+        if (again)
+            n = again;
+    }
     clickAt(n->center());
     return true;
 }
