@@ -1,12 +1,14 @@
 #include "app/app_delegate.h"
 #include "app/start_report.h"
 #include "app/ui/app_fonts.h"
+#include "app/ui/app_style.h"
 #include "app/ui/qt_translations.h"
 #include "app/ui_probe.h"
 #include "app/wayland_notice.h"
 #include "platform/backends.h"
 #include "platform/linux/display_session.h"
 #include "platform/linux/install_layout.h"
+#include "platform/linux/session_bus_ahead.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -53,6 +55,9 @@ int main(int argc, char **argv)
     AppFonts::readSystemFontsAhead();
 
     QApplication app(argc, argv);
+    // The menu bar's first question to the session bus is asked while the bus opens here.
+    const platform::SessionBusAhead sessionBus;
+    QApplication::setStyle(new AppStyle);
     // The painter hands every fill taller than a few dozen rows to the global thread pool,
     // one task per 64 rows, and waits for them. A session repaints a few small places a
     // second, where waking a thread per core cost more than the painting; one helper keeps

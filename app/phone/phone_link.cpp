@@ -32,11 +32,8 @@ PhoneLink::PhoneLink(JSONStore &store, Log log, QObject *parent) : PhoneLink(sto
 
 PhoneLink::PhoneLink(JSONStore &store, Log log, Options options, QObject *parent)
     : QObject(parent), store_(store), log_(std::move(log)), options_(std::move(options)),
-      network_(new QNetworkAccessManager(this)), answerWatch_(new QTimer(this)),
-      repeatedLines_(new RepeatedLines(log_, options_.timing.repeatedLogWindow, this))
+      answerWatch_(new QTimer(this)), repeatedLines_(new RepeatedLines(log_, options_.timing.repeatedLogWindow, this))
 {
-    // The relay protocol has no use for a redirect, and one could send the topics anywhere.
-    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     answerWatch_->setSingleShot(true);
     connect(answerWatch_, &QTimer::timeout, this, [this] {
         if (lockState_ != LockState::sending)
@@ -61,6 +58,17 @@ PhoneLink::~PhoneLink()
     qDeleteAll(findChildren<RelayPublisher *>(Qt::FindDirectChildrenOnly));
     qDeleteAll(findChildren<RelayListener *>(Qt::FindDirectChildrenOnly));
     delete network_;
+}
+
+QNetworkAccessManager &PhoneLink::network()
+{
+    // Made for the first request: a program with no phone paired never needs one.
+    if (!network_) {
+        network_ = new QNetworkAccessManager(this);
+        // The relay protocol has no use for a redirect, and one could send the topics anywhere.
+        network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return *network_;
 }
 
 // --- relay address ---------------------------------------------------------------------
@@ -322,7 +330,7 @@ void PhoneLink::startListening()
     // Each listener carries the token of the pairing it was started for; a line from a
     // replaced one is dropped even if it was already on its way.
     const quint64 token = ++listenerToken_;
-    listener_ = new RelayListener(*network_, *options_.relay, saved_->pairing.statusTopic(), saved_->lastMessageID,
+    listener_ = new RelayListener(network(), *options_.relay, saved_->pairing.statusTopic(), saved_->lastMessageID,
                                   plan, *options_.clock,
                                   [this, token](const RelayListener::Message &m) { return receive(token, m.text, m.id); },
                                   this);
@@ -484,7 +492,7 @@ void PhoneLink::send(const PhoneCommand &command, Instant deadline)
     plan.retryWait = options_.timing.commandRetry;
     plan.requestTimeout = options_.timing.requestTimeout;
     plan.deliveredLine = QStringLiteral("phone command sent");
-    sender_ = new RelayPublisher(*network_, commandTopicURL(), *body, plan, *options_.clock, log_, this);
+    sender_ = new RelayPublisher(network(), commandTopicURL(), *body, plan, *options_.clock, log_, this);
     sender_->start();
 }
 
@@ -513,6 +521,6 @@ void PhoneLink::sendThought(const PhoneThought &thought)
         if (lines)
             lines->write(line, QStringLiteral("%1 more thoughts not sent"));
     };
-    auto *task = new RelayPublisher(*network_, commandTopicURL(), *body, plan, *options_.clock, log, this);
+    auto *task = new RelayPublisher(network(), commandTopicURL(), *body, plan, *options_.clock, log, this);
     task->start();
 }

@@ -152,9 +152,10 @@ private:
     qint64 sequenceNumber() const;
     std::optional<QByteArray> sealedBody(const QByteArray &message) const;
     QUrl commandTopicURL() const;
+    QNetworkAccessManager &network();
 
     Options options_;
-    QNetworkAccessManager *network_;
+    QNetworkAccessManager *network_ = nullptr;
     PairingState pairingState_ = PairingState::notPaired;
     LockState lockState_ = LockState::idle;
     std::optional<Saved> saved_;

@@ -4,6 +4,7 @@
 #include "app/ui/theme.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPainter>
 #include <cmath>
 
@@ -21,7 +22,12 @@ QSize AppMark::sizeHint() const
 
 const QImage &AppMark::image()
 {
-    static const QImage picture(QCoreApplication::applicationDirPath() + QStringLiteral("/AppMark.png"));
+    // Read only when it is there, and as what it is: asked for a missing file of no named
+    // format, the toolkit loads every image format it has in search of a reader.
+    static const QImage picture = [] {
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/AppMark.png");
+        return QFileInfo::exists(path) ? QImage(path, "PNG") : QImage();
+    }();
     return picture;
 }
 

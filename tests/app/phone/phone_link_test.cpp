@@ -161,6 +161,8 @@ TEST_F(PhoneLinkTest, WithoutAFileNothingIsPairedAndNothingListens)
     ASSERT_EQ(relay.requests().size(), 1);
     EXPECT_EQ(relay.requests().first().path, "/marker");
     EXPECT_TRUE(log.isEmpty());
+    // Nor is anything made to talk to the network with.
+    EXPECT_TRUE(link->findChildren<QNetworkAccessManager *>().isEmpty());
 }
 
 TEST_F(PhoneLinkTest, PairingWithHelloThenTheFirstThoughtsGoOut)
