@@ -4,6 +4,9 @@
 //   BM_RunningApplications  running() over 50 client windows (goal: under 2 ms)
 //   BM_ActivationNotice     from an activation request to the workspace's notice
 //                           (goal: median under 5 ms; see the median_ms counter)
+//   BM_CreateWorkspace      the program's main thread in making the workspace, with its
+//                           connection opened on the spot (/0) or ahead while the rest of
+//                           the start ran (/1)
 #include "platform/x11/x11_workspace.h"
 
 #include <QCoreApplication>
@@ -16,8 +19,10 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -144,6 +149,22 @@ void BM_ActivationNotice(benchmark::State &state)
     xcb_disconnect(c);
 }
 BENCHMARK(BM_ActivationNotice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_CreateWorkspace(benchmark::State &state)
+{
+    const bool ahead = state.range(0) != 0;
+    for (auto _ : state) {
+        if (ahead) {
+            state.PauseTiming();
+            platform::X11Workspace::connectAhead();
+            // The rest of the start, which takes far longer than this, runs meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(platform::X11Workspace::create());
+    }
+}
+BENCHMARK(BM_CreateWorkspace)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

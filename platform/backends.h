@@ -31,8 +31,9 @@ std::unique_ptr<PanelWindows> createPanelWindows();
 std::unique_ptr<MotionSetting> createMotionSetting();
 
 // Starts, on helper threads, what the first of these backends would otherwise wait for while
-// the program starts: the installed applications the workspace tells windows apart by, and
-// the keyboard the hot key is found on. Call once, before the toolkit starts.
+// the program starts: the installed applications the workspace tells windows apart by, the
+// workspace's connection to the display, and the keyboard the hot key is found on. Call once,
+// before the toolkit starts.
 void prepareAhead();
 
 } // namespace platform

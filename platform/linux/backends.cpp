@@ -62,6 +62,7 @@ void prepareAhead()
 {
     DesktopLauncher::prefetch();
     X11HotKey::lookUpAhead();
+    X11Workspace::connectAhead();
 }
 
 } // namespace platform

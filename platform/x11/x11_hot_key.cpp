@@ -1,11 +1,10 @@
 #include "platform/x11/x11_hot_key.h"
 
+#include "platform/x11/made_ahead.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QSocketNotifier>
-#include <future>
 #include <iterator>
-#include <mutex>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -104,36 +103,19 @@ KeyLookup lookUp(const QByteArray &display)
     return found;
 }
 
-// A lookup started ahead, taken by the first hot key made for the same display.
-struct LookupAhead {
-    std::mutex mutex;
-    std::future<KeyLookup> lookup;
-    QByteArray display;
-
-    ~LookupAhead()
+// A lookup nobody took: its connection closes with the program.
+struct ReleaseLookup {
+    void operator()(KeyLookup &found) const
     {
-        // Never taken: the connection closes with the program.
-        if (lookup.valid())
-            if (const KeyLookup unused = lookup.get(); unused.c)
-                xcb_disconnect(unused.c);
+        if (found.c)
+            xcb_disconnect(found.c);
     }
 };
 
-LookupAhead &lookupAhead()
+MadeAhead<KeyLookup, ReleaseLookup> &lookupAhead()
 {
-    static LookupAhead ahead;
+    static MadeAhead<KeyLookup, ReleaseLookup> ahead;
     return ahead;
-}
-
-KeyLookup takeLookup(const QByteArray &display)
-{
-    {
-        LookupAhead &ahead = lookupAhead();
-        const std::lock_guard lock(ahead.mutex);
-        if (ahead.lookup.valid() && ahead.display == display)
-            return ahead.lookup.get();
-    }
-    return lookUp(display);
 }
 
 } // namespace
@@ -220,14 +202,7 @@ X11HotKey::~X11HotKey() = default;
 
 void X11HotKey::lookUpAhead(const QByteArray &display)
 {
-    if (display.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
-    LookupAhead &ahead = lookupAhead();
-    const std::lock_guard lock(ahead.mutex);
-    if (ahead.lookup.valid())
-        return;
-    ahead.display = display;
-    ahead.lookup = std::async(std::launch::async, [display] { return lookUp(display); });
+    lookupAhead().start(display, lookUp);
 }
 
 std::unique_ptr<X11HotKey> X11HotKey::create(const QByteArray &display)
@@ -237,7 +212,7 @@ std::unique_ptr<X11HotKey> X11HotKey::create(const QByteArray &display)
     std::unique_ptr<X11HotKey> key(new X11HotKey());
     key->d = std::make_unique<Private>();
     key->d->q = key.get();
-    if (!key->d->init(takeLookup(display)))
+    if (!key->d->init(lookupAhead().take(display, lookUp)))
         return nullptr;
     return key;
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_identity.h"
 #include "platform/linux/desktop_launcher.h"
+#include "platform/x11/made_ahead.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QDir>
@@ -127,13 +128,96 @@ QString executableOf(qint32 pid)
     return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
 }
 
+// The display's connection with the names the workspace needs of the server: the part of
+// its start that waits on the server most, and needs nothing of the toolkit.
+struct Connection {
+    // None when the display could not be opened.
+    xcb_connection_t *c = nullptr;
+    int screen = 0;
+    xcb_ewmh_connection_t ewmh{};
+    Atoms atoms;
+    // The server's X-Resource extension is recent enough to say which process owns a window.
+    bool serverKnowsOwners = false;
+};
+
+// What the connection is closed with when nobody took it.
+struct ReleaseConnection {
+    void operator()(Connection &conn) const
+    {
+        if (!conn.c)
+            return;
+        xcb_ewmh_connection_wipe(&conn.ewmh);
+        xcb_disconnect(conn.c);
+        conn.c = nullptr;
+    }
+};
+
+// The names the workspace reads besides the window manager's own.
+constexpr std::pair<xcb_atom_t Atoms::*, const char *> atomNames[] = {
+    {&Atoms::wmState, "WM_STATE"},
+    {&Atoms::wmChangeState, "WM_CHANGE_STATE"},
+    {&Atoms::wmClientLeader, "WM_CLIENT_LEADER"},
+    {&Atoms::gtkApplicationID, "_GTK_APPLICATION_ID"},
+    {&Atoms::kdeDesktopFile, "_KDE_NET_WM_DESKTOP_FILE"},
+    {&Atoms::utf8String, "UTF8_STRING"},
+    {&Atoms::startupID, "_NET_STARTUP_ID"},
+};
+
+bool serverKnowsOwners(xcb_connection_t *c)
+{
+    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_res_id);
+    if (!ext || !ext->present)
+        return false;
+    const XcbReply<xcb_res_query_version_reply_t> v(
+        xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
+    return v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
+}
+
+// Opens the display (empty: $DISPLAY); no connection when it cannot be opened or its window
+// manager's names cannot be read. Asks the server about window owners only when told to.
+Connection openConnection(const QByteArray &display, bool askOwners)
+{
+    Connection conn;
+    xcb_connection_t *c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &conn.screen);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return conn;
+    }
+    // Every name is asked for before the first answer is read: one wait on the server, not
+    // one a name.
+    xcb_intern_atom_cookie_t *ewmhCookies = xcb_ewmh_init_atoms(c, &conn.ewmh);
+    xcb_intern_atom_cookie_t cookies[std::size(atomNames)];
+    for (std::size_t i = 0; i < std::size(atomNames); ++i)
+        cookies[i] = xcb_intern_atom(c, 0, uint16_t(qstrlen(atomNames[i].second)), atomNames[i].second);
+    if (askOwners)
+        xcb_prefetch_extension_data(c, &xcb_res_id);
+    // A failed answer wipes the window manager's names itself.
+    if (!xcb_ewmh_init_atoms_replies(&conn.ewmh, ewmhCookies, nullptr)) {
+        xcb_disconnect(c);
+        return conn;
+    }
+    for (std::size_t i = 0; i < std::size(atomNames); ++i) {
+        const XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        conn.atoms.*atomNames[i].first = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    conn.serverKnowsOwners = askOwners && serverKnowsOwners(c);
+    conn.c = c;
+    return conn;
+}
+
+MadeAhead<Connection, ReleaseConnection> &connectionAhead()
+{
+    static MadeAhead<Connection, ReleaseConnection> ahead;
+    return ahead;
+}
+
 } // namespace
 
 struct X11Workspace::Private {
     X11Workspace *q = nullptr;
     xcb_connection_t *c = nullptr;
     xcb_ewmh_connection_t ewmh{};
-    bool ewmhReady = false;
     int screen = 0;
     xcb_window_t root = 0;
     Atoms atoms;
@@ -165,46 +249,26 @@ struct X11Workspace::Private {
 
     ~Private()
     {
-        if (ewmhReady)
+        if (c) {
             xcb_ewmh_connection_wipe(&ewmh);
-        if (c)
             xcb_disconnect(c);
-    }
-
-    xcb_atom_t intern(const char *name)
-    {
-        const XcbReply<xcb_intern_atom_reply_t> r(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
-        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        }
     }
 
     bool init(const X11Workspace::Options &options)
     {
-        c = xcb_connect(options.display.isEmpty() ? nullptr : options.display.constData(), &screen);
-        if (!c || xcb_connection_has_error(c))
+        Connection conn = connectionAhead().take(options.display, [&](const QByteArray &display) {
+            return openConnection(display, options.verifyPidWithServer);
+        });
+        if (!conn.c)
             return false;
-        xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &ewmh);
-        if (!xcb_ewmh_init_atoms_replies(&ewmh, cookies, nullptr))
-            return false;
-        ewmhReady = true;
+        c = conn.c;
+        ewmh = conn.ewmh;
+        screen = conn.screen;
         root = ewmh.screens[screen]->root;
-        atoms.wmState = intern("WM_STATE");
-        atoms.wmChangeState = intern("WM_CHANGE_STATE");
-        atoms.wmClientLeader = intern("WM_CLIENT_LEADER");
-        atoms.gtkApplicationID = intern("_GTK_APPLICATION_ID");
-        atoms.kdeDesktopFile = intern("_KDE_NET_WM_DESKTOP_FILE");
-        atoms.utf8String = intern("UTF8_STRING");
-        atoms.startupID = intern("_NET_STARTUP_ID");
+        atoms = conn.atoms;
+        useRes = options.verifyPidWithServer && conn.serverKnowsOwners;
         hostName = localHostName();
-
-        if (options.verifyPidWithServer) {
-            const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_res_id);
-            if (ext && ext->present) {
-                const XcbReply<xcb_res_query_version_reply_t> v(
-                    xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
-                useRes = v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
-            }
-        }
 
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
@@ -748,6 +812,11 @@ struct X11Workspace::Private {
 X11Workspace::X11Workspace() = default;
 
 X11Workspace::~X11Workspace() = default;
+
+void X11Workspace::connectAhead(const QByteArray &display)
+{
+    connectionAhead().start(display, [](const QByteArray &d) { return openConnection(d, true); });
+}
 
 std::unique_ptr<X11Workspace> X11Workspace::create()
 {

@@ -32,6 +32,10 @@ public:
     // Nothing when the display cannot be opened.
     static std::unique_ptr<X11Workspace> create(const Options &options);
     static std::unique_ptr<X11Workspace> create();
+    // Opens the display and learns what the workspace needs of the server on a helper thread,
+    // while the program starts; the first workspace made for that display takes the connection
+    // and starts listening on it itself.
+    static void connectAhead(const QByteArray &display = {});
     ~X11Workspace() override;
 
     using Workspace::runningApplications;

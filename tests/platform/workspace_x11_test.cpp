@@ -9,10 +9,37 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
 namespace {
+
+// Counts the connections the X server has from this process, on a connection of its own that
+// stays open, so a closing one of its own never blurs the count.
+class ConnectionCounter {
+public:
+    ConnectionCounter() : c_(xcb_connect(nullptr, nullptr)) {}
+    ~ConnectionCounter() { xcb_disconnect(c_); }
+
+    int count()
+    {
+        const xcb_res_client_id_spec_t spec{XCB_NONE, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        auto *r = xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &spec), nullptr);
+        int n = 0;
+        for (auto it = r ? xcb_res_query_client_ids_ids_iterator(r) : xcb_res_client_id_value_iterator_t{}; it.rem;
+             xcb_res_client_id_value_next(&it)) {
+            if (xcb_res_client_id_value_value_length(it.data) >= 1
+                && qint64(*xcb_res_client_id_value_value(it.data)) == QCoreApplication::applicationPid())
+                ++n;
+        }
+        free(r);
+        return n;
+    }
+
+private:
+    xcb_connection_t *c_;
+};
 
 class X11WorkspaceTest : public ::testing::Test {
 protected:
@@ -292,6 +319,75 @@ TEST_F(X11WorkspaceTest, SplashFirstIsAnnouncedAgainWhenItsRegularWindowComes)
     workspace_->sync();
     QCoreApplication::processEvents();
     EXPECT_EQ(launched.count(), 2);
+}
+
+// A workspace made after its connection was opened ahead listens on that connection, opening
+// none of its own, and names, hides and brings forward applications as one made without.
+TEST_F(X11WorkspaceTest, ConnectedAheadWorksAsConnectedOnTheSpot)
+{
+    Probe probe;
+    ConnectionCounter connections;
+    // Named only by its GTK id and owned by the process the server knows, not the one it claims.
+    X11Client client({"--class", "Plain", "--gtk-id", "org.example.Writer", "--claim-pid", "1", "--windows", "2"});
+    ASSERT_TRUE(client.isReady());
+    ASSERT_TRUE(eventually([&] {
+        return std::all_of(client.windows().begin(), client.windows().end(),
+                           [&](xcb_window_t w) { return probe.wmState(w) == XCB_ICCCM_WM_STATE_NORMAL; });
+    }));
+    const struct {
+        const char *label;
+        bool ahead;
+    } ways[] = {{"connected on the spot", false}, {"connected ahead", true}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.label);
+        workspace_.reset();
+        const int before = connections.count();
+        if (way.ahead) {
+            platform::X11Workspace::connectAhead();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return connections.count() == before + 1; }, 5000));
+        }
+        workspace_ = makeWorkspace({});
+        ASSERT_TRUE(workspace_);
+        EXPECT_EQ(connections.count(), before + 1);
+
+        ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()).has_value(); }));
+        EXPECT_EQ(appWithPid(client.pid())->bundleID, QStringLiteral("org.example.Writer"));
+
+        ASSERT_TRUE(workspace_->activate(*appWithPid(client.pid())));
+        ASSERT_TRUE(eventually([&] {
+            const auto f = workspace_->frontmostApplication();
+            return f && f->pid == client.pid();
+        }));
+        EXPECT_TRUE(client.windows().contains(probe.activeWindow()));
+
+        EXPECT_TRUE(workspace_->hide(*appWithPid(client.pid())));
+        ASSERT_TRUE(eventually([&] { return appWithPid(client.pid())->isHidden; }));
+        for (xcb_window_t w : client.windows())
+            EXPECT_EQ(probe.wmState(w), uint32_t(XCB_ICCCM_WM_STATE_ICONIC));
+        EXPECT_TRUE(workspace_->unhide(*appWithPid(client.pid())));
+        for (xcb_window_t w : client.windows())
+            EXPECT_TRUE(eventually([&] { return probe.wmState(w) == XCB_ICCCM_WM_STATE_NORMAL; })) << w;
+    }
+}
+
+// What was opened ahead for one display is no use to a workspace of another: that one opens
+// its own, and what was opened ahead waits for a workspace of its own display.
+TEST_F(X11WorkspaceTest, ConnectedAheadOnlyForTheSameDisplay)
+{
+    const QByteArray here = qgetenv("DISPLAY");
+    const QByteArray nowhere = ":31999";
+    const auto on = [this](const QByteArray &display) {
+        platform::X11Workspace::Options options;
+        options.display = display;
+        return makeWorkspace(options);
+    };
+    platform::X11Workspace::connectAhead(nowhere);
+    EXPECT_TRUE(on(here));
+    EXPECT_FALSE(on(nowhere));
+
+    platform::X11Workspace::connectAhead(here);
+    EXPECT_FALSE(on(nowhere));
+    EXPECT_TRUE(on(here));
 }
 
 TEST_F(X11WorkspaceTest, RequestsForUnknownAppsFail)
