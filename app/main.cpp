@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
@@ -48,6 +49,10 @@ int main(int argc, char **argv)
     if (display.qtPlatform)
         qputenv("QT_QPA_PLATFORM", *display.qtPlatform);
 
+    // The toolkit takes the first thread that asks it anything for the main thread. Asked
+    // here, before any helper starts, that is this one: had a helper reading the installed
+    // applications asked first, events and timers meant for the main thread went astray.
+    QThread::currentThread();
     // The installed applications and the hot key's keyboard are read on helper threads while
     // the toolkit starts.
     platform::prepareAhead();

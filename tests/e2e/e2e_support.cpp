@@ -125,6 +125,9 @@ void ProgramFixture::SetUp()
 
 void ProgramFixture::TearDown()
 {
+    // The toolkit must take the program's own main thread for its main thread, not one of
+    // the helpers the start runs beside it; it says so when it does not.
+    EXPECT_FALSE(output().contains(QStringLiteral("not created in the main() thread"))) << output().toStdString();
     // The program, its relaunches and their guards, whatever state the test left.
     for (qint64 pid : processesWith({QStringLiteral("--lock"), lockPath}))
         ::kill(pid_t(pid), SIGKILL);
