@@ -53,8 +53,9 @@ int main(int argc, char **argv)
     // here, before any helper starts, that is this one: had a helper reading the installed
     // applications asked first, events and timers meant for the main thread went astray.
     QThread::currentThread();
-    // The installed applications and the hot key's keyboard are read on helper threads while
-    // the toolkit starts.
+    // What the first backends need of the desktop (the installed applications, the
+    // workspace's connection, the hot key's keyboard) is read on helper threads while the
+    // toolkit starts.
     platform::prepareAhead();
     // So is the system's font list, which the first text needs.
     AppFonts::readSystemFontsAhead();

@@ -24,8 +24,8 @@ public:
 
     int count()
     {
-        const xcb_res_client_id_spec_t spec{XCB_NONE, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        auto *r = xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &spec), nullptr);
+        const xcb_res_client_id_spec_t everyClient{XCB_NONE, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        auto *r = xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &everyClient), nullptr);
         int n = 0;
         for (auto it = r ? xcb_res_query_client_ids_ids_iterator(r) : xcb_res_client_id_value_iterator_t{}; it.rem;
              xcb_res_client_id_value_next(&it)) {
