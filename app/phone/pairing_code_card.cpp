@@ -1,7 +1,7 @@
 #include "app/phone/pairing_code_card.h"
 
 #include "app/phone/phone_link.h"
-#include "app/phone/qr_code.h"
+#include "app/phone/phone_net.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/quiet_link_style.h"
@@ -70,7 +70,9 @@ void PairingCodeCard::refresh()
     // Without a relay no phone could ever answer: the card says so in place of the code.
     const bool relay = link_.hasRelay();
     const std::optional<QString> uri = relay ? link_.pairingURI() : std::nullopt;
-    const std::optional<QImage> image = uri ? QRCode::image(*uri, QRPlate::pictureSize) : std::nullopt;
+    // The link's own module draws the code; a link that began pairing has loaded it.
+    const PhoneNet *net = uri ? PhoneNet::shared() : nullptr;
+    const std::optional<QImage> image = net ? net->qrImage(*uri, QRPlate::pictureSize) : std::nullopt;
     plate_->setImage(image);
     plate_->setVisible(image.has_value());
 

@@ -1,7 +1,6 @@
 #include "app/phone/phone_link.h"
 
-#include "app/phone/relay_listener.h"
-#include "app/phone/relay_publisher.h"
+#include "app/phone/phone_net.h"
 #include "app/phone/repeated_lines.h"
 #include "app/ui/app_strings.h"
 #include "core/json_support.h"
@@ -9,10 +8,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QTimer>
+#include <arpa/inet.h>
 
 namespace {
 
@@ -22,8 +20,18 @@ bool isLoopback(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    // The address forms the URL parser leaves: dotted IPv4, IPv6 without brackets.
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    static constexpr unsigned char kLoopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static constexpr unsigned char kMapped4[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    // An IPv4 loopback address written as IPv6 is one too.
+    return memcmp(v6.s6_addr, kLoopback6, 16) == 0 || (memcmp(v6.s6_addr, kMapped4, 12) == 0 && v6.s6_addr[12] == 127);
 }
 
 } // namespace
@@ -55,19 +63,23 @@ PhoneLink::~PhoneLink()
     if (cursorDirty_)
         persist();
     // The tasks abort their requests, which the network manager still has to be alive for.
-    qDeleteAll(findChildren<RelayPublisher *>(Qt::FindDirectChildrenOnly));
-    qDeleteAll(findChildren<RelayListener *>(Qt::FindDirectChildrenOnly));
+    // Without a network manager there never was a task.
+    if (network_)
+        net().deleteRelayTasks(this);
     delete network_;
 }
 
-QNetworkAccessManager &PhoneLink::network()
+const PhoneNet &PhoneLink::net() const
+{
+    // Only asked for once relayUsable() said the module is there.
+    return *PhoneNet::shared();
+}
+
+QObject &PhoneLink::network()
 {
     // Made for the first request: a program with no phone paired never needs one.
-    if (!network_) {
-        network_ = new QNetworkAccessManager(this);
-        // The relay protocol has no use for a redirect, and one could send the topics anywhere.
-        network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
+    if (!network_)
+        network_ = net().makeNetwork(this);
     return *network_;
 }
 
@@ -126,12 +138,14 @@ QString PhoneLink::relayProblem() { return relayFromEnvironment().problem; }
 
 bool PhoneLink::relayUsable()
 {
-    if (options_.relay)
+    QString problem;
+    if (options_.relay && PhoneNet::shared(&problem))
         return true;
+    if (!options_.relay)
+        problem = options_.relayProblem.isEmpty() ? QStringLiteral("no usable relay") : options_.relayProblem;
     if (!relayProblemLogged_) {
         relayProblemLogged_ = true;
-        log_(QStringLiteral("phone link off: ")
-             + (options_.relayProblem.isEmpty() ? QStringLiteral("no usable relay") : options_.relayProblem));
+        log_(QStringLiteral("phone link off: ") + problem);
     }
     return false;
 }
@@ -254,7 +268,7 @@ void PhoneLink::beginPairing()
         setPairingState(PairingState::waitingForPhone);
         return;
     }
-    const std::optional<PhonePairing> pairing = PhonePairing::generate();
+    const std::optional<PhonePairing> pairing = net().generatePairing();
     if (!pairing) {
         log_(QStringLiteral("phone pairing not started: no random key"));
         return;
@@ -273,7 +287,7 @@ void PhoneLink::disconnect()
 {
     stopListening();
     if (sender_)
-        sender_->cancel();
+        net().cancelPublisher(sender_);
     answerWatch_->stop();
     saved_.reset();
     cursorDirty_ = false;
@@ -309,7 +323,7 @@ void PhoneLink::stopListening()
     if (!listener_)
         return;
     // Synchronous: a late line of the old stream can never reach the new pairing.
-    listener_->stop();
+    net().stopListener(listener_);
     listener_->deleteLater();
     listener_ = nullptr;
 }
@@ -317,7 +331,8 @@ void PhoneLink::stopListening()
 void PhoneLink::startListening()
 {
     stopListening();
-    if (!saved_ || !options_.relay)
+    // A pairing kept while no relay is set waits quietly; a missing module is logged.
+    if (!saved_ || !options_.relay || !relayUsable())
         return;
     RelayListener::Plan plan;
     plan.reconnectPause = options_.timing.reconnectPause;
@@ -330,11 +345,9 @@ void PhoneLink::startListening()
     // Each listener carries the token of the pairing it was started for; a line from a
     // replaced one is dropped even if it was already on its way.
     const quint64 token = ++listenerToken_;
-    listener_ = new RelayListener(network(), *options_.relay, saved_->pairing.statusTopic(), saved_->lastMessageID,
-                                  plan, *options_.clock,
-                                  [this, token](const RelayListener::Message &m) { return receive(token, m.text, m.id); },
-                                  this);
-    listener_->start();
+    listener_ = net().startListener(
+        network(), *options_.relay, saved_->pairing.statusTopic(), saved_->lastMessageID, plan, *options_.clock,
+        [this, token](const RelayListener::Message &m) { return receive(token, m.text, m.id); }, this);
 }
 
 bool PhoneLink::receive(quint64 token, const QString &text, const QString &messageID)
@@ -345,7 +358,7 @@ bool PhoneLink::receive(quint64 token, const QString &text, const QString &messa
     // Anyone who knows the topic can post to it, and the relay can deliver anything again:
     // what does not open, or was taken before, keeps the cursor in memory only, written
     // with the next real message or when the log window closes, not once per line.
-    const std::optional<QByteArray> plain = PhoneWire::open(text, saved_->pairing.key, PhoneWire::fromPhone);
+    const std::optional<QByteArray> plain = net().open(text, saved_->pairing.key, PhoneWire::fromPhone);
     if (!plain) {
         cursorDirty_ = true;
         noteIgnored();
@@ -425,9 +438,9 @@ qint64 PhoneLink::sequenceNumber() const
 
 std::optional<QByteArray> PhoneLink::sealedBody(const QByteArray &message) const
 {
-    if (!saved_)
+    if (!saved_ || !PhoneNet::shared())
         return std::nullopt;
-    const std::optional<QString> sealed = PhoneWire::seal(message, saved_->pairing.key, PhoneWire::toPhone);
+    const std::optional<QString> sealed = net().seal(message, saved_->pairing.key, PhoneWire::toPhone);
     if (!sealed)
         return std::nullopt;
     return sealed->toUtf8();
@@ -480,7 +493,7 @@ void PhoneLink::send(const PhoneCommand &command, Instant deadline)
     if (!body)
         return;
     if (sender_)
-        sender_->cancel();
+        net().cancelPublisher(sender_);
     if (body->size() > maxMessageBytes) {
         // The relay would keep it as an attachment and answer success; the phone would
         // never read it.
@@ -492,8 +505,7 @@ void PhoneLink::send(const PhoneCommand &command, Instant deadline)
     plan.retryWait = options_.timing.commandRetry;
     plan.requestTimeout = options_.timing.requestTimeout;
     plan.deliveredLine = QStringLiteral("phone command sent");
-    sender_ = new RelayPublisher(network(), commandTopicURL(), *body, plan, *options_.clock, log_, this);
-    sender_->start();
+    sender_ = net().startPublisher(network(), commandTopicURL(), *body, plan, *options_.clock, log_, this);
 }
 
 void PhoneLink::sendThought(const PhoneThought &thought)
@@ -521,6 +533,5 @@ void PhoneLink::sendThought(const PhoneThought &thought)
         if (lines)
             lines->write(line, QStringLiteral("%1 more thoughts not sent"));
     };
-    auto *task = new RelayPublisher(network(), commandTopicURL(), *body, plan, *options_.clock, log, this);
-    task->start();
+    net().startPublisher(network(), commandTopicURL(), *body, plan, *options_.clock, log, this);
 }

@@ -17,10 +17,8 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
+class PhoneNet;
 class QTimer;
-class RelayListener;
-class RelayPublisher;
 class RepeatedLines;
 
 // The link to the companion phone: the saved pairing, the lock commands of a session and
@@ -152,17 +150,19 @@ private:
     qint64 sequenceNumber() const;
     std::optional<QByteArray> sealedBody(const QByteArray &message) const;
     QUrl commandTopicURL() const;
-    QNetworkAccessManager &network();
+    // The module's parts; only once relayUsable() said it is there.
+    const PhoneNet &net() const;
+    QObject &network();
 
     Options options_;
-    QNetworkAccessManager *network_ = nullptr;
+    QObject *network_ = nullptr;
     PairingState pairingState_ = PairingState::notPaired;
     LockState lockState_ = LockState::idle;
     std::optional<Saved> saved_;
     std::optional<QUuid> currentSessionID_;
-    RelayListener *listener_ = nullptr;
+    QObject *listener_ = nullptr;
     quint64 listenerToken_ = 0;
-    QPointer<RelayPublisher> sender_;
+    QPointer<QObject> sender_;
     QTimer *answerWatch_;
     RepeatedLines *repeatedLines_;
     PhoneAnswerOrder answerOrder_;

@@ -10,6 +10,9 @@
 #ifndef SORVANEL_BIN_TO_DATA
 #define SORVANEL_BIN_TO_DATA "../share/sorvanel"
 #endif
+#ifndef SORVANEL_BIN_TO_LIB
+#define SORVANEL_BIN_TO_LIB "../lib/sorvanel"
+#endif
 
 namespace platform {
 
@@ -32,6 +35,13 @@ QString InstallLayout::fontsDirectory()
     const QString bin = QCoreApplication::applicationDirPath();
     return firstExisting(bin + QStringLiteral("/Fonts"),
                          QDir::cleanPath(bin + QStringLiteral("/" SORVANEL_BIN_TO_DATA "/fonts")));
+}
+
+QString InstallLayout::phoneNetModule()
+{
+    const QString bin = QCoreApplication::applicationDirPath();
+    return firstExisting(bin + QStringLiteral("/libsorvanel_phone_net.so"),
+                         QDir::cleanPath(bin + QStringLiteral("/" SORVANEL_BIN_TO_LIB "/libsorvanel_phone_net.so")));
 }
 
 } // namespace platform

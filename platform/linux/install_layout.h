@@ -5,10 +5,12 @@
 namespace platform {
 
 // Where the program's companions live: beside the binary in a build tree, or in the standard
-// folders of an installed prefix (libexec for the guard, share for the fonts).
+// folders of an installed prefix (libexec for the guard, share for the fonts, the library
+// folder for the phone link's module).
 struct InstallLayout {
     static QString guardProgram();
     static QString fontsDirectory();
+    static QString phoneNetModule();
 
     // The first of the two candidates that exists, else the first.
     static QString firstExisting(const QString &beside, const QString &installed);

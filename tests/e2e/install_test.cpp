@@ -1,11 +1,18 @@
 // The program as a desktop gets it: installed into a prefix, listed by its desktop entry,
-// and started from there, finding its guard and fonts in the installed folders.
+// and started from there, finding its guard, fonts and phone link module in the installed
+// folders.
+#include "core/json_store.h"
+#include "core/phone_pairing.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +47,15 @@ TEST(Install, PutsEveryFileInItsStandardPlaceAndTheInstalledProgramStarts)
     for (const char *path : {"bin/sorvanel", "libexec/sorvanel-guard", "share/applications/sorvanel.desktop",
                              "share/icons/hicolor/scalable/apps/sorvanel.svg", "share/metainfo/sorvanel.metainfo.xml"})
         EXPECT_TRUE(QFile::exists(root.filePath(QString::fromLatin1(path)))) << path;
+    // The phone link's module goes into the program's own folder among the libraries.
+    QString module;
+    for (QDirIterator it(prefix.path(), {QStringLiteral("libsorvanel_phone_net.so")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        module = it.next();
+    ASSERT_FALSE(module.isEmpty());
+    EXPECT_TRUE(root.relativeFilePath(module).startsWith(QStringLiteral("lib"))) << module.toStdString();
+    EXPECT_TRUE(module.endsWith(QStringLiteral("/sorvanel/libsorvanel_phone_net.so"))) << module.toStdString();
     const bool buildHasFonts = !QDir(QStringLiteral(SORVANEL_TEST_BIN_DIR "/Fonts")).entryList({QStringLiteral("*.ttf")}).isEmpty();
     const QString fonts = root.filePath(QStringLiteral("share/sorvanel/fonts"));
     if (buildHasFonts) {
@@ -63,8 +79,13 @@ TEST(Install, PutsEveryFileInItsStandardPlaceAndTheInstalledProgramStarts)
             << said.toStdString();
     }
 
-    // Started from the prefix, with nothing of the build tree beside it.
+    // Started from the prefix, with nothing of the build tree beside it, and a phone paired,
+    // so the link loads its module at once.
     QTemporaryDir home;
+    const PhonePairing pairing(QByteArray(16, 'i'), QByteArray(32, 'k'));
+    const QJsonObject paired{{QStringLiteral("pairing"), toJson(pairing)}, {QStringLiteral("isConfirmed"), true}};
+    JSONStore data(home.filePath(QStringLiteral("data/Sorvanel")));
+    ASSERT_TRUE(data.saveJson(paired, QStringLiteral("phone-link.json")));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -72,6 +93,8 @@ TEST(Install, PutsEveryFileInItsStandardPlaceAndTheInstalledProgramStarts)
     env.insert(QStringLiteral("SORVANEL_REPORT_READY"), QStringLiteral("now"));
     env.remove(QStringLiteral("SORVANEL_FONT_DIR"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // Nothing listens there: the link only retries.
+    env.insert(QStringLiteral("SORVANEL_RELAY_URL"), QStringLiteral("http://127.0.0.1:9"));
     program.setProcessEnvironment(env);
     program.start(root.filePath(QStringLiteral("bin/sorvanel")), {});
     ASSERT_TRUE(program.waitForStarted());
@@ -79,6 +102,11 @@ TEST(Install, PutsEveryFileInItsStandardPlaceAndTheInstalledProgramStarts)
     while (!said.contains("guard at") && program.waitForReadyRead(20'000))
         said += program.readAllStandardOutput();
     said += program.readAllStandardOutput();
+    const auto moduleLoaded = [&] {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFile::encodeName(module));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(moduleLoaded, 10'000)) << module.toStdString();
     program.terminate();
     if (!program.waitForFinished(10'000)) {
         program.kill();

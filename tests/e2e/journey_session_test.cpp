@@ -214,6 +214,14 @@ TEST_F(JourneySession, FirstLaunchOpensThePersianStartPageAndWritesNothingUntilA
     // Chips follow the reading order: the first one on the right.
     EXPECT_GT(language->rect.center().x(), work->rect.center().x());
 
+    // With no phone paired the phone link's module and the libraries only it needs are not
+    // loaded.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(programPid()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *library : {"libsorvanel_phone_net", "libcrypto", "libqrencode"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
+
     // A moment later the folder holds the lock, the socket a second start asks through and
     // the log, and no user data.
     QTest::qWait(1500);

@@ -2,6 +2,7 @@
 #include "app/phone/relay_listener.h"
 #include "app/ui/app_strings.h"
 #include "core/phone_wire.h"
+#include "platform/linux/install_layout.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/test_relay.h"
 
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <cmath>
+#include <dlfcn.h>
 
 namespace {
 
@@ -145,6 +148,8 @@ constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | Q
 
 TEST_F(PhoneLinkTest, WithoutAFileNothingIsPairedAndNothingListens)
 {
+    const bool moduleWasLoaded =
+        dlopen(QFile::encodeName(platform::InstallLayout::phoneNetModule()).constData(), RTLD_NOW | RTLD_NOLOAD);
     auto link = make();
     EXPECT_EQ(link->pairingState(), PhoneLink::PairingState::notPaired);
     EXPECT_EQ(link->lockState(), PhoneLink::LockState::idle);
@@ -161,8 +166,12 @@ TEST_F(PhoneLinkTest, WithoutAFileNothingIsPairedAndNothingListens)
     ASSERT_EQ(relay.requests().size(), 1);
     EXPECT_EQ(relay.requests().first().path, "/marker");
     EXPECT_TRUE(log.isEmpty());
-    // Nor is anything made to talk to the network with.
+    // Nor is anything made to talk to the network with, nor the link's module loaded
+    // (unless an earlier test in this process loaded it).
     EXPECT_TRUE(link->findChildren<QNetworkAccessManager *>().isEmpty());
+    if (!moduleWasLoaded)
+        EXPECT_EQ(dlopen(QFile::encodeName(platform::InstallLayout::phoneNetModule()).constData(), RTLD_NOW | RTLD_NOLOAD),
+                  nullptr);
 }
 
 TEST_F(PhoneLinkTest, PairingWithHelloThenTheFirstThoughtsGoOut)
@@ -788,6 +797,22 @@ TEST(PhoneRelayAddress, OnlyHttpsOrALocalRelayAndTheReasonForARefusal)
             // The reason never repeats the address, which may carry a password.
             EXPECT_FALSE(why.contains(QStringLiteral("pw")));
         }
+    }
+}
+
+TEST(PhoneRelayAddress, PlainHttpIsForTheHostsTheNetworkLibraryCallsLoopback)
+{
+    // The hosts as the URL parser leaves them, each judged as the network library would.
+    const char *const hosts[] = {"127.0.0.1",       "127.255.3.9",     "127.1",           "2130706433",
+                                 "[::1]",           "[0:0:0:0:0:0:0:1]", "[::ffff:127.0.0.1]", "[::ffff:10.0.0.1]",
+                                 "[::2]",           "[::]",            "10.0.0.1",        "128.0.0.1",
+                                 "0.0.0.0",         "126.255.255.255", "[fe80::1]",       "relay.example.org"};
+    for (const char *host : hosts) {
+        SCOPED_TRACE(host);
+        const QUrl url(QStringLiteral("http://%1:8080").arg(QLatin1String(host)));
+        const QHostAddress address(url.host());
+        const bool loopback = !address.isNull() && address.isLoopback();
+        EXPECT_EQ(PhoneLink::relayFromText(url.toString()).has_value(), loopback);
     }
 }
 
