@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <arpa/inet.h>
+#include <cstring>
 
 namespace {
 

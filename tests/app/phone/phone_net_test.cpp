@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <dlfcn.h>
+#include <qrencode.h>
 
 namespace {
 
@@ -53,13 +54,13 @@ TEST(PhoneNetModule, NoModuleOrAnotherVersionIsRefusedWithTheReason)
     EXPECT_EQ(PhoneNet::loadFrom(QStringLiteral("/nonexistent/libsorvanel_phone_net.so"), &problem), nullptr);
     EXPECT_TRUE(problem.contains(QStringLiteral("cannot be loaded"))) << problem.toStdString();
 
-    // A library without the entry point.
+    // A library without the entry point: a copy of the QR code library.
     problem.clear();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString stranger = dir.filePath(QStringLiteral("libstranger.so"));
     Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void *>(&dlopen), &info), 0);
+    ASSERT_NE(dladdr(reinterpret_cast<void *>(&QRcode_free), &info), 0);
     ASSERT_TRUE(QFile::copy(QFile::decodeName(info.dli_fname), stranger));
     EXPECT_EQ(PhoneNet::loadFrom(stranger, &problem), nullptr);
     EXPECT_TRUE(problem.contains(QStringLiteral("not of this version"))) << problem.toStdString();
