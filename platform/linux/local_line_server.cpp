@@ -33,14 +33,6 @@ std::optional<sockaddr_un> addressOf(const QByteArray &native)
     return address;
 }
 
-int closeKeepingErrno(int fd)
-{
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return -1;
-}
-
 } // namespace
 
 // One peer: its socket, what it sent that is not handled yet and what goes back to it.
@@ -236,7 +228,8 @@ bool LocalLineServer::listen(const QString &path)
             || ::chmod(made.constData(), S_IRUSR | S_IWUSR) != 0 || ::lstat(made.constData(), &st) != 0
             || ::listen(fd, kBacklog) != 0 || ::rename(made.constData(), native.constData()) != 0) {
             error = errno;
-            fd = closeKeepingErrno(fd);
+            ::close(fd);
+            fd = -1;
             ::unlink(made.constData());
         }
     }
