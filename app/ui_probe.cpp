@@ -1,6 +1,7 @@
 #include "app/ui_probe.h"
 
 #include "app/ui/segmented_bar.h"
+#include "platform/linux/local_line_server.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -11,8 +12,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -20,7 +19,7 @@
 
 namespace {
 
-// Requests longer than this are not ours; the connection is dropped.
+// Requests longer than this (with their line end) are not ours; the connection is dropped.
 constexpr qsizetype kMaxRequest = 256;
 
 QJsonObject rectOf(const QRect &logical, qreal ratio)
@@ -158,29 +157,14 @@ void UiProbe::startFromEnvironment(QObject *parent)
 
 bool UiProbe::listen(const QString &path)
 {
-    server_ = new QLocalServer(this);
-    // Only this user may look.
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(path);
-    if (!server_->listen(path))
-        return false;
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, socket, [socket] {
-                while (socket->canReadLine()) {
-                    const QByteArray request = socket->readLine().trimmed();
-                    if (request == "widgets")
-                        socket->write(describeWidgets() + '\n');
-                    else
-                        socket->write("{\"error\":\"unknown request\"}\n");
-                }
-                if (socket->bytesAvailable() > kMaxRequest)
-                    socket->abort();
-            });
-        }
-    });
-    return true;
+    // Only this user may look: the server's socket is the owner's alone.
+    server_ = new platform::LocalLineServer(kMaxRequest, [](platform::LocalLineServer::Peer &peer, const QByteArray &line) {
+        if (line.trimmed() == "widgets")
+            peer.send(describeWidgets() + '\n');
+        else
+            peer.send("{\"error\":\"unknown request\"}\n");
+    }, this);
+    return server_->listen(path);
 }
 
 QByteArray UiProbe::describeWidgets()

@@ -2,7 +2,9 @@
 
 #include <QObject>
 
-class QLocalServer;
+namespace platform {
+class LocalLineServer;
+}
 
 // Lets an end-to-end test see the program's windows the way a user does: on a local socket
 // named by SORVANEL_UI_PROBE, the request line "widgets" is answered with one line of JSON
@@ -21,5 +23,5 @@ public:
 private:
     explicit UiProbe(QObject *parent);
     bool listen(const QString &path);
-    QLocalServer *server_ = nullptr;
+    platform::LocalLineServer *server_ = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "platform/linux/reopen_channel.h"
 
+#include "platform/linux/local_line_server.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,35 +61,17 @@ QString ReopenChannel::socketPathFor(const QString &dataDirectory)
 
 ReopenChannel::ReopenChannel(const QString &socketPath, QObject *parent) : QObject(parent), path_(socketPath) {}
 
-ReopenChannel::~ReopenChannel()
-{
-    if (server_)
-        server_->close();
-}
+ReopenChannel::~ReopenChannel() = default;
 
 bool ReopenChannel::listen()
 {
     if (!server_) {
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(server_, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket *socket = server_->nextPendingConnection()) {
-                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                    // One short line is all a request is; anything else is dropped.
-                    if (socket->bytesAvailable() > kMaxLine) {
-                        socket->abort();
-                        return;
-                    }
-                    if (!socket->canReadLine())
-                        return;
-                    const QByteArray line = socket->readLine(kMaxLine + 1);
-                    socket->disconnectFromServer();
-                    if (const auto token = parseRequest(line))
-                        emit reopenRequested(*token);
-                });
-            }
-        });
+        // One short line is all a request is; anything longer is dropped.
+        server_ = new LocalLineServer(kMaxLine, [this](LocalLineServer::Peer &peer, const QByteArray &line) {
+            peer.close();
+            if (const auto token = parseRequest(line))
+                emit reopenRequested(*token);
+        }, this);
     }
     if (server_->isListening())
         return true;
@@ -106,7 +88,6 @@ bool ReopenChannel::listen()
         else
             log(QStringLiteral("something in the reopen socket's place cannot be set aside: ") + path_);
     }
-    QLocalServer::removeServer(path_);
     if (server_->listen(path_))
         return true;
     log(QStringLiteral("reopen socket cannot be made: ") + server_->errorString());
@@ -123,14 +104,7 @@ bool ReopenChannel::isListening() const { return server_ && server_->isListening
 
 bool ReopenChannel::ask(const QString &socketPath, const QByteArray &token, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath, QIODevice::WriteOnly);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(requestFor(token));
-    const bool sent = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    return sent;
+    return LocalLineServer::sendTo(socketPath, requestFor(token), timeoutMs);
 }
 
 } // namespace platform

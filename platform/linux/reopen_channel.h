@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-class QLocalServer;
-
 namespace platform {
+
+class LocalLineServer;
 
 // Starting the program again is how a user brings a running copy back. The running copy
 // listens on a socket in the user's runtime folder (the owner-only data folder where there
@@ -31,8 +31,9 @@ public:
     // $XDG_RUNTIME_DIR when that is a usable absolute folder, else in the data folder.
     static QString socketPathFor(const QString &dataDirectory);
 
-    // For a second start: true when the running copy received the request. `token` is the
-    // start-up id or activation token the desktop gave this start (may be empty).
+    // For a second start: true when the running copy received the request, that is, it is in
+    // the copy's socket. `token` is the start-up id or activation token the desktop gave this
+    // start (may be empty).
     static bool ask(const QString &socketPath, const QByteArray &token = {}, int timeoutMs = 1000);
 
     // The request line for `token`; a token that is not short printable ASCII is left out.
@@ -48,7 +49,7 @@ private:
     void log(const QString &line) const;
 
     QString path_;
-    QLocalServer *server_ = nullptr;
+    LocalLineServer *server_ = nullptr;
     std::function<void(const QString &)> logger_;
 };
 

@@ -1,15 +1,16 @@
 #include "platform/linux/reopen_channel.h"
 #include "platform/x11/x11_startup.h"
+#include "tests/support/local_sockets.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstring>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using platform::ReopenChannel;
@@ -86,14 +87,7 @@ TEST(ReopenChannel, ListensWhateverWasLeftInTheSocketsPlace)
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("s.sock"));
         if (left == Left::staleSocket) {
-            // Bound and closed without removing it, as a copy that died leaves it.
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const QByteArray native = QFile::encodeName(path);
-            std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-            ::close(fd);
+            ASSERT_TRUE(testsupport::leaveStaleSocket(path));
         } else if (left == Left::file) {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -120,6 +114,51 @@ TEST(ReopenChannel, ListensWhateverWasLeftInTheSocketsPlace)
             EXPECT_TRUE(logged.first().endsWith(aside.first())) << logged.first().toStdString();
         }
     }
+}
+
+// A second start with no copy to answer it goes on at once, whatever is left of the socket.
+TEST(ReopenChannel, AskingWhereNothingListensFailsAtOnce)
+{
+    for (const bool staleSocket : {false, true}) {
+        SCOPED_TRACE(staleSocket);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.sock"));
+        if (staleSocket)
+            ASSERT_TRUE(testsupport::leaveStaleSocket(path));
+        QElapsedTimer asked;
+        asked.start();
+        EXPECT_FALSE(ReopenChannel::ask(path, {}, 10000));
+        EXPECT_LT(asked.elapsed(), 5000);
+    }
+}
+
+// A copy that listens but never takes its callers, until its queue is full: the second
+// start waits for room no longer than it was told, and gets through once room is made.
+TEST(ReopenChannel, AskingACopyThatTakesNoCallersEndsWithItsTimeout)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.sock"));
+    const int listener = testsupport::boundSocket(path, 0);
+    ASSERT_GE(listener, 0);
+    // The one place in the queue is taken.
+    const int waiting = testsupport::connectedSocket(path);
+    ASSERT_GE(waiting, 0);
+
+    QElapsedTimer asked;
+    asked.start();
+    EXPECT_FALSE(ReopenChannel::ask(path, "t_TIME1", 200));
+    EXPECT_LT(asked.elapsed(), 5000);
+
+    auto late = std::async(std::launch::async, [&] { return ReopenChannel::ask(path, "t_TIME2", 10000); });
+    const int taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(taken, 0);
+    EXPECT_TRUE(late.get());
+    const int second = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(second, 0);
+    char line[64] = {};
+    EXPECT_EQ(QByteArray(line, int(::read(second, line, sizeof line))), QByteArray("reopen t_TIME2\n"));
+    for (const int fd : {listener, waiting, taken, second})
+        ::close(fd);
 }
 
 TEST(StartupTimestamp, ReadsTheTimeOfTheUsersAction)
