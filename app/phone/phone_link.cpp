@@ -32,7 +32,8 @@ bool isLoopback(const QString &host)
     static constexpr unsigned char kLoopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     static constexpr unsigned char kMapped4[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     // An IPv4 loopback address written as IPv6 is one too.
-    return memcmp(v6.s6_addr, kLoopback6, 16) == 0 || (memcmp(v6.s6_addr, kMapped4, 12) == 0 && v6.s6_addr[12] == 127);
+    return memcmp(v6.s6_addr, kLoopback6, 16) == 0
+           || (memcmp(v6.s6_addr, kMapped4, 12) == 0 && v6.s6_addr[12] == 127);
 }
 
 } // namespace

@@ -169,9 +169,9 @@ TEST_F(PhoneLinkTest, WithoutAFileNothingIsPairedAndNothingListens)
     // Nor is anything made to talk to the network with, nor the link's module loaded
     // (unless an earlier test in this process loaded it).
     EXPECT_TRUE(link->findChildren<QNetworkAccessManager *>().isEmpty());
+    const QByteArray module = QFile::encodeName(platform::InstallLayout::phoneNetModule());
     if (!moduleWasLoaded)
-        EXPECT_EQ(dlopen(QFile::encodeName(platform::InstallLayout::phoneNetModule()).constData(), RTLD_NOW | RTLD_NOLOAD),
-                  nullptr);
+        EXPECT_EQ(dlopen(module.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST_F(PhoneLinkTest, PairingWithHelloThenTheFirstThoughtsGoOut)
