@@ -158,12 +158,15 @@ void UiProbe::startFromEnvironment(QObject *parent)
 bool UiProbe::listen(const QString &path)
 {
     // Only this user may look: the server's socket is the owner's alone.
-    server_ = new platform::LocalLineServer(kMaxRequest, [](platform::LocalLineServer::Peer &peer, const QByteArray &line) {
-        if (line.trimmed() == "widgets")
-            peer.send(describeWidgets() + '\n');
-        else
-            peer.send("{\"error\":\"unknown request\"}\n");
-    }, this);
+    server_ = new platform::LocalLineServer(
+        kMaxRequest,
+        [](platform::LocalLineServer::Peer &peer, const QByteArray &line) {
+            if (line.trimmed() == "widgets")
+                peer.send(describeWidgets() + '\n');
+            else
+                peer.send("{\"error\":\"unknown request\"}\n");
+        },
+        this);
     return server_->listen(path);
 }
 

@@ -67,11 +67,14 @@ bool ReopenChannel::listen()
 {
     if (!server_) {
         // One short line is all a request is; anything longer is dropped.
-        server_ = new LocalLineServer(kMaxLine, [this](LocalLineServer::Peer &peer, const QByteArray &line) {
-            peer.close();
-            if (const auto token = parseRequest(line))
-                emit reopenRequested(*token);
-        }, this);
+        server_ = new LocalLineServer(
+            kMaxLine,
+            [this](LocalLineServer::Peer &peer, const QByteArray &line) {
+                peer.close();
+                if (const auto token = parseRequest(line))
+                    emit reopenRequested(*token);
+            },
+            this);
     }
     if (server_->isListening())
         return true;
