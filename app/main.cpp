@@ -57,8 +57,8 @@ int main(int argc, char **argv)
     // workspace's connection, the hot key's keyboard) is read on helper threads while the
     // toolkit starts.
     platform::prepareAhead();
-    // So is the system's font list, which the first text needs.
-    AppFonts::readSystemFontsAhead();
+    // So is the system's font list, which the first text needs, with the program's faces.
+    AppFonts::prepareAhead();
 
     QApplication app(argc, argv);
     // The menu bar's first question to the session bus is asked while the bus opens here.
@@ -75,6 +75,8 @@ int main(int argc, char **argv)
     // Closing the main window leaves the program running in the status area.
     QApplication::setQuitOnLastWindowClosed(false);
     AppFonts::registerFonts();
+    // The toolkit lists the fonts while the services start; the first text waits for the list.
+    const AppFonts::ListAhead fontList;
     // Menus and standard widgets in the program's face too (the system font where it is missing).
     QApplication::setFont(AppFonts::applicationFont());
     QtTranslations qtTranslations;

@@ -5,15 +5,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QList>
 #include <QRawFont>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <fontconfig/fontconfig.h>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -36,25 +39,77 @@ Registry &registry()
     return r;
 }
 
-// The system's font configuration, read on a helper thread.
-struct SystemFontsAhead {
-    std::mutex mutex;
-    std::future<void> reading;
+// A face added to the system's font configuration ahead of the toolkit.
+struct PreparedFace {
+    QString baseName; // the file's name without ".ttf"
+    QString family;
+    QString style;
 };
 
-SystemFontsAhead &systemFontsAhead()
+// The system's font configuration, read on a helper thread, and the faces of one folder
+// added to it there.
+struct FontsAhead {
+    std::mutex mutex;
+    QString directory;
+    std::future<QList<PreparedFace>> reading;
+};
+
+FontsAhead &fontsAhead()
 {
-    static SystemFontsAhead ahead;
+    static FontsAhead ahead;
     return ahead;
 }
 
-// Waits until a reading started ahead has finished, so the toolkit finds it done.
-void awaitSystemFonts()
+// Adds every "*.ttf" of the folder to the configuration's fonts of this process; returns the
+// names the configuration read from each.
+QList<PreparedFace> addToConfiguration(const QString &directory)
 {
-    SystemFontsAhead &ahead = systemFontsAhead();
+    const QDir dir(directory);
+    const QStringList files = dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    QHash<QByteArray, QString> added; // path -> base name
+    for (const QString &name : files) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(path.constData())))
+            added.insert(path, QFileInfo(name).completeBaseName());
+    }
+    QList<PreparedFace> faces;
+    const FcFontSet *set = FcConfigGetFonts(nullptr, FcSetApplication);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8 *file = nullptr;
+        FcChar8 *family = nullptr;
+        FcChar8 *style = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch
+            || FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+            continue;
+        const auto found = added.constFind(QByteArray(reinterpret_cast<const char *>(file)));
+        if (found == added.constEnd())
+            continue;
+        FcPatternGetString(set->fonts[i], FC_STYLE, 0, &style);
+        faces.append({*found, QString::fromUtf8(reinterpret_cast<const char *>(family)),
+                      style ? QString::fromUtf8(reinterpret_cast<const char *>(style)) : QString()});
+    }
+    return faces;
+}
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+// Waits for the reading started ahead; the faces it added when that was this folder.
+std::optional<QList<PreparedFace>> takePrepared(const QString &directory)
+{
+    FontsAhead &ahead = fontsAhead();
     const std::lock_guard lock(ahead.mutex);
-    if (ahead.reading.valid())
-        ahead.reading.get();
+    if (!ahead.reading.valid())
+        return std::nullopt;
+    QList<PreparedFace> faces = ahead.reading.get();
+    if (!sameFolder(ahead.directory, directory))
+        return std::nullopt;
+    return faces;
 }
 
 constexpr std::array<AppFontFace, 4> kFaces{AppFontFace::regular, AppFontFace::medium,
@@ -69,6 +124,31 @@ QFont::Weight weightOf(AppFontFace face)
     case AppFontFace::bold: return QFont::Bold;
     }
     return QFont::Normal;
+}
+
+// A file named for its face is that face; any other is known by the font's own name of
+// itself ("Family-Style"), so a renamed file still counts.
+void assignFace(Registry &r, const QString &baseName, const QString &family, const std::function<QString()> &styledName)
+{
+    bool named = false;
+    for (std::size_t i = 0; i < kFaces.size(); ++i) {
+        if (baseName == AppFonts::faceName(kFaces[i])) {
+            r.faces[i] = RegisteredFace{family, weightOf(kFaces[i])};
+            named = true;
+        }
+    }
+    if (named)
+        return;
+    const QString styled = styledName();
+    for (std::size_t i = 0; i < kFaces.size(); ++i) {
+        if (!styled.isEmpty() && styled.compare(AppFonts::faceName(kFaces[i]), Qt::CaseInsensitive) == 0)
+            r.faces[i] = RegisteredFace{family, weightOf(kFaces[i])};
+    }
+}
+
+QString styledName(const QString &family, QString style)
+{
+    return family + QLatin1Char('-') + style.remove(QLatin1Char(' '));
 }
 
 } // namespace
@@ -92,56 +172,51 @@ QString AppFonts::defaultDirectory()
     return platform::InstallLayout::fontsDirectory();
 }
 
-void AppFonts::readSystemFontsAhead()
+void AppFonts::prepareAhead(const QString &directory)
 {
-    SystemFontsAhead &ahead = systemFontsAhead();
+    FontsAhead &ahead = fontsAhead();
     const std::lock_guard lock(ahead.mutex);
     if (ahead.reading.valid())
         return;
     // Reading the configuration and the font list is the largest part of the first text's
-    // cost, and the toolkit's own start does not need it: both go on side by side.
-    ahead.reading = std::async(std::launch::async, [] { FcInit(); });
+    // cost, and the toolkit's own start does not need it: both go on side by side. The faces
+    // added here are listed with the system's own, so the toolkit reads each file once.
+    ahead.directory = directory;
+    ahead.reading = std::async(std::launch::async, [directory] {
+        FcInit();
+        return addToConfiguration(directory);
+    });
 }
 
 int AppFonts::registerFonts(const QString &directory)
 {
-    awaitSystemFonts();
+    const std::optional<QList<PreparedFace>> prepared = takePrepared(directory);
     Registry &r = registry();
     for (int id : std::as_const(r.ids))
         QFontDatabase::removeApplicationFont(id);
     r = Registry{};
 
-    const QDir dir(directory);
-    const QStringList files = dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
-    for (const QString &name : files) {
-        const QString path = dir.filePath(name);
-        const int id = QFontDatabase::addApplicationFont(path);
-        if (id < 0)
-            continue;
-        r.ids.append(id);
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (families.isEmpty())
-            continue;
-        // A file named for its face is that face; any other is known by the font's own name
-        // of itself, so a renamed file still counts. Reading that name loads the whole font
-        // once more, which the start does not need for the files as shipped.
-        const QString baseName = QFileInfo(name).completeBaseName();
-        bool named = false;
-        for (std::size_t i = 0; i < kFaces.size(); ++i) {
-            if (baseName == faceName(kFaces[i])) {
-                r.faces[i] = RegisteredFace{families.first(), weightOf(kFaces[i])};
-                named = true;
-            }
-        }
-        if (named)
-            continue;
-        const QRawFont raw(path, 12);
-        if (!raw.isValid())
-            continue;
-        const QString styled = raw.familyName() + QLatin1Char('-') + raw.styleName().remove(QLatin1Char(' '));
-        for (std::size_t i = 0; i < kFaces.size(); ++i) {
-            if (styled.compare(faceName(kFaces[i]), Qt::CaseInsensitive) == 0)
-                r.faces[i] = RegisteredFace{families.first(), weightOf(kFaces[i])};
+    if (prepared) {
+        for (const PreparedFace &face : *prepared)
+            assignFace(r, face.baseName, face.family, [&face] { return styledName(face.family, face.style); });
+    } else {
+        const QDir dir(directory);
+        const QStringList files = dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+        for (const QString &name : files) {
+            const QString path = dir.filePath(name);
+            const int id = QFontDatabase::addApplicationFont(path);
+            if (id < 0)
+                continue;
+            r.ids.append(id);
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (families.isEmpty())
+                continue;
+            // Reading the font's own name loads the whole font once more, which the start
+            // does not need for the files as shipped.
+            assignFace(r, QFileInfo(name).completeBaseName(), families.first(), [&path] {
+                const QRawFont raw(path, 12);
+                return raw.isValid() ? styledName(raw.familyName(), raw.styleName()) : QString();
+            });
         }
     }
     int usable = 0;
@@ -149,6 +224,8 @@ int AppFonts::registerFonts(const QString &directory)
         usable += f.has_value();
     return usable;
 }
+
+AppFonts::ListAhead::ListAhead() : listing_([] { QFontDatabase::families(); }) {}
 
 bool AppFonts::isAvailable(AppFontFace face) { return registry().faces[std::size_t(face)].has_value(); }
 

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <thread>
 
 // The four faces of the program's one font family.
 enum class AppFontFace { regular, medium, semiBold, bold };
@@ -19,13 +20,28 @@ public:
     // $SORVANEL_FONT_DIR when set, else "Fonts" beside the binary, else the installed fonts.
     static QString defaultDirectory();
 
-    // Starts reading the system's font configuration on a helper thread, so that it is ready
-    // when the first font is registered or drawn; call before the toolkit starts.
-    static void readSystemFontsAhead();
+    // Starts, on a helper thread, reading the system's font configuration and adding every
+    // "*.ttf" of the folder to it for this process only; call before the toolkit starts. The
+    // toolkit then finds the faces among the system's fonts when it first lists them, and
+    // registerFonts() for the same folder takes them without loading the files again.
+    static void prepareAhead(const QString &directory);
+    static void prepareAhead() { prepareAhead(defaultDirectory()); }
     // Registers every "*.ttf" of the folder for this process only, replacing what an
-    // earlier call registered. Failures are quiet. Returns how many faces are usable.
+    // earlier call registered with the toolkit. Failures are quiet. Returns how many faces
+    // are usable.
     static int registerFonts(const QString &directory);
     static int registerFonts() { return registerFonts(defaultDirectory()); }
+
+    // While it lives, the toolkit lists the system's fonts on a helper thread, so that the
+    // first text drawn finds the list made. The toolkit's font functions may be called from
+    // any thread meanwhile; they wait for the list.
+    class ListAhead {
+    public:
+        ListAhead();
+
+    private:
+        std::jthread listing_;
+    };
 
     static bool isAvailable(AppFontFace face);
 

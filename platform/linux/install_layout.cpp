@@ -16,6 +16,18 @@
 
 namespace platform {
 
+namespace {
+
+// The binary's folder; also known before the toolkit starts.
+QString programDirectory()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+} // namespace
+
 QString InstallLayout::firstExisting(const QString &beside, const QString &installed)
 {
     if (QFileInfo::exists(beside) || !QFileInfo::exists(installed))
@@ -25,21 +37,21 @@ QString InstallLayout::firstExisting(const QString &beside, const QString &insta
 
 QString InstallLayout::guardProgram()
 {
-    const QString bin = QCoreApplication::applicationDirPath();
+    const QString bin = programDirectory();
     return firstExisting(bin + QStringLiteral("/sorvanel-guard"),
                          QDir::cleanPath(bin + QStringLiteral("/" SORVANEL_BIN_TO_LIBEXEC "/sorvanel-guard")));
 }
 
 QString InstallLayout::fontsDirectory()
 {
-    const QString bin = QCoreApplication::applicationDirPath();
+    const QString bin = programDirectory();
     return firstExisting(bin + QStringLiteral("/Fonts"),
                          QDir::cleanPath(bin + QStringLiteral("/" SORVANEL_BIN_TO_DATA "/fonts")));
 }
 
 QString InstallLayout::phoneNetModule()
 {
-    const QString bin = QCoreApplication::applicationDirPath();
+    const QString bin = programDirectory();
     return firstExisting(bin + QStringLiteral("/libsorvanel_phone_net.so"),
                          QDir::cleanPath(bin + QStringLiteral("/" SORVANEL_BIN_TO_LIB "/libsorvanel_phone_net.so")));
 }

@@ -6,7 +6,7 @@ namespace platform {
 
 // Where the program's companions live: beside the binary in a build tree, or in the standard
 // folders of an installed prefix (libexec for the guard, share for the fonts, the library
-// folder for the phone link's module).
+// folder for the phone link's module). Each is known before the toolkit starts, too.
 struct InstallLayout {
     static QString guardProgram();
     static QString fontsDirectory();

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <array>
+#include <functional>
 
 namespace {
 
@@ -90,5 +95,117 @@ TEST_F(AppFontsTest, RegisteringAgainDoesNotDuplicateFaces)
     EXPECT_EQ(AppFonts::registerFonts(testsupport::fontDirectory()), 4);
     EXPECT_EQ(AppFonts::registerFonts(testsupport::fontDirectory()), 4);
 }
+
+// The program's start: the faces are added to the system's font configuration before the
+// toolkit starts, and the toolkit finds them when it first lists the fonts. Each case is a
+// process of its own, as the start is once per process.
+struct AheadCase {
+    const char *name;
+    // Fills the prepared folder; returns the folder to register when it is another.
+    std::function<QString(const QDir &)> fill;
+    int usable;
+    // Per face: "Family|Style|Weight" when it is usable, "" when the system font stands in.
+    std::array<const char *, 4> faces;
+    int loadedByTheToolkit;
+};
+
+void PrintTo(const AheadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AppFontsAhead : public ::testing::TestWithParam<AheadCase> {};
+
+void copyFace(const QDir &to, const char *face, const char *as = nullptr)
+{
+    const QString from = testsupport::fontDirectory() + QLatin1Char('/') + QLatin1String(face) + QStringLiteral(".ttf");
+    ASSERT_TRUE(QFile::copy(from, to.filePath(QLatin1String(as ? as : face) + QStringLiteral(".ttf"))));
+}
+
+TEST_P(AppFontsAhead, TheToolkitFindsTheFacesAddedBeforeItStarted)
+{
+    const AheadCase c = GetParam();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QDir prepared(work.filePath(QStringLiteral("fonts")));
+    ASSERT_TRUE(QDir().mkpath(prepared.path()));
+    const QString registered = c.fill(prepared);
+
+    QProcess probe;
+    QStringList args{prepared.path()};
+    if (!registered.isEmpty())
+        args << registered;
+    probe.start(QStringLiteral(SORVANEL_TEST_BIN_DIR "/font_probe"), args);
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    QMap<QString, QString> line;
+    for (const QByteArray &l : probe.readAllStandardOutput().split('\n')) {
+        const QString text = QString::fromUtf8(l);
+        const int split = text.indexOf(QLatin1Char('\t'));
+        if (split > 0)
+            line[text.left(split)] = text.mid(split + 1);
+    }
+    EXPECT_EQ(line.value(QStringLiteral("usable")).toInt(), c.usable);
+    EXPECT_EQ(line.value(QStringLiteral("loaded by the toolkit")).toInt(), c.loadedByTheToolkit);
+    const std::array faces{AppFontFace::regular, AppFontFace::medium, AppFontFace::semiBold, AppFontFace::bold};
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const QString name = AppFonts::faceName(faces[i]);
+        const QString wanted = QLatin1String(c.faces[i]);
+        const QString got = line.value(QStringLiteral("face ") + name
+                                       + (wanted.isEmpty() ? QStringLiteral(" 0") : QStringLiteral(" 1")));
+        if (wanted.isEmpty()) {
+            // The system font stands in at the same size.
+            EXPECT_FALSE(got.isEmpty()) << name.toStdString();
+            EXPECT_FALSE(got.startsWith(QStringLiteral("Vazirmatn|")))
+                << name.toStdString() << " " << got.toStdString();
+        } else {
+            EXPECT_EQ(got, wanted) << name.toStdString();
+        }
+    }
+}
+
+// Each face in its own file, as shipped.
+constexpr std::array<const char *, 4> kEveryFace{"Vazirmatn|Regular|400", "Vazirmatn|Medium|500",
+                                                 "Vazirmatn|SemiBold|600", "Vazirmatn|Bold|700"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, AppFontsAhead,
+    ::testing::Values(AheadCase{"AsShipped",
+                                [](const QDir &dir) {
+                                    for (const char *face : {"Vazirmatn-Regular", "Vazirmatn-Medium",
+                                                             "Vazirmatn-SemiBold", "Vazirmatn-Bold"})
+                                        copyFace(dir, face);
+                                    return QString();
+                                },
+                                4, kEveryFace, 0},
+                      // A renamed file counts by the font's own name; a file that is no font is skipped.
+                      AheadCase{"RenamedAndBroken",
+                                [](const QDir &dir) {
+                                    copyFace(dir, "Vazirmatn-Regular");
+                                    copyFace(dir, "Vazirmatn-Bold", "heavy");
+                                    QFile broken(dir.filePath(QStringLiteral("Vazirmatn-SemiBold.ttf")));
+                                    EXPECT_TRUE(broken.open(QIODevice::WriteOnly));
+                                    broken.write("not a font");
+                                    return QString();
+                                },
+                                2,
+                                {"Vazirmatn|Regular|400", "", "", "Vazirmatn|Bold|700"},
+                                0},
+                      AheadCase{"NoFolder",
+                                [](const QDir &dir) {
+                                    QDir(dir).removeRecursively();
+                                    return QString();
+                                },
+                                0,
+                                {"", "", "", ""},
+                                0},
+                      // Registering another folder than the one prepared loads that folder's files.
+                      AheadCase{"AnotherFolderRegistered",
+                                [](const QDir &dir) {
+                                    copyFace(dir, "Vazirmatn-Regular");
+                                    return testsupport::fontDirectory();
+                                },
+                                4, kEveryFace, 4}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
