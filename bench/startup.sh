@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program inside a private X server with a window manager, every footprint figure
+# The real program inside a private X server with a window manager and a session bus, every footprint figure
 # in one run: how long a start takes until the main window's first frame is on the screen
 # (with no history and with ten years of 30,000 records), how much memory a running session
 # holds with that history, how much CPU it uses while it idles, and how soon a blocked
@@ -14,6 +14,13 @@ start_runs=${SORVANEL_BENCH_START_RUNS:-9}
 if [[ -z ${SORVANEL_BENCH_INSIDE_X11:-} ]]; then
   export SORVANEL_BENCH_INSIDE_X11=1
   exec "$here/../scripts/with-x11" bash "${BASH_SOURCE[0]}" "$build" "$cpu_seconds"
+fi
+# A desktop session has a session bus, and the program and the bare window meet it as they
+# start. Without one, the bus library tries to start one by forking the whole process on a
+# helper thread, which stalls the main thread for milliseconds: no desktop measures that.
+if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} && -z ${SORVANEL_BENCH_INSIDE_BUS:-} ]]; then
+  export SORVANEL_BENCH_INSIDE_BUS=1
+  exec dbus-run-session -- bash "${BASH_SOURCE[0]}" "$build" "$cpu_seconds"
 fi
 
 program=$(realpath "$build/bin/sorvanel")
