@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
+
+#include <utility>
 
 namespace platform {
 
@@ -40,11 +43,17 @@ private:
 constexpr int kStripIconSize = 18;
 // As far in from the screen's side as the floating timer is, so the two line up.
 constexpr int kStripSideMargin = 24;
+// The desktop tells of a lost focus within a fraction of a second; should its word never
+// come, the menu opens all the same after this long.
+constexpr int kFocusSettleCapMs = 500;
 
 } // namespace
 
 StatusItem::StatusItem(QMenu *menu, Kind kind, QObject *parent) : QObject(parent), menu_(menu)
 {
+    focusSettled_.setSingleShot(true);
+    focusSettled_.setInterval(kFocusSettleCapMs);
+    connect(&focusSettled_, &QTimer::timeout, this, &StatusItem::focusHasSettled);
     const bool tray = kind == Kind::tray || (kind == Kind::automatic && QSystemTrayIcon::isSystemTrayAvailable());
     if (tray) {
         tray_ = new QSystemTrayIcon(this);
@@ -115,6 +124,36 @@ void StatusItem::placeStrip()
 }
 
 void StatusItem::openMenu()
+{
+    // A window of ours that held the keyboard and was just hidden (the main window as a
+    // session starts) keeps the toolkit's focus until the desktop's word that the focus has
+    // left it comes in, a moment later. That word makes the program inactive, which closes
+    // every open menu: a menu opened in between would flash and close. It opens once the
+    // focus has settled.
+    const QWindow *focus = QGuiApplication::focusWindow();
+    if (focus && !focus->isVisible()) {
+        if (!std::exchange(waitingForFocus_, true)) {
+            // Queued, so the menu opens after the toolkit has finished handling the change.
+            focusWatch_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &StatusItem::focusHasSettled,
+                                  Qt::QueuedConnection);
+            focusSettled_.start();
+        }
+        return;
+    }
+    popUp();
+}
+
+void StatusItem::focusHasSettled()
+{
+    // The change and the time limit may both come; the menu opens once.
+    if (!std::exchange(waitingForFocus_, false))
+        return;
+    disconnect(focusWatch_);
+    focusSettled_.stop();
+    popUp();
+}
+
+void StatusItem::popUp()
 {
     if (tray_) {
         menu_->popup(tray_->geometry().isValid() ? tray_->geometry().bottomLeft() : QCursor::pos());

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -33,11 +34,14 @@ public:
     void setTitle(const QString &title);
     QString title() const { return title_; }
 
-    // Opens the menu at the item (as a click would).
+    // Opens the menu at the item (as a click would). While the keyboard's focus is still
+    // leaving a window of ours that has just been hidden, the menu opens once it has left.
     void openMenu();
 
 private:
     void placeStrip();
+    void popUp();
+    void focusHasSettled();
 
     QMenu *menu_;
     QSystemTrayIcon *tray_ = nullptr;
@@ -46,6 +50,9 @@ private:
     QLabel *stripTitle_ = nullptr;
     QString title_;
     QString accessibleName_;
+    bool waitingForFocus_ = false;
+    QTimer focusSettled_;
+    QMetaObject::Connection focusWatch_;
 };
 
 } // namespace platform

@@ -262,6 +262,58 @@ TEST_F(PanelsX11Test, TheTimerTakesNoFocusWhenClicked)
     EXPECT_FALSE(timer.panel()->isActiveWindow());
 }
 
+// Another X client holding the keyboard for as long as it lives.
+class KeyboardHolder {
+public:
+    KeyboardHolder() : c_(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        auto *r = xcb_grab_keyboard_reply(
+            c_, xcb_grab_keyboard(c_, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+        holds_ = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+        free(r);
+    }
+    ~KeyboardHolder() { xcb_disconnect(c_); }
+    KeyboardHolder(const KeyboardHolder &) = delete;
+    KeyboardHolder &operator=(const KeyboardHolder &) = delete;
+    bool holds() const { return holds_; }
+
+private:
+    xcb_connection_t *c_;
+    bool holds_ = false;
+};
+
+TEST_F(PanelsX11Test, TheStatusMenuClickedAsTheFocusedWindowHidesStaysOpen)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("End the session"));
+    platform::StatusItem item(&menu, platform::StatusItem::Kind::strip);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(item.strip(), 5000));
+
+    // With the keyboard's focus where it is, the click opens the menu at once.
+    const auto normal = activeNormalWindow(QRect(200, 300, 500, 300));
+    QTest::mouseClick(item.strip(), Qt::LeftButton);
+    EXPECT_TRUE(menu.isVisible());
+    menu.close();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(normal.get(), 5000));
+
+    // The window with the keyboard is hidden, as the main window is when a session starts,
+    // and the strip is clicked before the desktop has said the focus left it. Another client
+    // holds the keyboard, so the menu's own focus cannot come first: the desktop's late word
+    // is the one the menu must outlast.
+    const KeyboardHolder holder;
+    ASSERT_TRUE(holder.holds());
+    const QWindow *hidden = normal->windowHandle();
+    normal->hide();
+    QTest::mouseClick(item.strip(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() != hidden; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 5000));
+    programRoundTrip();
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), &menu);
+    menu.close();
+}
+
 TEST_F(PanelsX11Test, TheQuickThoughtPanelTakesTheKeyboardAfterTheHotKey)
 {
     const auto normal = activeNormalWindow(QRect(100, 100, 400, 300));
