@@ -60,14 +60,16 @@ FontsAhead &fontsAhead()
     return ahead;
 }
 
+// The font files of a folder, in the order of their names.
+QStringList fontFiles(const QDir &dir) { return dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name); }
+
 // Adds every "*.ttf" of the folder to the configuration's fonts of this process; returns the
 // names the configuration read from each.
 QList<PreparedFace> addToConfiguration(const QString &directory)
 {
     const QDir dir(directory);
-    const QStringList files = dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
     QHash<QByteArray, QString> added; // path -> base name
-    for (const QString &name : files) {
+    for (const QString &name : fontFiles(dir)) {
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(path.constData())))
             added.insert(path, QFileInfo(name).completeBaseName());
@@ -201,8 +203,7 @@ int AppFonts::registerFonts(const QString &directory)
             assignFace(r, face.baseName, face.family, [&face] { return styledName(face.family, face.style); });
     } else {
         const QDir dir(directory);
-        const QStringList files = dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
-        for (const QString &name : files) {
+        for (const QString &name : fontFiles(dir)) {
             const QString path = dir.filePath(name);
             const int id = QFontDatabase::addApplicationFont(path);
             if (id < 0)
