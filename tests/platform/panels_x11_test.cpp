@@ -20,6 +20,7 @@
 #include "platform/panel_windows.h"
 #include "platform/x11/x11_hot_key.h"
 #include "tests/app/panels/panel_fixture.h"
+#include "tests/platform/other_x11_connection.h"
 #include "tests/platform/x11_client.h"
 #include "tests/platform/x11_probe.h"
 #include "tests/support/screenshots.h"
@@ -262,27 +263,6 @@ TEST_F(PanelsX11Test, TheTimerTakesNoFocusWhenClicked)
     EXPECT_FALSE(timer.panel()->isActiveWindow());
 }
 
-// Another X client holding the keyboard for as long as it lives.
-class KeyboardHolder {
-public:
-    KeyboardHolder() : c_(xcb_connect(nullptr, nullptr))
-    {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        auto *r = xcb_grab_keyboard_reply(
-            c_, xcb_grab_keyboard(c_, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-        holds_ = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-        free(r);
-    }
-    ~KeyboardHolder() { xcb_disconnect(c_); }
-    KeyboardHolder(const KeyboardHolder &) = delete;
-    KeyboardHolder &operator=(const KeyboardHolder &) = delete;
-    bool holds() const { return holds_; }
-
-private:
-    xcb_connection_t *c_;
-    bool holds_ = false;
-};
-
 TEST_F(PanelsX11Test, TheStatusMenuClickedAsTheFocusedWindowHidesStaysOpen)
 {
     QMenu menu;
@@ -301,8 +281,8 @@ TEST_F(PanelsX11Test, TheStatusMenuClickedAsTheFocusedWindowHidesStaysOpen)
     // and the strip is clicked before the desktop has said the focus left it. Another client
     // holds the keyboard, so the menu's own focus cannot come first: the desktop's late word
     // is the one the menu must outlast.
-    const KeyboardHolder holder;
-    ASSERT_TRUE(holder.holds());
+    OtherX11Connection holder;
+    ASSERT_TRUE(holder.grabKeyboard());
     const QWindow *hidden = normal->windowHandle();
     normal->hide();
     QTest::mouseClick(item.strip(), Qt::LeftButton);

@@ -2,6 +2,7 @@
 // and the focus sits on the primary shield; once they are down the keyboard is free.
 #include "app/overlay/overlay_windows.h"
 #include "tests/app/engine_fixture.h"
+#include "tests/platform/other_x11_connection.h"
 #include "tests/platform/x11_probe.h"
 
 #include <QTest>
@@ -11,42 +12,6 @@
 namespace {
 
 using namespace engine_test;
-
-// Another X client.
-class OtherClient {
-public:
-    OtherClient() : c_(xcb_connect(nullptr, nullptr))
-    {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    }
-    ~OtherClient() { xcb_disconnect(c_); }
-
-    // Tries to grab the keyboard and lets it go again at once when that worked.
-    bool canGrabKeyboard()
-    {
-        auto *r = xcb_grab_keyboard_reply(c_, xcb_grab_keyboard(c_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                                                XCB_GRAB_MODE_ASYNC),
-                                          nullptr);
-        const bool grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(r);
-        if (grabbed) {
-            xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
-            xcb_flush(c_);
-        }
-        return grabbed;
-    }
-    xcb_window_t inputFocus()
-    {
-        auto *r = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
-        const xcb_window_t w = r ? r->focus : 0;
-        std::free(r);
-        return w;
-    }
-
-private:
-    xcb_connection_t *c_;
-    xcb_window_t root_ = 0;
-};
 
 class ShieldX11Test : public EngineTest {
 protected:
@@ -58,7 +23,7 @@ TEST_F(ShieldX11Test, ShieldsHoldTheKeyboardAndFocusUntilNone)
     OverlayWindows shields(*engine, *data);
     engine->onOverlayChange = [&](const OverlayState &s) { shields.update(s); };
     startAt0(makeProfile(SessionMode::pomodoro, {QStringLiteral("org.gnome.TextEditor")}));
-    OtherClient other;
+    OtherX11Connection other;
     ASSERT_TRUE(other.canGrabKeyboard());
 
     engine->setOverlay(OverlayState::lockedBreak());
