@@ -1,13 +1,15 @@
 #include "app/main_window/time_slider.h"
 
-#include "app/ui/app_layout.h"
+#include "app/ui/app_style.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -19,29 +21,83 @@ int sliderPosition(qint64 value)
     return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-QString rgb(const QColor &c) { return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()); }
-
 // A thin track filled with the accent up to a round accent knob: the style's own square
 // grey handle belongs to no theme. The knob's ring in the page colour parts it from the
-// filled track; with the keyboard focus the ring turns to ink.
-void tint(QSlider *slider)
-{
-    const ThemeColors c = Theme::current();
-    // The pages of a style sheet do not follow the layout direction: right to left, the
-    // filled part is the one after the knob. The empty track is translucent, so nothing
-    // is drawn beneath the pages.
-    const bool rtl = AppLayout::direction(Appearance::shared().language()) == Qt::RightToLeft;
-    const QString filled = rgb(c.accent), empty = rgb(TimeSlider::trackColor(c));
-    slider->setStyleSheet(
-        QStringLiteral("QSlider { min-height: 22px; }"
-                       "QSlider::groove:horizontal { height: 4px; background: transparent; }"
-                       "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %1; }"
-                       "QSlider::add-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
-                       "QSlider::handle:horizontal { width: 16px; margin: -8px 0; border-radius: 10px;"
-                       " background: %3; border: 2px solid %4; }"
-                       "QSlider::handle:horizontal:focus { border: 2px solid %5; }")
-            .arg(rtl ? empty : filled, rtl ? filled : empty, rgb(TimeSlider::knobColor(c)), rgb(c.base), rgb(c.ink)));
-}
+// filled track; with the keyboard focus the ring turns to ink. Drawn here rather than from
+// a style sheet, which costs each slider of the start page milliseconds to parse and apply.
+class TimeSliderStyle : public QProxyStyle {
+public:
+    static constexpr int kHeight = 22;
+    static constexpr int kTrack = 4;
+    static constexpr int kKnob = 20;
+    static constexpr int kRing = 2;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_SliderThickness)
+            return kHeight;
+        if (metric == PM_SliderLength)
+            return kKnob;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        if (type == CT_Slider)
+            return size;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                         const QWidget *widget) const override
+    {
+        const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_Slider || !slider || slider->orientation != Qt::Horizontal)
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        const QRect r = slider->rect;
+        switch (part) {
+        case SC_SliderGroove: return {r.left(), r.top() + (r.height() - kTrack) / 2, r.width(), kTrack};
+        case SC_SliderHandle: {
+            const int offset = QStyle::sliderPositionFromValue(slider->minimum, slider->maximum, slider->sliderPosition,
+                                                               r.width() - kKnob, slider->upsideDown);
+            return {r.left() + offset, r.top() + (r.height() - kKnob) / 2, kKnob, kKnob};
+        }
+        default: return {};
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_Slider || !slider || slider->orientation != Qt::Horizontal) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const ThemeColors c = Theme::current();
+        const QRect track = subControlRect(control, option, SC_SliderGroove, widget);
+        const QRect knob = subControlRect(control, option, SC_SliderHandle, widget);
+        // The filled part runs from the minimum's end to the knob: from the right, right to left.
+        const int middle = knob.center().x();
+        const QRectF left(track.left(), track.top(), middle - track.left() + 1, track.height());
+        const QRectF right(middle + 1, track.top(), track.right() - middle, track.height());
+        const QColor filled = c.accent, empty = TimeSlider::trackColor(c);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        const double radius = kTrack / 2.0;
+        painter->setBrush(slider->upsideDown ? empty : filled);
+        painter->drawRoundedRect(left, radius, radius);
+        painter->setBrush(slider->upsideDown ? filled : empty);
+        painter->drawRoundedRect(right, radius, radius);
+        painter->setBrush((slider->state & State_HasFocus) ? c.ink : c.base);
+        painter->drawEllipse(QRectF(knob));
+        painter->setBrush(TimeSlider::knobColor(c));
+        painter->drawEllipse(QRectF(knob).adjusted(kRing, kRing, -kRing, -kRing));
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -66,7 +122,7 @@ TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const Timing
     slider_->setPageStep(int(limits_.step));
     slider_->setTracking(true);
     slider_->setAccessibleName(title);
-    tint(slider_);
+    slider_->setStyle(sharedStyle<TimeSliderStyle>());
     column->addWidget(slider_);
 
     connect(slider_, &QSlider::valueChanged, this, [this](int position) { positionReported(position); });
@@ -79,11 +135,9 @@ TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const Timing
         positionReported(slider_->value());
         emit released();
     });
-    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { tint(slider_); });
-    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
-        tint(slider_);
-        refresh();
-    });
+    // The colours are the new theme's at the next painting.
+    connect(&Appearance::shared(), &Appearance::themeChanged, slider_, qOverload<>(&QWidget::update));
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, &TimeSlider::refresh);
     refresh();
 }
 

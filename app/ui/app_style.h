@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QProxyStyle>
 
 // The program's widget style: the desktop's own, except that icons nobody may ever see are
@@ -14,3 +16,16 @@ public:
     QIcon standardIcon(StandardPixmap icon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
 };
+
+// The one instance of a style that a few widgets of the program set on themselves. The
+// application owns it, so it goes with it; a later application gets its own.
+template <typename Style>
+Style *sharedStyle()
+{
+    static QPointer<Style> style;
+    if (!style) {
+        style = new Style;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}

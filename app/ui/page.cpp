@@ -1,13 +1,17 @@
 #include "app/ui/page.h"
 
+#include "app/ui/app_style.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -70,28 +74,121 @@ private:
     QWidget *column_;
 };
 
-// A thin rounded handle in the theme's muted colour on no track: the style's own bar is a
-// grey block that no theme matches.
-QString scrollBarStyle(const ThemeColors &c)
-{
-    const auto rgba = [](QColor color, double alpha) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(int(alpha * 255));
-    };
-    return QStringLiteral("QScrollBar:vertical { background: transparent; border: none; width: 10px; margin: 4px 2px; }"
-                          "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 40px; }"
-                          "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: %2; }"
-                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }"
-                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-        .arg(rgba(c.muted, 0.45), rgba(c.muted, 0.75));
-}
+// A thin rounded handle in the theme's muted colour on no track, and no arrow buttons: the
+// style's own bar is a grey block that no theme matches. Drawn here rather than from a style
+// sheet, which costs every page that scrolls milliseconds to parse and apply. Horizontal
+// bars keep the desktop's look.
+class ThinScrollBarStyle : public QProxyStyle {
+public:
+    static constexpr int kWidth = 10;
+    static constexpr int kAcross = 2; // beside the handle
+    static constexpr int kAlong = 4;  // before and after the track
+    static constexpr int kHandleMinimum = 40;
+    static constexpr double kRadius = 3;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (isVertical(option, widget)) {
+            if (metric == PM_ScrollBarExtent)
+                return kWidth;
+            if (metric == PM_ScrollBarSliderMin)
+                return kHandleMinimum;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        if (type == CT_ScrollBar && isVertical(option, widget))
+            return size + QSize(0, 2 * kAlong);
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
+                         const QWidget *widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_ScrollBar || !bar || bar->orientation != Qt::Vertical)
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        const QRect track = bar->rect.adjusted(kAcross, kAlong, -kAcross, -kAlong);
+        const QRect handle = handleRect(*bar, track);
+        switch (part) {
+        case SC_ScrollBarGroove: return track;
+        case SC_ScrollBarSlider: return handle;
+        case SC_ScrollBarSubLine: return {track.left(), track.top(), track.width(), 0};
+        case SC_ScrollBarAddLine: return {track.left(), track.bottom() + 1, track.width(), 0};
+        case SC_ScrollBarSubPage: return {track.left(), track.top(), track.width(), handle.top() - track.top()};
+        case SC_ScrollBarAddPage:
+            return {track.left(), handle.bottom() + 1, track.width(), track.bottom() - handle.bottom()};
+        default: return {};
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_ScrollBar || !bar || bar->orientation != Qt::Vertical) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        // Stronger under the pointer and while dragged.
+        const bool active =
+            (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & (State_MouseOver | State_Sunken));
+        QColor color = Theme::current().muted;
+        color.setAlpha(int((active ? 0.75 : 0.45) * 255));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color);
+        painter->drawRoundedRect(QRectF(subControlRect(control, option, SC_ScrollBarSlider, widget)), kRadius, kRadius);
+        painter->restore();
+    }
+
+    using QProxyStyle::polish;
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        // The handle follows the pointer.
+        if (qobject_cast<QScrollBar *>(widget))
+            widget->setAttribute(Qt::WA_Hover);
+    }
+
+private:
+    static bool isVertical(const QStyleOption *option, const QWidget *widget)
+    {
+        if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option))
+            return bar->orientation == Qt::Vertical;
+        const auto *bar = qobject_cast<const QScrollBar *>(widget);
+        return bar && bar->orientation() == Qt::Vertical;
+    }
+
+    // The handle's share of the track is the page's share of the whole, and at least its
+    // minimum.
+    static QRect handleRect(const QStyleOptionSlider &bar, const QRect &track)
+    {
+        const int room = track.height();
+        int length = room;
+        if (bar.maximum != bar.minimum) {
+            const qint64 range = qint64(bar.maximum) - bar.minimum;
+            length = int(std::min<qint64>(room, qint64(bar.pageStep) * room / (range + bar.pageStep)));
+            if (length < kHandleMinimum || range > std::numeric_limits<int>::max() / 2)
+                length = std::min(kHandleMinimum, room);
+        }
+        const int offset = QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition, room - length,
+                                                           bar.upsideDown);
+        return {track.left(), track.top() + offset, track.width(), length};
+    }
+};
 
 } // namespace
 
 void Page::styleScrollBar(QScrollBar *bar)
 {
-    bar->setStyleSheet(scrollBarStyle(Theme::current()));
-    connect(&Appearance::shared(), &Appearance::themeChanged, bar,
-            [bar] { bar->setStyleSheet(scrollBarStyle(Theme::current())); });
+    bar->setStyle(sharedStyle<ThinScrollBarStyle>());
+    // The handle takes the new theme's colour at its next painting.
+    connect(&Appearance::shared(), &Appearance::themeChanged, bar, qOverload<>(&QWidget::update));
 }
 
 Page::Page(const QString &title, const QString &subtitle, QWidget *content, QWidget *footer, QWidget *parent)

@@ -542,3 +542,71 @@ TEST_F(StartViewTest, Screenshots)
     v->goalField()->setText(QStringLiteral("Finish the draft of the second chapter before lunch"));
     screenshots::saveAllLooks(v.get(), QStringLiteral("start-page-deep"));
 }
+
+// --- The time slider's own look --------------------------------------------------------
+
+struct SliderDirectionCase {
+    const char *name;
+    Qt::LayoutDirection direction;
+};
+
+class TimeSliderDirections : public ::testing::TestWithParam<SliderDirectionCase> {
+protected:
+    void TearDown() override { screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk); }
+};
+
+TEST_P(TimeSliderDirections, TheKnobTravelsTheWholeTrackFromTheMinimumsEndAndTheFillFollowsIt)
+{
+    const SliderDirectionCase c = GetParam();
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dawn);
+    qint64 stored = 0;
+    TimeSlider slider(QStringLiteral("Focus"), Binding<qint64>{[&stored] { return stored; }, [&stored](const qint64 &v) { stored = v; }},
+                      TimingSliderSpec{TimingField::workMinutes, 0, 100, 1, false});
+    slider.setLayoutDirection(c.direction);
+    slider.resize(320, slider.sizeHint().height());
+    slider.show();
+    QApplication::processEvents();
+    QSlider *s = slider.slider();
+    // The track and the 20-pixel knob fit in the slider's 22 rows.
+    EXPECT_EQ(s->sizeHint().height(), 22);
+    ASSERT_EQ(s->height(), 22);
+
+    // The knob stands at the minimum's end: the left, or the right when reading right to left.
+    const bool rtl = c.direction == Qt::RightToLeft;
+    const int atMinimum = rtl ? s->width() - 10 : 10, atMaximum = rtl ? 10 : s->width() - 10;
+    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(atMinimum, 11));
+    QTest::mouseMove(s, QPoint((atMinimum + atMaximum) / 2, 11));
+    EXPECT_EQ(stored, 50);
+    // Half way: the track towards the minimum is filled with the accent, the rest is not.
+    const QImage picture = s->grab().toImage();
+    const ThemeColors colors = Theme::current();
+    const QColor towardsMinimum = picture.pixelColor(rtl ? s->width() - 4 : 4, 11);
+    const QColor towardsMaximum = picture.pixelColor(rtl ? 4 : s->width() - 4, 11);
+    EXPECT_EQ(towardsMinimum.rgb(), colors.accent.rgb());
+    EXPECT_NE(towardsMaximum.rgb(), colors.accent.rgb());
+    QTest::mouseMove(s, QPoint(atMaximum, 11));
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(atMaximum, 11));
+    EXPECT_EQ(stored, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TimeSliderDirections,
+                         ::testing::Values(SliderDirectionCase{"LeftToRight", Qt::LeftToRight},
+                                           SliderDirectionCase{"RightToLeft", Qt::RightToLeft}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TimeSliderLook, AThemeChangeRecoloursItInPlace)
+{
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dawn);
+    qint64 stored = 40;
+    TimeSlider slider(QStringLiteral("Focus"), Binding<qint64>{[&stored] { return stored; }, [&stored](const qint64 &v) { stored = v; }},
+                      TimingSliderSpec{TimingField::workMinutes, 0, 100, 1, false});
+    slider.resize(320, slider.sizeHint().height());
+    slider.show();
+    QApplication::processEvents();
+    QSlider *s = slider.slider();
+    EXPECT_EQ(s->grab().toImage().pixelColor(4, 11).rgb(), Theme::colors(ColorTheme::dawn).accent.rgb());
+    screenshots::applyLook(AppLanguage::english, ColorTheme::aurora);
+    QApplication::processEvents();
+    EXPECT_EQ(s->grab().toImage().pixelColor(4, 11).rgb(), Theme::colors(ColorTheme::aurora).accent.rgb());
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+}

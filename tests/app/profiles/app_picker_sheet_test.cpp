@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -204,8 +205,9 @@ TEST_F(AppPickerSheetTest, AHeadingTheProgramsScrollBarAndALineForAnEmptyList)
         EXPECT_EQ(sheet->windowTitle(), c.texts.appPickerTitle);
         EXPECT_FALSE(sheet->emptyLine()->isVisible());
         EXPECT_TRUE(sheet->list()->isVisible());
-        // The thin themed handle, with no arrows, as on the pages.
-        EXPECT_TRUE(sheet->list()->verticalScrollBar()->styleSheet().contains(QStringLiteral("add-line:vertical")));
+        // The thin themed bar, as on the pages.
+        QScrollBar *bar = sheet->list()->verticalScrollBar();
+        EXPECT_EQ(bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar), 10);
 
         // A search that finds nothing says so in place of the list.
         type(*sheet, QStringLiteral("zzzz"));

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -248,6 +249,76 @@ TEST_F(ControlsTest, TallPageScrollsUnderAFixedFooter)
     EXPECT_EQ(footer->mapTo(&page, QPoint(0, 0)), footerBefore);
     // The last of the content is reachable: 24 of padding below it.
     EXPECT_EQ(page.scrollArea()->widget()->height(), page.column()->height() + 30 + 24);
+}
+
+struct ScrollBarCase {
+    const char *name;
+    int maximum;
+    int pageStep;
+    int value;
+    QRect handle;
+};
+
+class PageScrollBars : public ControlsTest, public ::testing::WithParamInterface<ScrollBarCase> {};
+
+// The bar is 10 wide with 2 beside the handle and 4 before and after its track, and no
+// arrow buttons; the handle's share of the track is the page's share of the whole.
+TEST_P(PageScrollBars, TheHandleTakesThePagesShareOfTheTrackAndAtLeastForty)
+{
+    const ScrollBarCase c = GetParam();
+    QScrollBar bar(Qt::Vertical);
+    Page::styleScrollBar(&bar);
+    bar.setRange(0, c.maximum);
+    bar.setPageStep(c.pageStep);
+    bar.setValue(c.value);
+    EXPECT_EQ(bar.sizeHint().width(), 10);
+    bar.resize(10, 350);
+    bar.show();
+    QApplication::processEvents();
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.pageStep = bar.pageStep();
+    EXPECT_EQ(bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar), c.handle);
+    EXPECT_TRUE(bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).isEmpty());
+    EXPECT_TRUE(bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, &bar).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, PageScrollBars,
+                         ::testing::Values(ScrollBarCase{"AThirdScrolled", 500, 300, 100, QRect(2, 47, 6, 128)},
+                                           ScrollBarCase{"AtTheEnd", 500, 300, 500, QRect(2, 218, 6, 128)},
+                                           ScrollBarCase{"ALongPage", 100000, 300, 0, QRect(2, 4, 6, 40)},
+                                           ScrollBarCase{"NothingToScroll", 0, 300, 0, QRect(2, 4, 6, 342)}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ControlsTest, APageScrollBarsHandleFollowsADragAndBrightensUnderThePointer)
+{
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dawn);
+    QWidget window;
+    window.resize(10, 350);
+    auto *bar = new QScrollBar(Qt::Vertical, &window);
+    Page::styleScrollBar(bar);
+    bar->setRange(0, 500);
+    bar->setPageStep(300);
+    bar->setGeometry(0, 0, 10, 350);
+    window.show();
+    QApplication::processEvents();
+    // The handle is 128 high at the top of a 342-high track: 214 of travel for 500.
+    const QImage resting = bar->grab().toImage();
+    QTest::mouseMove(bar, QPoint(5, 60));
+    QApplication::processEvents();
+    const QImage hovered = bar->grab().toImage();
+    EXPECT_NE(hovered.pixelColor(5, 60), resting.pixelColor(5, 60));
+    // Outside the handle nothing is drawn, with or without the pointer.
+    EXPECT_EQ(hovered.pixelColor(5, 300), resting.pixelColor(5, 300));
+
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 60));
+    QTest::mouseMove(bar, QPoint(5, 60 + 107));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(5, 60 + 107));
+    EXPECT_EQ(bar->value(), 250);
 }
 
 TEST_F(ControlsTest, PageContentThatGrowsLaterStillScrolls)
