@@ -140,12 +140,20 @@ void SegmentedBar::refresh()
 
 QSize SegmentedBar::sizeHint() const
 {
+    QStringList titles;
+    titles.reserve(count_);
+    for (int i = 0; i < count_; ++i)
+        titles << title_(i);
+    if (titles == hintTitles_ && hint_.isValid())
+        return hint_;
     const QFontMetricsF fm(AppFonts::font(AppFontFace::semiBold, kFontSize));
     double widest = 0;
-    for (int i = 0; i < count_; ++i)
-        widest = std::max(widest, fm.horizontalAdvance(title_(i)));
+    for (const QString &title : std::as_const(titles))
+        widest = std::max(widest, fm.horizontalAdvance(title));
     const double width = count_ * (widest + 24) + kGap * std::max(0, count_ - 1) + 2 * kInset;
-    return {int(std::ceil(width)), int(kSegmentHeight + 2 * kInset)};
+    hintTitles_ = titles;
+    hint_ = {int(std::ceil(width)), int(kSegmentHeight + 2 * kInset)};
+    return hint_;
 }
 
 QSize SegmentedBar::minimumSizeHint() const { return {int(2 * kInset), int(kSegmentHeight + 2 * kInset)}; }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -72,6 +73,10 @@ private:
     std::function<QString(int)> title_;
     std::function<bool(int)> isSelected_;
     std::function<void(int)> select_;
+    // The layouts ask for the size hint many times; the titles are measured again only when
+    // they changed.
+    mutable QStringList hintTitles_;
+    mutable QSize hint_;
 };
 
 // The small heading above a group of a form: semibold 15, muted.

@@ -121,6 +121,23 @@ TEST_F(SegmentedBarTest, ModeSwitchTitlesFollowTheLanguage)
     screenshots::saveAllLooks(modes.get(), QStringLiteral("mode-switch"));
 }
 
+TEST_F(SegmentedBarTest, TheSizeHintFollowsTheTitlesWhenTheyChange)
+{
+    QString suffix;
+    std::unique_ptr<SegmentedBar> b(SegmentedBar::make<Period>(
+        {Period::today, Period::week}, Binding<Period>{[this] { return value; }, [](const Period &) {}},
+        [&suffix](const Period &p) { return QStringLiteral("P%1").arg(int(p)) + suffix; }));
+    const QFontMetricsF fm(AppFonts::font(AppFontFace::semiBold, 15));
+    const QSize shortTitles = b->sizeHint();
+    EXPECT_EQ(b->sizeHint(), shortTitles);
+    suffix = QStringLiteral(" with a much longer title");
+    const QSize longTitles = b->sizeHint();
+    // Two segments: the widest title's growth, twice.
+    EXPECT_NEAR(longTitles.width() - shortTitles.width(), 2 * fm.horizontalAdvance(suffix), 3);
+    suffix.clear();
+    EXPECT_EQ(b->sizeHint(), shortTitles);
+}
+
 TEST(PlanRing, ReadoutShrinksOnlyWhenItMustAndTheRingKeepsItsSize)
 {
     PlanRing ring;
