@@ -10,37 +10,51 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
 bool isSpace(QChar ch) { return ch.isSpace() && ch != QChar(QChar::Nbsp); }
 
-// Where one paragraph breaks at a width: start and length of each line, trailing spaces
-// left off. Words wider than the line break inside themselves.
-QList<std::pair<int, int>> breaks(const QString &paragraph, const QFont &font, Qt::LayoutDirection direction, double width)
-{
-    QList<std::pair<int, int>> out;
-    if (paragraph.isEmpty()) {
-        out.append({0, 0});
+// One paragraph, shaped once and broken at as many widths as asked: start and length of
+// each line, trailing spaces left off. Words wider than the line break inside themselves.
+class ParagraphBreaks {
+public:
+    ParagraphBreaks(const QString &paragraph, const QFont &font, Qt::LayoutDirection direction)
+        : paragraph_(paragraph), layout_(paragraph, font)
+    {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(direction);
+        layout_.setTextOption(option);
+        // The shaped text stays between the layouts at different widths.
+        layout_.setCacheEnabled(true);
+    }
+
+    QList<std::pair<int, int>> at(double width)
+    {
+        QList<std::pair<int, int>> out;
+        if (paragraph_.isEmpty()) {
+            out.append({0, 0});
+            return out;
+        }
+        layout_.beginLayout();
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            int length = line.textLength();
+            while (length > 0 && isSpace(paragraph_.at(line.textStart() + length - 1)))
+                --length;
+            out.append({line.textStart(), length});
+        }
+        layout_.endLayout();
         return out;
     }
-    QTextLayout layout(paragraph, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1.0, width));
-        int length = line.textLength();
-        while (length > 0 && isSpace(paragraph.at(line.textStart() + length - 1)))
-            --length;
-        out.append({line.textStart(), length});
-    }
-    layout.endLayout();
-    return out;
-}
+
+private:
+    const QString paragraph_;
+    QTextLayout layout_;
+};
 
 // The width a line of text takes as drawn alone.
 double naturalLineWidth(const QString &text, const QFont &font, Qt::LayoutDirection direction)
@@ -139,13 +153,17 @@ QList<ThemedLabel::FlowLine> ThemedLabel::flowLines(int width) const
     const double available = std::max(1, width);
     const double lineHeight = flowLineHeight();
     const QStringList paragraphs = text().split(QLatin1Char('\n'));
+    std::vector<std::unique_ptr<ParagraphBreaks>> breaks;
+    breaks.reserve(paragraphs.size());
+    for (const QString &p : paragraphs)
+        breaks.push_back(std::make_unique<ParagraphBreaks>(p, f, direction));
 
     // Balanced: the narrowest width that still needs no more lines than the full one,
     // so the lines come out even and the last one is not a lone word.
     const auto lineCount = [&](double w) {
         qsizetype n = 0;
-        for (const QString &p : paragraphs)
-            n += breaks(p, f, direction, w).size();
+        for (const auto &b : breaks)
+            n += b->at(w).size();
         return n;
     };
     const qsizetype fullCount = lineCount(available);
@@ -161,9 +179,9 @@ QList<ThemedLabel::FlowLine> ThemedLabel::flowLines(int width) const
     const double flowWidth = fullCount > 1 ? high : available;
 
     double y = 0;
-    for (const QString &p : paragraphs) {
-        for (const auto &[start, length] : breaks(p, f, direction, flowWidth)) {
-            const QString line = p.mid(start, length);
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        for (const auto &[start, length] : breaks[std::size_t(i)]->at(flowWidth)) {
+            const QString line = paragraphs[i].mid(start, length);
             out.append({line, QRectF(0, y, naturalLineWidth(line, f, direction), lineHeight)});
             y += lineHeight;
         }
