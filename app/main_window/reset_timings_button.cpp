@@ -14,7 +14,8 @@ constexpr double kIconGap = 6;
 }
 
 ResetTimingsButton::ResetTimingsButton(Binding<Profile> profile, QWidget *parent)
-    : QuietLinkStyle(QString(), parent), profile_(std::move(profile))
+    : QuietLinkStyle(QString(), parent), profile_(std::move(profile)),
+      symbolAhead_({{QString::fromLatin1(kSymbol), Symbols::deviceSide(iconSide(), devicePixelRatioF())}})
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &ResetTimingsButton::reset);

@@ -2,6 +2,7 @@
 
 #include "app/ui/binding.h"
 #include "app/ui/quiet_link_style.h"
+#include "app/ui/symbols.h"
 #include "core/profile.h"
 
 // The quiet link under the Start button that puts a profile's Pomodoro and deep timings
@@ -32,4 +33,6 @@ private:
     double iconSide() const;
 
     Binding<Profile> profile_;
+    // The symbol, drawn while the page is built.
+    Symbols::RenderAhead symbolAhead_;
 };

@@ -32,6 +32,16 @@ QFont titleFont(bool selected, double points)
     return AppFonts::font(selected ? AppFontFace::semiBold : AppFontFace::regular, points);
 }
 
+// Every symbol of the rail at the sides it is drawn at on a screen of that pixel ratio.
+QList<Symbols::Sized> railSymbols(double devicePixelRatio)
+{
+    QList<Symbols::Sized> symbols;
+    for (MainTab tab : mainTab::allCases())
+        symbols.append({mainTab::symbol(tab), Symbols::deviceSide(kSymbolSize, devicePixelRatio)});
+    symbols.append({QStringLiteral("iphone"), Symbols::deviceSide(PhoneMark::kSymbolSide, devicePixelRatio)});
+    return symbols;
+}
+
 } // namespace
 
 // --- RailButton -------------------------------------------------------------------------
@@ -133,12 +143,13 @@ void PhoneMark::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    Symbols::paint(p, QRectF(4, 4, 16, 16), QStringLiteral("iphone"), Theme::current().muted);
+    Symbols::paint(p, QRectF(4, 4, kSymbolSide, kSymbolSide), QStringLiteral("iphone"), Theme::current().muted);
 }
 
 // --- TabRail ----------------------------------------------------------------------------
 
-TabRail::TabRail(PhoneLink &phone, QWidget *parent) : QWidget(parent), phone_(phone)
+TabRail::TabRail(PhoneLink &phone, QWidget *parent)
+    : QWidget(parent), phone_(phone), symbolsAhead_(railSymbols(devicePixelRatioF()))
 {
     setFixedWidth(kWidth);
     auto *outer = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "app/main_window/main_tab.h"
 #include "app/ui/choice_accessible.h"
 #include "app/ui/clear_text_button_style.h"
+#include "app/ui/symbols.h"
 
 #include <QHash>
 #include <QWidget>
@@ -52,6 +53,9 @@ public:
     explicit PhoneMark(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {24, 24}; }
 
+    // The symbol's side in device-independent pixels.
+    static constexpr double kSymbolSide = 16;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
@@ -81,6 +85,8 @@ private:
     void refreshPhone();
 
     PhoneLink &phone_;
+    // The buttons' symbols, drawn while the page is built.
+    Symbols::RenderAhead symbolsAhead_;
     MainTab selected_ = MainTab::start;
     QWidget *surface_;
     QHash<MainTab, RailButton *> buttons_;

@@ -7,6 +7,10 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <system_error>
 
 namespace {
 
@@ -45,6 +49,16 @@ constexpr const char *kQrCode =
 QByteArray cacheKey(const QString &name, int side, const QColor &color)
 {
     return name.toUtf8() + '/' + QByteArray::number(side) + '/' + QByteArray::number(color.rgba());
+}
+
+// How many drawings a cache keeps before it starts anew.
+constexpr qsizetype kCacheLimit = 512;
+
+// The tinted images handed out, by name, side and colour; main thread only.
+QHash<QByteArray, QImage> &tintedCache()
+{
+    static QHash<QByteArray, QImage> cache;
+    return cache;
 }
 
 // Lets the icon theme be found also where the session names no theme (bare X servers,
@@ -92,6 +106,89 @@ QImage renderSvg(const char *svg, int side)
     reader.setScaledSize(QSize(side, side));
     return reader.read();
 }
+
+// The black shapes of our own pictures by picture and side, shared between the threads that
+// draw them ahead and the main thread. A shape being drawn is there without an image yet.
+class ShapeStore {
+public:
+    using Key = std::pair<const char *, int>;
+
+    static ShapeStore &shared()
+    {
+        static ShapeStore store;
+        return store;
+    }
+
+    // The shape: the one drawn already, the one being drawn once it is done, or drawn here.
+    QImage take(const char *svg, int side)
+    {
+        const Key key{svg, side};
+        {
+            std::unique_lock lock(mutex_);
+            drawn_.wait(lock, [&] {
+                const auto it = shapes_.constFind(key);
+                return it == shapes_.constEnd() || it->has_value();
+            });
+            if (const auto it = shapes_.constFind(key); it != shapes_.constEnd())
+                return **it;
+            claimLocked(key);
+        }
+        return draw(key);
+    }
+
+    // Draws the shape unless it is drawn or being drawn already.
+    void drawAhead(const char *svg, int side)
+    {
+        const Key key{svg, side};
+        {
+            const std::lock_guard lock(mutex_);
+            if (shapes_.contains(key))
+                return;
+            claimLocked(key);
+        }
+        draw(key);
+    }
+
+    // Which of the shapes are neither drawn nor being drawn.
+    QList<Key> missing(const QList<Key> &keys)
+    {
+        const std::lock_guard lock(mutex_);
+        QList<Key> out;
+        for (const Key &key : keys)
+            if (!shapes_.contains(key) && !out.contains(key))
+                out.append(key);
+        return out;
+    }
+
+    void forgetDrawn()
+    {
+        const std::lock_guard lock(mutex_);
+        shapes_.removeIf([](const auto &it) { return it.value().has_value(); });
+    }
+
+private:
+    void claimLocked(const Key &key)
+    {
+        if (shapes_.size() >= kCacheLimit)
+            shapes_.removeIf([](const auto &it) { return it.value().has_value(); });
+        shapes_.insert(key, std::nullopt);
+    }
+
+    QImage draw(const Key &key)
+    {
+        const QImage shape = renderSvg(key.first, key.second);
+        {
+            const std::lock_guard lock(mutex_);
+            shapes_.insert(key, shape);
+        }
+        drawn_.notify_all();
+        return shape;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable drawn_;
+    QHash<Key, std::optional<QImage>> shapes_;
+};
 
 // Keeps the shape, replaces every colour with one.
 QImage tinted(const QImage &source, const QColor &color)
@@ -153,7 +250,7 @@ QImage Symbols::image(const QString &name, int side, const QColor &color)
 {
     side = std::max(1, side);
     // Rail buttons repaint often; the same symbol at the same size and colour is drawn once.
-    static QHash<QByteArray, QImage> cache;
+    QHash<QByteArray, QImage> &cache = tintedCache();
     const QByteArray key = cacheKey(name, side, color);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
@@ -161,17 +258,51 @@ QImage Symbols::image(const QString &name, int side, const QColor &color)
     QImage shape;
     const Entry *e = find(name);
     if (e && e->svg)
-        shape = renderSvg(e->svg, side);
+        shape = ShapeStore::shared().take(e->svg, side);
     if (shape.isNull()) {
         const QIcon icon = themeIcon(e ? QString::fromLatin1(e->freedesktopName) : name);
         if (!icon.isNull())
             shape = icon.pixmap(QSize(side, side)).toImage();
     }
     const QImage result = shape.isNull() ? QImage() : tinted(shape, color);
-    if (cache.size() > 512)
+    if (cache.size() > kCacheLimit)
         cache.clear();
     cache.insert(key, result);
     return result;
+}
+
+Symbols::RenderAhead::RenderAhead(const QList<Sized> &symbols)
+{
+    QList<ShapeStore::Key> keys;
+    for (const Sized &symbol : symbols)
+        if (const Entry *e = find(symbol.name); e && e->svg)
+            keys.append({e->svg, std::max(1, symbol.side)});
+    keys = ShapeStore::shared().missing(keys);
+    if (keys.isEmpty())
+        return;
+    try {
+        drawing_ = std::jthread([keys](const std::stop_token &stop) {
+            for (const ShapeStore::Key &key : keys) {
+                if (stop.stop_requested())
+                    return;
+                ShapeStore::shared().drawAhead(key.first, key.second);
+            }
+        });
+    } catch (const std::system_error &) {
+        // Without a helper the first paint draws them itself.
+    }
+}
+
+void Symbols::RenderAhead::finish()
+{
+    if (drawing_.joinable())
+        drawing_.join();
+}
+
+void Symbols::forgetDrawn()
+{
+    tintedCache().clear();
+    ShapeStore::shared().forgetDrawn();
 }
 
 QIcon Symbols::icon(const QString &name)
@@ -185,6 +316,8 @@ QIcon Symbols::icon(const QString &name)
     return themeIcon(e ? QString::fromLatin1(e->freedesktopName) : name);
 }
 
+int Symbols::deviceSide(double side, double devicePixelRatio) { return int(std::lround(side * devicePixelRatio)); }
+
 void Symbols::paint(QPainter &p, const QRectF &rect, const QString &name, const QColor &color)
 {
     const double side = std::min(rect.width(), rect.height());
@@ -192,7 +325,7 @@ void Symbols::paint(QPainter &p, const QRectF &rect, const QString &name, const 
         return;
     const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QImage img = image(name, int(std::lround(side * dpr)), color);
+    const QImage img = image(name, deviceSide(side, dpr), color);
     p.save();
     if (img.isNull()) {
         p.setRenderHint(QPainter::Antialiasing);

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QList>
 #include <QString>
+#include <thread>
 
 class QPainter;
 class QRectF;
@@ -36,4 +38,32 @@ public:
     static QIcon icon(const QString &name);
     // Draws the symbol tinted into a square (centred in `rect`); a dot when none exists.
     static void paint(QPainter &p, const QRectF &rect, const QString &name, const QColor &color);
+
+    // The side in device pixels paint() draws a square of `side` at.
+    static int deviceSide(double side, double devicePixelRatio);
+
+    // A symbol at a side in device pixels.
+    struct Sized {
+        QString name;
+        int side = 0;
+    };
+
+    // While it lives, draws the shapes of our own pictures among `symbols` on a helper
+    // thread, in order, so that the first paint finds them drawn. image() takes a shape
+    // drawn there, waits for the one being drawn, and draws one the helper has not reached
+    // itself. Shapes drawn already start no thread. Destroying it skips what is left and
+    // waits for the shape at hand.
+    class RenderAhead {
+    public:
+        explicit RenderAhead(const QList<Sized> &symbols);
+        // Waits until every shape is drawn.
+        void finish();
+
+    private:
+        std::jthread drawing_;
+    };
+
+    // Forgets every image and shape drawn so far, so that the next are drawn anew; for tests
+    // that compare drawings. Shapes being drawn stay.
+    static void forgetDrawn();
 };

@@ -185,6 +185,36 @@ TEST_F(MainViewTest, ContentHasAMinimumSize)
     EXPECT_GE(content->height(), 680);
 }
 
+TEST_F(MainWindowTest, RailsPaintTheSameWhileTheirSymbolsAreDrawnAhead)
+{
+    PhoneLink &link = data->phoneLink();
+    ASSERT_NE(phone, nullptr);
+    phone->setPairing(PhoneLink::PairingState::paired);
+    const auto picture = [&link] {
+        TabRail rail(link);
+        rail.resize(rail.sizeHint());
+        return rail.grab().toImage();
+    };
+    // Every side drawn here first: the rail finds its shapes and starts no helper.
+    Symbols::forgetDrawn();
+    for (const QString &name : QStringList{mainTab::symbol(MainTab::start), mainTab::symbol(MainTab::profiles),
+                                           mainTab::symbol(MainTab::thoughts), mainTab::symbol(MainTab::stats),
+                                           mainTab::symbol(MainTab::settings), QStringLiteral("iphone")})
+        for (int side = 1; side <= 64; ++side)
+            Symbols::image(name, side, Qt::black);
+    const QImage drawnHere = picture();
+
+    // Rails gone before their helpers finish.
+    for (int round = 0; round < 20; ++round) {
+        Symbols::forgetDrawn();
+        const TabRail rail(link);
+    }
+    // A rail painted while its helper still draws.
+    Symbols::forgetDrawn();
+    EXPECT_TRUE(picture() == drawnHere);
+    Symbols::forgetDrawn();
+}
+
 TEST_F(MainViewTest, PhoneSymbolShowsOnlyWhilePaired)
 {
     ASSERT_NE(phone, nullptr);
