@@ -48,6 +48,10 @@ int main(int argc, char **argv)
     const platform::DisplaySession display = platform::DisplaySession::of(QProcessEnvironment::systemEnvironment());
     if (display.qtPlatform)
         qputenv("QT_QPA_PLATFORM", *display.qtPlatform);
+    // Set while this is the only thread: the helpers below and the toolkit connect to the
+    // display at the same time.
+    if (display.xAuthority)
+        qputenv("XAUTHORITY", *display.xAuthority);
 
     // The toolkit takes the first thread that asks it anything for the main thread. Asked
     // here, before any helper starts, that is this one: had a helper reading the installed

@@ -1,5 +1,7 @@
 #include "platform/linux/display_session.h"
 
+#include <QFile>
+
 namespace platform {
 
 DisplaySession DisplaySession::of(const QProcessEnvironment &environment)
@@ -11,6 +13,12 @@ DisplaySession DisplaySession::of(const QProcessEnvironment &environment)
     if (session.wayland && environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()
         && !environment.value(QStringLiteral("DISPLAY")).isEmpty())
         session.qtPlatform = QByteArrayLiteral("xcb");
+    // The name the library would build: the home folder's ".Xauthority". A name the
+    // environment holds, even an empty one, stays as it is.
+    const QString home = environment.value(QStringLiteral("HOME"));
+    if (!environment.contains(QStringLiteral("XAUTHORITY")) && !home.isEmpty())
+        session.xAuthority = QFile::encodeName(home == QLatin1String("/") ? QStringLiteral("/.Xauthority")
+                                                                          : home + QStringLiteral("/.Xauthority"));
     return session;
 }
 

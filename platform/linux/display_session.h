@@ -12,6 +12,11 @@ namespace platform {
 struct DisplaySession {
     bool wayland = false;
     std::optional<QByteArray> qtPlatform;
+    // The X authority file to name in the environment before any thread connects to the
+    // display, when the environment does not name one. Without the name, the X library builds
+    // the default name in one buffer shared by all threads, and frees it again when two
+    // connect at once: the program's helpers connect while the toolkit does.
+    std::optional<QByteArray> xAuthority;
 
     static DisplaySession of(const QProcessEnvironment &environment);
 };

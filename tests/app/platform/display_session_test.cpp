@@ -36,3 +36,28 @@ TEST(DisplaySession, ChoosesXWaylandOnlyWhenTheUserLeftThePlatformOpen)
         EXPECT_EQ(session.qtPlatform, c.platform);
     }
 }
+
+TEST(DisplaySession, NamesTheDefaultXAuthorityFileOnlyWhereTheEnvironmentNamesNone)
+{
+    const struct {
+        const char *name;
+        std::vector<std::pair<QString, QString>> environment;
+        std::optional<QByteArray> xAuthority;
+    } cases[] = {
+        {"no name: the home folder's file", {{"HOME", "/home/sara"}, {"DISPLAY", ":0"}}, "/home/sara/.Xauthority"},
+        {"home is the root folder", {{"HOME", "/"}}, "/.Xauthority"},
+        {"a home with a trailing slash keeps it", {{"HOME", "/home/sara/"}}, "/home/sara//.Xauthority"},
+        {"a non-ASCII home", {{"HOME", QStringLiteral("/home/سارا")}}, QStringLiteral("/home/سارا/.Xauthority").toUtf8()},
+        {"the desktop named one", {{"HOME", "/home/sara"}, {"XAUTHORITY", "/run/user/1000/xauth_X"}}, std::nullopt},
+        {"an empty name stays empty", {{"HOME", "/home/sara"}, {"XAUTHORITY", ""}}, std::nullopt},
+        {"no home, no name", {{"DISPLAY", ":0"}}, std::nullopt},
+        {"empty home", {{"HOME", ""}}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment;
+        for (const auto &[key, value] : c.environment)
+            environment.insert(key, value);
+        EXPECT_EQ(platform::DisplaySession::of(environment).xAuthority, c.xAuthority);
+    }
+}
