@@ -11,7 +11,68 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+// The toolkit's own blur, the one its drop shadows use, so the glow looks as it always did.
+QT_BEGIN_NAMESPACE
+Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly,
+                                int transposed = 0);
+QT_END_NAMESPACE
+
 namespace {
+
+// The pill's glow: its silhouette moved by the offset, blurred and tinted, under the pill.
+// The toolkit's drop shadow paints the whole button into a picture and blurs it at every
+// repaint; the glow only depends on the silhouette, so the blurred picture is kept while the
+// silhouette, the colour, the blur and the pixel ratio stay the same, and the button paints
+// itself directly on top.
+class PillGlow : public QGraphicsDropShadowEffect {
+public:
+    explicit PillGlow(PrimaryPillStyle *pill) : QGraphicsDropShadowEffect(pill), pill_(pill) {}
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (blurRadius() <= 0 && offset().isNull()) {
+            drawSource(painter);
+            return;
+        }
+        // Where the glow may reach, in the pill's coordinates, as the toolkit's shadow pads it.
+        const QRect area = boundingRectFor(QRectF(pill_->rect())).toAlignedRect();
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QImage silhouette(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        silhouette.setDevicePixelRatio(ratio);
+        silhouette.fill(0);
+        {
+            QPainter p(&silhouette);
+            p.translate(offset() - QPointF(area.topLeft()));
+            pill_->paintSilhouette(p);
+        }
+        if (silhouette != silhouette_ || color() != tint_ || blurRadius() != blurred_) {
+            glow_ = QImage(silhouette.size(), QImage::Format_ARGB32_Premultiplied);
+            glow_.setDevicePixelRatio(ratio);
+            glow_.fill(0);
+            QImage blurring = silhouette;
+            {
+                QPainter p(&glow_);
+                qt_blurImage(&p, blurring, blurRadius(), false, true);
+            }
+            QPainter tint(&glow_);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(glow_.rect(), color());
+            silhouette_ = std::move(silhouette);
+            tint_ = color();
+            blurred_ = blurRadius();
+        }
+        painter->drawImage(QPointF(area.topLeft()), glow_);
+        drawSource(painter);
+    }
+
+private:
+    PrimaryPillStyle *pill_;
+    QImage silhouette_;
+    QImage glow_;
+    QColor tint_;
+    qreal blurred_ = -1;
+};
 
 // Top leading to bottom trailing, so the gradient mirrors in right-to-left layouts.
 QLinearGradient accentGradient(const QRectF &r, Qt::LayoutDirection direction, const ThemeColors &c)
@@ -31,7 +92,7 @@ PrimaryPillStyle::PrimaryPillStyle(const QString &label, QWidget *parent) : Styl
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    shadow_ = new QGraphicsDropShadowEffect(this);
+    shadow_ = new PillGlow(this);
     setGraphicsEffect(shadow_);
     pressAnimation_ = new QVariantAnimation(this);
     pressAnimation_->setDuration(120);
@@ -92,8 +153,15 @@ bool PrimaryPillStyle::event(QEvent *event)
 
 void PrimaryPillStyle::paintEvent(QPaintEvent *)
 {
-    const ThemeColors c = Theme::current();
     QPainter p(this);
+    paintPill(p, true);
+}
+
+void PrimaryPillStyle::paintSilhouette(QPainter &p) const { paintPill(p, false); }
+
+void PrimaryPillStyle::paintPill(QPainter &p, bool withLabel) const
+{
+    const ThemeColors c = Theme::current();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     if (pressProgress_ > 0) {
@@ -110,6 +178,7 @@ void PrimaryPillStyle::paintEvent(QPaintEvent *)
     else
         p.setBrush(c.accentSoft);
     p.drawPath(path);
-    drawLabel(p, r, isEnabled() ? c.onAccent : c.muted);
+    if (withLabel)
+        drawLabel(p, r, isEnabled() ? c.onAccent : c.muted);
     drawFocusRing(p, path);
 }

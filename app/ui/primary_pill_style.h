@@ -14,6 +14,10 @@ public:
     // 0 when released, 1 when fully pressed; eases between the two.
     double pressProgress() const { return pressProgress_; }
 
+    // Paints the pill without its label, with what the label lies on only: the shape its
+    // glow is made from. `p` is set up as for the widget itself.
+    void paintSilhouette(QPainter &p) const;
+
 protected:
     Look look() const override;
     void paintEvent(QPaintEvent *event) override;
@@ -23,6 +27,8 @@ protected:
 private:
     void updateShadow();
     void animatePress(bool down);
+    // The pill's fill, with the label when `withLabel`.
+    void paintPill(QPainter &p, bool withLabel) const;
 
     QGraphicsDropShadowEffect *shadow_ = nullptr;
     QVariantAnimation *pressAnimation_ = nullptr;

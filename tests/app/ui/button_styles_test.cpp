@@ -11,11 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -162,6 +167,108 @@ TEST_F(ButtonStylesTest, TheGlowKeepsItsSizeOnFullScreenContent)
     EXPECT_EQ(glow->blurRadius(), 28);
     EXPECT_EQ(glow->offset(), QPointF(0, 8));
 }
+
+// Shows one picture: with the toolkit's own drop shadow on it, it stands in for a pill whose
+// glow is blurred from the whole painted button at every repaint, as the toolkit does it.
+class PictureWidget : public QWidget {
+public:
+    PictureWidget(const QPixmap &picture, QWidget *parent) : QWidget(parent), picture_(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawPixmap(0, 0, picture_); }
+
+private:
+    QPixmap picture_;
+};
+
+// The host with the pill as the toolkit's drop shadow draws it: the same background, the
+// pill's own picture, and a drop shadow with the glow's colour, blur and offset.
+QImage withToolkitShadow(QWidget &host, PrimaryPillStyle *pill)
+{
+    auto *glow = qobject_cast<QGraphicsDropShadowEffect *>(pill->graphicsEffect());
+    glow->setEnabled(false);
+    // What the effect blurred: the button alone on a clear picture.
+    QPixmap picture(pill->size());
+    picture.fill(Qt::transparent);
+    pill->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    glow->setEnabled(true);
+    ThemeBackground reference;
+    reference.setLayoutDirection(host.layoutDirection());
+    reference.resize(host.size());
+    auto *stand = new PictureWidget(picture, &reference);
+    stand->setGeometry(pill->geometry());
+    auto *shadow = new QGraphicsDropShadowEffect(stand);
+    shadow->setColor(glow->color());
+    shadow->setBlurRadius(glow->blurRadius());
+    shadow->setOffset(glow->offset());
+    stand->setGraphicsEffect(shadow);
+    return reference.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+struct GlowCase {
+    const char *name;
+    std::function<void(QWidget &host, PrimaryPillStyle *pill)> change;
+};
+
+class PillGlowLooks : public ButtonStylesTest, public ::testing::WithParamInterface<GlowCase> {};
+
+// The glow is kept between repaints; whatever changes the pill's silhouette, its colour or
+// its place must show in the next frame exactly as a glow made afresh.
+TEST_P(PillGlowLooks, TheGlowIsTheToolkitsDropShadowOfThePillAsItIsNow)
+{
+    ThemeBackground host;
+    host.resize(520, 260);
+    auto *pill = new PrimaryPillStyle(QStringLiteral("شروع جلسهٔ تمرکز"), &host);
+    pill->setGeometry(110, 80, 300, 64);
+    host.show();
+    // The first frame makes the glow; the change must not be hidden by it.
+    (void)host.grab();
+    GetParam().change(host, pill);
+    const QImage shown = host.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = withToolkitShadow(host, pill);
+    ASSERT_EQ(shown.size(), expected.size());
+    // The toolkit put the painted button on top as a picture; the pill paints itself there,
+    // which may round an edge pixel differently.
+    EXPECT_LE(largestDifference(shown, expected), 2);
+    // A frame where nothing changed shows the kept glow as it was.
+    EXPECT_EQ(host.grab().toImage().convertToFormat(QImage::Format_ARGB32), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PillGlowLooks,
+    ::testing::Values(
+        GlowCase{"AtRest", [](QWidget &, PrimaryPillStyle *) {}},
+        GlowCase{"Wider", [](QWidget &, PrimaryPillStyle *pill) { pill->setGeometry(60, 80, 400, 64); }},
+        GlowCase{"Taller", [](QWidget &, PrimaryPillStyle *pill) { pill->setGeometry(110, 60, 300, 110); }},
+        GlowCase{"Pressed",
+                 [](QWidget &, PrimaryPillStyle *pill) {
+                     QTest::mousePress(pill, Qt::LeftButton, {}, pill->rect().center());
+                     QTRY_COMPARE(pill->pressProgress(), 1.0);
+                 }},
+        GlowCase{"KeyboardFocus",
+                 [](QWidget &host, PrimaryPillStyle *pill) {
+                     host.activateWindow();
+                     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+                     pill->setFocus(Qt::TabFocusReason);
+                     ASSERT_TRUE(pill->hasFocus());
+                 }},
+        GlowCase{"AnotherTheme",
+                 [](QWidget &, PrimaryPillStyle *) { screenshots::applyLook(AppLanguage::english, ColorTheme::aurora); }},
+        GlowCase{"RightToLeft", [](QWidget &host, PrimaryPillStyle *) { host.setLayoutDirection(Qt::RightToLeft); }}),
+    [](const ::testing::TestParamInfo<GlowCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ButtonStylesTest, ADisabledClearTextButtonLooksLikeAnEnabledOne)
 {
