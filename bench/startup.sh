@@ -124,6 +124,10 @@ rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
 "$writer" --write-history="$work/history.json"
 
+# Each start begins on a quiet desktop: a window that was just closed still keeps the window
+# manager and the X server busy for a while, and the start after it would pay for that.
+settle() { sleep 0.3; }
+
 # ---- 1. Start-up: process start to the main window's first frame painted, with no history
 # and with 30,000 records, interleaved so that a busy machine weighs on both alike.
 # The memory of each start is read half a second after its first frame.
@@ -133,6 +137,7 @@ for run in $(seq 1 "$start_runs"); do
   # For scale, a bare Qt window of the same size with one label, started the same way.
   home=$work/start-floor-$run
   mkdir -p "$home"
+  settle
   SORVANEL_REPORT_READY=$(now_ns) "$floor" >"$home/out" 2>"$home/err" &
   pid=$!
   read -r shown_ms ms _ <<<"$(await_ready "$home")"
@@ -143,6 +148,7 @@ for run in $(seq 1 "$start_runs"); do
     home=$work/start-$kind-$run
     history_file=
     [[ $kind == long ]] && history_file=$work/history.json
+    settle
     pid=$(launch "$home")
     read -r shown_ms ms cpu_ms <<<"$(await_ready "$home")"
     sleep 0.5
