@@ -17,6 +17,7 @@
 #include "app/ui/app_mark.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
+#include "app/ui/exposed_window_buffers.h"
 #include "app/ui/hidden_window_buffers.h"
 #include "app/ui/theme.h"
 #include "core/app_language.h"
@@ -186,6 +187,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     Appearance::shared().apply(data_->settings());
     AppLayout::install();
     HiddenWindowBuffers::install();
+    ExposedWindowBuffers::install();
     applyWindowAppearance();
     data_->onSettingsChange = [this] {
         languageMayHaveChanged();

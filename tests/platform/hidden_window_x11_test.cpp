@@ -1,10 +1,13 @@
 // A hidden window's picture given back on a real X server, where the window system's
 // backing store keeps its own image of the window.
+#include "app/ui/exposed_window_buffers.h"
 #include "app/ui/hidden_window_buffers.h"
+#include "tests/support/resident_pages.h"
 #include "tests/support/window_picture.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -52,6 +55,41 @@ TEST(HiddenWindowX11, GivenBackPictureIsOnePixelAndTheWindowPaintsWholeWhenShown
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     settle();
     EXPECT_EQ(windowPicture::pixels(window), shownPixels);
+}
+
+// Notes how much of its picture, the X server's shared memory here, was mapped in as its
+// first paint began; paints every pixel itself.
+class FirstPaintProbe : public QWidget {
+public:
+    FirstPaintProbe()
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+    double residentAtFirstPaint = -1;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (residentAtFirstPaint < 0) {
+            const auto *picture = dynamic_cast<const QImage *>(backingStore()->paintDevice());
+            residentAtFirstPaint = picture ? residentPages::share(*picture) : -2;
+        }
+        QPainter(this).fillRect(rect(), Qt::darkCyan);
+    }
+};
+
+TEST(ExposedWindowX11, TheFirstPaintFindsTheWholePictureMappedIn)
+{
+    ExposedWindowBuffers::install();
+    FirstPaintProbe window;
+    window.resize(500, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    EXPECT_EQ(window.residentAtFirstPaint, 1.0);
+    EXPECT_GE(windowPicture::pixels(window), 500 * 400);
 }
 
 } // namespace
