@@ -37,8 +37,9 @@ bool ExposedWindowBuffers::eventFilter(QObject *watched, QEvent *event)
     auto *window = qobject_cast<QWindow *>(watched);
     if (!window || !window->isExposed() || !window->handle())
         return false;
+    // A native child's expose is its own; the picture belongs to its window.
     QWidget *widget = QWidget::find(window->winId());
-    if (!widget || widget->windowHandle() != window)
+    if (!widget || !widget->isWindow() || widget->windowHandle() != window)
         return false;
     // The paint that follows makes the new picture unless the window keeps its old contents
     // when it grows, or paints nothing at all.
