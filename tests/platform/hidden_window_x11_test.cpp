@@ -2,12 +2,11 @@
 // backing store keeps its own image of the window.
 #include "app/ui/exposed_window_buffers.h"
 #include "app/ui/hidden_window_buffers.h"
-#include "tests/support/resident_pages.h"
+#include "tests/support/picture_probe.h"
 #include "tests/support/window_picture.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -57,33 +56,10 @@ TEST(HiddenWindowX11, GivenBackPictureIsOnePixelAndTheWindowPaintsWholeWhenShown
     EXPECT_EQ(windowPicture::pixels(window), shownPixels);
 }
 
-// Notes how much of its picture, the X server's shared memory here, was mapped in as its
-// first paint began; paints every pixel itself.
-class FirstPaintProbe : public QWidget {
-public:
-    FirstPaintProbe()
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-    double residentAtFirstPaint = -1;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (residentAtFirstPaint < 0) {
-            const auto *picture = dynamic_cast<const QImage *>(backingStore()->paintDevice());
-            residentAtFirstPaint = picture ? residentPages::share(*picture) : -2;
-        }
-        QPainter(this).fillRect(rect(), Qt::darkCyan);
-    }
-};
-
 TEST(ExposedWindowX11, TheFirstPaintFindsTheWholePictureMappedIn)
 {
     ExposedWindowBuffers::install();
-    FirstPaintProbe window;
+    PictureProbe window;
     window.resize(500, 400);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -1,13 +1,12 @@
 #include "app/ui/exposed_window_buffers.h"
 #include "app/ui/hidden_window_buffers.h"
+#include "tests/support/picture_probe.h"
 #include "tests/support/resident_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QBackingStore>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -15,33 +14,6 @@
 #include <sys/mman.h>
 
 namespace {
-
-// Paints every pixel itself, so nothing writes to its picture before its paint event; notes
-// how much of the picture was mapped in as each paint began, and what it covered.
-class PictureProbe : public QWidget {
-public:
-    PictureProbe()
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-    double residentAtPaint = -1;
-    QSize pictureAtPaint;
-    QRegion painted;
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        ++paints;
-        const auto *picture = dynamic_cast<const QImage *>(backingStore()->paintDevice());
-        residentAtPaint = picture ? residentPages::share(*picture) : -1;
-        pictureAtPaint = backingStore()->size();
-        painted = event->region();
-        QPainter(this).fillRect(rect(), QColor(40, 90, 160));
-    }
-};
 
 void settle()
 {
@@ -94,7 +66,7 @@ TEST_F(ExposedWindowBuffersTest, TheNewPictureIsMappedInWholeBeforeThePaintAndTh
         EXPECT_EQ(window.painted.boundingRect(), window.rect());
         const auto *shown = dynamic_cast<const QImage *>(window.backingStore()->paintDevice());
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->pixelColor(shown->width() / 2, shown->height() / 2), QColor(40, 90, 160));
+        EXPECT_EQ(shown->pixelColor(shown->width() / 2, shown->height() / 2), QColor::fromRgb(PictureProbe::kColour));
     }
 }
 
