@@ -56,8 +56,11 @@ TEST(HiddenWindowX11, GivenBackPictureIsOnePixelAndTheWindowPaintsWholeWhenShown
     EXPECT_EQ(windowPicture::pixels(window), shownPixels);
 }
 
-TEST(ExposedWindowX11, TheFirstPaintFindsTheWholePictureMappedIn)
+// Shown for the first time, and shown again after its picture was given back: each time the
+// paint finds the server's new shared memory mapped in whole.
+TEST(ExposedWindowX11, EachNewPictureIsMappedInWholeBeforeItsPaint)
 {
+    HiddenWindowBuffers::install();
     ExposedWindowBuffers::install();
     PictureProbe window;
     window.resize(500, 400);
@@ -65,6 +68,17 @@ TEST(ExposedWindowX11, TheFirstPaintFindsTheWholePictureMappedIn)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     settle();
     EXPECT_EQ(window.residentAtFirstPaint, 1.0);
+    EXPECT_GE(windowPicture::pixels(window), 500 * 400);
+
+    window.hide();
+    settle();
+    ASSERT_LE(windowPicture::pixels(window), 1);
+    const int paintsBefore = window.paints;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    ASSERT_GT(window.paints, paintsBefore);
+    EXPECT_EQ(window.residentAtPaint, 1.0);
     EXPECT_GE(windowPicture::pixels(window), 500 * 400);
 }
 

@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QWidget>
 #include <functional>
-#include <string>
 #include <sys/mman.h>
 
 namespace {
@@ -30,11 +29,13 @@ protected:
     }
 };
 
-// Each case brings the window to a paint into a new picture: shown for the first time, or
-// shown again after its picture was given back.
+// Each case readies the window for a show that paints into a new picture: never shown
+// before, or shown and hidden again, its picture given back. Here a picture given back and
+// made again may come from memory the process already used; on a real X server it is always
+// fresh (the X test shows both cases there).
 struct NewPicture {
     const char *name;
-    std::function<void(PictureProbe &)> bringAbout;
+    std::function<void(PictureProbe &)> before;
 };
 
 TEST_F(ExposedWindowBuffersTest, TheNewPictureIsMappedInWholeBeforeThePaintAndThePaintCoversIt)
@@ -43,21 +44,21 @@ TEST_F(ExposedWindowBuffersTest, TheNewPictureIsMappedInWholeBeforeThePaintAndTh
         {"first show", [](PictureProbe &) {}},
         {"shown again",
          [](PictureProbe &window) {
+             window.show();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+             settle();
              window.hide();
              settle();
              ASSERT_EQ(window.backingStore()->size(), QSize(1, 1));
-             window.show();
          }},
     };
     for (const NewPicture &c : cases) {
         SCOPED_TRACE(c.name);
         PictureProbe window;
         window.resize(640, 480);
+        c.before(window);
+        const int paintsBefore = window.paints;
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        settle();
-        const int paintsBefore = c.name == std::string("first show") ? 0 : window.paints;
-        c.bringAbout(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         settle();
         ASSERT_GT(window.paints, paintsBefore);
