@@ -256,6 +256,10 @@ void BM_ShieldsUp(benchmark::State &state)
         desktop->sync();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    // The workspace tells of the two launches from the event loop; they must reach nobody
+    // before the session starts, or the session would take the blocked one for a launch
+    // inside it and quit it.
+    QCoreApplication::sendPostedEvents();
     Rig rig(desktop.get());
     MapWatcher watcher(smallestScreen());
     const int screens = int(QGuiApplication::screens().size());
