@@ -100,51 +100,71 @@ QSize AnalogClock::sizeHint() const
     return {side, side};
 }
 
-void AnalogClock::paintEvent(QPaintEvent *)
+QPixmap AnalogClock::drawDial(const DialLook &look) const
 {
-    const ThemeColors c = Theme::current();
     const ClockFace f = face();
+    QPixmap dial(QSize(int(std::ceil(width() * look.pixelRatio)), int(std::ceil(height() * look.pixelRatio))));
+    dial.setDevicePixelRatio(look.pixelRatio);
+    dial.fill(Qt::transparent);
     const QPointF centre(width() / 2.0, height() / 2.0);
-    QPainter p(this);
+    QPainter p(&dial);
     p.setRenderHint(QPainter::Antialiasing);
     p.setLayoutDirection(Qt::LeftToRight);
 
     // Ring.
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(c.accentSoft, f.ringWidth));
+    p.setPen(QPen(look.ring, f.ringWidth));
     p.drawEllipse(centre, f.ringRadius, f.ringRadius);
 
-    // What is left of the plan, clockwise from 12 o'clock.
-    const double sweep = analogClock::arcSweepDegrees(remainingFraction_.value_or(0));
-    if (sweep > 0) {
-        const QRectF ring(centre.x() - f.ringRadius, centre.y() - f.ringRadius, 2 * f.ringRadius, 2 * f.ringRadius);
-        p.setPen(QPen(c.accent, f.ringWidth, Qt::SolidLine, Qt::RoundCap));
-        if (sweep >= 360.0)
-            p.drawEllipse(ring);
-        else
-            // Qt counts arcs counter-clockwise from 3 o'clock in sixteenths of a degree.
-            p.drawArc(ring, 90 * 16, -int(std::lround(sweep * 16)));
-    }
-
-    // Face.
+    // Face, inside the ring with a gap: the arc drawn later on the ring never meets it.
     p.setPen(Qt::NoPen);
-    p.setBrush(c.raised);
+    p.setBrush(look.face);
     p.drawEllipse(centre, f.faceRadius, f.faceRadius);
 
     // Hour marks and numerals.
-    const AppLanguage language = Appearance::shared().language();
     p.setFont(AppFonts::font(AppFontFace::medium, f.numeralFontSize));
     for (const ClockMark &m : f.marks()) {
         const double degrees = 30.0 * m.hour;
         if (m.isNumeral) {
             const QPointF at = pointAt(centre, degrees, m.numeralDistance);
             const double box = f.numeralFontSize * 3;
-            p.setPen(c.ink);
-            p.drawText(QRectF(at.x() - box / 2, at.y() - box / 2, box, box), Qt::AlignCenter, numeral(language, m.hour));
+            p.setPen(look.numerals);
+            p.drawText(QRectF(at.x() - box / 2, at.y() - box / 2, box, box), Qt::AlignCenter,
+                       numeral(look.language, m.hour));
         } else {
-            p.setPen(QPen(c.muted, f.markWidth, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(look.marks, f.markWidth, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(pointAt(centre, degrees, m.from), pointAt(centre, degrees, m.to));
         }
+    }
+    return dial;
+}
+
+void AnalogClock::paintEvent(QPaintEvent *)
+{
+    const ThemeColors c = Theme::current();
+    const ClockFace f = face();
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const DialLook look{size_, devicePixelRatioF(), Appearance::shared().language(), c.accentSoft, c.raised, c.muted, c.ink};
+    if (dial_.isNull() || !(dialLook_ == look)) {
+        dial_ = drawDial(look);
+        dialLook_ = look;
+    }
+    QPainter p(this);
+    p.drawPixmap(QPointF(0, 0), dial_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(Qt::LeftToRight);
+
+    // What is left of the plan, clockwise from 12 o'clock, over the ring.
+    const double sweep = analogClock::arcSweepDegrees(remainingFraction_.value_or(0));
+    if (sweep > 0) {
+        const QRectF ring(centre.x() - f.ringRadius, centre.y() - f.ringRadius, 2 * f.ringRadius, 2 * f.ringRadius);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(c.accent, f.ringWidth, Qt::SolidLine, Qt::RoundCap));
+        if (sweep >= 360.0)
+            p.drawEllipse(ring);
+        else
+            // Qt counts arcs counter-clockwise from 3 o'clock in sixteenths of a degree.
+            p.drawArc(ring, 90 * 16, -int(std::lround(sweep * 16)));
     }
 
     // Hands and the centre dot.

@@ -3,6 +3,8 @@
 #include "core/analog_clock_math.h"
 #include "core/app_language.h"
 
+#include <QColor>
+#include <QPixmap>
 #include <QTime>
 #include <QWidget>
 #include <functional>
@@ -42,10 +44,26 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What the still part of the face (ring, face, marks, numerals) is drawn from.
+    struct DialLook {
+        double size = 0;
+        qreal pixelRatio = 0;
+        AppLanguage language = AppLanguage::persian;
+        QColor ring;
+        QColor face;
+        QColor marks;
+        QColor numerals;
+        bool operator==(const DialLook &) const = default;
+    };
     void refreshLabel();
+    QPixmap drawDial(const DialLook &look) const;
 
     QTime time_;
     std::optional<double> remainingFraction_;
     double size_;
     LabelFunction label_;
+    // The still part, drawn once per look: the clock is repainted every second while only its
+    // hands and its arc move.
+    QPixmap dial_;
+    DialLook dialLook_;
 };

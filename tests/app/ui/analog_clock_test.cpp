@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 
+#include <functional>
+
 namespace {
 
 class AnalogClockTest : public ::testing::Test {
@@ -53,6 +55,51 @@ TEST_F(AnalogClockTest, TheFaceIsNeverMirrored)
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(clock->layoutDirection(), Qt::LeftToRight);
+}
+
+// The still part of the face is drawn once and kept; after any change of look the clock must
+// look exactly as one made in the new look.
+TEST_F(AnalogClockTest, AKeptFaceFollowsEveryChangeOfLook)
+{
+    struct Case {
+        const char *name;
+        std::function<void(AnalogClock &)> change;
+        AppLanguage language;
+        ColorTheme theme;
+        double size;
+    };
+    const Case cases[] = {
+        {"theme", [](AnalogClock &) { screenshots::applyLook(AppLanguage::persian, ColorTheme::dawn); },
+         AppLanguage::persian, ColorTheme::dawn, 160},
+        {"language", [](AnalogClock &) { screenshots::applyLook(AppLanguage::english, ColorTheme::dusk); },
+         AppLanguage::english, ColorTheme::dusk, 160},
+        {"size", [](AnalogClock &clock) { clock.setFaceSize(200); }, AppLanguage::persian, ColorTheme::dusk, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+        AnalogClock kept(QTime(10, 10, 0), 0.4, 160);
+        const QImage before = kept.grab().toImage();
+        c.change(kept);
+        const QImage after = kept.grab().toImage();
+
+        screenshots::applyLook(c.language, c.theme);
+        AnalogClock fresh(QTime(10, 10, 0), 0.4, c.size);
+        const QImage expected = fresh.grab().toImage();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, expected);
+    }
+}
+
+// The hands and the arc move on the kept face.
+TEST_F(AnalogClockTest, HandsAndArcMoveOnAKeptFace)
+{
+    AnalogClock kept(QTime(10, 10, 0), 0.4, 160);
+    kept.grab();
+    kept.setTime(QTime(4, 50, 0));
+    kept.setRemainingFraction(0.9);
+    AnalogClock fresh(QTime(4, 50, 0), 0.9, 160);
+    EXPECT_EQ(kept.grab().toImage(), fresh.grab().toImage());
 }
 
 TEST_F(AnalogClockTest, ScreenshotsInEveryLook)
