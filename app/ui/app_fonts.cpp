@@ -243,8 +243,16 @@ QFont AppFonts::font(AppFontFace face, double points)
     QFont f = registered ? QFont(registered->family) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     f.setWeight(weightOf(face));
     f.setPixelSize(pixelSize(points));
-    if (registered)
+    if (registered) {
         f.setStyleStrategy(QFont::PreferMatch);
+        // The program's own faces are drawn from their outlines as they were designed, with
+        // no grid fitting. Their text keeps the same widths either way (the layout uses the
+        // design's advances), and the glyphs differ only in how their horizontal edges sit
+        // on the pixel rows; but the light fitting most desktops ask for runs an automatic
+        // hinter over every glyph at every size, which doubled what the first frame of the
+        // main window spent on its text.
+        f.setHintingPreference(QFont::PreferNoHinting);
+    }
     return f;
 }
 
