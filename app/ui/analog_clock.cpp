@@ -144,7 +144,7 @@ void AnalogClock::paintEvent(QPaintEvent *)
     const ThemeColors c = Theme::current();
     const ClockFace f = face();
     const QPointF centre(width() / 2.0, height() / 2.0);
-    const DialLook look{size_, devicePixelRatioF(), Appearance::shared().language(), c.accentSoft, c.raised, c.muted, c.ink};
+    const DialLook look{size_, size(), devicePixelRatioF(), Appearance::shared().language(), c.accentSoft, c.raised, c.muted, c.ink};
     if (dial_.isNull() || !(dialLook_ == look)) {
         dial_ = drawDial(look);
         dialLook_ = look;

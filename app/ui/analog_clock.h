@@ -47,6 +47,7 @@ private:
     // What the still part of the face (ring, face, marks, numerals) is drawn from.
     struct DialLook {
         double size = 0;
+        QSize widget;
         qreal pixelRatio = 0;
         AppLanguage language = AppLanguage::persian;
         QColor ring;

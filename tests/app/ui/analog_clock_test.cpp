@@ -67,6 +67,7 @@ TEST_F(AnalogClockTest, AKeptFaceFollowsEveryChangeOfLook)
         AppLanguage language;
         ColorTheme theme;
         double size;
+        int side = 0; // the widget's own side where it is not the face's
     };
     const Case cases[] = {
         {"theme", [](AnalogClock &) { screenshots::applyLook(AppLanguage::persian, ColorTheme::dawn); },
@@ -74,6 +75,8 @@ TEST_F(AnalogClockTest, AKeptFaceFollowsEveryChangeOfLook)
         {"language", [](AnalogClock &) { screenshots::applyLook(AppLanguage::english, ColorTheme::dusk); },
          AppLanguage::english, ColorTheme::dusk, 160},
         {"size", [](AnalogClock &clock) { clock.setFaceSize(200); }, AppLanguage::persian, ColorTheme::dusk, 200},
+        {"widget size", [](AnalogClock &clock) { clock.setFixedSize(200, 200); }, AppLanguage::persian,
+         ColorTheme::dusk, 160, 200},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +88,8 @@ TEST_F(AnalogClockTest, AKeptFaceFollowsEveryChangeOfLook)
 
         screenshots::applyLook(c.language, c.theme);
         AnalogClock fresh(QTime(10, 10, 0), 0.4, c.size);
+        if (c.side > 0)
+            fresh.setFixedSize(c.side, c.side);
         const QImage expected = fresh.grab().toImage();
         EXPECT_NE(after, before);
         EXPECT_EQ(after, expected);
