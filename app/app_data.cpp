@@ -98,6 +98,8 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
 
 AppData::~AppData()
 {
+    // The link's last save goes through this store's own, which must still be whole.
+    phoneLink_.reset();
     saveQuoteDeck();
     if (historyLoad_.valid())
         historyLoad_.wait();
@@ -238,13 +240,18 @@ void AppData::sendThoughtChanges(const QList<Thought> &previous)
         phoneLink().sendThought(old.message(changeTime, true));
     }
     if (deleted)
-        store_.save(tombstones_, dataFile::thoughtTombstones());
+        saveTombstones();
 }
 
 void AppData::noteDeleted(const QUuid &id, Instant deletedAt)
 {
     if (tombstones_.note(id, deletedAt, clock_.now()))
-        store_.save(tombstones_, dataFile::thoughtTombstones());
+        saveTombstones();
+}
+
+void AppData::saveTombstones()
+{
+    keepSaved(dataFile::thoughtTombstones(), [this] { return store_.save(tombstones_, dataFile::thoughtTombstones()); });
 }
 
 void AppData::applyPhoneThought(const PhoneThought &thought)
@@ -441,6 +448,9 @@ PhoneLink &AppData::phoneLink()
         // The link lives inside this store, so the callbacks never outlive it.
         phoneLink_->onThought = [this](const PhoneThought &t) { applyPhoneThought(t); };
         phoneLink_->onPaired = [this] { sendAllThoughts(); };
+        phoneLink_->keepSaved = [this](const QString &name, std::function<bool()> write) {
+            keepSaved(name, std::move(write));
+        };
     }
     return *phoneLink_;
 }

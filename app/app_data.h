@@ -139,6 +139,7 @@ private:
     QList<T> loadRecords(const QString &name);
     void keepNewestLog();
     void noteDeleted(const QUuid &id, Instant deletedAt);
+    void saveTombstones();
     bool saveHistory();
     void waitForHistory() const;
     // Assigns without saving; notifies only on a change.

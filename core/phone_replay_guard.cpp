@@ -3,6 +3,24 @@
 #include "core/phone_wire.h"
 
 #include <QJsonArray>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Far past any real time either way, and well inside what a 64-bit count of seconds holds:
+// a time outside is the file's damage, not a moment, and is kept at the bound so its nonce
+// stays guarded and writes back as a number.
+constexpr double kTimeBound = 1e11;
+
+Instant boundedTime(double t)
+{
+    if (std::isnan(t))
+        return -kTimeBound;
+    return std::clamp(t, -kTimeBound, kTimeBound);
+}
+
+} // namespace
 
 bool PhoneReplayGuard::take(const QByteArray &nonce, Instant now)
 {
@@ -59,7 +77,7 @@ bool fromJson(const QJsonValue &value, PhoneReplayGuard &out)
         const auto nonce = QByteArray::fromBase64Encoding(pair[0].toString().toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
         if (nonce)
-            entries.append(PhoneReplayGuard::Entry{*nonce, pair[1].toDouble()});
+            entries.append(PhoneReplayGuard::Entry{*nonce, boundedTime(pair[1].toDouble())});
     }
     out.setEntries(entries);
     return true;

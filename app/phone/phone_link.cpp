@@ -163,6 +163,8 @@ QJsonValue PhoneLink::toJson(const Saved &saved)
         o.insert(QLatin1String("lastMessageID"), *saved.lastMessageID);
     if (saved.lockedSessionID)
         o.insert(QLatin1String("lockedSessionID"), json::uuidText(*saved.lockedSessionID));
+    if (saved.unsentEndID)
+        o.insert(QLatin1String("unsentEndID"), json::uuidText(*saved.unsentEndID));
     if (saved.seen.size() > 0)
         o.insert(QLatin1String("seenNonces"), ::toJson(saved.seen));
     return o;
@@ -189,6 +191,9 @@ std::optional<PhoneLink::Saved> PhoneLink::savedFrom(const QJsonValue &value)
     const QJsonValue locked = o.value(QLatin1String("lockedSessionID"));
     if (locked.isString())
         saved.lockedSessionID = json::parseUuid(locked.toString());
+    const QJsonValue unsentEnd = o.value(QLatin1String("unsentEndID"));
+    if (unsentEnd.isString())
+        saved.unsentEndID = json::parseUuid(unsentEnd.toString());
     // Likewise: without it only the cursor guards against repeats.
     fromJson(o.value(QLatin1String("seenNonces")), saved.seen);
     return saved;
@@ -211,8 +216,19 @@ void PhoneLink::persist()
     if (!saved_)
         return;
     cursorDirty_ = false;
-    store_.savePrivateJson(toJson(*saved_), fileName);
-    tightenFile();
+    // The owner may try again after the link is gone or unpaired: then there is nothing to
+    // write, the file went with the pairing.
+    auto write = [link = QPointer<PhoneLink>(this)] {
+        if (!link || !link->saved_)
+            return true;
+        const bool saved = link->store_.savePrivateJson(toJson(*link->saved_), fileName);
+        link->tightenFile();
+        return saved;
+    };
+    if (keepSaved)
+        keepSaved(fileName, std::move(write));
+    else
+        write();
 }
 
 void PhoneLink::tightenFile()
@@ -288,8 +304,14 @@ void PhoneLink::beginPairing()
 void PhoneLink::disconnect()
 {
     stopListening();
-    if (sender_)
+    // Unpairing during a session lets the phone go: the end goes out under the key that is
+    // about to be forgotten, and is left to finish on its own.
+    const std::optional<QUuid> ending = currentSessionID_ ? currentSessionID_ : saved_ ? saved_->unsentEndID : std::nullopt;
+    if (ending && pairingState_ == PairingState::paired && relayUsable())
+        sendEndCommand(*ending);
+    else if (sender_)
         net().cancelPublisher(sender_);
+    sender_.clear();
     answerWatch_->stop();
     saved_.reset();
     cursorDirty_ = false;
@@ -304,8 +326,11 @@ void PhoneLink::disconnect()
 
 void PhoneLink::resumeListening()
 {
-    if (saved_ && relayUsable())
-        startListening();
+    if (!saved_ || !relayUsable())
+        return;
+    startListening();
+    if (saved_->unsentEndID && pairingState_ == PairingState::paired)
+        sendEndCommand(*saved_->unsentEndID);
 }
 
 void PhoneLink::removeSetAsideCopies()
@@ -466,7 +491,14 @@ void PhoneLink::sendStart(const ActiveSession &session)
         persist();
     }
     setLockState(LockState::sending);
-    send(PhoneCommand::start(session.id, session.startedAt, session.segments, sequenceNumber()), session.plannedEnd());
+    // A start the phone takes makes an end of an earlier session still waiting moot.
+    send(PhoneCommand::start(session.id, session.startedAt, session.segments, sequenceNumber()), session.plannedEnd(),
+         [this] {
+             if (saved_ && saved_->unsentEndID) {
+                 saved_->unsentEndID.reset();
+                 persist();
+             }
+         });
     answerWatch_->start(options_.timing.answerWait);
 }
 
@@ -474,17 +506,30 @@ void PhoneLink::sendEnd(const ActiveSession &session)
 {
     answerWatch_->stop();
     const bool wasCurrent = currentSessionID_ == session.id;
+    const bool ends = wasCurrent && pairingState_ == PairingState::paired;
     currentSessionID_.reset();
-    if (saved_ && saved_->lockedSessionID) {
+    if (saved_ && (saved_->lockedSessionID || ends)) {
         saved_->lockedSessionID.reset();
+        if (ends)
+            saved_->unsentEndID = session.id;
         persist();
     }
     setLockState(LockState::idle);
-    if (wasCurrent && pairingState_ == PairingState::paired && relayUsable())
-        send(PhoneCommand::end(session.id, sequenceNumber()), options_.clock->now() + 3600);
+    if (ends && relayUsable())
+        sendEndCommand(session.id);
 }
 
-void PhoneLink::send(const PhoneCommand &command, Instant deadline)
+void PhoneLink::sendEndCommand(const QUuid &session)
+{
+    send(PhoneCommand::end(session, sequenceNumber()), options_.clock->now() + 3600, [this, session] {
+        if (saved_ && saved_->unsentEndID == session) {
+            saved_->unsentEndID.reset();
+            persist();
+        }
+    });
+}
+
+void PhoneLink::send(const PhoneCommand &command, Instant deadline, std::function<void()> delivered)
 {
     if (!saved_ || !options_.relay)
         return;
@@ -507,6 +552,7 @@ void PhoneLink::send(const PhoneCommand &command, Instant deadline)
     plan.retryWait = options_.timing.commandRetry;
     plan.requestTimeout = options_.timing.requestTimeout;
     plan.deliveredLine = QStringLiteral("phone command sent");
+    plan.delivered = std::move(delivered);
     sender_ = net().startPublisher(network(), commandTopicURL(), *body, plan, *options_.clock, log_, this);
 }
 

@@ -86,6 +86,9 @@ public:
 
     std::function<void(const PhoneThought &)> onThought;
     std::function<void()> onPaired;
+    // Writes the link's file through its owner, which keeps a failed save and tries it again
+    // (`write` saves what the link holds when it runs). Unset: written once, directly.
+    std::function<void(const QString &name, std::function<bool()> write)> keepSaved;
 
     PairingState pairingState() const { return pairingState_; }
     LockState lockState() const { return lockState_; }
@@ -128,6 +131,9 @@ private:
         // The session that locked the phone, so its end still reaches the phone after a
         // relaunch even when the lock setting was switched off meanwhile.
         std::optional<QUuid> lockedSessionID;
+        // The session whose end command the relay has not taken yet: it is sent again at the
+        // next start, so a quit while the relay is away does not leave the phone locked.
+        std::optional<QUuid> unsentEndID;
         // The phone's envelopes already taken, so a relay's repeat of one is dropped.
         PhoneReplayGuard seen;
     };
@@ -146,7 +152,8 @@ private:
     // False, with the reason logged once, when there is no relay to talk to.
     bool relayUsable();
     void removeSetAsideCopies();
-    void send(const PhoneCommand &command, Instant deadline);
+    void send(const PhoneCommand &command, Instant deadline, std::function<void()> delivered);
+    void sendEndCommand(const QUuid &session);
     qint64 sequenceNumber() const;
     std::optional<QByteArray> sealedBody(const QByteArray &message) const;
     QUrl commandTopicURL() const;

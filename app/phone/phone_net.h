@@ -23,7 +23,7 @@ class QObject;
 class PhoneNet {
 public:
     // Raised whenever this interface changes; a module built for another one is not used.
-    static constexpr int version = 1;
+    static constexpr int version = 2;
     // The module's entry point: a pointer to its PhoneNet for `version`, null for any other.
     static constexpr const char *entryPoint = "sorvanel_phone_net";
     using Entry = PhoneNet *(*)(int version);

@@ -117,6 +117,8 @@ void RelayPublisher::conclude(bool delivered)
     if (delivered) {
         if (!plan_.deliveredLine.isEmpty())
             log_(plan_.deliveredLine);
+        if (plan_.delivered)
+            plan_.delivered();
         finish();
         return;
     }

@@ -29,6 +29,7 @@ public:
         int requestTimeout = 15'000;       // the whole attempt, first byte to last
         QString deliveredLine;             // logged on delivery, when not empty
         QString givenUpLine;               // logged after the last failed attempt
+        std::function<void()> delivered;   // called once the relay has taken the message
     };
 
     RelayPublisher(QNetworkAccessManager &network, const QUrl &url, const QByteArray &body, Plan plan,

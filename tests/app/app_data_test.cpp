@@ -291,6 +291,38 @@ TEST_F(AppDataTest, SavesTheDiskRefusesAreToldOnceAndMadeWhenSpaceReturns)
     EXPECT_EQ(open()->thoughts().size(), 4);
 }
 
+// The deleted thoughts' file and the phone link's file go through the same keeping as
+// every other: told once, kept in memory, saved when the disk takes it again.
+TEST_F(AppDataTest, TheTombstonesAndThePhoneLinksFileAreKeptAndToldLikeEveryOther)
+{
+    const ActiveSession locked(QStringLiteral("one"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    write("phone-link.json", R"({"pairing":{"id":")" + QByteArray(16, 7).toBase64() + R"(","key":")"
+                                 + QByteArray(32, 9).toBase64() + R"("},"isConfirmed":true,"lockedSessionID":")"
+                                 + locked.id.toString(QUuid::WithoutBraces).toLatin1() + "\"}");
+    auto data = open();
+    data->addThought(QStringLiteral("to delete"));
+    PhoneLink &phone = data->phoneLink();
+    ASSERT_TRUE(phone.isPaired());
+    {
+        FileSizeLimit full(16);
+        data->setThoughts({});
+        // The session's end is written down for the phone (no relay here to send it).
+        phone.sendEnd(locked);
+    }
+    // The empty thought list is small enough to be saved even so.
+    EXPECT_EQ(data->takeNotices(), (QList<DataNotice>{{DataNotice::Kind::notSaved, "thought-tombstones.json", {}},
+                                                      {DataNotice::Kind::notSaved, "phone-link.json", {}}}));
+    EXPECT_FALSE(QFile::exists(path("thought-tombstones.json")));
+    EXPECT_TRUE(read("phone-link.json").contains("lockedSessionID"));
+
+    data->retryUnsaved();
+    EXPECT_FALSE(data->hasUnsaved());
+    data.reset();
+    EXPECT_FALSE(read("phone-link.json").contains("lockedSessionID"));
+    auto reopened = open();
+    ASSERT_EQ(reopened->thoughtTombstones().entries().size(), 1);
+}
+
 TEST_F(AppDataTest, DamagedRecordsCostOnlyThemselvesAndAreToldWithTheCopy)
 {
     const QByteArray good =

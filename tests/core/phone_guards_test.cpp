@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <cmath>
 
 namespace {
 
@@ -67,6 +68,31 @@ TEST(PhoneReplayGuard, KeepsTheNewestWhenFullAndReadsBackItsForm)
                          partial));
     EXPECT_EQ(partial.size(), 1);
     EXPECT_TRUE(partial.contains(nonce('a')));
+}
+
+// A damaged file can hold any number as a nonce's time: the nonce stays guarded, and its
+// time writes back as the same bounded number, however often the file goes round.
+TEST(PhoneReplayGuard, AnAbsurdTimeInTheFileKeepsItsNonceGuarded)
+{
+    const Instant now = 800'000'000;
+    for (const double time : {9223372036854775808.0, 1e300, -1e300, 1.8e19, -9223372036854775808.0}) {
+        SCOPED_TRACE(time);
+        PhoneReplayGuard guard;
+        ASSERT_TRUE(fromJson(QJsonArray{QJsonArray{QString::fromLatin1(nonce('a').toBase64()), time}}, guard));
+        ASSERT_TRUE(guard.contains(nonce('a')));
+        const QJsonValue written = toJson(guard);
+        const double writtenTime = written.toArray()[0].toArray()[1].toDouble();
+        EXPECT_EQ(std::signbit(writtenTime), std::signbit(time));
+        EXPECT_GE(std::abs(writtenTime), 1e10);
+        PhoneReplayGuard again;
+        ASSERT_TRUE(fromJson(written, again));
+        EXPECT_EQ(toJson(again), written);
+        if (time > 0) {
+            // Another envelope prunes what is past the age bound; this one is not.
+            EXPECT_TRUE(again.take(nonce('b'), now));
+            EXPECT_FALSE(again.take(nonce('a'), now)) << "the replay is refused";
+        }
+    }
 }
 
 TEST(PhoneAnswerOrder, AnAnswerOnlyMovesForwardWithinItsSession)

@@ -84,6 +84,15 @@ protected:
         return p;
     }
 
+    // Pairs and sends the session's start, which the relay takes.
+    PhonePairing pairAndStart(PhoneLink &link, const ActiveSession &s)
+    {
+        const PhonePairing p = pair(link);
+        link.sendStart(s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count("phone command sent") == 1; }, kWait));
+        return p;
+    }
+
     QString phoneSays(const PhonePairing &p, const QByteArray &json)
     {
         return relay.publish(p.statusTopic(), *PhoneWire::seal(json, p.key, PhoneWire::fromPhone));
@@ -537,6 +546,10 @@ TEST_F(PhoneLinkTest, DisconnectForgetsEverything)
     EXPECT_FALSE(link->isListening());
     EXPECT_FALSE(QFile::exists(store.path(PhoneLink::fileName)));
     EXPECT_EQ(log.last(), QStringLiteral("phone unpaired"));
+    // Unpairing during the session lets the phone go: its end goes out under the old key.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("phone command sent") == 1; }, kWait));
+    ASSERT_EQ(toPhone(p).last().value("type").toString(), QStringLiteral("end"));
+    EXPECT_EQ(toPhone(p).last().value("id").toString(), s.id.toString(QUuid::WithoutBraces).toUpper());
     const qsizetype posts = relay.requests("POST").size();
 
     // The end of the session no longer reaches anyone.
@@ -545,10 +558,65 @@ TEST_F(PhoneLinkTest, DisconnectForgetsEverything)
     link->disconnect();
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(count("phone unpaired"), 2);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(relay.requests("POST").size(), posts);
-    for (const QJsonObject &o : toPhone(p))
-        EXPECT_NE(o.value("type").toString(), QStringLiteral("end"));
+    waitForTheTestsMarker();
+    EXPECT_EQ(relay.requests("POST").size(), posts + 1) << "the marker alone";
+    EXPECT_EQ(toPhone(p).size(), 1);
+}
+
+// The relay is away when a session ends early, and the program quits before it is back:
+// the end still reaches the phone at the next start, once, and not again after it.
+TEST_F(PhoneLinkTest, AnEndTheRelayHasNotTakenIsSentAgainAfterAQuit)
+{
+    const ActiveSession s = session(clock.now());
+    PhonePairing p;
+    {
+        auto link = make();
+        p = pairAndStart(*link, s);
+        relay.setPublishStatus(503);
+        const qsizetype posts = relay.requests("POST").size();
+        link->sendEnd(s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.requests("POST").size() >= posts + 2; }, kWait));
+        EXPECT_EQ(link->lockState(), PhoneLink::LockState::idle);
+    }
+    EXPECT_FALSE(savedFile().contains("lockedSessionID"));
+    EXPECT_EQ(savedFile().value("unsentEndID").toString(), s.id.toString(QUuid::WithoutBraces).toUpper());
+    relay.setPublishStatus(200);
+    log.clear();
+    {
+        auto link = make();
+        EXPECT_EQ(link->lockState(), PhoneLink::LockState::idle);
+        link->resumeListening();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return count("phone command sent") == 1; }, kWait));
+        const QJsonObject end = toPhone(p).last();
+        EXPECT_EQ(end.value("type").toString(), QStringLiteral("end"));
+        EXPECT_EQ(end.value("id").toString(), s.id.toString(QUuid::WithoutBraces).toUpper());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !savedFile().contains("unsentEndID"); }, kWait));
+    }
+    // Taken: the start after that sends nothing.
+    auto link = make();
+    link->resumeListening();
+    waitForTheLinksMarker(*link, p);
+    EXPECT_EQ(toPhone(p).size(), 3) << "start, end and the marker";
+}
+
+// A start the phone takes for a later session makes an earlier end still waiting moot.
+TEST_F(PhoneLinkTest, ADeliveredStartReplacesAnEndStillWaiting)
+{
+    auto link = make();
+    const PhonePairing p = pair(*link);
+    const ActiveSession first = session(clock.now());
+    link->sendStart(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("phone command sent") == 1; }, kWait));
+    relay.setPublishStatus(503);
+    link->sendEnd(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return savedFile().contains("unsentEndID"); }, kWait));
+    relay.setPublishStatus(200);
+    const ActiveSession second = session(clock.now());
+    link->sendStart(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("phone command sent") == 2; }, kWait));
+    EXPECT_EQ(toPhone(p).last().value("type").toString(), QStringLiteral("start"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !savedFile().contains("unsentEndID"); }, kWait));
+    EXPECT_EQ(savedFile().value("lockedSessionID").toString(), second.id.toString(QUuid::WithoutBraces).toUpper());
 }
 
 TEST_F(PhoneLinkTest, ARelaunchPicksUpTheSavedPairing)
@@ -609,9 +677,7 @@ TEST_F(PhoneLinkTest, TheEndOfALockedSessionReachesThePhoneAfterARelaunch)
     PhonePairing p;
     {
         auto link = make();
-        p = pair(*link);
-        link->sendStart(s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return count("phone command sent") == 1; }, kWait));
+        p = pairAndStart(*link, s);
     }
     // Relaunched; the lock setting was switched off, so no start is sent again.
     auto link = make();
