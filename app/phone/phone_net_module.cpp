@@ -3,9 +3,8 @@
 
 #include "app/phone/phone_net.h"
 #include "app/phone/qr_code.h"
+#include "app/phone/relay_network.h"
 #include "core/phone_wire.h"
-
-#include <QNetworkAccessManager>
 
 namespace {
 
@@ -28,10 +27,7 @@ public:
 
     QObject *makeNetwork(QObject *parent) const override
     {
-        auto *network = new QNetworkAccessManager(parent);
-        // The relay protocol has no use for a redirect, and one could send the topics anywhere.
-        network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        return network;
+        return new RelayNetwork(parent);
     }
 
     QObject *startListener(QObject &network, const QUrl &relay, const QString &topic,

@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 
 RelayPublisher::RelayPublisher(QNetworkAccessManager &network, const QUrl &url, const QByteArray &body, Plan plan,
                                const Clock &clock, std::function<void(const QString &)> log, QObject *parent)
@@ -68,7 +69,10 @@ void RelayPublisher::next()
     reply_->setReadBufferSize(maxBodyBytes);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &RelayPublisher::statusArrived);
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
-        if (reply_ && reply_->bytesAvailable() >= maxBodyBytes)
+        if (!reply_)
+            return;
+        peakHeld_ = std::max(peakHeld_, reply_->bytesAvailable());
+        if (reply_->bytesAvailable() >= maxBodyBytes)
             conclude(status_ == 200);
     });
     connect(reply_, &QNetworkReply::finished, this, &RelayPublisher::attemptFinished);
@@ -84,8 +88,8 @@ void RelayPublisher::statusArrived()
     // A refusal ends by itself, its body bounded by the read buffer and the time limit.
     if (*status_ != 200)
         return;
-    // Delivered. A short answer is let finish, keeping the connection for the next post;
-    // an answer of unknown or greater length is not waited for.
+    // Delivered. A short answer is let finish; an answer of unknown or greater length is
+    // not waited for.
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     if (!length.isValid() || length.toLongLong() > maxBodyBytes)
         conclude(true);

@@ -17,8 +17,9 @@ class QTimer;
 // attempt carries the same bytes.
 //
 // An attempt is judged by the status line alone. The answer's body is of no use: a small
-// one is let finish so the connection can serve the next request, anything more is cut
-// off unread. Every attempt ends by its time limit, however slowly the relay answers.
+// one is let finish, anything more is cut off unread, and no more than a few KiB of it are
+// ever held. Every attempt ends by its time limit, however slowly or quickly the relay
+// answers.
 class RelayPublisher : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +42,8 @@ public:
     void cancel();
 
     int attempts() const { return attempts_; }
+    // The most bytes of an answer held at once, over every attempt.
+    qint64 peakHeldBytes() const { return peakHeld_; }
 
     // The largest answer body an attempt waits for.
     static constexpr qint64 maxBodyBytes = 4096;
@@ -65,5 +68,6 @@ private:
     QTimer *attemptLimit_;
     std::optional<int> status_;
     int attempts_ = 0;
+    qint64 peakHeld_ = 0;
     bool done_ = false;
 };

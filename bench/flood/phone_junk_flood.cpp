@@ -1,17 +1,30 @@
-// The real program against a relay that floods its stream with junk: its memory and its
-// share of one processor core, first idle on a quiet stream, then for the flood's length.
-// Goals: memory within 10 MB of the idle figure, a small share of a core.
-// Usage: phone_junk_flood PROGRAM [FLOOD_SECONDS] [IDLE_SECONDS]
+// The real program against a hostile relay: its memory and its share of one processor core
+// while the relay misbehaves, and whether its commands and thoughts go out once the relay
+// behaves again.
+//   junk           the stream floods with junk lines (first idle on a quiet stream);
+//   publish-body   every publish is answered 500 with an endless body, at full speed;
+//   publish-300    the same at a steady 300 MB/s;
+//   publish-header every publish is answered with a header that never ends, at full speed;
+//   stream-header  every stream is answered with a header that never ends, at full speed.
+// Goals: memory within 10 MB of the idle figure for the junk flood and under 100 MB for the
+// others, a few percent of a core; the lock command and a thought go out afterwards.
+// Usage: phone_junk_flood PROGRAM [FLOOD_SECONDS] [IDLE_SECONDS] [MODE]
+#include "core/active_session.h"
 #include "core/app_settings.h"
+#include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/phone_pairing.h"
+#include "core/phone_wire.h"
+#include "core/thought.h"
 #include "tests/support/test_relay.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +78,22 @@ Watch watch(qint64 pid, int seconds)
     return w;
 }
 
+// The types of the commands and thoughts the relay took for the phone, in order.
+QStringList sentToPhone(const TestRelay &relay, const PhonePairing &pairing)
+{
+    QStringList types;
+    for (const TestRelay::Message &m : relay.messages(pairing.commandTopic()))
+        if (const auto plain = PhoneWire::open(m.text, pairing.key, PhoneWire::toPhone))
+            types.append(QJsonDocument::fromJson(*plain).object().value(QLatin1String("type")).toString());
+    return types;
+}
+
+void print(const char *what, const Watch &w, double baseMB)
+{
+    std::printf("%s: %.1f MB resident at most (%+.1f MB over idle), %.2f%% of a core over %.0f s\n", what, w.peakMB,
+                w.peakMB - baseMB, 100.0 * w.cpuSeconds / w.wallSeconds, w.wallSeconds);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,6 +107,13 @@ int main(int argc, char **argv)
     const QString program = args[1];
     const int floodSeconds = args.value(2, QStringLiteral("20")).toInt();
     const int idleSeconds = args.value(3, QStringLiteral("5")).toInt();
+    const QString mode = args.value(4, QStringLiteral("junk"));
+    const QStringList modes{QStringLiteral("junk"), QStringLiteral("publish-body"), QStringLiteral("publish-300"),
+                            QStringLiteral("publish-header"), QStringLiteral("stream-header")};
+    if (!modes.contains(mode)) {
+        std::fprintf(stderr, "phone_junk_flood: the mode is one of %s\n", qPrintable(modes.join(QLatin1Char(' '))));
+        return 2;
+    }
 
     QTemporaryDir home;
     const QString dataDir = home.path() + QStringLiteral("/data/Sorvanel");
@@ -95,9 +131,32 @@ int main(int argc, char **argv)
     AppSettings settings;
     settings.showQuoteBackdrop = false;
     settings.showFloatingTimer = false;
+    settings.lockPhoneToo = true;
     store.save(settings, dataFile::settings());
+    const Instant started = SystemClock::instance().now();
+    if (mode != QLatin1String("junk")) {
+        // A session under way locks the phone at the start; its thoughts go out at a hello.
+        store.save(ActiveSession(QStringLiteral("Writing"), SessionMode::pomodoro, QString(), started,
+                                 {Segment{SegmentKind::work, 120}}, {}, {}),
+                   dataFile::activeSession());
+        QList<Thought> thoughts;
+        for (int i = 0; i < 10; ++i)
+            thoughts.append(Thought(QStringLiteral("thought %1").arg(i), started - 60 * (i + 1)));
+        store.save(thoughts, dataFile::thoughts());
+    }
 
     TestRelay relay;
+    if (mode == QLatin1String("publish-300"))
+        relay.setFloodRate(300 << 20);
+    if (mode.startsWith(QLatin1String("publish-")))
+        relay.misbehaveOnPublish(mode == QLatin1String("publish-header") ? TestRelay::Misbehaviour::endlessHeader
+                                                                        : TestRelay::Misbehaviour::endlessRefusal,
+                                 -1);
+    else if (mode == QLatin1String("stream-header"))
+        relay.misbehaveOnStream(TestRelay::Misbehaviour::endlessHeader, -1);
+    const auto phoneSays = [&](const QByteArray &message) {
+        relay.publish(pairing.statusTopic(), *PhoneWire::seal(message, pairing.key, PhoneWire::fromPhone));
+    };
     QProcess sorvanel;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
@@ -113,6 +172,59 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 pid = sorvanel.processId();
+    if (mode != QLatin1String("junk")) {
+        const bool onPublish = mode.startsWith(QLatin1String("publish-"));
+        if (onPublish && !QTest::qWaitFor([&] { return relay.openStreams(pairing.statusTopic()) == 1; }, 30'000)) {
+            std::fprintf(stderr, "phone_junk_flood: the program never opened its stream\n");
+            sorvanel.kill();
+            return 1;
+        }
+        // The thoughts go out at a hello late enough that their last tries outlast the flood.
+        const int helloAt = std::max(0, floodSeconds - 25);
+        Watch early{}, late{};
+        if (onPublish) {
+            early = watch(pid, helloAt);
+            phoneSays(R"({"type":"hello"})");
+            late = watch(pid, floodSeconds - helloAt);
+        } else {
+            late = watch(pid, floodSeconds);
+        }
+        Watch flood = late;
+        flood.peakMB = std::max(early.peakMB, late.peakMB);
+        flood.cpuSeconds += early.cpuSeconds;
+        flood.wallSeconds += early.wallSeconds;
+        print(qPrintable(mode), flood, 0);
+        std::printf("%s: %.1f MB taken by the program over %lld POSTs and %lld GETs; lock command %s during it\n",
+                    qPrintable(mode), relay.floodedBytes() / (1024.0 * 1024.0),
+                    static_cast<long long>(relay.requests("POST").size()),
+                    static_cast<long long>(relay.requests("GET").size()),
+                    sentToPhone(relay, pairing).contains(QStringLiteral("start")) ? "sent" : "not sent");
+
+        // The relay behaves again.
+        relay.misbehaveOnPublish(TestRelay::Misbehaviour::endlessBody, 0);
+        relay.misbehaveOnStream(TestRelay::Misbehaviour::endlessBody, 0);
+        QElapsedTimer after;
+        after.start();
+        if (!onPublish) {
+            if (!QTest::qWaitFor([&] { return relay.openStreams(pairing.statusTopic()) == 1; }, 30'000))
+                std::printf("%s: the stream did not open again\n", qPrintable(mode));
+            phoneSays(R"({"type":"hello"})");
+        }
+        const bool out = QTest::qWaitFor(
+            [&] {
+                const QStringList sent = sentToPhone(relay, pairing);
+                return sent.contains(QStringLiteral("start")) && sent.contains(QStringLiteral("thought"));
+            },
+            40'000);
+        std::printf("%s: afterwards the lock command and a thought went out: %s (%.1f s after the relay behaved)\n",
+                    qPrintable(mode), out ? "yes" : "NO", after.elapsed() / 1000.0);
+        sorvanel.terminate();
+        if (!sorvanel.waitForFinished(5000)) {
+            sorvanel.kill();
+            sorvanel.waitForFinished(5000);
+        }
+        return out ? 0 : 1;
+    }
     if (!QTest::qWaitFor([&] { return relay.openStreams(pairing.statusTopic()) == 1; }, 30'000)) {
         std::fprintf(stderr, "phone_junk_flood: the program never opened its stream\n");
         sorvanel.kill();

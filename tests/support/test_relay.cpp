@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -78,7 +79,7 @@ void TestRelay::accept()
             if (it == connections_.constEnd() || !it->misbehaving)
                 return;
             flooded_ += written;
-            if (!it->pumpUnit.isEmpty())
+            if (!it->pumpUnit.isEmpty() && floodRate_ <= 0)
                 pump(socket);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -200,9 +201,11 @@ void TestRelay::openStream(QTcpSocket *socket, const QString &topic, const QStri
 {
     connections_[socket].streamTopic = topic;
     // No length: the stream ends when the connection does.
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson; charset=utf-8\r\nConnection: close\r\n\r\n");
+    // No length: the stream ends when the connection does, or with its last chunk.
+    socket->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson; charset=utf-8\r\n")
+                  + (chunkedStreams_ ? "Transfer-Encoding: chunked\r\n" : "") + "Connection: close\r\n\r\n");
     Message open{QStringLiteral("open%1").arg(nextId_), now(), topic, QString()};
-    socket->write(eventLine(open, "open"));
+    writeToStream(socket, eventLine(open, "open"));
 
     QList<Message> backlog;
     for (const Message &m : messages_)
@@ -225,7 +228,7 @@ void TestRelay::openStream(QTcpSocket *socket, const QString &topic, const QStri
                 from = i + 1;
     }
     for (qsizetype i = from; i < backlog.size(); ++i)
-        socket->write(eventLine(backlog[i], "message"));
+        writeToStream(socket, eventLine(backlog[i], "message"));
     emit streamOpened(topic);
 }
 
@@ -254,10 +257,13 @@ void TestRelay::endStreams(bool dropQueued)
         if (it == connections_.end() || it->streamTopic.isEmpty())
             continue;
         it->streamTopic.clear();
-        if (dropQueued)
+        if (dropQueued) {
             socket->abort(); // nothing more reaches it, not even what is still queued
-        else
+        } else {
+            if (chunkedStreams_)
+                socket->write("0\r\n\r\n");
             socket->disconnectFromHost();
+        }
     }
 }
 
@@ -265,7 +271,17 @@ void TestRelay::inject(const QString &topic, const QByteArray &bytes)
 {
     for (auto it = connections_.begin(); it != connections_.end(); ++it)
         if (it->streamTopic == topic)
-            it.key()->write(bytes);
+            writeToStream(it.key(), bytes);
+}
+
+void TestRelay::writeToStream(QTcpSocket *socket, const QByteArray &bytes)
+{
+    if (!chunkedStreams_ || bytes.isEmpty()) {
+        socket->write(bytes);
+        return;
+    }
+    // Each write its own chunk, so a test's pieces are also the chunks.
+    socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
 }
 
 void TestRelay::sendKeepalive(const QString &topic)
@@ -369,9 +385,41 @@ void TestRelay::misbehave(QTcpSocket *socket, Misbehaviour misbehaviour, const R
     case Misbehaviour::slowDrip:
         drip(socket, endless);
         return;
+    case Misbehaviour::endlessRefusal:
+        c.pumpUnit = QByteArray(64 * 1024, 'x');
+        socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+        floodRate_ > 0 ? pumpAtRate(socket) : pump(socket);
+        return;
+    case Misbehaviour::endlessHeader:
+        while (c.pumpUnit.size() < 64 * 1024)
+            c.pumpUnit += "X-Padding: " + QByteArray(100, 'x') + "\r\n";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n");
+        floodRate_ > 0 ? pumpAtRate(socket) : pump(socket);
+        return;
     }
     socket->write(endless);
-    pump(socket);
+    floodRate_ > 0 ? pumpAtRate(socket) : pump(socket);
+}
+
+void TestRelay::pumpAtRate(QTcpSocket *socket)
+{
+    // A steady rate, in ticks of 10 ms; never more queued than a few ticks' worth.
+    constexpr int tick = 10;
+    const qint64 perTick = std::max<qint64>(1, floodRate_ * tick / 1000);
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [this, socket, perTick] {
+        const auto it = connections_.constFind(socket);
+        if (it == connections_.constEnd() || socket->state() != QAbstractSocket::ConnectedState
+            || socket->bytesToWrite() > 4 * perTick)
+            return;
+        const QByteArray &unit = it->pumpUnit;
+        QByteArray out;
+        out.reserve(perTick);
+        while (out.size() < perTick)
+            out.append(unit.constData(), std::min<qsizetype>(unit.size(), perTick - out.size()));
+        socket->write(out);
+    });
+    timer->start(tick);
 }
 
 void TestRelay::pump(QTcpSocket *socket)

@@ -36,8 +36,11 @@ public:
     // - slowDrip: the whole answer (200, then an endless body) one byte at a time, slowly;
     // - junkFlood: a 200 stream of lines that are no messages, as fast as the client takes them;
     // - endlessLine: a 200 stream of one line that never ends;
-    // - redirect: 307 to the same path and query at the redirect target.
-    enum class Misbehaviour { endlessBody, slowDrip, junkFlood, endlessLine, redirect };
+    // - redirect: 307 to the same path and query at the redirect target;
+    // - endlessRefusal: 500 and then a body that never ends, as fast as the client takes it;
+    // - endlessHeader: a status line and then header fields that never end.
+    // The endless ones go at the flood rate when one is set.
+    enum class Misbehaviour { endlessBody, slowDrip, junkFlood, endlessLine, redirect, endlessRefusal, endlessHeader };
 
     explicit TestRelay(QObject *parent = nullptr);
     ~TestRelay() override;
@@ -63,6 +66,11 @@ public:
     int misbehavingAnswers() const;
     // Milliseconds between two bytes of a dripped answer.
     void setDripInterval(int milliseconds) { dripInterval_ = milliseconds; }
+    // Bytes a second of each endless answer (0: as fast as the client takes them).
+    void setFloodRate(qint64 bytesPerSecond) { floodRate_ = bytesPerSecond; }
+
+    // Streams carry their lines in chunks, as a relay behind a streaming server does.
+    void setChunkedStreams(bool chunked) { chunkedStreams_ = chunked; }
 
     // Closes every open stream, as a relay restart or a lost connection would.
     void dropStreams();
@@ -100,6 +108,8 @@ private:
 
     void misbehave(QTcpSocket *socket, Misbehaviour misbehaviour, const Request &request);
     void pump(QTcpSocket *socket);
+    void pumpAtRate(QTcpSocket *socket);
+    void writeToStream(QTcpSocket *socket, const QByteArray &bytes);
     void drip(QTcpSocket *socket, const QByteArray &head);
 
     void accept();
@@ -128,5 +138,7 @@ private:
     QUrl redirectTarget_;
     qint64 flooded_ = 0;
     int dripInterval_ = 200;
+    qint64 floodRate_ = 0;
+    bool chunkedStreams_ = false;
     int nextId_ = 1;
 };

@@ -2,6 +2,7 @@
 // its stream keep what they hold and how long they wait within bounds, and still do their
 // work once the relay behaves again.
 #include "app/phone/relay_listener.h"
+#include "app/phone/relay_network.h"
 #include "app/phone/relay_publisher.h"
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
@@ -10,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -19,6 +20,8 @@ constexpr int kWait = 5000;
 // Far more than any bounded answer leaves behind (system socket buffers included), far
 // less than an unbounded one gathers in the same time.
 constexpr qint64 kFloodBound = 16 << 20;
+// Shorter than the program's, so a test waits less for it.
+constexpr int kHeaderTimeout = 600;
 
 using Misbehaviour = TestRelay::Misbehaviour;
 
@@ -27,15 +30,22 @@ protected:
     TestRelay relay;
     TestRelay elsewhere; // where a redirect points
     QStringList log;
-    QNetworkAccessManager network;
+    RelayNetwork network;
     const PhonePairing pairing = *PhonePairing::generate();
     QElapsedTimer elapsed;
     // Owns the publishing tasks: gone, with any request still under way, before the rest.
     QObject tasks;
+    // The last publishing task, and the most of an answer it had held when it last logged
+    // (it goes once it is done).
+    QPointer<RelayPublisher> lastTask;
+    qint64 heldWhenLogged = -1;
 
     void SetUp() override
     {
         relay.setRedirectTarget(elsewhere.url());
+        RelayReply::Limits limits;
+        limits.headerTimeout = kHeaderTimeout;
+        network.setLimits(limits);
         elapsed.start();
     }
 
@@ -54,7 +64,13 @@ protected:
         plan.requestTimeout = requestTimeout;
         plan.deliveredLine = QStringLiteral("sent");
         auto *task = new RelayPublisher(network, topicURL(), "sealed", plan, SystemClock::instance(),
-                                        [this](const QString &line) { log.append(line); }, &tasks);
+                                        [this](const QString &line) {
+                                            log.append(line);
+                                            if (lastTask)
+                                                heldWhenLogged = lastTask->peakHeldBytes();
+                                        },
+                                        &tasks);
+        lastTask = task;
         task->start();
         return task;
     }
@@ -124,6 +140,82 @@ TEST_F(HostileRelayTest, ARedirectedPublishIsNotFollowed)
     EXPECT_TRUE(elsewhere.requests().isEmpty());
     EXPECT_EQ(relay.messages(pairing.commandTopic()).size(), 1);
 }
+
+class HostileRelayEndlessHeaderOnTheStream : public HostileRelayTest,
+                                             public ::testing::WithParamInterface<Misbehaviour> {};
+
+struct EndlessAnswer {
+    Misbehaviour misbehaviour;
+    qint64 rate; // bytes a second, 0: as fast as the program takes them
+    const char *name;
+};
+
+class HostileRelayEndlessAnswer : public HostileRelayTest, public ::testing::WithParamInterface<EndlessAnswer> {};
+
+TEST_P(HostileRelayEndlessAnswer, AtMostAFewKiBAreHeldAndTheNextAttemptGoesOut)
+{
+    relay.setFloodRate(GetParam().rate);
+    relay.misbehaveOnPublish(GetParam().misbehaviour, 2);
+    publish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("sent")); }, kWait));
+    // A refusal is tried again at once; an endless 200 was a delivery already.
+    const qsizetype attempts = GetParam().misbehaviour == Misbehaviour::endlessRefusal ? 3 : 1;
+    EXPECT_EQ(relay.requests("POST").size(), attempts);
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.misbehavingAnswers() == 0; }, kWait));
+    EXPECT_LT(relay.floodedBytes(), kFloodBound);
+    EXPECT_GE(heldWhenLogged, 0);
+    EXPECT_LE(heldWhenLogged, RelayPublisher::maxBodyBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Floods, HostileRelayEndlessAnswer,
+                         ::testing::Values(EndlessAnswer{Misbehaviour::endlessRefusal, 0, "RefusalAtFullSpeed"},
+                                           EndlessAnswer{Misbehaviour::endlessRefusal, 300 << 20, "RefusalAt300MBs"},
+                                           EndlessAnswer{Misbehaviour::endlessBody, 0, "DeliveryAtFullSpeed"},
+                                           EndlessAnswer{Misbehaviour::endlessBody, 300 << 20, "DeliveryAt300MBs"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HostileRelayTest, AnEndlessHeaderOnAPublishEndsTheAttemptAndTheNextGoesOut)
+{
+    relay.misbehaveOnPublish(Misbehaviour::endlessHeader);
+    publish();
+    // Cut off by its size long before the attempt's limit.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("sent")); }, kWait));
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_EQ(relay.requests("POST").size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.misbehavingAnswers() == 0; }, kWait));
+    EXPECT_LT(relay.floodedBytes(), kFloodBound);
+}
+
+TEST_F(HostileRelayTest, ADrippedHeaderOnAPublishEndsAtTheHeadersTimeLimit)
+{
+    relay.setDripInterval(50);
+    relay.misbehaveOnPublish(Misbehaviour::slowDrip);
+    publish();
+    // Every dripped byte comes well within any idle limit; the header's own limit holds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("sent")); }, kWait));
+    EXPECT_GE(elapsed.elapsed(), kHeaderTimeout);
+    EXPECT_EQ(relay.requests("POST").size(), 2);
+}
+
+TEST_P(HostileRelayEndlessHeaderOnTheStream, IsCutOffAndTheStreamOpensAgain)
+{
+    relay.setDripInterval(50);
+    relay.misbehaveOnStream(GetParam());
+    QList<QByteArray> opened;
+    const auto listener = listen(opened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(pairing.statusTopic()) == 1; }, kWait));
+    EXPECT_EQ(relay.requests("GET").size(), 2);
+    EXPECT_LT(relay.floodedBytes(), kFloodBound);
+    phoneSays(R"({"type":"hello"})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, kWait));
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, HostileRelayEndlessHeaderOnTheStream,
+                         ::testing::Values(Misbehaviour::endlessHeader, Misbehaviour::slowDrip),
+                         [](const auto &info) {
+                             return std::string(info.param == Misbehaviour::endlessHeader ? "AtFullSpeed" : "Dripped");
+                         });
 
 TEST_F(HostileRelayTest, AJunkFloodIsCutOffAndTheStreamOpensAgainLater)
 {

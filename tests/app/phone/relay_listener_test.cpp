@@ -3,10 +3,10 @@
 // names a message only after it was taken.
 
 #include "app/phone/relay_listener.h"
+#include "app/phone/relay_network.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/test_relay.h"
 
-#include <QNetworkAccessManager>
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ protected:
     }
 
     TestRelay relay;
-    QNetworkAccessManager network;
+    RelayNetwork network;
     FakeClock clock;
     QList<Taken> taken;
     std::unique_ptr<RelayListener> listener;
@@ -110,6 +110,30 @@ TEST_F(RelayListenerStream, LinesEndingInCarriageReturnAndLineFeed)
     takeAMarker();
     EXPECT_EQ(taken.value(0), (Taken{QStringLiteral("m1"), QStringLiteral("first"), kStart}));
     EXPECT_EQ(taken.value(1), (Taken{QStringLiteral("m2"), QStringLiteral("second"), QStringLiteral("m1")}));
+}
+
+TEST_F(RelayListenerStream, AChunkedStreamIsReadAcrossItsChunksAndEndsWithItsLastChunk)
+{
+    relay.setChunkedStreams(true);
+    relay.closeStreams();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.requests("GET").size() == 2 && relay.openStreams(kTopic) == 1; },
+                                kWait));
+    const QByteArray first = relay.store(kTopic, QStringLiteral("first"));
+    const QByteArray second = relay.store(kTopic, QStringLiteral("second"));
+    // Every inject is a chunk of its own: a line split across two, and a chunk of one byte.
+    relay.inject(kTopic, first + second.left(5));
+    relay.inject(kTopic, second.mid(5, 1));
+    relay.inject(kTopic, second.mid(6));
+    ASSERT_TRUE(waitForTaken(2));
+    EXPECT_EQ(taken.value(0), (Taken{QStringLiteral("m1"), QStringLiteral("first"), kStart}));
+    EXPECT_EQ(taken.value(1), (Taken{QStringLiteral("m2"), QStringLiteral("second"), QStringLiteral("m1")}));
+    // The last chunk ends the stream; the next one resumes after what was taken.
+    relay.closeStreams();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.requests("GET").size() == 3 && relay.openStreams(kTopic) == 1; },
+                                kWait));
+    takeAMarker();
+    EXPECT_EQ(taken.size(), 3);
+    EXPECT_EQ(sinces(), (QStringList{kStart, kStart, QStringLiteral("m2")}));
 }
 
 // The relay ends the stream after the start of a last line: the whole line without its line
