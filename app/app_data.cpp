@@ -222,7 +222,12 @@ void AppData::sendThoughtChanges(const QList<Thought> &previous)
         if (before != previous.end() && *before == t)
             continue;
         t.updatedAt = changeTime;
-        phoneLink().sendThought(t.message(changeTime, false));
+        const PhoneThought message = t.message(changeTime, false);
+        phoneLink().sendThought(message);
+        if (phoneLink().isPaired() && !PhoneLink::fitsThePhone(message) && !toldStaysHere_.contains(t.id)) {
+            toldStaysHere_.insert(t.id);
+            notice({DataNotice::Kind::thoughtStaysHere, {}, {}});
+        }
     }
     isApplyingPhoneThought_ = true;
     setThoughts(working);

@@ -25,6 +25,7 @@ struct DataNotice {
     enum class Kind {
         notSaved,        // `file` could not be saved; it is kept in memory and saved again
         recordsSkipped,  // some records of `file` could not be read; the whole file is `keptAs`
+        thoughtStaysHere, // a thought is too long for the paired phone and is not sent to it
     };
     Kind kind = Kind::notSaved;
     QString file;
@@ -170,6 +171,8 @@ private:
     // Files whose last save failed, with how to write each again.
     QHash<QString, std::function<bool()>> unsaved_;
     QSet<QString> toldUnsaved_;
+    // Thoughts told to be too long for the phone, told once each while the program runs.
+    QSet<QUuid> toldStaysHere_;
     QTimer retryTimer_;
     QList<DataNotice> notices_;
 };

@@ -465,6 +465,8 @@ void AppDelegate::tellDataNotices()
             // An unusable folder was told already: every file in it fails the same way.
             if (!folderToldUnusable_)
                 tell(s.fileNotSaved(n.file, bidi::isolated(store_->directory())));
+        } else if (n.kind == DataNotice::Kind::thoughtStaysHere) {
+            tell(s.thoughtStaysHere);
         } else {
             tell(s.recordsUnreadable(n.file, bidi::isolated(store_->path(n.keptAs))));
         }

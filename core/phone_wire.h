@@ -18,6 +18,12 @@ public:
     static constexpr int tagLength = 16;
 
     static QString base64URL(const QByteArray &bytes);
+    // The length of the envelope text of a message of this many bytes: it is known without
+    // sealing, as the cipher keeps the message's length.
+    static constexpr qsizetype sealedLength(qsizetype messageBytes)
+    {
+        return ((messageBytes + nonceLength + tagLength) * 4 + 2) / 3;
+    }
     // Also takes standard base64, padded or not; nothing for anything else.
     static std::optional<QByteArray> data(const QString &base64URL);
 

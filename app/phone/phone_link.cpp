@@ -5,6 +5,7 @@
 #include "app/ui/app_strings.h"
 #include "core/json_support.h"
 #include "core/phone_wire.h"
+#include "core/relay_cursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,10 +184,14 @@ std::optional<PhoneLink::Saved> PhoneLink::savedFrom(const QJsonValue &value)
         return std::nullopt;
     saved.isConfirmed = confirmed.toBool();
     const QJsonValue last = o.value(QLatin1String("lastMessageID"));
-    if (last.isString())
-        saved.lastMessageID = last.toString();
-    else if (!last.isUndefined() && !last.isNull())
+    if (last.isString()) {
+        // An id no relay gives (kept by an older version) would be refused at every
+        // reconnection: the stream starts from the latest instead.
+        if (relayCursor::isPlausible(last.toString()))
+            saved.lastMessageID = last.toString();
+    } else if (!last.isUndefined() && !last.isNull()) {
         return std::nullopt;
+    }
     // Written by newer versions only; an unreadable value is as good as none.
     const QJsonValue locked = o.value(QLatin1String("lockedSessionID"));
     if (locked.isString())
@@ -381,7 +386,9 @@ bool PhoneLink::receive(quint64 token, const QString &text, const QString &messa
 {
     if (token != listenerToken_ || !saved_)
         return false;
-    saved_->lastMessageID = messageID;
+    // The listener resumes from the same ids only.
+    if (relayCursor::isPlausible(messageID))
+        saved_->lastMessageID = messageID;
     // Anyone who knows the topic can post to it, and the relay can deliver anything again:
     // what does not open, or was taken before, keeps the cursor in memory only, written
     // with the next real message or when the log window closes, not once per line.
@@ -554,6 +561,12 @@ void PhoneLink::send(const PhoneCommand &command, Instant deadline, std::functio
     plan.deliveredLine = QStringLiteral("phone command sent");
     plan.delivered = std::move(delivered);
     sender_ = net().startPublisher(network(), commandTopicURL(), *body, plan, *options_.clock, log_, this);
+}
+
+bool PhoneLink::fitsThePhone(const PhoneThought &thought)
+{
+    const std::optional<QByteArray> message = thought.encoded();
+    return !message || PhoneWire::sealedLength(message->size()) <= maxMessageBytes;
 }
 
 void PhoneLink::sendThought(const PhoneThought &thought)

@@ -68,6 +68,8 @@ public:
 
     // The relay takes longer messages as attachments the phone never reads.
     static constexpr qsizetype maxMessageBytes = 4096;
+    // False for a thought whose sealed message the phone would never read: it is not sent.
+    static bool fitsThePhone(const PhoneThought &thought);
     // A longer line from the relay is no message of ours; the stream is dropped.
     static constexpr qsizetype maxLineBytes = 64 * 1024;
     static inline const QString fileName = QStringLiteral("phone-link.json");

@@ -1,5 +1,7 @@
 #include "app/phone/relay_listener.h"
 
+#include "core/relay_cursor.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -12,7 +14,8 @@
 RelayListener::RelayListener(QNetworkAccessManager &network, const QUrl &relay, const QString &topic,
                              const std::optional<QString> &cursor, Plan plan, const Clock &clock, Handler handler,
                              QObject *parent)
-    : QObject(parent), network_(network), relay_(relay), topic_(topic), cursor_(cursor), plan_(plan), clock_(clock),
+    : QObject(parent), network_(network), relay_(relay), topic_(topic),
+      cursor_(cursor && relayCursor::isPlausible(*cursor) ? cursor : std::nullopt), plan_(plan), clock_(clock),
       handler_(std::move(handler)), pause_(new QTimer(this))
 {
     pause_->setSingleShot(true);
@@ -83,6 +86,7 @@ void RelayListener::connectStream()
     rejectedLines_ = 0;
     rejectedBytes_ = 0;
     windowStart_ = clock_.now();
+    connectedAt_ = windowStart_;
     reply_ = network_.get(request);
     // The network layer stops reading from the relay while this much waits to be read.
     reply_->setReadBufferSize(plan_.readBufferBytes);
@@ -176,6 +180,17 @@ void RelayListener::streamEnded()
     reply_ = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
+    // A relay that refuses the request itself would refuse it again with the same cursor,
+    // for good: the stream starts over from the latest. Being busy is no refusal.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400 && status < 500 && status != 408 && status != 429) {
+        cursor_.reset();
+        firstConnectedAt_.reset();
+    }
+    // A stream the relay served for a while ends as streams do: the pause after it is the
+    // ordinary one again, whatever floods came before.
+    if (status == 200 && clock_.now() - connectedAt_ >= plan_.healthyStream / 1000.0)
+        dropsInARow_ = 0;
     if (!buffer_.isEmpty() && !skippingLine_) {
         QByteArray line;
         line.swap(buffer_);
@@ -192,11 +207,13 @@ void RelayListener::pauseThenReconnect()
 {
     if (stopped_)
         return;
-    // After a flood the pause doubles with every drop in a row, up to the longest.
+    // The first drop of a flood pauses as long as any reconnection; each further drop in a
+    // row doubles it, up to the longest.
     qint64 pause = plan_.reconnectPause;
-    for (int i = 0; i < dropsInARow_ && pause < plan_.longestReconnectPause; ++i)
+    for (int i = 1; i < dropsInARow_ && pause < plan_.longestReconnectPause; ++i)
         pause *= 2;
-    pause_->start(int(std::min<qint64>(pause, plan_.longestReconnectPause)));
+    lastPause_ = int(std::min<qint64>(pause, plan_.longestReconnectPause));
+    pause_->start(lastPause_);
 }
 
 void RelayListener::handleLine(QByteArrayView line)
@@ -210,7 +227,8 @@ void RelayListener::handleLine(QByteArrayView line)
     const bool useful = handler_(*message);
     if (stopped_)
         return;
-    cursor_ = message->id;
+    if (relayCursor::isPlausible(message->id))
+        cursor_ = message->id;
     if (useful)
         dropsInARow_ = 0;
     else if (!reject(line.size(), true))

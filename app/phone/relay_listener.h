@@ -15,12 +15,15 @@ class QTimer;
 
 // Holds the relay's JSON event stream of one topic open, reads it line by line and hands
 // every message line to its handler, then carries that message's id as the cursor it
-// resumes from. It reconnects after a pause whenever the stream ends or fails.
+// resumes from (an id of the form relays give; any other is passed over, and a cursor the
+// relay refuses gives way to the latest). It reconnects after a pause whenever the stream
+// ends or fails.
 //
 // The relay is not trusted to be kind: the network layer holds at most a small read
 // buffer, a line longer than the limit is dropped while it arrives (never held whole), and
 // lines that bring nothing of use have a budget per window; past it the stream is dropped
-// and opened again after a pause that doubles with each such drop.
+// and opened again after a pause that doubles with each such drop in a row, from the
+// ordinary pause on, until a useful message or a stream that stays healthy for a while.
 class RelayListener : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +44,8 @@ public:
         int rejectedLines = 100;
         qint64 rejectedBytes = 1024 * 1024;
         int rejectedWindow = 60'000;
+        // A stream that stayed open this long sets the pause after a flood back to the first.
+        int healthyStream = 60'000;
     };
 
     RelayListener(QNetworkAccessManager &network, const QUrl &relay, const QString &topic,
@@ -57,6 +62,8 @@ public:
     int connections() const { return connections_; }
     // Streams dropped for bringing too much that was of no use.
     int floodDrops() const { return floodDrops_; }
+    // The pause before the latest reconnection, in milliseconds.
+    int lastPause() const { return lastPause_; }
     // The most bytes held at once: the part of a line read so far and what the network
     // layer holds for reading.
     qint64 peakBufferedBytes() const { return peakBuffered_; }
@@ -94,6 +101,8 @@ private:
     int connections_ = 0;
     int floodDrops_ = 0;
     int dropsInARow_ = 0;
+    int lastPause_ = 0;
+    Instant connectedAt_ = 0;
     int rejectedLines_ = 0;
     qint64 rejectedBytes_ = 0;
     Instant windowStart_ = 0;

@@ -238,6 +238,7 @@ AppStrings makePersian()
                 return u"بعضی از رکوردهای «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با نام «"_s + copy
                     + u"» نگه داشته شد."_s;
             },
+        .thoughtStaysHere = u"این فکر برای گوشی زیادی بلند است و فقط روی این کامپیوتر می\u200cماند."_s,
     };
 }
 
@@ -461,6 +462,7 @@ AppStrings makeEnglish()
                 return u"Some records in “"_s + file + u"” could not be read and are left out. The whole file was kept as “"_s + copy
                     + u"”."_s;
             },
+        .thoughtStaysHere = u"This thought is too long for the phone, so it stays on this computer only."_s,
     };
 }
 
@@ -683,6 +685,7 @@ AppStrings makeGerman()
                 return u"Einige Einträge in „"_s + file + u"“ konnten nicht gelesen werden und fehlen. Die ganze Datei wurde als „"_s + copy
                     + u"“ aufbewahrt."_s;
             },
+        .thoughtStaysHere = u"Dieser Gedanke ist zu lang für das Handy und bleibt nur auf diesem Computer."_s,
     };
 }
 

@@ -233,4 +233,6 @@ struct AppStrings {
     // unreadable records were left out (its name, the copy of the whole file).
     TwoTexts fileNotSaved;
     TwoTexts recordsUnreadable;
+    // A parked thought too long for the paired phone.
+    QString thoughtStaysHere;
 };

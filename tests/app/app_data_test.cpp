@@ -323,6 +323,38 @@ TEST_F(AppDataTest, TheTombstonesAndThePhoneLinksFileAreKeptAndToldLikeEveryOthe
     ASSERT_EQ(reopened->thoughtTombstones().entries().size(), 1);
 }
 
+// A thought whose sealed message the phone would never read is not sent to it: the user
+// hears so when it is parked, once for each such thought, and only with a phone paired.
+TEST_F(AppDataTest, AThoughtTooLongForThePairedPhoneIsToldToStayHere)
+{
+    const QString tooLong(1500, QChar(0x0633));
+    {
+        auto data = open();
+        data->addThought(tooLong);
+        EXPECT_TRUE(data->takeNotices().isEmpty()) << "no phone paired";
+    }
+    write("phone-link.json", R"({"pairing":{"id":")" + QByteArray(16, 7).toBase64() + R"(","key":")"
+                                 + QByteArray(32, 9).toBase64() + R"("},"isConfirmed":true})");
+    auto data = open();
+    ASSERT_TRUE(data->phoneLink().isPaired());
+    const QList<DataNotice> told{{DataNotice::Kind::thoughtStaysHere, {}, {}}};
+    data->addThought(QStringLiteral("short"));
+    data->addThought(QString(1000, QChar(0x0633)));
+    EXPECT_TRUE(data->takeNotices().isEmpty());
+    data->addThought(tooLong + QStringLiteral(" 2"));
+    EXPECT_EQ(data->takeNotices(), told);
+    // Edited again, still too long: told already.
+    QList<Thought> list = data->thoughts();
+    list[0].text += QStringLiteral(" more");
+    data->setThoughts(list);
+    EXPECT_TRUE(data->takeNotices().isEmpty());
+    // The one parked before the pairing, edited now.
+    list = data->thoughts();
+    list.last().done = true;
+    data->setThoughts(list);
+    EXPECT_EQ(data->takeNotices(), told);
+}
+
 TEST_F(AppDataTest, DamagedRecordsCostOnlyThemselvesAndAreToldWithTheCopy)
 {
     const QByteArray good =

@@ -25,8 +25,12 @@ QByteArray reason(int status)
         return "Bad Request";
     case 413:
         return "Request Entity Too Large";
+    case 414:
+        return "URI Too Long";
     case 429:
         return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     case 502:
@@ -98,6 +102,14 @@ void TestRelay::readFrom(QTcpSocket *socket)
     // A kept-alive connection may carry several requests in one read.
     while (it != connections_.end() && it->streamTopic.isEmpty() && !it->misbehaving) {
         const qsizetype headerEnd = it->buffer.indexOf("\r\n\r\n");
+        if (headerEnd > maxRequestHead || (headerEnd < 0 && it->buffer.size() > maxRequestHead)) {
+            requests_.append(Request{"", "", "", ""});
+            it->closeAfterAnswer = true;
+            answer(socket, 431, "{\"error\":\"request header too large\"}\n");
+            it->buffer.clear();
+            emit requestHandled();
+            return;
+        }
         if (headerEnd < 0)
             return;
         const QList<QByteArray> lines = it->buffer.left(headerEnd).split('\n');

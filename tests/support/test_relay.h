@@ -42,6 +42,9 @@ public:
     // The endless ones go at the flood rate when one is set.
     enum class Misbehaviour { endlessBody, slowDrip, junkFlood, endlessLine, redirect, endlessRefusal, endlessHeader };
 
+    // A request whose head is longer is answered 431 and its connection closed, as relays do.
+    static constexpr qsizetype maxRequestHead = 8 * 1024;
+
     explicit TestRelay(QObject *parent = nullptr);
     ~TestRelay() override;
 

@@ -388,6 +388,27 @@ TEST_F(PhoneLinkTest, TooLongForTheRelayIsLoggedNotSent)
     EXPECT_EQ(log.value(0), QStringLiteral("thought not sent: too long for the relay"));
 }
 
+// What the link tells of a thought before sealing it is what sealing finds: around the
+// bound, in a script of one byte a character and one of two.
+TEST(PhoneLinkBound, WhatFitsThePhoneIsWhatTheSealedMessageShows)
+{
+    const QByteArray key(32, 9);
+    for (const QChar c : {QChar(u'a'), QChar(0x0633)}) {
+        int fits = 0;
+        int notFits = 0;
+        for (int n = 1300; n <= 3000; n += 7) {
+            const PhoneThought t(QUuid::createUuid().toString(QUuid::WithoutBraces), QString(n, c), 1700000000.5,
+                                 1700000001.25, false, false);
+            const qsizetype sealed = PhoneWire::seal(*t.encoded(), key, PhoneWire::toPhone)->toUtf8().size();
+            const bool expected = sealed <= PhoneLink::maxMessageBytes;
+            EXPECT_EQ(PhoneLink::fitsThePhone(t), expected) << n << " of " << int(c.unicode());
+            (expected ? fits : notFits)++;
+        }
+        EXPECT_GT(fits, 0);
+        EXPECT_GT(notFits, 0);
+    }
+}
+
 TEST_F(PhoneLinkTest, ADroppedStreamResumesFromTheCursorWithNothingTwice)
 {
     auto link = make();
@@ -410,6 +431,63 @@ TEST_F(PhoneLinkTest, ADroppedStreamResumesFromTheCursorWithNothingTwice)
     EXPECT_EQ(fromPhone.size(), 3);
     EXPECT_EQ(fromPhone[2].text, QStringLiteral("c"));
     EXPECT_EQ(fromPhone[2].id, QStringLiteral("6f2b3c4d-0000-4000-8000-00000000abcd"));
+}
+
+// The relay chooses the ids; one that would not fit in an address, or needs encoding to
+// go into one, is never the cursor, so the next reconnection is not refused for it.
+TEST_F(PhoneLinkTest, AnImplausibleMessageIdNeverBecomesTheCursor)
+{
+    auto link = make();
+    const PhonePairing p = pair(*link);
+    const QString hello = savedFile().value("lastMessageID").toString();
+    ASSERT_FALSE(hello.isEmpty());
+    const QString ids[] = {QString(60'000, QLatin1Char('a')), QString(65, QLatin1Char('a')), QStringLiteral("a b"),
+                           QStringLiteral("../x"), QStringLiteral("a%2F"), QStringLiteral("\u00e9t\u00e9"), QString()};
+    for (const QString &id : ids) {
+        const qsizetype before = fromPhone.size();
+        const QByteArray thought = R"({"type":"thought","id":"6F2B3C4D-0000-4000-8000-00000000ABCD","text":"x",)"
+                                   R"("createdAt":1700000000,"updatedAt":1700000001})";
+        const QJsonObject line{{"id", id},
+                               {"time", 1700000000},
+                               {"event", "message"},
+                               {"topic", p.statusTopic()},
+                               {"message", *PhoneWire::seal(thought, p.key, PhoneWire::fromPhone)}};
+        relay.inject(p.statusTopic(), QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        // The message itself is taken; only its id is passed over.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == before + 1; }, kWait)) << id.left(10).toStdString();
+    }
+    EXPECT_EQ(savedFile().value("lastMessageID").toString(), hello);
+    relay.dropStreams();
+    const QString later = phoneSays(p, R"({"type":"thought","id":"6F2B3C4D-0000-4000-8000-00000000ABCE","text":"y",)"
+                                       R"("createdAt":1700000000,"updatedAt":1700000001})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == std::size(ids) + 1; }, kWait));
+    EXPECT_EQ(lastSince(), "since=" + hello.toLatin1());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return savedFile().value("lastMessageID").toString() == later; }, kWait));
+}
+
+// A relay that refuses the stream for its cursor would refuse it at every reconnection:
+// the link starts over from the latest. A busy or failing relay keeps the cursor.
+TEST_F(PhoneLinkTest, AStreamRefusedForItsCursorStartsFromTheLatest)
+{
+    const PhonePairing p(QByteArray(16, 7), QByteArray(32, 9));
+    struct Case {
+        int status;
+        QByteArray since;
+    };
+    const Case cases[] = {{400, "since=latest"}, {431, "since=latest"}, {414, "since=latest"},
+                          {429, "since=gone1"},  {503, "since=gone1"},  {500, "since=gone1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        writeFile(R"({"pairing":{"id":")" + p.id.toBase64() + R"(","key":")" + p.key.toBase64()
+                  + R"("},"isConfirmed":true,"lastMessageID":"gone1"})");
+        const qsizetype gets = relay.requests("GET").size();
+        relay.failNextStreams(1, c.status);
+        auto link = make();
+        link->resumeListening();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.requests("GET").size() >= gets + 2; }, kWait));
+        EXPECT_EQ(relay.requests("GET")[gets].query, "since=gone1");
+        EXPECT_EQ(relay.requests("GET")[gets + 1].query, c.since);
+    }
 }
 
 TEST_F(PhoneLinkTest, AStreamThatDropsBeforeTheHelloStillHearsIt)
@@ -631,9 +709,14 @@ TEST_F(PhoneLinkTest, ARelaunchPicksUpTheSavedPairing)
     const Case cases[] = {
         {"{" + pairing + R"(,"isConfirmed":false})", PhoneLink::PairingState::waitingForPhone, "since=latest"},
         {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":null})", PhoneLink::PairingState::paired, "since=latest"},
-        // The cursor is outside text: everything but the unreserved characters is encoded.
-        {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":"a+b/c d&e=f~g.h_i-j"})", PhoneLink::PairingState::paired,
-         "since=a%2Bb%2Fc%20d%26e%3Df~g.h_i-j"},
+        {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":"Ab9_-.~x"})", PhoneLink::PairingState::paired,
+         "since=Ab9_-.~x"},
+        // An id no relay gives, kept by an older version, would be refused at every
+        // reconnection: the stream starts from the latest.
+        {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":"a+b/c d&e=f"})", PhoneLink::PairingState::paired,
+         "since=latest"},
+        {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":")" + QByteArray(60'000, 'a') + "\"}",
+         PhoneLink::PairingState::paired, "since=latest"},
         {"{" + pairing + "}", PhoneLink::PairingState::notPaired, ""},
         {R"({"pairing":{"id":"-_8","key":"AA"},"isConfirmed":true})", PhoneLink::PairingState::notPaired, ""},
         {"{" + pairing + R"(,"isConfirmed":"yes"})", PhoneLink::PairingState::notPaired, ""},

@@ -169,4 +169,35 @@ INSTANTIATE_TEST_SUITE_P(Lines, RelayListenerStreamEnd,
                                            StreamEndCase{"CutOffInside", false, "m1"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// After a flood the pause starts from the ordinary one and doubles with each drop in a
+// row; a stream the relay then serves for a while sets it back, one that ends soon does not.
+TEST(RelayListenerPause, AFloodPausesFromTheOrdinaryPauseUntilAStreamStaysHealthy)
+{
+    TestRelay relay;
+    QNetworkAccessManager network;
+    FakeClock clock;
+    RelayListener::Plan plan;
+    plan.reconnectPause = 200;
+    // Nothing the flood brings is of use.
+    RelayListener listener(network, relay.url(), kTopic, std::nullopt, plan, clock,
+                           [](const RelayListener::Message &) { return false; });
+    relay.misbehaveOnStream(TestRelay::Misbehaviour::junkFlood, 2);
+    listener.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.floodDrops() == 1; }, kWait));
+    EXPECT_EQ(listener.lastPause(), 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.floodDrops() == 2; }, kWait));
+    EXPECT_EQ(listener.lastPause(), 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(kTopic) == 1; }, kWait));
+
+    relay.closeStreams();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.connections() == 4; }, kWait));
+    EXPECT_EQ(listener.lastPause(), 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(kTopic) == 1; }, kWait));
+
+    clock.advance(61);
+    relay.closeStreams();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.connections() == 5; }, kWait));
+    EXPECT_EQ(listener.lastPause(), 200);
+}
+
 } // namespace
