@@ -3,6 +3,7 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/main_window/main_view.h"
+#include "app/main_window/window_place.h"
 #include "app/overlay/overlay_windows.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
@@ -106,6 +107,7 @@ AppDelegate::~AppDelegate()
         firstFrameWindow_->removeEventFilter(this);
     if (mainWindow_)
         mainWindow_->removeEventFilter(this);
+    mainWindowPlace_.reset();
     delete mainWindow_.data();
     AppCatalog::setRunningSource({});
     hotKey_.reset();
@@ -343,7 +345,7 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
         // Closing only hides the window: an accepted close would also drop its native side,
         // and with it the way to give back its picture while it is hidden.
         event->ignore();
-        mainWindow_->hide();
+        hideMainWindow();
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -541,9 +543,16 @@ void AppDelegate::hideMainWindowDuringSession()
 {
     if (controller_ && controller_->isActive() && mainWindow_ && mainWindow_->isVisible()
         && !mainWindow_->isMinimized()) {
-        mainWindow_->hide();
+        hideMainWindow();
         data_->log(QStringLiteral("main window hidden"));
     }
+}
+
+void AppDelegate::hideMainWindow()
+{
+    // Kept while the window is still framed, so it comes back where it was.
+    mainWindowPlace_->keep();
+    mainWindow_->hide();
 }
 
 void AppDelegate::refreshActivationPolicy()
@@ -555,9 +564,13 @@ void AppDelegate::refreshActivationPolicy()
     // A tool window has no taskbar entry; changing the flag re-creates the native window.
     if (mainWindow_) {
         const bool visible = mainWindow_->isVisible();
+        // The new native window gets the old one's place, size and state.
+        mainWindowPlace_->keep();
         mainWindow_->setWindowFlag(Qt::Tool, accessory_);
-        if (visible)
+        if (visible) {
+            mainWindowPlace_->restore();
             mainWindow_->show();
+        }
     }
     data_->log(accessory_ ? QStringLiteral("activation accessory") : QStringLiteral("activation regular"));
 }
@@ -577,11 +590,14 @@ void AppDelegate::showMainWindow()
             mainWindow_->setWindowIcon(markIcon());
         mainWindow_->setMenuBar(makeMainMenu());
         mainWindow_->setWindowFlag(Qt::Tool, accessory_);
-        // The content gets 980 x 820; a menu bar drawn in the window comes on top of that.
-        QMenuBar *bar = mainWindow_->menuBar();
-        mainWindow_->resize(980, 820 + (bar->isNativeMenuBar() ? 0 : bar->sizeHint().height()));
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            mainWindow_->move(mainWindowPosition(screen->availableGeometry(), mainWindow_->size()));
+        // The content gets 980 x 820 where the screen holds it; a menu bar drawn in the
+        // window comes on top of that.
+        mainWindowPlace_ = std::make_unique<WindowPlace>(
+            mainWindow_, QSize(980, 820), QSize(MainView::kMinimumWidth, MainView::kMinimumHeight));
+        mainWindowPlace_->placeNew();
+    } else {
+        // A hidden window comes back where it was.
+        mainWindowPlace_->restore();
     }
     // A minimized window comes back; a maximized one stays maximized.
     mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
@@ -594,18 +610,12 @@ void AppDelegate::showMainWindow()
     if (made) {
         auto *view = new MainView(*controller_, *data_, MainTab::start);
         mainWindow_->setCentralWidget(view);
+        mainWindowPlace_->limitPage();
         // Shown and placed now, not at the next turn of the event loop, so that the first
         // frame has it in place.
         view->show();
         mainWindow_->layout()->activate();
     }
-}
-
-QPoint AppDelegate::mainWindowPosition(const QRect &area, const QSize &size)
-{
-    const QPoint centred = area.center() - QRect(QPoint(0, 0), size).center();
-    // The title bar must stay where the pointer can reach it.
-    return {std::max(centred.x(), area.left()), std::max(centred.y(), area.top())};
 }
 
 QMenuBar *AppDelegate::makeMainMenu()

@@ -27,6 +27,7 @@ class QuickThoughtPanel;
 class SessionController;
 class StatusMenu;
 class ThoughtHotKey;
+class WindowPlace;
 class QMenu;
 class QMenuBar;
 class QWindow;
@@ -96,9 +97,6 @@ public:
     // Asks the rule and ends the event loop when it agrees.
     void requestQuit();
     void showMainWindow();
-    // Where a new main window of that size goes: centred in the screen's free area, with
-    // its top-left corner kept inside it on a screen smaller than the window.
-    static QPoint mainWindowPosition(const QRect &area, const QSize &size);
     // The user started the program again while it runs: the main window comes forward.
     bool applicationShouldHandleReopen();
     // Takes the instance lock back when its file was deleted or replaced while the program
@@ -152,6 +150,7 @@ private:
     void tell(const QString &text);
     void openQuickThought();
     void powerOff();
+    void hideMainWindow();
 
     LaunchOptions options_;
     AppEnvironment env_;
@@ -169,6 +168,7 @@ private:
     std::unique_ptr<platform::TerminationSignals> termination_;
     std::unique_ptr<platform::ReopenChannel> reopen_;
     QPointer<QMainWindow> mainWindow_;
+    std::unique_ptr<WindowPlace> mainWindowPlace_;
     QPointer<QWindow> firstFrameWindow_;
     bool firstFrameDone_ = false;
     QIcon markIcon_;

@@ -2,6 +2,7 @@
 // session's changes do to the status item, the backdrop, the taskbar entry and the phone,
 // the hot key and the language refresh.
 #include "app/app_delegate.h"
+#include "app/main_window/window_place.h"
 #include "platform/linux/reopen_channel.h"
 
 #include "app/app_data.h"
@@ -221,26 +222,76 @@ TEST(LaunchOptionsTest, WatchdogArgumentCountsOnlyAsAWholeWord)
             << c.arguments.join(u'|').toStdString();
 }
 
-TEST(MainWindowPlacementTest, CentredOnItsScreenButNeverAboveOrLeftOfIt)
+TEST(MainWindowPlacementTest, CentredOnItsScreenAndShrunkToItsWorkArea)
 {
+    // The content asked for 980 x 842 (820 and a menu bar); openbox's frame around it.
+    const QSize wanted(980, 842);
+    const QMargins frame(1, 24, 1, 5);
     const struct {
         const char *name;
         QRect area;
-        QSize size;
-        QPoint at;
+        QMargins frame;
+        QSize content;
+        QRect at;
     } cases[] = {
-        {"room to spare", QRect(0, 0, 1600, 1000), QSize(980, 842), QPoint(310, 79)},
-        {"screen to the right, below a panel", QRect(1600, 30, 1920, 1050), QSize(980, 842), QPoint(2070, 134)},
-        {"narrower than the window", QRect(0, 0, 800, 1000), QSize(980, 842), QPoint(0, 79)},
-        {"narrower, to the right", QRect(800, 0, 800, 1000), QSize(980, 842), QPoint(800, 79)},
-        {"lower than the window", QRect(0, 24, 1280, 700), QSize(980, 842), QPoint(150, 24)},
-        {"exactly the window", QRect(0, 0, 980, 842), QSize(980, 842), QPoint(0, 0)},
+        {"room to spare", QRect(0, 0, 1600, 1000), {}, wanted, QRect(310, 79, 980, 842)},
+        {"room to spare, framed", QRect(0, 0, 1600, 1000), frame, wanted, QRect(310, 88, 980, 842)},
+        {"screen to the right, below a panel", QRect(1600, 30, 1920, 1050), {}, wanted, QRect(2070, 134, 980, 842)},
+        {"narrower than the window", QRect(0, 0, 800, 1000), {}, wanted, QRect(0, 79, 800, 842)},
+        {"narrower, to the right", QRect(800, 0, 800, 1000), frame, wanted, QRect(801, 88, 798, 842)},
+        {"lower than the window", QRect(0, 24, 1280, 700), {}, wanted, QRect(150, 24, 980, 700)},
+        {"a laptop, framed", QRect(0, 0, 1366, 768), frame, wanted, QRect(193, 24, 980, 739)},
+        {"a small laptop below a strip", QRect(0, 26, 1280, 694), frame, wanted, QRect(150, 50, 980, 665)},
+        {"exactly the window", QRect(0, 0, 980, 842), {}, wanted, QRect(0, 0, 980, 842)},
+        {"exactly the frame", QRect(10, 10, 982, 871), frame, wanted, QRect(11, 34, 980, 842)},
     };
     for (const auto &c : cases) {
-        const QPoint at = AppDelegate::mainWindowPosition(c.area, c.size);
+        const QRect at = WindowPlace::fit(c.area, c.frame, c.content);
         EXPECT_EQ(at, c.at) << c.name;
-        EXPECT_TRUE(c.area.contains(at)) << c.name;
+        EXPECT_TRUE(c.area.contains(at.marginsAdded(c.frame))) << c.name;
     }
+}
+
+TEST(MainWindowPlacementTest, AKeptPlaceStaysWhereTheWorkAreaHoldsIt)
+{
+    const QRect area(0, 24, 1366, 744);
+    const QMargins frame(1, 24, 1, 5);
+    const struct {
+        const char *name;
+        QRect content;
+        QRect at;
+    } cases[] = {
+        {"inside", QRect(101, 124, 800, 500), QRect(101, 124, 800, 500)},
+        {"title bar above the top", QRect(101, 4, 800, 500), QRect(101, 48, 800, 500)},
+        {"bottom below the work area", QRect(101, 400, 800, 500), QRect(101, 263, 800, 500)},
+        {"hanging over the left", QRect(-300, 124, 800, 500), QRect(1, 124, 800, 500)},
+        {"hanging over the right", QRect(1000, 124, 800, 500), QRect(565, 124, 800, 500)},
+        {"taller than the work area", QRect(101, 124, 800, 900), QRect(101, 48, 800, 715)},
+    };
+    for (const auto &c : cases) {
+        const QRect at = WindowPlace::fit(area, frame, c.content.size(), c.content.topLeft() - QPoint(1, 24));
+        EXPECT_EQ(at, c.at) << c.name;
+        EXPECT_TRUE(area.contains(at.marginsAdded(frame))) << c.name;
+    }
+}
+
+TEST(MainWindowPlacementTest, ThePagesMinimumGivesWayToASmallWorkArea)
+{
+    const QSize minimum(900, 680);
+    const QMargins frame(1, 24, 1, 5);
+    const QSize menuBar(0, 23);
+    const struct {
+        const char *name;
+        QRect area;
+        QSize page;
+    } cases[] = {
+        {"room to spare", QRect(0, 0, 1920, 1080), QSize(900, 680)},
+        {"a laptop", QRect(0, 0, 1366, 768), QSize(900, 680)},
+        {"a small laptop below a strip", QRect(0, 26, 1280, 694), QSize(900, 642)},
+        {"narrow and low", QRect(0, 0, 800, 600), QSize(798, 548)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WindowPlace::pageMinimum(c.area, frame, menuBar, minimum), c.page) << c.name;
 }
 
 // ---------------------------------------------------------------- launch paths
@@ -885,7 +936,10 @@ TEST_F(AppDelegateTest, ShowingTheMainWindowTwiceKeepsOneWindowWhereTheUserLeftI
     delegate->showMainWindow();
     EXPECT_EQ(delegate->mainWindow(), window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(1020, 760));
+    // As far as the screen's work area holds it.
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_EQ(window->size(), QSize(1020, 760).boundedTo(area.size().shrunkBy(window->windowHandle()->frameMargins())));
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
 }
 
 TEST_F(AppDelegateTest, MainWindowContentOpensAt980By820AndKeepsItsMinimum)
@@ -893,10 +947,12 @@ TEST_F(AppDelegateTest, MainWindowContentOpensAt980By820AndKeepsItsMinimum)
     ASSERT_TRUE(launch());
     QMainWindow *window = delegate->mainWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->centralWidget()->size(), QSize(980, 820));
+    // Where the work area holds it; the minimum gives way to a smaller one.
+    const QSize room = window->screen()->availableGeometry().size() - QSize(0, window->menuWidget()->height());
+    EXPECT_EQ(window->centralWidget()->size(), QSize(980, 820).boundedTo(room));
     window->resize(300, 200);
-    EXPECT_GE(window->centralWidget()->width(), 900);
-    EXPECT_GE(window->centralWidget()->height(), 680);
+    EXPECT_GE(window->centralWidget()->width(), std::min(900, room.width()));
+    EXPECT_GE(window->centralWidget()->height(), std::min(680, room.height()));
 }
 
 TEST_F(AppDelegateTest, BringingTheMainWindowBackKeepsItMaximizedButNotMinimized)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QRect>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -103,6 +104,47 @@ public:
         xcb_destroy_window(c_, w);
         xcb_flush(c_);
         return answered;
+    }
+
+    // Where the window manager put a client window: the frame around it (the root's child
+    // that holds it), in root coordinates; empty when the window is gone.
+    QRect frameOf(xcb_window_t window)
+    {
+        xcb_window_t top = window;
+        for (;;) {
+            auto *r = xcb_query_tree_reply(c_, xcb_query_tree(c_, top), nullptr);
+            const xcb_window_t parent = r ? r->parent : root_;
+            free(r);
+            if (!r || parent == root_)
+                break;
+            top = parent;
+        }
+        return geometryOf(top);
+    }
+    // A window's place on the root and its size.
+    QRect geometryOf(xcb_window_t w)
+    {
+        QRect out;
+        auto *g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        auto *t = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr);
+        if (g && t)
+            out = QRect(t->dst_x, t->dst_y, g->width, g->height);
+        free(g);
+        free(t);
+        return out;
+    }
+    // The work area the window manager publishes: the screen without the desktop's panels.
+    QRect workArea()
+    {
+        QRect out;
+        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4),
+                                         nullptr);
+        if (r && xcb_get_property_value_length(r) >= 16) {
+            const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r));
+            out = QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+        }
+        free(r);
+        return out;
     }
 
     // Viewable top-level windows of a process at least this large.
