@@ -1,5 +1,7 @@
 #include "platform/linux/status_item.h"
 
+#include "platform/x11/x11_band.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +77,8 @@ StatusItem::StatusItem(QMenu *menu, Kind kind, QObject *parent) : QObject(parent
     stripTitle_->setTextFormat(Qt::PlainText);
     row->addWidget(stripIcon_);
     row->addWidget(stripTitle_);
+    // The strip keeps its band at the top as a desktop panel does, while it shows.
+    strip_->installEventFilter(this);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::primaryScreenChanged, this, &StatusItem::placeStrip);
     placeStrip();
@@ -82,6 +86,21 @@ StatusItem::StatusItem(QMenu *menu, Kind kind, QObject *parent) : QObject(parent
 }
 
 StatusItem::~StatusItem() { delete strip_.data(); }
+
+bool StatusItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == strip_ && strip_) {
+        if (event->type() == QEvent::Show) {
+            bandTop_ = strip_->y();
+            band_ = strip_->geometry();
+            reserveTopBand(strip_);
+        } else if (event->type() == QEvent::Hide) {
+            bandTop_.reset();
+            releaseBand(strip_);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void StatusItem::setIcon(const QIcon &icon)
 {
@@ -117,10 +136,19 @@ void StatusItem::placeStrip()
     if (!strip_ || !screen)
         return;
     strip_->adjustSize();
-    const QRect area = screen->availableGeometry();
+    QRect area = screen->availableGeometry();
+    // The work area leaves out the strip's own band: the strip stays at that band's top.
+    if (bandTop_ && area.top() == *bandTop_ + strip_->height())
+        area.setTop(*bandTop_);
     const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     const int x = rightToLeft ? area.left() + kStripSideMargin : area.x() + area.width() - strip_->width() - kStripSideMargin;
     strip_->move(x, area.top());
+    // Told again only when the band changed: the title changes every second.
+    if (bandTop_ && strip_->geometry() != band_) {
+        bandTop_ = area.top();
+        band_ = strip_->geometry();
+        reserveTopBand(strip_);
+    }
 }
 
 void StatusItem::openMenu()

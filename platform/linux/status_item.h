@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
@@ -38,6 +40,9 @@ public:
     // leaving a window of ours that has just been hidden, the menu opens once it has left.
     void openMenu();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void placeStrip();
     void popUp();
@@ -50,6 +55,9 @@ private:
     QLabel *stripTitle_ = nullptr;
     QString title_;
     QString accessibleName_;
+    // Where the band the strip keeps begins, while the strip shows.
+    std::optional<int> bandTop_;
+    QRect band_;
     bool waitingForFocus_ = false;
     QTimer focusSettled_;
     QMetaObject::Connection focusWatch_;

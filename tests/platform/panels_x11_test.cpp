@@ -167,11 +167,14 @@ TEST_P(PanelsBesideTheStripX11, StandWhereTheyWerePut)
     ASSERT_TRUE(probe.windowManagerRoundTrip());
     programRoundTrip();
 
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect bar = serverGeometry(xcb_window_t(item.strip()->winId()));
+    // The strip at the screen's top, its band left out of the free area.
+    EXPECT_EQ(bar.top(), QGuiApplication::primaryScreen()->geometry().top());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::primaryScreen()->availableGeometry().top() == bar.bottom() + 1; }, 3000));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect timerRect = serverGeometry(xcb_window_t(timer.panel()->winId()));
     const QRect quickRect = serverGeometry(xcb_window_t(quick.window()->winId()));
-    EXPECT_EQ(bar.top(), screen.top());
     EXPECT_EQ(rightToLeft ? bar.left() - screen.left() : screen.left() + screen.width() - bar.left() - bar.width(), 24)
         << bar.x();
     EXPECT_EQ(timerRect.topLeft(), QPoint(screen.left() + 24, bar.bottom() + 1 + 16));
@@ -202,6 +205,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelsBesideTheStripX11,
                          ::testing::Values(StripSide{"fa", AppLanguage::persian},
                                            StripSide{"en", AppLanguage::english}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The strip keeps its band as a desktop panel does: the work area and a maximised window
+// begin below it, and the band is given back when the strip goes.
+TEST_P(PanelsBesideTheStripX11, KeepsItsBandClearOfMaximisedWindows)
+{
+    QGuiApplication::setLayoutDirection(GetParam().language == AppLanguage::persian ? Qt::RightToLeft : Qt::LeftToRight);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    Probe probe;
+    ASSERT_EQ(probe.workArea().top(), screen.top()) << "another panel holds the top";
+    QMenu menu;
+    auto item = std::make_unique<platform::StatusItem>(&menu, platform::StatusItem::Kind::strip);
+    item->setTitle(QStringLiteral(" 24:59"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(item->strip(), 5000));
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    const QRect bar = serverGeometry(xcb_window_t(item->strip()->winId()));
+    EXPECT_EQ(bar.top(), screen.top());
+    EXPECT_EQ(probe.workArea().top(), bar.bottom() + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::primaryScreen()->availableGeometry().top() == bar.bottom() + 1; }, 3000));
+
+    // A title change every second keeps the strip where it is.
+    item->setTitle(QStringLiteral(" 24:58"));
+    QTest::qWait(50);
+    EXPECT_EQ(item->strip()->y(), bar.top());
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("maximised"));
+    window.resize(400, 300);
+    window.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.frameOf(xcb_window_t(window.winId())).height() > 300; }, 3000));
+    const QRect frame = probe.frameOf(xcb_window_t(window.winId()));
+    EXPECT_GT(frame.top(), bar.bottom()) << frame.y();
+    EXPECT_FALSE(frame.intersects(bar));
+
+    item->strip()->hide();
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.workArea().top() == screen.top(); }, 3000)) << probe.workArea().top();
+    item.reset();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
 
 TEST_F(PanelsX11Test, AThoughtCoveredByAShieldComesForwardWithTheKeyboardWhenItGoes)
 {

@@ -1,0 +1,68 @@
+#include "platform/x11/x11_band.h"
+
+#include "platform/x11/xcb_reply.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// The toolkit's own connection, so these requests and the toolkit's stay in order.
+xcb_connection_t *connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    const XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+void reserveTopBand(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->isWindow())
+        return;
+    const xcb_window_t w = xcb_window_t(window->winId());
+    const xcb_atom_t dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+    // The X server counts in device pixels from the root window's corner.
+    const qreal scale = window->devicePixelRatioF();
+    const QRect g = window->geometry();
+    const auto pixels = [scale](int v) { return uint32_t(std::max(0L, std::lround(v * scale))); };
+    const uint32_t bottom = pixels(g.y() + g.height());
+    const std::array<uint32_t, 12> partial{0, 0, bottom, 0, 0, 0, 0, 0, pixels(g.x()), pixels(g.x() + g.width()) - 1, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32,
+                        uint32_t(partial.size()), partial.data());
+    // For window managers that know only the older hint: the same band, the screen's whole width.
+    const std::array<uint32_t, 4> whole{0, 0, bottom, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32,
+                        uint32_t(whole.size()), whole.data());
+    xcb_flush(c);
+}
+
+void releaseBand(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_window_t w = xcb_window_t(window->winId());
+    xcb_delete_property(c, w, atom(c, "_NET_WM_STRUT_PARTIAL"));
+    xcb_delete_property(c, w, atom(c, "_NET_WM_STRUT"));
+    xcb_flush(c);
+}
+
+} // namespace platform
