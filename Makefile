@@ -1,6 +1,7 @@
 # make run  - set up the machine, build and start the program
-# make test - set up the machine, build and run every test, then the core, app and platform
-#             tests again under the address and undefined-behaviour sanitizers
+# make test - set up the machine, build and run every test (the tour on laptop screens four at
+#             a time, each on an X server of its own), then the core, app and platform tests
+#             again under the address and undefined-behaviour sanitizers
 # make test-asan - set up the machine and run only the sanitizer tests
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -25,6 +26,7 @@ run: build
 test: build
 	cd $(BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
 	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure
+	cd $(BUILD) && ctest -L '^screens$$' --output-on-failure -j 4
 	$(MAKE) --no-print-directory sanitized-tests
 
 test-asan: setup

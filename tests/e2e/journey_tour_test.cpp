@@ -13,12 +13,14 @@
 #include "core/thought.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/platform/x11_client.h"
+#include "tests/platform/x11_probe.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -90,7 +92,9 @@ protected:
 
     void shoot(const QString &step) const
     {
-        screenshot(QStringLiteral("tour-%1-%2").arg(step, lookName(GetParam())));
+        // The tour also runs on smaller screens: the screen's size names its pictures.
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        screenshot(QStringLiteral("tour-%1x%2-%3-%4").arg(screen.width()).arg(screen.height()).arg(step, lookName(GetParam())));
         std::printf("  %5.1f s  %s\n", clock.elapsed() / 1000.0, qPrintable(step));
         std::fflush(stdout);
     }
@@ -182,6 +186,20 @@ protected:
         ASSERT_TRUE(click(both(ofClass(QStringLiteral("RailButton")), accessible(title)))) << context();
         QTest::qWait(300); // the page fades in
         shoot(step);
+        expectWholeWindowOnScreen(step);
+    }
+
+    // The main window, title bar and bottom edge included, lies inside the work area.
+    void expectWholeWindowOnScreen(const QString &step) const
+    {
+        const auto window = find(named(QStringLiteral("mainWindow")));
+        ASSERT_TRUE(window) << qPrintable(step);
+        Probe probe;
+        const QRect frame = probe.frameOf(xcb_window_t(window->window));
+        const QRect area = probe.workArea();
+        EXPECT_TRUE(area.contains(frame)) << qPrintable(step) << ": frame at " << frame.x() << ',' << frame.y() << ' '
+                                          << frame.width() << 'x' << frame.height() << ", work area " << area.x() << ','
+                                          << area.y() << ' ' << area.width() << 'x' << area.height();
     }
 };
 
@@ -210,6 +228,7 @@ TEST_P(Tour, EveryScreen)
     ASSERT_TRUE(waitFor(both(inWindow(QStringLiteral("QMainWindow")), text(s.endSession)))) << context();
     QTest::qWait(300);
     shoot(QStringLiteral("03-active-session"));
+    expectWholeWindowOnScreen(QStringLiteral("03-active-session"));
 
     key(QStringLiteral("ctrl+alt+t"));
     ASSERT_TRUE(waitFor(named(QStringLiteral("quickThoughtView")))) << context();
@@ -276,6 +295,7 @@ TEST_P(Tour, EveryScreen)
     ASSERT_TRUE(waitFor(text(s.startSession))) << context();
     QTest::qWait(300);
     shoot(QStringLiteral("10-start"));
+    expectWholeWindowOnScreen(QStringLiteral("10-start"));
 
     showTab(s.tabProfiles, QStringLiteral("11-profiles"));
     ASSERT_TRUE(click(text(s.chooseApps))) << context();
