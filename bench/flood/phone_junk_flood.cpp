@@ -88,10 +88,11 @@ QStringList sentToPhone(const TestRelay &relay, const PhonePairing &pairing)
     return types;
 }
 
-void print(const char *what, const Watch &w, double baseMB)
+void print(const char *what, const Watch &w)
 {
-    std::printf("%s: %.1f MB resident at most (%+.1f MB over idle), %.2f%% of a core over %.0f s\n", what, w.peakMB,
-                w.peakMB - baseMB, 100.0 * w.cpuSeconds / w.wallSeconds, w.wallSeconds);
+    std::printf("%s: %.1f MB resident at most (goal: under 100 MB), %.2f%% of a core over %.0f s (goal: a few "
+                "percent)\n",
+                what, w.peakMB, 100.0 * w.cpuSeconds / w.wallSeconds, w.wallSeconds);
 }
 
 } // namespace
@@ -193,7 +194,7 @@ int main(int argc, char **argv)
         flood.peakMB = std::max(early.peakMB, late.peakMB);
         flood.cpuSeconds += early.cpuSeconds;
         flood.wallSeconds += early.wallSeconds;
-        print(qPrintable(mode), flood, 0);
+        print(qPrintable(mode), flood);
         std::printf("%s: %.1f MB taken by the program over %lld POSTs and %lld GETs; lock command %s during it\n",
                     qPrintable(mode), relay.floodedBytes() / (1024.0 * 1024.0),
                     static_cast<long long>(relay.requests("POST").size()),
