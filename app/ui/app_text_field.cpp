@@ -24,6 +24,13 @@ constexpr auto kWrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
 
 bool isReturn(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
+// A key that would type a tab character: Tab or Backtab under any modifier, or any key whose
+// text is a tab (Ctrl+I on some keyboards). The field holds no tab characters.
+bool insertsTab(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->text().contains(QLatin1Char('\t'));
+}
+
 } // namespace
 
 AppTextField::AppTextField(const QString &placeholder, double size, QWidget *parent)
@@ -38,6 +45,7 @@ AppTextField::AppTextField(const QString &placeholder, double size, QWidget *par
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(kWrapMode);
     setTabChangesFocus(true);
+    setCursorWidth(0);
     setUndoRedoEnabled(true);
     // The margin keeps the caret inside the viewport at either edge; the viewport's own
     // margins take it back from the insets above and below.
@@ -226,6 +234,12 @@ bool AppTextField::event(QEvent *event)
             key->accept();
             return true;
         }
+        if (insertsTab(key)) {
+            // With Ctrl, Alt or the logo key the key belongs to the window or the desktop
+            // (Alt+Tab while a shield holds the keyboard): it passes on, typing nothing.
+            key->ignore();
+            return true;
+        }
     }
     return QPlainTextEdit::event(event);
 }
@@ -289,9 +303,16 @@ void AppTextField::resizeEvent(QResizeEvent *event)
 void AppTextField::paintEvent(QPaintEvent *event)
 {
     QPlainTextEdit::paintEvent(event);
+    QPainter p(viewport());
+    // The toolkit's caret inverts what lies under it, a colour of no theme; it is drawn
+    // with no width, and here in the text's colour. Its blinking and hiding stay the
+    // toolkit's: the paint context says whether the caret is on at this moment.
+    if (getPaintContext().cursorPosition != -1) {
+        const QRect at = cursorRect();
+        p.fillRect(QRectF(at.left() - kCaretWidth / 2.0, at.top(), kCaretWidth, at.height()), Theme::current().nsInk);
+    }
     if (placeholder_.isEmpty() || !document()->isEmpty() || composing_)
         return;
-    QPainter p(viewport());
     const QFont f = AppFonts::font(AppFontFace::regular, size_);
     p.setFont(f);
     p.setPen(Theme::current().nsMuted);

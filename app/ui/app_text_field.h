@@ -8,13 +8,13 @@ class QTimer;
 // The program's text input. Multi-line in layout: long text wraps at the field's width
 // and the field grows by whole lines. Return (or Enter) submits and never inserts a
 // line break; Shift+Return inserts one. Escape cancels when a cancel action is set and
-// is otherwise left to the window. Tab and Shift+Tab move the focus and never insert a
-// tab. The text runs right to left in Persian unless the field is forced left to
-// right. No background and no border: the caller boxes it and pads it sideways; the
-// field adds 0.4 x the font size above and below the text, and keeps room at both sides
-// for the caret, which stands past the last letter at the right edge in right-to-left
-// text. A single-line field never takes a line break: Shift+Return inserts none, and
-// pasted line breaks become spaces.
+// is otherwise left to the window. Tab and Shift+Tab move the focus; no key, under any
+// modifier, inserts a tab. The text runs right to left in Persian unless the field is
+// forced left to right. No background and no border: the caller boxes it and pads it
+// sideways; the field adds 0.4 x the font size above and below the text, and keeps room
+// at both sides for the caret, which stands past the last letter at the right edge in
+// right-to-left text. A single-line field never takes a line break: Shift+Return inserts
+// none, and pasted line breaks become spaces.
 class AppTextField : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -60,6 +60,8 @@ public:
     double verticalInset() const { return 0.4 * size_; }
     // Room kept at each side so a caret at either edge is drawn whole.
     static constexpr int kCaretRoom = 2;
+    // The caret, in the text's colour, centred on its place.
+    static constexpr double kCaretWidth = 2;
 
     static constexpr int kDefaultWidth = 240;
 

@@ -156,6 +156,45 @@ TEST_F(AppTextFieldTest, TabWithoutAWindowIsStillUsedUp)
     EXPECT_EQ(field.text(), QStringLiteral("a"));
 }
 
+// Alt+Tab reaches the field while a shield holds the keyboard; Ctrl+Tab and the logo key's
+// Tab are the window's or the desktop's. None of them types, in a thought or a one-line field.
+TEST_F(AppTextFieldTest, NoModifierMakesTabACharacter)
+{
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"Alt+Tab", Qt::Key_Tab, Qt::AltModifier, QStringLiteral("\t")},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, QStringLiteral("\t")},
+        {"Ctrl+Alt+Tab", Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("\t")},
+        {"Meta+Tab", Qt::Key_Tab, Qt::MetaModifier, QStringLiteral("\t")},
+        {"Alt+Shift+Tab", Qt::Key_Backtab, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("\t")},
+        {"Ctrl+I as a tab", Qt::Key_I, Qt::ControlModifier, QStringLiteral("\t")},
+    };
+    for (const bool singleLine : {false, true}) {
+        for (const Case &c : cases) {
+            RecordingWindow window;
+            auto *layout = new QVBoxLayout(&window);
+            auto *field = new AppTextField(QStringLiteral("Thought"), 18);
+            field->setSingleLine(singleLine);
+            layout->addWidget(field);
+            window.show();
+            field->setFocus(Qt::OtherFocusReason);
+            typeText(field, QStringLiteral("a"));
+            QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+            QApplication::sendEvent(field, &press);
+            typeText(field, QStringLiteral("b"));
+            EXPECT_EQ(field->text(), QStringLiteral("ab")) << c.name << (singleLine ? " single line" : "");
+            // With Ctrl or Alt, left to the window, as keys the field does not use are.
+            if (c.modifiers & (Qt::ControlModifier | Qt::AltModifier))
+                EXPECT_EQ(window.unhandledKeys, QList<int>{c.key}) << c.name;
+        }
+    }
+}
+
 // --- Input methods --------------------------------------------------------------------
 
 TEST_F(AppTextFieldTest, InputMethodTextIsCommittedAndSurvivesALanguageChange)
@@ -424,6 +463,43 @@ TEST_F(AppTextFieldTest, TheCaretShowsInEveryLanguageAndState)
         ASSERT_TRUE(field->hasFocus());
         EXPECT_GE(caretPixels(*field), QFontMetricsF(field->font()).height() / 2) << what.toStdString();
         screenshots::save(&window, QStringLiteral("text-field-caret-%1-%2").arg(appLanguage::rawValue(c.language)).arg(i));
+    }
+    QGuiApplication::styleHints()->setCursorFlashTime(flash);
+}
+
+// The caret is drawn in the text's colour of every theme, not as the inverse of what lies
+// under it (mint on the dusk field, for one).
+TEST_F(AppTextFieldTest, TheCaretTakesTheTextColourOfTheTheme)
+{
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    for (const ColorTheme theme : {ColorTheme::dusk, ColorTheme::dawn, ColorTheme::aurora}) {
+        for (const QString &text : {QString(), QStringLiteral("Write")}) {
+            screenshots::applyLook(AppLanguage::english, theme);
+            ThemeBackground window;
+            auto *layout = new QVBoxLayout(&window);
+            auto *field = new AppTextField(QString(), 18);
+            layout->addWidget(new Card(std::nullopt, 0, field));
+            window.resize(300, 120);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            field->setFocus(Qt::OtherFocusReason);
+            field->setText(text);
+            QApplication::processEvents();
+            const QImage on = field->viewport()->grab().toImage();
+            field->clearFocus();
+            const QImage off = field->viewport()->grab().toImage();
+            const QColor ink = Theme::colors(theme).nsInk;
+            int caret = 0, other = 0;
+            for (int y = 0; y < on.height(); ++y)
+                for (int x = 0; x < on.width(); ++x)
+                    if (on.pixel(x, y) != off.pixel(x, y))
+                        ++(QColor(on.pixel(x, y)).rgb() == ink.rgb() ? caret : other);
+            const std::string what = colorTheme::rawValue(theme).toStdString() + " '" + text.toStdString() + "'";
+            EXPECT_GE(caret, QFontMetricsF(field->font()).height() / 2) << what;
+            EXPECT_EQ(other, 0) << what;
+        }
     }
     QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
