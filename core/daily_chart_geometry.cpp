@@ -71,7 +71,8 @@ QList<Instant> dailyChart::labeledDays(const QList<Instant> &days)
     return out;
 }
 
-QList<QString> dailyChart::legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots)
+QList<QString> dailyChart::legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots,
+                                       const QList<ProjectTotal> &byProject)
 {
     QList<QString> present;
     for (const DaySegment &s : segments)
@@ -85,6 +86,12 @@ QList<QString> dailyChart::legendNames(const QList<DaySegment> &segments, const 
         if (found)
             names.append(candidate);
     }
+    const auto rank = [&](const QString &name) {
+        const auto it = std::find_if(byProject.cbegin(), byProject.cend(),
+                                     [&](const ProjectTotal &t) { return projectText::equal(t.name, name); });
+        return it - byProject.cbegin();
+    };
+    std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return rank(a) < rank(b); });
     return names;
 }
 

@@ -21,8 +21,11 @@ QList<double> yTicks(double maxMinutes);
 // Label positions: every day up to ten days, else every seventh counted back from the
 // last; each at the middle of its day (12 hours after its start).
 QList<Instant> labeledDays(const QList<Instant> &days);
-// The slot projects with a piece in the chart, in slot order, then the other bucket.
-QList<QString> legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots);
+// The projects with a piece in the chart (the slot projects and the other bucket), in the
+// order of `byProject`, the project bars' order (most focus first), so the legend and the
+// bars list them alike; one missing there follows in slot order, the other bucket last.
+QList<QString> legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots,
+                           const QList<ProjectTotal> &byProject);
 // The pieces on the calendar day of `day`, in their order.
 QList<DaySegment> segmentsOn(Instant day, const QList<DaySegment> &segments, const QTimeZone &zone);
 // Seconds of a piece or a day for display: the sum of float minutes carries tiny errors

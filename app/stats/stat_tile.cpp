@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kVertical = 18;
-constexpr double kSide = 6;
+constexpr double kSide = 12;
 constexpr double kSpacing = 6;
 
 QFont valueFont() { return AppFonts::font(AppFontFace::semiBold, 22); }
@@ -29,7 +29,7 @@ void StatTile::setValue(const QString &value)
     if (value_ == value)
         return;
     value_ = value;
-    update();
+    updateRow();
 }
 
 void StatTile::setLabel(const QString &label)
@@ -37,8 +37,38 @@ void StatTile::setLabel(const QString &label)
     if (label_ == label)
         return;
     label_ = label;
-    update();
+    updateRow();
 }
+
+void StatTile::shareSizesWith(const QList<StatTile *> &row)
+{
+    row_ = row;
+    updateRow();
+}
+
+void StatTile::updateRow()
+{
+    // A longer text in one tile may shrink the others.
+    update();
+    for (StatTile *tile : std::as_const(row_))
+        if (tile != this)
+            tile->update();
+}
+
+QFont StatTile::sharedFont(const QFont &base, QString StatTile::*text, double minimumScale) const
+{
+    QFont smallest = statsPaint::fitted(base, this->*text, std::max(0.0, width() - 2 * kSide), minimumScale);
+    for (const StatTile *tile : row_) {
+        const QFont f = statsPaint::fitted(base, tile->*text, std::max(0.0, tile->width() - 2 * kSide), minimumScale);
+        if (f.pixelSize() < smallest.pixelSize())
+            smallest = f;
+    }
+    return smallest;
+}
+
+QFont StatTile::shownValueFont() const { return sharedFont(valueFont(), &StatTile::value_, 0.7); }
+
+QFont StatTile::shownLabelFont() const { return sharedFont(labelFont(), &StatTile::label_, 0.8); }
 
 QSize StatTile::sizeHint() const
 {
@@ -61,15 +91,13 @@ void StatTile::paintEvent(QPaintEvent *event)
     const QFontMetricsF baseLabel(labelFont());
     const double top = (height() - (baseValue.height() + kSpacing + baseLabel.height())) / 2;
 
-    const auto drawLine = [&](const QString &text, const QFont &base, double minimumScale, const QColor &color,
-                              double y, double lineHeight) {
-        const QFont f = statsPaint::fitted(base, text, width, minimumScale);
+    const auto drawLine = [&](const QString &text, const QFont &f, const QColor &color, double y, double lineHeight) {
         const QFontMetricsF fm(f);
         p.setFont(f);
         p.setPen(color);
         const QRectF line(kSide, y, width, lineHeight);
         p.drawText(line, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, width));
     };
-    drawLine(value_, valueFont(), 0.7, c.ink, top, baseValue.height());
-    drawLine(label_, labelFont(), 0.8, c.muted, top + baseValue.height() + kSpacing, baseLabel.height());
+    drawLine(value_, shownValueFont(), c.ink, top, baseValue.height());
+    drawLine(label_, shownLabelFont(), c.muted, top + baseValue.height() + kSpacing, baseLabel.height());
 }

@@ -59,6 +59,8 @@ StatsView::StatsView(AppData &data, QWidget *parent) : QWidget(parent), data_(da
         tiles_.append(tile);
         tileRow->addWidget(tile, 1);
     }
+    for (StatTile *tile : std::as_const(tiles_))
+        tile->shareSizesWith(tiles_);
     column->addLayout(tileRow);
 
     emptyLabel_ = new ThemedLabel(QString(), AppFontFace::regular, 17, &ThemeColors::muted, content);

@@ -81,7 +81,8 @@ const std::array<ThemeColors, 3> &themes()
     return table;
 }
 
-constexpr std::array<unsigned, 5> kSeriesLight{0x0F8F7E, 0xC99A1E, 0x2F5FB3, 0xD97FA6, 0x5E8F1F};
+// Each stands out at least 3:1 from its themes' cards.
+constexpr std::array<unsigned, 5> kSeriesLight{0x0F8F7E, 0xA57F19, 0x2F5FB3, 0xCE5C8D, 0x5E8F1F};
 constexpr std::array<unsigned, 5> kSeriesDark{0x1FA08D, 0xB38B1F, 0x5A8AE0, 0xC26A93, 0x6F9E2B};
 
 // A translucent palette colour composed over the base, for roles that must be opaque.

@@ -94,25 +94,39 @@ TEST(DailyChartScale, PieceEndsKeepAGapAndAMinimumHeight)
     EXPECT_EQ(dailyChart::barWidthRatio(30), 0.7);
 }
 
-TEST(DailyChartScale, LegendNamesFollowTheSlotsWithTheOtherBucketLast)
+// The legend lists the projects as the project bars do: most focus first.
+TEST(DailyChartScale, LegendNamesFollowTheProjectBarsOrder)
 {
     const ProjectSlots projectSlots({record("A", 1, 60), record("B", 2, 60), record("C", 3, 60)});
     const auto seg = [](const QString &p) { return DaySegment{0, p, 0, 1}; };
+    const auto totals = [](const QList<QString> &names) {
+        QList<ProjectTotal> out;
+        for (const QString &n : names)
+            out.append(ProjectTotal{n, 60, 1});
+        return out;
+    };
     const struct {
+        const char *name;
         QList<DaySegment> segments;
+        QList<ProjectTotal> byProject;
         QList<QString> legend;
     } cases[] = {
-        {{}, {}},
-        {{seg("B")}, {"B"}},
-        {{seg(ProjectSlots::otherName), seg("C"), seg("B")}, {"B", "C", ProjectSlots::otherName}},
+        {"nothing", {}, {}, {}},
+        {"one", {seg("B")}, totals({"B"}), {"B"}},
+        {"by time, not by slot", {seg("A"), seg("B"), seg("C")}, totals({"C", "A", "B"}), {"C", "A", "B"}},
+        {"the other bucket in its place", {seg(ProjectSlots::otherName), seg("C"), seg("B")},
+         totals({ProjectSlots::otherName, "B", "C"}), {ProjectSlots::otherName, "B", "C"}},
+        {"a bar with no piece in the chart is left out", {seg("C"), seg("A")}, totals({"B", "C", "A"}), {"C", "A"}},
+        {"missing from the bars: slot order, other last", {seg(ProjectSlots::otherName), seg("C"), seg("B")}, totals({"C"}),
+         {"C", "B", ProjectSlots::otherName}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(dailyChart::legendNames(c.segments, projectSlots), c.legend);
+        EXPECT_EQ(dailyChart::legendNames(c.segments, projectSlots, c.byProject), c.legend) << c.name;
 
-    // A project named like the other bucket that owns a slot is one item, at its slot.
+    // A project named like the other bucket that owns a slot is one item.
     const ProjectSlots withOther({record(ProjectSlots::otherName, 1, 60), record("A", 2, 60)});
-    EXPECT_EQ(dailyChart::legendNames({seg("A"), seg(ProjectSlots::otherName)}, withOther),
-              (QList<QString>{ProjectSlots::otherName, "A"}));
+    EXPECT_EQ(dailyChart::legendNames({seg("A"), seg(ProjectSlots::otherName)}, withOther, totals({"A", ProjectSlots::otherName})),
+              (QList<QString>{"A", ProjectSlots::otherName}));
 }
 
 TEST(DailyChartScale, DisplayedMinutesDoNotGainAMinuteFromFloatSums)

@@ -11,6 +11,7 @@
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 #include "tests/app/main_window/main_window_fixture.h"
+#include "tests/support/contrast.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -156,27 +157,14 @@ TEST_F(StartViewTest, EndOrADragToTheEndWritesAStoredValueBeyondTheRange)
 
 TEST_F(StartViewTest, SliderColoursStandOutThreeToOneInEveryTheme)
 {
-    // Relative luminance and contrast ratio as the accessibility guidelines define them.
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const auto over = [](const QColor &top, const QColor &bottom) {
-        const double a = top.alphaF();
-        return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)), float(top.greenF() * a + bottom.greenF() * (1 - a)),
-                                float(top.blueF() * a + bottom.blueF() * (1 - a)));
-    };
-    const auto contrast = [&](const QColor &a, const QColor &b) {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
+    using contrast::over;
     for (ColorTheme theme : colorTheme::allCases()) {
         const ThemeColors c = Theme::colors(theme);
         // The page is the theme's base, lit by its two glows.
         for (const QColor &page : {c.base, c.glowA, c.glowB}) {
-            EXPECT_GE(contrast(over(TimeSlider::trackColor(c), page), page), 3.0) << colorTheme::rawValue(theme).toStdString();
-            EXPECT_GE(contrast(over(TimeSlider::knobColor(c), page), page), 3.0) << colorTheme::rawValue(theme).toStdString();
-            EXPECT_GE(contrast(c.accent, page), 3.0) << colorTheme::rawValue(theme).toStdString();
+            EXPECT_GE(contrast::ratio(over(TimeSlider::trackColor(c), page), page), 3.0) << colorTheme::rawValue(theme).toStdString();
+            EXPECT_GE(contrast::ratio(over(TimeSlider::knobColor(c), page), page), 3.0) << colorTheme::rawValue(theme).toStdString();
+            EXPECT_GE(contrast::ratio(c.accent, page), 3.0) << colorTheme::rawValue(theme).toStdString();
         }
     }
 }

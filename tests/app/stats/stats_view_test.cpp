@@ -5,6 +5,7 @@
 #include "app/stats/stat_tile.h"
 #include "app/stats/stats_paint.h"
 #include "app/stats/stats_view.h"
+#include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/page.h"
 #include "app/ui/quiet_link_style.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -128,6 +131,39 @@ TEST_F(StatsWidgetTest, EachPeriodShowsItsFiguresAndItsBlocks)
     EXPECT_EQ(view.emptyLabel()->text(), "No sessions in this period.");
     EXPECT_TRUE(view.clearButton()->isEnabled());
     EXPECT_FALSE(view.projectCard()->isVisible());
+}
+
+// One rule for long values across the row: a focus time too long for its tile shrinks every
+// value of the row to one size, and every value keeps room from the card's edge.
+TEST_F(StatsWidgetTest, TheTilesOfARowShrinkTheirValuesTogether)
+{
+    QWidget row;
+    auto *layout = new QHBoxLayout(&row);
+    layout->setSpacing(12);
+    QList<StatTile *> tiles;
+    for (int i = 0; i < 4; ++i) {
+        tiles.append(new StatTile(QStringLiteral("12"), QStringLiteral("Sessions"), &row));
+        layout->addWidget(tiles.last(), 1);
+    }
+    for (StatTile *tile : tiles)
+        tile->shareSizesWith(tiles);
+    row.resize(560, 120);
+    row.show();
+    QApplication::processEvents();
+    const int full = AppFonts::font(AppFontFace::semiBold, 22).pixelSize();
+    for (StatTile *tile : tiles)
+        EXPECT_EQ(tile->shownValueFont().pixelSize(), full);
+
+    tiles[0]->setValue(QStringLiteral("10 hr 5 min"));
+    const int shrunk = tiles[0]->shownValueFont().pixelSize();
+    EXPECT_LT(shrunk, full);
+    for (StatTile *tile : tiles)
+        EXPECT_EQ(tile->shownValueFont().pixelSize(), shrunk);
+    EXPECT_LE(QFontMetricsF(tiles[0]->shownValueFont()).horizontalAdvance(tiles[0]->value()), tiles[0]->width() - 2 * 12);
+
+    tiles[0]->setValue(QStringLiteral("5 min"));
+    for (StatTile *tile : tiles)
+        EXPECT_EQ(tile->shownValueFont().pixelSize(), full);
 }
 
 TEST_F(StatsWidgetTest, SwitchingTheLanguageKeepsThePeriod)
@@ -288,7 +324,8 @@ TEST_F(StatsWidgetTest, HoverOverADayBandShowsItsCardAndLeavingClearsIt)
     const DailyChartGeometry &g = canvas->geometry();
     const QList<Instant> &days = chart->summary().days;
     ASSERT_EQ(days.size(), 7);
-    EXPECT_EQ(chart->legendNames(), (QList<QString>{"Writing", "Reading", "Email"}));
+    // As the project bars list them: most focus first (Reading 45 min, Writing 40, Email 15).
+    EXPECT_EQ(chart->legendNames(), (QList<QString>{"Reading", "Writing", "Email"}));
     EXPECT_TRUE(chart->legend()->isVisible());
 
     // Anywhere in the band: above the bars, and down over the date labels.

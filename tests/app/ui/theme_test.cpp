@@ -2,6 +2,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
+#include "tests/support/contrast.h"
 #include "tests/support/screenshots.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,21 @@ TEST_F(ThemeTest, TranslucentEntriesKeepTheirOpacity)
     EXPECT_EQ(dawn.line.rgb(), dawn.ink.rgb());
     EXPECT_NEAR(dawn.line.alphaF(), 0.14, 0.005);
     EXPECT_EQ(Theme::colors(ColorTheme::aurora).base, QColor(10, 19, 34));
+}
+
+// Every project's colour, and the muted colour of the other projects, stands out 3:1 from
+// the card the charts lie on, in every theme.
+TEST_F(ThemeTest, EveryChartSeriesStandsOutThreeToOneFromTheCard)
+{
+    for (ColorTheme theme : colorTheme::allCases()) {
+        const ThemeColors c = Theme::colors(theme);
+        const QColor card = contrast::over(c.raised, c.base);
+        for (const std::optional<int> slot : {std::optional<int>(0), std::optional<int>(1), std::optional<int>(2),
+                                              std::optional<int>(3), std::optional<int>(4), std::optional<int>()}) {
+            EXPECT_GE(contrast::ratio(Theme::series(slot, theme), card), 3.0)
+                << colorTheme::rawValue(theme).toStdString() << " slot " << slot.value_or(-1);
+        }
+    }
 }
 
 struct SeriesCase {
