@@ -127,9 +127,11 @@ void PhoneSection::refreshTexts()
     const AppStrings &s = AppStrings::current();
     card_->setTitle(s.phoneHeading);
     connectRow_->setTitle(s.phoneConnect);
-    connectRow_->setDetail(s.phoneOneWayNote);
+    // Without a relay no phone can answer: the row says so before its button is pressed.
+    connectRow_->setDetail(link_.hasRelay() ? s.phoneOneWayNote : s.phoneNoRelay);
     connectButton_->setLabel(s.phoneConnect);
-    connectedRow_->setTitle(s.phoneConnected);
+    // A pairing kept from before is no connection while no relay reaches the phone.
+    connectedRow_->setTitle(link_.hasRelay() ? s.phoneConnected : s.phonePairedNoRelay);
     disconnectButton_->setLabel(s.phoneDisconnect);
     lockRow_->setTitle(s.phoneLockToo);
     lockRow_->setDetail(s.phoneOneWayNote);

@@ -100,6 +100,8 @@ struct AppStrings {
     QString phoneWaiting;
     QString phoneCancelPairing;
     QString phoneConnected;
+    // A pairing kept from before, with no relay to reach the phone through.
+    QString phonePairedNoRelay;
     QString phoneLockToo;
     QString phoneOneWayNote;
     QString phoneDisconnect;

@@ -85,6 +85,7 @@ const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
     {"phoneWaiting", &AppStrings::phoneWaiting},
     {"phoneCancelPairing", &AppStrings::phoneCancelPairing},
     {"phoneConnected", &AppStrings::phoneConnected},
+    {"phonePairedNoRelay", &AppStrings::phonePairedNoRelay},
     {"phoneLockToo", &AppStrings::phoneLockToo},
     {"phoneOneWayNote", &AppStrings::phoneOneWayNote},
     {"phoneDisconnect", &AppStrings::phoneDisconnect},

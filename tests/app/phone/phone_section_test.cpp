@@ -283,6 +283,8 @@ TEST_F(PhoneSectionTest, WithoutARelayTheSectionSaysSoInPlaceOfTheCode)
     options.relay = std::nullopt;
     link = std::make_unique<StagedPhoneLink>(store, [](const QString &) {}, options);
     build();
+    // Said before "Connect a phone" is pressed.
+    EXPECT_EQ(section->connectRow()->detailLabel()->text(), AppStrings::current().phoneNoRelay);
     QTest::mouseClick(section->connectButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown(section->codeCard()));
@@ -295,6 +297,13 @@ TEST_F(PhoneSectionTest, WithoutARelayTheSectionSaysSoInPlaceOfTheCode)
 
     link->setPairingState(PhoneLink::PairingState::paired);
     EXPECT_EQ(section->connectedRow()->detailLabel()->text(), AppStrings::current().phoneNoRelay);
+    // No state without a relay says the phone is connected, in any language.
+    for (const AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        const AppStrings &s = AppStrings::current();
+        EXPECT_EQ(section->connectedRow()->titleLabel()->text(), s.phonePairedNoRelay);
+        EXPECT_NE(section->connectedRow()->titleLabel()->text(), s.phoneConnected);
+    }
 }
 
 TEST(QRCodeImage, FitsTwiceTheSizeInWholeModules)
