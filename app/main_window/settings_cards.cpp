@@ -127,7 +127,7 @@ QWidget *DoNotDisturbRows::nameRow(ThemedLabel *&label, AppTextField *&field, co
     field = new AppTextField(placeholder, 16);
     field->setLeftToRight(true);
     field->setSingleLine(true);
-    auto *box = FieldBox::around(field, 42, row);
+    auto *box = FieldBox::around(field, row);
     box->setFixedWidth(kFieldWidth);
     layout->addWidget(box, 0, Qt::AlignVCenter);
     AppTextField *edited = field;

@@ -4,6 +4,7 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
+#include "app/ui/round_tick.h"
 #include "app/ui/theme.h"
 
 #include <QEvent>
@@ -88,28 +89,7 @@ QPainterPath ThoughtDoneToggle::focusShape() const
     return path;
 }
 
-void ThoughtDoneToggle::paintLabel(QPainter &p)
-{
-    const ThemeColors c = Theme::current();
-    const QPointF centre = QRectF(rect()).center();
-    const double radius = kMarkRadius;
-    if (!done_) {
-        p.setPen(QPen(c.muted, 1.7));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(centre, radius - 0.85, radius - 0.85);
-        return;
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(c.accent);
-    p.drawEllipse(centre, radius, radius);
-    QPainterPath check;
-    check.moveTo(centre + QPointF(-4.6, 0.2));
-    check.lineTo(centre + QPointF(-1.4, 3.4));
-    check.lineTo(centre + QPointF(4.8, -3.4));
-    p.setPen(QPen(c.base, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(check);
-}
+void ThoughtDoneToggle::paintLabel(QPainter &p) { roundTick::paint(p, QRectF(rect()).center(), done_, kMarkRadius); }
 
 // ---------------------------------------------------------------- delete button
 

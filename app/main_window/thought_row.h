@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/clear_text_button_style.h"
+#include "app/ui/round_tick.h"
 #include "core/thought.h"
 
 #include <QWidget>
@@ -29,7 +30,7 @@ class ThoughtDoneToggle : public ThoughtRowButton {
 public:
     explicit ThoughtDoneToggle(QWidget *parent = nullptr) : ThoughtRowButton(32, parent) {}
 
-    static constexpr double kMarkRadius = 9.5;
+    static constexpr double kMarkRadius = roundTick::kRadius;
 
     bool isDone() const { return done_; }
     void setDone(bool done);

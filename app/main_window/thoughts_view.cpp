@@ -30,7 +30,7 @@ ThoughtsView::ThoughtsView(AppData &data, QWidget *parent) : QWidget(parent), da
     entryRow->setSpacing(10);
     field_ = new AppTextField(QString(), 18);
     field_->setOnSubmit([this] { save(); });
-    entryRow->addWidget(FieldBox::around(field_, 50, content), 1);
+    entryRow->addWidget(FieldBox::around(field_, content), 1);
     saveButton_ = new SoftButtonStyle(QString(), content);
     connect(saveButton_, &QPushButton::clicked, this, &ThoughtsView::save);
     entryRow->addWidget(saveButton_, 0, Qt::AlignVCenter);

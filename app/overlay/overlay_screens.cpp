@@ -47,18 +47,18 @@ bool isReturnKey(const QKeyEvent *event)
            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
-template <typename Button>
-Button *shieldButton(const QString &label, QWidget *parent)
+template <typename Button, typename... Options>
+Button *shieldButton(const QString &label, QWidget *parent, Options... options)
 {
-    auto *button = new Button(label, parent);
+    auto *button = new Button(label, parent, options...);
     // Shield buttons never hold the keyboard: typing goes to the fields, Return to the screen.
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
-// "End session" looks the same wherever a shield offers it: quiet text in a band tall
-// enough to hit, in ink and the semi-bold face while it can be pressed, muted while not.
+// The exit screen's "End session": quiet text in a band tall enough to hit, in ink and the
+// semi-bold face while it can be pressed, muted while not.
 void styleEndLink(ClearTextButtonStyle *button, bool open, double scale)
 {
     button->setFont(AppFonts::font(open ? AppFontFace::semiBold : AppFontFace::regular, 16 * scale));
@@ -145,11 +145,11 @@ WarningScreen::WarningScreen(SessionController &controller, AppData &data, QWidg
     actions_ = new QVBoxLayout;
     return_ = new PatientReturnButton(data_.clock(), [this] { controller_.returnToWork(); }, this);
     actions_->addWidget(return_, 0, Qt::AlignHCenter);
-    endLink_ = shieldButton<ClearTextButtonStyle>(QString(), this);
+    // The way out is the quietest thing on the screen meant to calm: a quiet link.
+    endLink_ = shieldButton<QuietLinkStyle>(QString(), this, QuietLinkStyle::Height::compact);
     connect(endLink_, &QPushButton::clicked, this, [this] { controller_.beginEmergencyExit(); });
     actions_->addWidget(endLink_, 0, Qt::AlignHCenter);
     column_->addLayout(actions_);
-    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { styleEndLink(endLink_, true, scale()); });
     applyScale();
 }
 
@@ -191,7 +191,6 @@ void WarningScreen::applyScale()
 {
     OverlayScreen::applyScale();
     actions_->setSpacing(px(6 * scale()));
-    styleEndLink(endLink_, true, scale());
 }
 
 QWidget *WarningScreen::mainAction() const { return return_; }
@@ -348,7 +347,7 @@ LockedBreakScreen::LockedBreakScreen(SessionController &controller, AppData &dat
     }
     column_->addWidget(card_);
 
-    link_ = shieldButton<QuietLinkStyle>(QString(), this);
+    link_ = shieldButton<QuietLinkStyle>(QString(), this, QuietLinkStyle::Height::compact);
     connect(link_, &QPushButton::clicked, this, [this] { controller_.returnToWork(); });
     column_->addWidget(link_, 0, Qt::AlignHCenter);
 }

@@ -80,7 +80,7 @@ public:
     IntentCard *card() const { return card_; }
     ThoughtField *thoughtField() const { return thought_; }
     PatientReturnButton *returnButton() const { return return_; }
-    ClearTextButtonStyle *endLink() const { return endLink_; }
+    QuietLinkStyle *endLink() const { return endLink_; }
     QWidget *mainAction() const override;
 
 protected:
@@ -95,7 +95,7 @@ private:
     ThoughtField *thought_;
     QVBoxLayout *actions_;
     PatientReturnButton *return_;
-    ClearTextButtonStyle *endLink_;
+    QuietLinkStyle *endLink_;
 };
 
 // The one road out of a session before its end: a written reason, a wait, and the offer

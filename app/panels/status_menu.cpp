@@ -4,8 +4,10 @@
 #include "app/engine/session_controller.h"
 #include "app/panels/panel_parts.h"
 #include "app/thought_hot_key.h"
+#include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
+#include "app/ui/theme.h"
 
 #include <QMenu>
 
@@ -23,7 +25,30 @@ StatusMenu::StatusMenu(QMenu &menu, SessionController &controller, AppData &data
     connect(&data_, &AppData::settingsChanged, this, &StatusMenu::inputChanged);
     connect(&data_.phoneLink(), &PhoneLink::lockStateChanged, this, &StatusMenu::inputChanged);
     connect(&Appearance::shared(), &Appearance::languageChanged, this, &StatusMenu::inputChanged);
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, &StatusMenu::applyTheme);
+    applyTheme();
     rebuild();
+}
+
+void StatusMenu::applyTheme()
+{
+    if (!menu_)
+        return;
+    // Where the program draws the menu itself (a tray or the strip), it wears the theme: the
+    // page colours, the program's face and room around each entry.
+    const QPalette p = Theme::palette(Theme::current());
+    const auto colour = [&](QPalette::ColorRole role) { return p.color(QPalette::Active, role).name(); };
+    const QString sheet =
+        QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 6px; }"
+                       "QMenu::item { padding: 8px 22px; border-radius: 8px; background: transparent; }"
+                       "QMenu::item:selected { background: %4; color: %2; }"
+                       "QMenu::item:disabled { color: %5; }"
+                       "QMenu::separator { height: 1px; background: %3; margin: 5px 10px; }")
+            .arg(colour(QPalette::Window), colour(QPalette::WindowText), colour(QPalette::Mid),
+                 colour(QPalette::AlternateBase), colour(QPalette::PlaceholderText));
+    if (menu_->styleSheet() != sheet)
+        menu_->setStyleSheet(sheet);
+    menu_->setFont(AppFonts::font(AppFontFace::regular, 15));
 }
 
 void StatusMenu::inputChanged()

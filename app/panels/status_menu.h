@@ -48,6 +48,7 @@ private:
     };
 
     void inputChanged();
+    void applyTheme();
     QList<Entry> entries() const;
 
     QPointer<QMenu> menu_;

@@ -8,6 +8,7 @@
 #include "app/ui/field_box.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
+#include "app/ui/round_tick.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
@@ -16,8 +17,10 @@
 #include <QAbstractListModel>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,7 +33,7 @@ namespace {
 
 constexpr int kRowHeight = 44;
 constexpr int kIconSide = 26;
-constexpr int kBoxSide = 18;
+constexpr double kTickSide = 2 * roundTick::kRadius;
 constexpr int kGap = 8;
 
 // Icons by their entry's Icon value, kept for the life of the process: looking a name up
@@ -180,24 +183,10 @@ public:
         const double y = r.top() + r.height() / 2.0;
         double offset = 10;
 
+        // The thoughts page's round tick, not a square box.
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        const QRectF box(leading(offset, kBoxSide), y - kBoxSide / 2.0, kBoxSide, kBoxSide);
-        QPainterPath boxPath;
-        boxPath.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-        if (checked) {
-            p->fillPath(boxPath, c.accent);
-            QPen pen(c.onAccent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-            p->setPen(pen);
-            QPainterPath tick;
-            tick.moveTo(box.left() + 4.5, box.center().y());
-            tick.lineTo(box.left() + 7.5, box.bottom() - 5);
-            tick.lineTo(box.right() - 4, box.top() + 5);
-            p->drawPath(tick);
-        } else {
-            p->fillPath(boxPath, c.raised);
-            p->strokePath(boxPath, QPen(c.muted, 1.2));
-        }
-        offset += kBoxSide + 12;
+        roundTick::paint(*p, QPointF(leading(offset, kTickSide) + kTickSide / 2.0, y), checked);
+        offset += kTickSide + 12;
 
         const QRectF iconRect(leading(offset, kIconSide), y - kIconSide / 2.0, kIconSide, kIconSide);
         const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
@@ -268,7 +257,7 @@ AppPickerSheet::AppPickerSheet(Binding<QList<AllowedApp>> selection, QWidget *pa
     search_ = new AppTextField(QString(), 18);
     search_->setFocusOnAppear(true);
     search_->setSingleLine(true);
-    stack->addWidget(FieldBox::around(search_, 48, background));
+    stack->addWidget(FieldBox::around(search_, background));
 
     model_ = new AppPickerModel(this);
     list_ = new QListView(background);
@@ -284,6 +273,14 @@ AppPickerSheet::AppPickerSheet(Binding<QList<AllowedApp>> selection, QWidget *pa
     list_->viewport()->setAutoFillBackground(false);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     Page::styleScrollBar(list_->verticalScrollBar());
+    // The row the list cuts at its foot fades out, so the list reads as going on.
+    fade_ = new QGraphicsOpacityEffect(list_->viewport());
+    fade_->setOpacity(1.0);
+    list_->viewport()->setGraphicsEffect(fade_);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &AppPickerSheet::refreshFade);
+    connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AppPickerSheet::refreshFade);
+    list_->viewport()->installEventFilter(this);
+    refreshFade();
     stack->addWidget(list_, 1);
     // Said in place of the list when the catalogue is empty or the search finds nothing.
     empty_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, background);
@@ -347,6 +344,28 @@ void AppPickerSheet::showEvent(QShowEvent *event)
     scanned_ = true;
     model_->setApps(catalog_());
     refreshEmpty();
+}
+
+bool AppPickerSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == list_->viewport() && event->type() == QEvent::Resize)
+        refreshFade();
+    return QDialog::eventFilter(watched, event);
+}
+
+void AppPickerSheet::refreshFade()
+{
+    // Only while rows lie below: at the end of the list nothing is cut.
+    const QScrollBar *bar = list_->verticalScrollBar();
+    const bool cut = bar->value() < bar->maximum();
+    fade_->setEnabled(cut);
+    if (!cut)
+        return;
+    const int foot = list_->viewport()->height();
+    QLinearGradient mask(0, foot - kFadeHeight, 0, foot);
+    mask.setColorAt(0, Qt::black);
+    mask.setColorAt(1, Qt::transparent);
+    fade_->setOpacityMask(mask);
 }
 
 void AppPickerSheet::refreshEmpty()

@@ -8,6 +8,7 @@
 #include <functional>
 
 class AppTextField;
+class QGraphicsOpacityEffect;
 class QListView;
 class ThemedLabel;
 class SoftButtonStyle;
@@ -47,19 +48,24 @@ public:
 
     static constexpr int kWidth = 500;
     static constexpr int kHeight = 620;
+    // How far above the list's foot a cut row starts to fade.
+    static constexpr int kFadeHeight = 48;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refreshTexts();
     void refreshEmpty();
+    void refreshFade();
 
     Binding<QList<AllowedApp>> selection_;
     Catalog catalog_;
     AppPickerModel *model_;
     AppTextField *search_;
     QListView *list_;
+    QGraphicsOpacityEffect *fade_;
     SoftButtonStyle *done_;
     ThemedLabel *heading_;
     ThemedLabel *empty_;

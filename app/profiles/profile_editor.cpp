@@ -147,7 +147,7 @@ void ProfileEditor::buildNameCard()
 {
     nameField_ = new AppTextField(QString(), 17);
     nameField_->setSingleLine(true);
-    nameCard_ = new Card(QString(), kCardSpacing, FieldBox::around(nameField_, 46), this);
+    nameCard_ = new Card(QString(), kCardSpacing, FieldBox::around(nameField_), this);
     stack_->addWidget(nameCard_);
     connect(nameField_, &QPlainTextEdit::textChanged, this, [this] {
         Profile p = profile_.get();
@@ -188,7 +188,7 @@ void ProfileEditor::buildSitesCard()
     domainField_->setLeftToRight(true);
     domainField_->setSingleLine(true);
     domainField_->setOnSubmit([this] { addDomain(); });
-    entry->addWidget(FieldBox::around(domainField_, 44, body), 1);
+    entry->addWidget(FieldBox::around(domainField_, body), 1);
     addDomain_ = new SoftButtonStyle(QString(), body);
     entry->addWidget(addDomain_, 0, Qt::AlignVCenter);
     sitesCard_->bodyLayout()->addLayout(entry);

@@ -1,6 +1,7 @@
 #include "app/ui/app_toggle.h"
 
 #include "app/ui/appearance.h"
+#include "app/ui/keyboard_focus.h"
 #include "app/ui/theme.h"
 
 #include <QAccessible>
@@ -117,8 +118,7 @@ void AppToggle::changeEvent(QEvent *event)
 
 void AppToggle::focusInEvent(QFocusEvent *event)
 {
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-                     || event->reason() == Qt::ShortcutFocusReason;
+    keyboardFocus_ = keyboardFocus::cameFromKeyboard(event->reason());
     QAbstractButton::focusInEvent(event);
 }
 

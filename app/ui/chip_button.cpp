@@ -1,5 +1,7 @@
 #include "app/ui/chip_button.h"
 
+#include "app/ui/control_heights.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,7 +32,7 @@ StyledButton::Look ChipButton::look() const
     l.face = selected_ ? AppFontFace::semiBold : AppFontFace::regular;
     l.fontSize = 15;
     l.horizontalPadding = 22;
-    l.minimumHeight = 44;
+    l.minimumHeight = controlHeight::kButton;
     l.singleLine = true;
     return l;
 }

@@ -2,6 +2,7 @@
 
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
+#include "app/ui/control_heights.h"
 #include "app/ui/theme.h"
 
 #include <QEvent>
@@ -24,9 +25,9 @@ FieldBox::FieldBox(double minHeight, std::optional<double> scale, QWidget *paren
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
 }
 
-FieldBox *FieldBox::around(QWidget *field, double minHeight, QWidget *parent)
+FieldBox *FieldBox::around(QWidget *field, QWidget *parent)
 {
-    auto *box = new FieldBox(minHeight, 1.0, parent);
+    auto *box = new FieldBox(controlHeight::kField, 1.0, parent);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (field)
         box->row()->addWidget(field, 1, Qt::AlignVCenter);

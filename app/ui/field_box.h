@@ -12,8 +12,9 @@ class FieldBox : public QWidget {
     Q_OBJECT
 public:
     FieldBox(double minHeight, std::optional<double> scale, QWidget *parent = nullptr);
-    // A main-window box (scale 1) around one field, as wide as it is offered.
-    static FieldBox *around(QWidget *field, double minHeight, QWidget *parent = nullptr);
+    // A main-window box (scale 1) around one field, as wide as it is offered and as tall
+    // as every page's fields.
+    static FieldBox *around(QWidget *field, QWidget *parent = nullptr);
 
     // Where the boxed content goes (a field, or a field and a button).
     QHBoxLayout *row() const { return row_; }

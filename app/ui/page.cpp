@@ -20,10 +20,12 @@ constexpr int kTop = 30;
 constexpr int kBottom = 24;
 
 // The scrolled widget: centres the column, at most 680 plus the side padding wide,
-// and is as tall as the column needs at that width.
+// and is as tall as the column needs at that width. The column is centred in the whole
+// scroll area, scroll bar or not, so a page that scrolls puts its column where one that
+// does not puts it: the heading keeps its place from tab to tab.
 class PageBody : public QWidget {
 public:
-    PageBody(QWidget *column, QWidget *parent) : QWidget(parent), column_(column)
+    PageBody(QWidget *column, QAbstractScrollArea *area) : QWidget(area), column_(column), area_(area)
     {
         column_->setParent(this);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -34,7 +36,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const int inner = columnWidth(width);
+        const int inner = columnWidth(areaWidth(width));
         const int h = column_->hasHeightForWidth() ? column_->heightForWidth(inner) : column_->sizeHint().height();
         return h + kTop + kBottom;
     }
@@ -64,14 +66,26 @@ protected:
 
 private:
     static int columnWidth(int width) { return std::clamp(width - 2 * kSide, 0, Page::kColumnWidth); }
+    // The width of the whole scroll area when `width` is one the area lays this body out
+    // at, with or without its scroll bar; any other width stands for itself.
+    int areaWidth(int width) const
+    {
+        const int whole = area_->width();
+        const int bar = area_->verticalScrollBar()->sizeHint().width();
+        return width <= whole && width >= whole - bar ? whole : width;
+    }
     void place()
     {
-        const int inner = columnWidth(width());
-        const int x = (width() - inner) / 2;
-        column_->setGeometry(x, kTop, inner, std::max(0, height() - kTop - kBottom));
+        const int whole = areaWidth(width());
+        const int inner = std::min(columnWidth(whole), width());
+        // Where the column stands in the area, less where this body starts in it (past a
+        // scroll bar on the left in right-to-left pages).
+        const int x = (whole - inner) / 2 - (whole == width() ? 0 : mapTo(area_, QPoint()).x());
+        column_->setGeometry(std::clamp(x, 0, width() - inner), kTop, inner, std::max(0, height() - kTop - kBottom));
     }
 
     QWidget *column_;
+    QAbstractScrollArea *area_;
 };
 
 // A thin rounded handle in the theme's muted colour on no track, and no arrow buttons: the

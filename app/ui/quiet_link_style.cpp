@@ -1,16 +1,21 @@
 #include "app/ui/quiet_link_style.h"
 
 #include "app/ui/app_layout.h"
+#include "app/ui/control_heights.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-QuietLinkStyle::QuietLinkStyle(const QString &label, QWidget *parent) : StyledButton(label, parent) {}
+QuietLinkStyle::QuietLinkStyle(const QString &label, QWidget *parent, Height height)
+    : StyledButton(label, parent), height_(height)
+{
+}
 
 StyledButton::Look QuietLinkStyle::look() const
 {
     const double s = OverlayScale::of(this);
-    return {AppFontFace::regular, 15 * s, 14 * s, 0, 36 * s, 10 * s, true};
+    const double minimumHeight = height_ == Height::page ? controlHeight::kButton * s : 36 * s;
+    return {AppFontFace::regular, 15 * s, 14 * s, 0, minimumHeight, 10 * s, true};
 }
 
 void QuietLinkStyle::paintEvent(QPaintEvent *)

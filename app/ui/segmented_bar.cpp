@@ -3,8 +3,10 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/appearance.h"
 #include "app/ui/choice_accessible.h"
+#include "app/ui/keyboard_focus.h"
 #include "app/ui/theme.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -187,7 +189,9 @@ void SegmentedBar::paintEvent(QPaintEvent *)
         const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, r.width());
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, shown);
         p.setOpacity(1.0);
-        if (hasFocus() && selected) {
+        // A ring only when the keyboard brought the focus here or moves the choice, as with
+        // the buttons; a click leaves none.
+        if (hasFocus() && keyboardFocus_ && selected) {
             p.setPen(QPen(c.accent, 2));
             p.setBrush(Qt::NoBrush);
             p.drawPath(capsule(r.adjusted(-1, -1, 1, 1)));
@@ -198,7 +202,14 @@ void SegmentedBar::paintEvent(QPaintEvent *)
 void SegmentedBar::mousePressEvent(QMouseEvent *event)
 {
     pressed_ = event->button() == Qt::LeftButton ? segmentAt(event->position()) : -1;
+    keyboardFocus_ = false;
     update();
+}
+
+void SegmentedBar::focusInEvent(QFocusEvent *event)
+{
+    keyboardFocus_ = keyboardFocus::cameFromKeyboard(event->reason());
+    QWidget::focusInEvent(event);
 }
 
 void SegmentedBar::mouseReleaseEvent(QMouseEvent *event)
@@ -224,6 +235,8 @@ void SegmentedBar::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
+    keyboardFocus_ = true;
+    update();
     const int current = selectedIndex();
     const int next = std::clamp(current < 0 ? 0 : current + delta, 0, count_ - 1);
     if (next != current)

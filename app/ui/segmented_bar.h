@@ -57,6 +57,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -69,6 +70,7 @@ private:
     int count_ = 0;
     int pressed_ = -1;
     int announced_ = -1;
+    bool keyboardFocus_ = false;
     QList<QAbstractButton *> segments_;
     std::function<QString(int)> title_;
     std::function<bool(int)> isSelected_;

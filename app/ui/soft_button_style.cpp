@@ -1,11 +1,16 @@
 #include "app/ui/soft_button_style.h"
 
+#include "app/ui/control_heights.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 SoftButtonStyle::SoftButtonStyle(const QString &label, QWidget *parent) : StyledButton(label, parent) {}
 
-StyledButton::Look SoftButtonStyle::look() const { return {AppFontFace::medium, 15, 16, 0, 42, 12, true}; }
+StyledButton::Look SoftButtonStyle::look() const
+{
+    return {AppFontFace::medium, 15, 16, 0, controlHeight::kButton, 12, true};
+}
 
 void SoftButtonStyle::paintEvent(QPaintEvent *)
 {

@@ -2,6 +2,7 @@
 
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
+#include "app/ui/keyboard_focus.h"
 #include "app/ui/plain_text.h"
 
 #include <QFocusEvent>
@@ -162,7 +163,6 @@ bool StyledButton::event(QEvent *event)
 
 void StyledButton::focusInEvent(QFocusEvent *event)
 {
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-                     || event->reason() == Qt::ShortcutFocusReason;
+    keyboardFocus_ = keyboardFocus::cameFromKeyboard(event->reason());
     QPushButton::focusInEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "app/ui/chip_button.h"
 #include "app/ui/segmented_bar.h"
 #include "app/ui/symbols.h"
+#include "app/ui/theme.h"
 #include "tests/support/screenshots.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,35 @@ protected:
 };
 
 } // namespace
+
+// A click on the statistics period switch leaves no focus ring; Tab, Shift+Tab or an arrow
+// key shows one.
+TEST_F(SegmentedBarTest, AFocusRingShowsOnlyFromTheKeyboard)
+{
+    make({Period::today, Period::week, Period::month}, 300);
+    bar->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+    const QRgb accent = Theme::current().accent.rgb();
+    const auto ringPixels = [&] {
+        const QImage picture = bar->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                count += picture.pixel(x, y) == accent;
+        return count;
+    };
+    QTest::mouseClick(bar.get(), Qt::LeftButton, {}, bar->segmentRect(0).center().toPoint());
+    ASSERT_TRUE(bar->hasFocus());
+    EXPECT_EQ(ringPixels(), 0) << "after a click";
+    bar->clearFocus();
+    bar->setFocus(Qt::TabFocusReason);
+    EXPECT_GT(ringPixels(), 40) << "after Tab";
+    QTest::mouseClick(bar.get(), Qt::LeftButton, {}, bar->segmentRect(1).center().toPoint());
+    EXPECT_EQ(ringPixels(), 0) << "after a second click";
+    QTest::keyClick(bar.get(), Qt::Key_Right);
+    EXPECT_EQ(value, Period::month);
+    EXPECT_GT(ringPixels(), 40) << "after an arrow key";
+}
 
 TEST_F(SegmentedBarTest, SegmentsShareTheInnerWidth)
 {

@@ -2,9 +2,12 @@
 // way on always within reach, and the controls still while the quote changes.
 #include "app/overlay/overlay_screens.h"
 #include "app/overlay/patient_return_button.h"
+#include "app/ui/app_fonts.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/clear_text_button_style.h"
+#include "app/ui/quiet_link_style.h"
 #include "app/ui/rotating_quote.h"
+#include "app/ui/theme.h"
 #include "tests/app/overlay/overlay_fixture.h"
 
 #include <QLayout>
@@ -165,19 +168,42 @@ TEST_F(ShieldLayoutTest, TheControlsKeepStillWhileTheQuoteChanges)
     }
 }
 
-TEST_F(ShieldLayoutTest, EndSessionLooksAlikeOnTheWarningAndTheExitScreen)
+// The warning screen, meant to calm, offers its way out as a quiet link: the regular face
+// in the muted colour inside an outline, 6 below the back-to-work button. The exit screen's
+// own "End session" opens like a gate, in ink and the semi-bold face, once it may be pressed.
+TEST_F(ShieldLayoutTest, TheWarningsEndSessionIsAQuietLinkAndTheExitScreenKeepsItsGate)
 {
-    OverlayView &v = showState(OverlayState::warning(warningAt(kT0, 5)), {1280, 800});
-    ClearTextButtonStyle *link = v.warningScreen()->endLink();
-    engine->setOverlay(OverlayState::emergencyExit(kT0 - 1));
-    EmergencyExitScreen *exit = v.emergencyExitScreen();
-    exit->reasonField()->setText(QStringLiteral("My child is sick at school"));
-    ASSERT_TRUE(exit->isGateOpen());
-    ClearTextButtonStyle *end = exit->endButton();
-    EXPECT_STREQ(link->metaObject()->className(), end->metaObject()->className());
-    EXPECT_EQ(link->font(), end->font());
-    EXPECT_EQ(link->palette().color(QPalette::WindowText), end->palette().color(QPalette::WindowText));
-    EXPECT_EQ(link->minimumHeight(), end->minimumHeight());
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1440)}) {
+        OverlayView &v = showState(OverlayState::warning(warningAt(kT0, 5)), size);
+        const double s = v.scale();
+        WarningScreen *w = v.warningScreen();
+        StyledButton *link = w->endLink();
+        ASSERT_TRUE(qobject_cast<QuietLinkStyle *>(link));
+        EXPECT_EQ(link->labelFont(), AppFonts::font(AppFontFace::regular, 15 * s));
+        EXPECT_EQ(link->height(), qRound(36 * s));
+        EXPECT_EQ(link->mapTo(w, QPoint()).y() - (w->returnButton()->mapTo(w, QPoint()).y() + w->returnButton()->height()),
+                  qRound(6 * s));
+        // Drawn in the muted colour inside the line colour's outline; never in ink.
+        const QImage picture = link->grab().toImage();
+        const ThemeColors c = Theme::current();
+        bool muted = false, ink = false;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                muted = muted || p == c.muted.rgb();
+                ink = ink || p == c.ink.rgb();
+            }
+        EXPECT_TRUE(muted);
+        EXPECT_FALSE(ink);
+
+        engine->setOverlay(OverlayState::emergencyExit(kT0 - 1));
+        EmergencyExitScreen *exit = v.emergencyExitScreen();
+        exit->reasonField()->setText(QStringLiteral("My child is sick at school"));
+        ASSERT_TRUE(exit->isGateOpen());
+        EXPECT_EQ(exit->endButton()->font().family(), AppFonts::font(AppFontFace::semiBold, 16).family());
+        EXPECT_EQ(exit->endButton()->palette().color(QPalette::WindowText), c.ink);
+        view.reset();
+    }
 }
 
 } // namespace

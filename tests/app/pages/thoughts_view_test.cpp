@@ -7,6 +7,7 @@
 #include "app/main_window/thoughts_view.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/app_text_field.h"
+#include "app/ui/control_heights.h"
 #include "app/ui/page.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"
@@ -99,6 +100,19 @@ protected:
 };
 
 // ---------------------------------------------------------------- saving
+
+// The field and "Save" beside it stand as tall as every page's fields and buttons.
+TEST_F(ThoughtsViewTest, TheFieldAndSaveAreAsTallAsEveryPagesControls)
+{
+    for (const AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        auto page = openPage();
+        QWidget *box = page->field()->parentWidget();
+        EXPECT_EQ(box->height(), int(controlHeight::kField)) << appLanguage::rawValue(language).toStdString();
+        EXPECT_EQ(page->saveButton()->height(), int(controlHeight::kButton)) << appLanguage::rawValue(language).toStdString();
+        EXPECT_EQ(box->mapTo(page.get(), QPoint()).y(), page->saveButton()->mapTo(page.get(), QPoint()).y());
+    }
+}
 
 TEST_F(ThoughtsViewTest, SavingParksTrimmedTextOrNothingAndAlwaysEmptiesTheField)
 {

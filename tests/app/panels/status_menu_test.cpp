@@ -1,9 +1,13 @@
 // The status item's menu in and out of a session, with each lock state of the phone.
 #include "app/panels/panel_parts.h"
 #include "app/panels/status_menu.h"
+#include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/theme.h"
 #include "tests/app/panels/panel_fixture.h"
 
+#include <QFontMetrics>
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 
@@ -185,6 +189,23 @@ TEST_F(StatusMenuTest, ChangesThatLeaveTheEntriesAsTheyAreLeaveTheMenuAlone)
     phone->set(Lock::locked);
     settle();
     EXPECT_TRUE(entries().contains(QStringLiteral("[Phone: locked ✓]")));
+}
+
+// The menu the program draws wears the theme: the page's colours, the program's face and
+// room around each entry; a theme change recolours it.
+TEST_F(StatusMenuTest, TheMenuWearsTheTheme)
+{
+    for (const ColorTheme theme : {ColorTheme::dawn, ColorTheme::aurora, ColorTheme::dusk}) {
+        screenshots::applyLook(AppLanguage::english, theme);
+        menu.adjustSize();
+        const ThemeColors c = Theme::current();
+        EXPECT_EQ(menu.font().family(), AppFonts::font(AppFontFace::regular, 15).family());
+        const QImage picture = menu.grab().toImage();
+        EXPECT_EQ(QColor(picture.pixel(picture.width() / 2, 3)), c.base) << colorTheme::rawValue(theme).toStdString();
+        // Each entry has room around its line of text.
+        const QRect first = menu.actionGeometry(menu.actions().first());
+        EXPECT_GE(first.height(), QFontMetrics(menu.font()).height() + 14);
+    }
 }
 
 TEST_F(StatusMenuTest, AmpersandsStayText)

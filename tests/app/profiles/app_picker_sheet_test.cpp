@@ -2,6 +2,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/soft_button_style.h"
+#include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 #include "tests/support/screenshots.h"
 
@@ -174,6 +175,45 @@ TEST_F(AppPickerSheetTest, ClickingARowTogglesIt)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     EXPECT_TRUE(selection.apps.isEmpty());
     EXPECT_EQ(selection.writes, 2);
+}
+
+// The rows tick as the thoughts page does, with a round tick, not a square box; the row the
+// list cuts at its foot fades out, and nothing fades once the list is at its end.
+TEST_F(AppPickerSheetTest, RoundTicksAndAFadingLastRow)
+{
+    offered.clear();
+    for (int i = 0; i < 30; ++i) {
+        offered.append(installed(QStringLiteral("App %1").arg(i), QStringLiteral("app%1").arg(i)));
+        selection.apps.append({offered.last().bundleID, offered.last().name});
+    }
+    auto sheet = open();
+    QApplication::processEvents();
+    QListView *list = sheet->list();
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    const QRgb accent = Theme::current().accent.rgb();
+    // A point of a row's tick, from its centre: the tick sits 10 in from the leading edge.
+    const auto tickPixel = [&](int row, QPoint fromCentre) {
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        const QPoint centre(r.left() + 10 + 10, r.center().y());
+        const QImage picture = sheet->grab().toImage();
+        return picture.pixel(list->viewport()->mapTo(sheet.get(), centre + fromCentre));
+    };
+    const QPoint inDisc(0, -6), inSquaresCorner(-7, -7);
+    EXPECT_EQ(tickPixel(0, inDisc), accent);
+    EXPECT_NE(tickPixel(0, inSquaresCorner), accent) << "a square box, not a round tick";
+
+    // The lowest row whose tick shows inside the list: it lies in the fade.
+    const int foot = list->viewport()->height();
+    int cutRow = list->indexAt(QPoint(40, foot - 12)).row();
+    if (list->visualRect(list->model()->index(cutRow, 0)).center().y() + inDisc.y() > foot - 3)
+        --cutRow;
+    ASSERT_GT(cutRow, 0);
+    ASSERT_GT(list->visualRect(list->model()->index(cutRow, 0)).center().y() + inDisc.y(), foot - AppPickerSheet::kFadeHeight);
+    EXPECT_NE(tickPixel(cutRow, inDisc), accent) << "the cut row does not fade";
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(tickPixel(int(offered.size()) - 1, inDisc), accent) << "the last row fades at the end of the list";
 }
 
 TEST_F(AppPickerSheetTest, Looks)

@@ -1,5 +1,6 @@
 #include "app/app_data.h"
 #include "app/profiles/editor_list_row.h"
+#include "app/profiles/profile_editor.h"
 #include "app/profiles/profiles_view.h"
 #include "app/profiles/symbol_link_button.h"
 #include "app/profiles/warning_line.h"
@@ -7,6 +8,7 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/card.h"
 #include "app/ui/chip_button.h"
+#include "app/ui/control_heights.h"
 #include "app/ui/page.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
@@ -89,6 +91,27 @@ protected:
         return static_cast<QGraphicsOpacityEffect *>(v.deleteButton()->graphicsEffect())->opacity();
     }
 };
+
+// One height for the page's fields and one for its buttons: "New profile" stands as tall as
+// the chips beside it, the name and site fields as tall as each other, "Add" as its field.
+TEST_F(ProfilesViewTest, FieldsAndButtonsShareTheKitsHeights)
+{
+    for (const AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        auto v = view({Profile("Writing", SessionMode::pomodoro), Profile("Reading", SessionMode::deep)});
+        const std::string what = appLanguage::rawValue(language).toStdString();
+        const int button = int(controlHeight::kButton);
+        EXPECT_EQ(v->newProfileButton()->height(), button) << what;
+        for (ChipButton *chip : v->chips())
+            EXPECT_EQ(chip->height(), button) << what;
+        EXPECT_EQ(v->newProfileButton()->mapTo(v.get(), QPoint()).y(), v->chips().first()->mapTo(v.get(), QPoint()).y());
+        ProfileEditor *editor = v->editor();
+        EXPECT_EQ(editor->nameField()->parentWidget()->height(), int(controlHeight::kField)) << what;
+        EXPECT_EQ(editor->domainField()->parentWidget()->height(), int(controlHeight::kField)) << what;
+        EXPECT_EQ(editor->addDomainButton()->height(), button) << what;
+        EXPECT_EQ(editor->chooseAppsButton()->height(), button) << what;
+    }
+}
 
 TEST_F(ProfilesViewTest, AnEmptyListShowsOnlyTheNewProfileButton)
 {

@@ -1,6 +1,8 @@
+#include "app/ui/app_layout.h"
 #include "app/ui/app_toggle.h"
 #include "app/ui/card.h"
 #include "app/ui/chip_button.h"
+#include "app/ui/control_heights.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
 #include "app/ui/setting_row.h"
@@ -108,7 +110,7 @@ TEST_F(ControlsTest, SelectedAndUnselectedChipsShareHeightAndPadding)
     ChipButton selected(title, true);
     ChipButton plain(title, false);
     EXPECT_EQ(selected.sizeHint().height(), plain.sizeHint().height());
-    EXPECT_GE(plain.sizeHint().height(), 44);
+    EXPECT_EQ(plain.sizeHint().height(), int(controlHeight::kButton));
     const auto padding = [&](const ChipButton &chip) {
         return chip.sizeHint().width() - QFontMetricsF(chip.labelFont()).horizontalAdvance(title);
     };
@@ -227,6 +229,36 @@ INSTANTIATE_TEST_SUITE_P(Widths, PageWidths,
                          ::testing::Values(PageWidthCase{1000, 680}, PageWidthCase{744, 680},
                                            PageWidthCase{600, 536}),
                          [](const auto &info) { return "Window" + std::to_string(info.param.windowWidth); });
+
+// A page that scrolls puts its column where a page that does not puts it, whichever side
+// the scroll bar stands on: the heading keeps its place when the tabs change.
+TEST_F(ControlsTest, TheColumnKeepsItsPlaceWhenThePageScrolls)
+{
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::persian}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        for (const int width : {1000, 760, 600}) {
+            auto place = [&](int contentHeight, bool *scrolls) {
+                auto *content = new QWidget;
+                content->setMinimumHeight(contentHeight);
+                Page page(QStringLiteral("Title"), QStringLiteral("Subtitle"), content);
+                page.setLayoutDirection(AppLayout::direction(language));
+                page.resize(width, 600);
+                page.show();
+                QApplication::processEvents();
+                *scrolls = page.scrollArea()->verticalScrollBar()->isVisible();
+                return QRect(page.column()->mapTo(&page, QPoint()), page.column()->size());
+            };
+            bool shortScrolls = true, tallScrolls = false;
+            const QRect still = place(100, &shortScrolls);
+            const QRect scrolling = place(2000, &tallScrolls);
+            const std::string what = appLanguage::rawValue(language).toStdString() + " " + std::to_string(width);
+            ASSERT_FALSE(shortScrolls) << what;
+            ASSERT_TRUE(tallScrolls) << what;
+            EXPECT_EQ(scrolling.left(), still.left()) << what;
+            EXPECT_EQ(scrolling.width(), still.width()) << what;
+        }
+    }
+}
 
 TEST_F(ControlsTest, TallPageScrollsUnderAFixedFooter)
 {
