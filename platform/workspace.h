@@ -38,6 +38,10 @@ public:
     virtual std::optional<QString> locate(const QString &bundleID) const = 0;
     // Starts an installed application by its desktop-file ID. Returns whether it was started.
     virtual bool open(const QString &bundleID) = 0;
+    // Whether a start of this application by `open` is still under way: its process runs and
+    // no window of it has shown yet. Such a start counts as running: starting it again would
+    // give the user a second copy once both windows come.
+    virtual bool isLaunching(const QString &bundleID) const = 0;
 
     // This program's own process identifier.
     virtual qint32 currentProcessID() const;

@@ -565,6 +565,10 @@ void SessionController::focusAllowedApp()
             workspace_.activate(running.first());
             return;
         }
+        // Started and its window not there yet: it comes to the front when its window does.
+        // Started again it would come twice.
+        if (workspace_.isLaunching(id))
+            return;
     }
     if (!candidates.isEmpty() && workspace_.locate(candidates.first())) {
         workspace_.open(candidates.first());

@@ -23,6 +23,8 @@ public:
     bool activate(const RunningApp &) override { return false; }
     std::optional<QString> locate(const QString &bundleID) const override;
     bool open(const QString &bundleID) override;
+    // Without windows to see, a start is never known to be under way.
+    bool isLaunching(const QString &) const override { return false; }
 
 private:
     mutable DesktopLauncher launcher_;

@@ -20,6 +20,7 @@
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace platform {
@@ -60,6 +61,8 @@ struct Launched {
     QByteArray started;
     QString startupID;
     AppIdentity identity;
+    // A window of this start has shown: it is no longer under way.
+    bool shown = false;
 };
 
 // At most this many starts are remembered; the oldest go first.
@@ -612,12 +615,14 @@ struct X11Workspace::Private {
             // A window of this program's own launch belongs to the launched application. One
             // known only by its start-up id lives in another application's process (a
             // terminal server): it is an application of its own.
-            const Launched *launch = launchedFrom(pid);
+            Launched *launch = launchedFrom(pid);
             if (!launch) {
                 launch = launchedWithID(propertyText(startupR));
                 if (launch)
                     client.key = -qint32(w & 0x7fffffff);
             }
+            if (launch)
+                launch->shown = true;
             applyStates(client, propertyCardinals(typeR), propertyCardinals(stateR),
                         propertyCardinals(wmStateR), !propertyCardinals(transientR).isEmpty());
             clients.insert(w, client);
@@ -687,12 +692,12 @@ struct X11Workspace::Private {
 
     // The launch whose process is `pid` or one of its ancestors (read from /proc, never
     // signalled). A launch whose process has ended matches nothing: its number may be reused.
-    const Launched *launchedFrom(qint64 pid) const
+    Launched *launchedFrom(qint64 pid)
     {
         if (launches.isEmpty())
             return nullptr;
         for (int depth = 0; pid > 1 && depth < 64; ++depth) {
-            for (const Launched &l : launches) {
+            for (Launched &l : launches) {
                 if (l.pid == pid && !l.started.isEmpty() && startTimeOf(pid) == l.started)
                     return &l;
             }
@@ -701,11 +706,11 @@ struct X11Workspace::Private {
         return nullptr;
     }
 
-    const Launched *launchedWithID(const QString &startupID) const
+    Launched *launchedWithID(const QString &startupID)
     {
         if (startupID.isEmpty())
             return nullptr;
-        for (const Launched &l : launches) {
+        for (Launched &l : launches) {
             if (l.startupID == startupID)
                 return &l;
         }
@@ -943,6 +948,15 @@ bool X11Workspace::open(const QString &bundleID)
         return false;
     d->remember(*launch, bundleID);
     return true;
+}
+
+bool X11Workspace::isLaunching(const QString &bundleID) const
+{
+    // A window that came since the last look marks its start as shown.
+    d->drain();
+    return std::any_of(d->launches.cbegin(), d->launches.cend(), [&](const Launched &l) {
+        return !l.shown && l.identity.bundleID == bundleID && !l.started.isEmpty() && startTimeOf(l.pid) == l.started;
+    });
 }
 
 } // namespace platform

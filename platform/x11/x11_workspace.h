@@ -47,6 +47,7 @@ public:
     bool activate(const RunningApp &app) override;
     std::optional<QString> locate(const QString &bundleID) const override;
     bool open(const QString &bundleID) override;
+    bool isLaunching(const QString &bundleID) const override;
 
     // Reads everything the server has reported so far and brings the state up to date.
     // Notices found on the way are still delivered later.

@@ -297,6 +297,52 @@ TEST_F(EnforcementTest, ActivationOfAllowedAppsIsRemembered)
     EXPECT_EQ(workspace.requests(Req::activate).first().pid, 11);
 }
 
+// The session starts its first allowed program; while that program's window is on its way the
+// window manager hands the front to the blocked window behind the main window, again and again.
+TEST_F(EnforcementTest, AnAllowedProgramStartingForTheSessionIsStartedOnce)
+{
+    const QString term = QStringLiteral("org.example.TermEditor");
+    const QString calc = QStringLiteral("org.gnome.Calculator");
+    workspace.setInstalled(term, QStringLiteral("/usr/share/applications/org.example.TermEditor.desktop"));
+    workspace.setInstalled(calc, QStringLiteral("/usr/share/applications/org.gnome.Calculator.desktop"));
+    workspace.setFrontmost(kSelfPid);
+    startAt0(makeProfile(SessionMode::pomodoro, {term, calc}));
+    ASSERT_EQ(workspace.requests(Req::open).size(), 1);
+    EXPECT_EQ(workspace.requests(Req::open).first().bundleID, term);
+
+    for (double at : {0.2, 0.5, 1.0, 2.5}) {
+        clock.set(kT0 + at);
+        activate(20);
+        EXPECT_TRUE(workspace.app(20)->isHidden) << at;
+    }
+    EXPECT_EQ(workspace.requests(Req::open).size(), 1);
+
+    // Its window shows: it is what the session brings back to.
+    launch(makeApp(30, term));
+    EXPECT_TRUE(workspace.requests(Req::terminate).isEmpty());
+    workspace.clearRequests();
+    clock.set(kT0 + 10);
+    activate(20);
+    engine->returnToWork();
+    EXPECT_TRUE(workspace.requests(Req::open).isEmpty());
+    ASSERT_FALSE(workspace.requests(Req::activate).isEmpty());
+    EXPECT_EQ(workspace.requests(Req::activate).last().pid, 30);
+}
+
+TEST_F(EnforcementTest, AStartThatEndedWithoutAWindowIsStartedAgainWhenWorkIsBroughtBack)
+{
+    const QString term = QStringLiteral("org.example.TermEditor");
+    workspace.setInstalled(term, QStringLiteral("/usr/share/applications/org.example.TermEditor.desktop"));
+    workspace.setFrontmost(kSelfPid);
+    startAt0(makeProfile(SessionMode::pomodoro, {term}));
+    ASSERT_EQ(workspace.requests(Req::open).size(), 1);
+    workspace.simulateStartEnded(term);
+    clock.set(kT0 + 1);
+    activate(20);
+    ASSERT_EQ(workspace.requests(Req::open).size(), 2);
+    EXPECT_EQ(workspace.requests(Req::open).last().bundleID, term);
+}
+
 TEST_F(EnforcementTest, NoFrontmostApplicationSkipsThePass)
 {
     startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));

@@ -17,6 +17,7 @@ int FakeWorkspace::indexOf(qint32 pid) const
 
 void FakeWorkspace::addApp(const platform::RunningApp &app)
 {
+    launching_.remove(app.bundleID);
     const int i = indexOf(app.pid);
     if (i >= 0)
         apps_[i] = app;
@@ -36,6 +37,8 @@ void FakeWorkspace::removeApp(qint32 pid)
 void FakeWorkspace::setApps(const QList<platform::RunningApp> &apps)
 {
     apps_ = apps;
+    for (const platform::RunningApp &app : apps)
+        launching_.remove(app.bundleID);
     if (indexOf(frontmost_) < 0)
         frontmost_ = 0;
 }
@@ -186,7 +189,10 @@ std::optional<QString> FakeWorkspace::locate(const QString &bundleID) const
 bool FakeWorkspace::open(const QString &bundleID)
 {
     requests_.append({RequestKind::open, 0, bundleID});
-    return installed_.contains(bundleID);
+    if (!installed_.contains(bundleID))
+        return false;
+    launching_.insert(bundleID);
+    return true;
 }
 
 } // namespace fakes

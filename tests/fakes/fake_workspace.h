@@ -49,6 +49,9 @@ public:
     // Adds the app and queues a launch notice.
     void simulateLaunch(const platform::RunningApp &app);
     void simulatePowerOff();
+    // A start by `open` ends without a window (its process quit). A start of an app ends
+    // too when an app with its ID is added or launched (its window showed).
+    void simulateStartEnded(const QString &bundleID) { launching_.remove(bundleID); }
 
     // Delivers every queued notice now, in order. Returns how many were delivered.
     int deliverNotices();
@@ -69,6 +72,7 @@ public:
     bool activate(const platform::RunningApp &app) override;
     std::optional<QString> locate(const QString &bundleID) const override;
     bool open(const QString &bundleID) override;
+    bool isLaunching(const QString &bundleID) const override { return launching_.contains(bundleID); }
     qint32 currentProcessID() const override { return ownPid_; }
 
 private:
@@ -88,6 +92,8 @@ private:
     QSet<qint32> quitsOnTerminate_;
     QList<Request> requests_;
     QList<Notice> pending_;
+    // Installed apps started by `open` whose window has not shown yet.
+    QSet<QString> launching_;
 };
 
 } // namespace fakes

@@ -15,6 +15,7 @@
 //   --later-type T     the type of that further window (default: as --type)
 //   --startup-id ID    set _NET_STARTUP_ID, as a terminal server does for the start it serves
 //   --fork             the windows come from a child process; the first process waits for it
+//   --wait-for FILE    show nothing until FILE exists; exit without windows if it says "exit"
 //   --write-startup-id FILE
 //                      write $DESKTOP_STARTUP_ID to FILE and exit at once, without windows
 #include <xcb/xcb.h>
@@ -53,6 +54,7 @@ struct Options {
     std::string laterType;
     std::string startupID;
     bool fork = false;
+    std::string waitFor;
 };
 
 } // namespace
@@ -76,6 +78,7 @@ int main(int argc, char **argv)
         else if (a == "--later-type") o.laterType = next();
         else if (a == "--startup-id") o.startupID = next();
         else if (a == "--fork") o.fork = true;
+        else if (a == "--wait-for") o.waitFor = next();
         else if (a == "--write-startup-id") {
             const std::string file = next();
             const char *id = std::getenv("DESKTOP_STARTUP_ID");
@@ -86,6 +89,20 @@ int main(int argc, char **argv)
             std::fclose(f);
             return 0;
         }
+    }
+    if (!o.waitFor.empty()) {
+        // A slow start: the test says when the window may come, or that it never will.
+        FILE *f = nullptr;
+        for (int tries = 0; !(f = std::fopen(o.waitFor.c_str(), "r")); ++tries) {
+            if (tries > 3000)
+                return 3;
+            usleep(10'000);
+        }
+        char word[8] = {};
+        const bool exits = std::fgets(word, sizeof word, f) && std::strncmp(word, "exit", 4) == 0;
+        std::fclose(f);
+        if (exits)
+            return 0;
     }
     if (o.fork) {
         const pid_t child = ::fork();

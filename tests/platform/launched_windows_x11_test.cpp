@@ -28,6 +28,8 @@ protected:
         // says here how the terminal's window looks.
         entry("org.example.Editor", "Example Editor", "true --class StandinTerm");
         entry("org.example.Forking", "Forking Editor", "true --fork --class StandinTerm");
+        entry("org.example.Slow", "Slow Editor",
+              "true --class StandinTerm --wait-for " + apps_.filePath(QStringLiteral("gate")).toUtf8());
         entry("org.example.Remote", "Remote Editor",
               "true --write-startup-id " + apps_.filePath(QStringLiteral("startup-id")).toUtf8());
         workspace_ = platform::X11Workspace::create({.display = {}, .verifyPidWithServer = true,
@@ -60,6 +62,17 @@ protected:
             if (app.bundleID == bundleID)
                 return app;
         return std::nullopt;
+    }
+
+    // What the slow stand-in reads once it may go on: "go" shows its window, "exit" ends it.
+    void openGate(const QByteArray &word)
+    {
+        const QString gate = apps_.filePath(QStringLiteral("gate"));
+        QFile f(gate + QStringLiteral(".new"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(word);
+        f.close();
+        ASSERT_TRUE(QFile::rename(f.fileName(), gate));
     }
 
     template <typename F>
@@ -125,6 +138,34 @@ TEST_F(LaunchedWindowsTest, AWindowCarryingTheLaunchsStartupIDIsThatProgramsOwn)
     EXPECT_LT(remote.pid, 0);
     ASSERT_TRUE(eventually([&] { return appNamed(QStringLiteral("StandinTerm")).has_value(); }));
     EXPECT_EQ(appNamed(QStringLiteral("StandinTerm"))->pid, stranger.pid());
+}
+
+// A start counts as running until its window shows or its process ends, so that the session
+// does not start the program a second time while its window is on its way.
+TEST_F(LaunchedWindowsTest, AStartIsUnderWayUntilItsWindowShowsOrItsProcessEnds)
+{
+    const QString slow = QStringLiteral("org.example.Slow");
+    for (const bool windowComes : {true, false}) {
+        QFile::remove(apps_.filePath(QStringLiteral("gate")));
+        ASSERT_TRUE(workspace_->open(slow));
+        EXPECT_TRUE(workspace_->isLaunching(slow)) << windowComes;
+        EXPECT_FALSE(workspace_->isLaunching(QStringLiteral("org.example.Editor")));
+        workspace_->sync();
+        EXPECT_TRUE(workspace_->isLaunching(slow)) << windowComes;
+
+        openGate(windowComes ? "go" : "exit");
+        if (windowComes) {
+            ASSERT_TRUE(eventually([&] { return appNamed(slow).has_value(); }));
+            EXPECT_FALSE(workspace_->isLaunching(slow));
+            workspace_->terminate(*appNamed(slow));
+            ASSERT_TRUE(eventually([&] { return !appNamed(slow).has_value(); }));
+        } else {
+            EXPECT_TRUE(eventually([&] { return !workspace_->isLaunching(slow); }));
+            EXPECT_FALSE(appNamed(slow).has_value());
+        }
+        // Neither a shown window's start nor an ended one counts again.
+        EXPECT_FALSE(workspace_->isLaunching(slow)) << windowComes;
+    }
 }
 
 } // namespace
