@@ -5,6 +5,7 @@
 #include "app/ui/qt_translations.h"
 #include "app/ui_probe.h"
 #include "app/wayland_notice.h"
+#include "core/command_line.h"
 #include "platform/backends.h"
 #include "platform/linux/display_session.h"
 #include "platform/linux/install_layout.h"
@@ -16,6 +17,9 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -31,6 +35,61 @@ void reportReady(qint64 from)
     std::fflush(stdout);
 }
 
+// The toolkit ends the process when it finds no display, with an abort and a message of many
+// lines meant for a developer. While it starts, its messages are held back: a fatal one becomes
+// one line for the user and exit code 1; after a good start the held ones go out as they would
+// have.
+class ToolkitStart {
+public:
+    explicit ToolkitStart(const QByteArray &programName)
+    {
+        state().programName = programName;
+        state().previous = qInstallMessageHandler(&ToolkitStart::hold);
+    }
+    ~ToolkitStart()
+    {
+        State &s = state();
+        qInstallMessageHandler(s.previous);
+        for (const Held &m : std::exchange(s.held, {}))
+            s.previous(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
+    }
+    ToolkitStart(const ToolkitStart &) = delete;
+    ToolkitStart &operator=(const ToolkitStart &) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+    struct State {
+        QByteArray programName;
+        QtMessageHandler previous = nullptr;
+        QList<Held> held;
+    };
+    static State &state()
+    {
+        static State s;
+        return s;
+    }
+    static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        State &s = state();
+        if (type != QtFatalMsg) {
+            s.held.append({type, QByteArray(context.category), text});
+            return;
+        }
+        const QByteArray display = qgetenv("DISPLAY");
+        if (display.isEmpty())
+            std::fprintf(stderr, "%s: no display to show the window on: DISPLAY is not set\n", s.programName.constData());
+        else
+            std::fprintf(stderr, "%s: cannot open the display %s\n", s.programName.constData(), display.constData());
+        std::fflush(stderr);
+        // Helpers are still reading ahead: nothing is torn down under them.
+        std::_Exit(1);
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -41,6 +100,27 @@ int main(int argc, char **argv)
     // first frame is on the screen ("ready"; for a start without a window, the first turn).
     // Without a usable value the time is counted from here.
     const QByteArray readyFrom = qgetenv("SORVANEL_REPORT_READY");
+
+    // Help, the version and a mistake on the command line are answered before anything starts.
+    const QByteArray programName = argc > 0 ? QByteArray(argv[0]).split('/').last() : QByteArrayLiteral("sorvanel");
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const programArguments::Reading reading = programArguments::read(arguments);
+    switch (reading.action) {
+    case programArguments::Reading::Action::run:
+        break;
+    case programArguments::Reading::Action::help:
+        std::fputs(qPrintable(programArguments::usage(QString::fromLocal8Bit(programName))), stdout);
+        return 0;
+    case programArguments::Reading::Action::version:
+        std::printf("Quenlow %s\n", SORVANEL_VERSION);
+        return 0;
+    case programArguments::Reading::Action::mistake:
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.constData(), qPrintable(reading.mistake),
+                     programName.constData());
+        return 2;
+    }
     const qint64 enteredAt = startReport::nowNanoseconds();
 
     // On a Wayland desktop the program goes through XWayland, so that its windows and the
@@ -64,7 +144,9 @@ int main(int argc, char **argv)
     // So is the system's font list, which the first text needs, with the program's faces.
     AppFonts::prepareAhead();
 
+    std::optional<ToolkitStart> toolkitStart(std::in_place, programName);
     QApplication app(argc, argv);
+    toolkitStart.reset();
     // The menu bar's first question to the session bus is asked while the bus opens here.
     const platform::SessionBusAhead sessionBus;
     QApplication::setStyle(new AppStyle);

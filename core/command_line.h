@@ -15,3 +15,24 @@ namespace commandLine {
 std::optional<QStringList> split(const QString &line);
 
 } // namespace commandLine
+
+// The program's own command line, read before the toolkit starts, so that the help, the version
+// and a mistake need no display. The toolkit's own options (-platform, -display, -style and the
+// like) pass on to it as they always did.
+namespace programArguments {
+
+struct Reading {
+    enum class Action { run, help, version, mistake };
+    Action action = Action::run;
+    // Started by the watchdog to go on with a session.
+    bool watchdog = false;
+    // For a mistake: what was not understood, as one line to show.
+    QString mistake;
+};
+
+// `arguments` without the program's own name. The first help, version or mistake decides.
+Reading read(const QStringList &arguments);
+// The help text, several lines ending in a line break.
+QString usage(const QString &programName);
+
+} // namespace programArguments

@@ -38,4 +38,56 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"say \"open", std::nullopt},
         SplitCase{"say end\\", std::nullopt}));
 
+// The program's own command line.
+using Action = programArguments::Reading::Action;
+
+struct ArgumentsCase {
+    QStringList arguments;
+    Action action;
+    bool watchdog = false;
+    const char *mistake = "";
+};
+
+class ProgramArguments : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(ProgramArguments, AnswersHelpVersionAndMistakesAndPassesTheToolkitsOptionsOn)
+{
+    const ArgumentsCase &c = GetParam();
+    const programArguments::Reading r = programArguments::read(c.arguments);
+    EXPECT_EQ(r.action, c.action) << c.arguments.join(u' ').toStdString();
+    EXPECT_EQ(r.watchdog, c.watchdog) << c.arguments.join(u' ').toStdString();
+    EXPECT_EQ(r.mistake, QString::fromUtf8(c.mistake)) << c.arguments.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramArguments,
+    ::testing::Values(
+        ArgumentsCase{{}, Action::run},
+        ArgumentsCase{{"--watchdog"}, Action::run, true},
+        ArgumentsCase{{"--help"}, Action::help},
+        ArgumentsCase{{"-h"}, Action::help},
+        ArgumentsCase{{"--version"}, Action::version},
+        ArgumentsCase{{"-v"}, Action::version},
+        // The first answer decides.
+        ArgumentsCase{{"--watchdog", "--help", "--bogus"}, Action::help, true},
+        ArgumentsCase{{"--bogus", "--help"}, Action::mistake, false, "unknown option '--bogus'"},
+        ArgumentsCase{{"-x"}, Action::mistake, false, "unknown option '-x'"},
+        ArgumentsCase{{"--watch"}, Action::mistake, false, "unknown option '--watch'"},
+        ArgumentsCase{{"-watchdog"}, Action::mistake, false, "unknown option '-watchdog'"},
+        ArgumentsCase{{"-"}, Action::mistake, false, "unexpected argument '-'"},
+        ArgumentsCase{{"notes.txt"}, Action::mistake, false, "unexpected argument 'notes.txt'"},
+        // The toolkit's options, with one dash or two, their values taken along.
+        ArgumentsCase{{"-platform", "offscreen", "--watchdog"}, Action::run, true},
+        ArgumentsCase{{"--display", ":1", "-reverse", "-style=fusion", "-session", "--help"}, Action::run},
+        ArgumentsCase{{"-display"}, Action::mistake, false, "option '-display' needs a value"}));
+
+TEST(ProgramArguments, TheHelpNamesTheProgramAndEveryOption)
+{
+    const QString text = programArguments::usage(QStringLiteral("sorvanel"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Usage: sorvanel "))) << text.toStdString();
+    for (const char *option : {"--help", "--version", "--watchdog"})
+        EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
+    EXPECT_TRUE(text.endsWith(u'\n'));
+}
+
 } // namespace
