@@ -105,6 +105,55 @@ QPointF PanelPlacement::apart(QPointF origin, QSizeF size, const QRectF &area, c
     return origin;
 }
 
+QPointF PanelPlacement::awayFrom(QPointF origin, QSizeF size, const QRectF &area, const QList<QRectF> &keepClear,
+                                 double gap)
+{
+    QList<QRectF> kept;
+    kept.reserve(keepClear.size());
+    for (const QRectF &raw : keepClear)
+        kept.append(raw.normalized().adjusted(-gap, -gap, gap, gap));
+    const auto covered = [&](QPointF at) {
+        const QRectF panel(at, size);
+        double sum = 0;
+        for (const QRectF &r : kept)
+            sum += overlapArea(panel, r);
+        return sum;
+    };
+    if (covered(origin) == 0)
+        return origin;
+
+    // Along one axis: the wanted coordinate, the area's two ends and both sides of each
+    // rectangle, each pushed inside the area (its lower end winning where the panel is larger).
+    const auto places = [&](double wanted, double low, double high, double extent, auto start, auto length) {
+        QList<double> out{wanted, low, high - extent};
+        for (const QRectF &r : kept)
+            out << start(r) - extent << start(r) + length(r);
+        for (double &v : out)
+            v = std::max(low, std::min(v, high - extent));
+        return out;
+    };
+    const QRectF a = area.normalized();
+    const QList<double> xs = places(origin.x(), a.x(), a.x() + a.width(), size.width(),
+                                    [](const QRectF &r) { return r.x(); }, [](const QRectF &r) { return r.width(); });
+    const QList<double> ys = places(origin.y(), a.y(), a.y() + a.height(), size.height(),
+                                    [](const QRectF &r) { return r.y(); }, [](const QRectF &r) { return r.height(); });
+    QPointF best = origin;
+    double bestCovered = std::numeric_limits<double>::infinity();
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (double y : ys)
+        for (double x : xs) {
+            const QPointF at(x, y);
+            const double c = covered(at);
+            const double d = std::hypot(x - origin.x(), y - origin.y());
+            if (c < bestCovered || (c == bestCovered && d < bestDistance)) {
+                best = at;
+                bestCovered = c;
+                bestDistance = d;
+            }
+        }
+    return best;
+}
+
 QString PanelPlacement::pointText(QPointF point)
 {
     const auto shortest = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };

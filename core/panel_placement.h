@@ -33,6 +33,14 @@ struct PanelPlacement {
     // that meets none stays as it is.
     static QPointF apart(QPointF origin, QSizeF size, const QRectF &area, const QList<QRectF> &shown, double gap);
 
+    // Moves a panel's first origin off what it must keep clear of (the backdrop's clock,
+    // quote and button), keeping `gap` from each: to the nearest place inside `area` that
+    // meets none of them, tried at the wanted coordinates, at the area's edges and beside
+    // each of them on each axis. Where no place meets none, the one that covers least of
+    // them (by area, gap included), the nearest among equals. An origin that meets none
+    // stays as it is.
+    static QPointF awayFrom(QPointF origin, QSizeF size, const QRectF &area, const QList<QRectF> &keepClear, double gap);
+
     // The stored form of an origin: "{x, y}".
     static QString pointText(QPointF point);
     // Reads a stored origin. Anything unreadable, not finite or absurdly far away (beyond

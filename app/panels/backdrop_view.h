@@ -5,6 +5,8 @@
 #include "core/quote_category.h"
 #include "core/schedule.h"
 
+#include <QList>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -54,6 +56,11 @@ public:
     static bool isShortScreen(int height, double scale);
     // The gaps between the column's blocks for a screen of that height.
     void fitToScreenHeight(int height);
+
+    // What of the column stays in sight under a floating panel's first place, in global
+    // coordinates: the clock with its values, the quote's room, the goal, the phone line, the
+    // thought box and the end link, each as wide as what it shows.
+    QList<QRect> keepClearAreas() const;
 
     QSize sizeHint() const override;
 

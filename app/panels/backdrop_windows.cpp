@@ -3,6 +3,7 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/panels/backdrop_view.h"
+#include "app/panels/movable_panel.h"
 #include "app/panels/screen_changes.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/app_layout.h"
@@ -244,6 +245,10 @@ void BackdropWindows::show(bool animated)
         // Top of the desktop layer: over a file manager's desktop icons, which are
         // desktop windows too; the window manager still keeps it below every normal window.
         panel->raise();
+        // The floating panels' first places keep the column in sight.
+        MovablePanel::keepClearOfAreas(panel, [view = QPointer<BackdropView>(view)] {
+            return view ? view->keepClearAreas() : QList<QRect>();
+        });
         windows_.append(panel);
     }
     if (fade) {

@@ -123,5 +123,5 @@ void FloatingTimerView::refresh(Instant now)
 void FloatingTimerView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    panelParts::paintPanelBackground(p, QRectF(rect()));
+    panelParts::paintPanelBackground(p, QRectF(rect()), panelParts::windowCut(this));
 }

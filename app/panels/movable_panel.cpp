@@ -1,12 +1,12 @@
 #include "app/panels/movable_panel.h"
 
+#include "app/panels/panel_parts.h"
 #include "app/panels/panel_stack.h"
 #include "core/panel_placement.h"
 #include "platform/panel_windows.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
 #include <QSettings>
@@ -14,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kCornerRadius = 20;
 
 QList<MovablePanel *> &allPanels()
 {
@@ -26,6 +24,18 @@ QList<MovablePanel *> &allPanels()
 QList<QPointer<QWidget>> &clearOfWindows()
 {
     static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// Windows whose areas the first places keep clear of, with what of each to keep clear of.
+struct ClearOfAreas {
+    QPointer<QWidget> window;
+    std::function<QList<QRect>()> areas;
+};
+
+QList<ClearOfAreas> &clearOfAreas()
+{
+    static QList<ClearOfAreas> windows;
     return windows;
 }
 
@@ -40,6 +50,12 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
+
+ClearOfWatcher &clearOfWatcher()
+{
+    static ClearOfWatcher watcher;
+    return watcher;
+}
 
 // The primary screen first, then the others in the system's order.
 QList<QScreen *> orderedScreens()
@@ -109,8 +125,23 @@ void MovablePanel::keepClearOf(QWidget *window)
         return;
     clearOfWindows().removeAll(nullptr);
     clearOfWindows().append(window);
-    static ClearOfWatcher watcher;
-    window->installEventFilter(&watcher);
+    window->installEventFilter(&clearOfWatcher());
+    placeAll();
+}
+
+void MovablePanel::keepClearOfAreas(QWidget *window, std::function<QList<QRect>()> areas)
+{
+    if (!window)
+        return;
+    QList<ClearOfAreas> &all = clearOfAreas();
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const ClearOfAreas &c) { return !c.window || c.window == window; }),
+              all.end());
+    all.append({window, std::move(areas)});
+    window->installEventFilter(&clearOfWatcher());
+    // A window taken away while shown is gone without hiding first.
+    QObject::connect(window, &QObject::destroyed, &clearOfWatcher(), [] {
+        QMetaObject::invokeMethod(&clearOfWatcher(), [] { MovablePanel::placeAll(); }, Qt::QueuedConnection);
+    });
     placeAll();
 }
 
@@ -152,7 +183,17 @@ void MovablePanel::placeOnScreen()
     for (MovablePanel *other : allPanels())
         if (other != this && other->isVisible())
             shown.append(QRectF(other->planeOrigin(), QSizeF(other->size())));
-    moveToPlane(PanelPlacement::apart(firstPlace_(areas.first(), size()), size(), areas.first(), shown, kGap));
+    QPointF first = PanelPlacement::apart(firstPlace_(areas.first(), size()), size(), areas.first(), shown, kGap);
+    // Off what is to stay in sight (a backdrop's clock and quote), still apart from the panels.
+    QList<QRectF> keep;
+    const QRectF primary = primaryGeometry();
+    for (const ClearOfAreas &c : clearOfAreas())
+        if (c.window && c.window->isVisible())
+            for (const QRect &r : c.areas())
+                keep.append(PanelPlacement::fromScreen(QRectF(r), primary));
+    if (!keep.isEmpty())
+        first = PanelPlacement::awayFrom(first, size(), areas.first(), keep + shown, kGap);
+    moveToPlane(first);
 }
 
 void MovablePanel::dragEnded()
@@ -220,10 +261,9 @@ void MovablePanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Without a compositor transparent corners would show black on X: cut them off instead.
+    // The content then paints its edge to agree with the cut (panelParts::paintPanelBackground).
     if (QGuiApplication::platformName() == QLatin1String("xcb") && !windows_.hasCompositor()) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
+        setMask(panelParts::panelCut(size()));
     } else {
         clearMask();
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointF>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QWidget>
@@ -53,6 +55,11 @@ public:
     // the usable areas leave out its band, as the desktop leaves out a menu bar, and every
     // panel is placed again when it appears or goes.
     static void keepClearOf(QWidget *window);
+    // Something on the desktop the first places keep clear of (a backdrop's column): while
+    // `window` is shown, `areas` says what of it to keep clear of, in global coordinates.
+    // Every shown panel without a remembered place moves off it when it appears, and back
+    // when it goes.
+    static void keepClearOfAreas(QWidget *window, std::function<QList<QRect>()> areas);
     // Places every shown panel again (see placeOnScreen).
     static void placeAll();
 

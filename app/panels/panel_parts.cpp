@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 #include <QTimeZone>
 #include <QtMath>
 
@@ -44,12 +45,33 @@ void paintWriteMark(QPainter &p, const QRectF &box, const QColor &color)
     p.restore();
 }
 
-void paintPanelBackground(QPainter &p, const QRectF &rect)
+namespace {
+
+constexpr double kPanelRadius = 20;
+
+} // namespace
+
+void paintPanelBackground(QPainter &p, const QRectF &rect, const QRegion &cut)
 {
-    constexpr double radius = 20;
+    if (!cut.isEmpty()) {
+        const QRegion inside = cut.intersected(rect.toAlignedRect());
+        // The pixels the cut keeps whose four neighbours it keeps too; the rest is its edge.
+        const QRegion inner = inside.intersected(inside.translated(1, 0))
+                                  .intersected(inside.translated(-1, 0))
+                                  .intersected(inside.translated(0, 1))
+                                  .intersected(inside.translated(0, -1));
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setClipRegion(inside);
+        ThemeBackground::paint(p, rect, Appearance::shared().theme());
+        p.setClipRegion(inside.subtracted(inner));
+        p.fillRect(rect, Theme::current().line);
+        p.restore();
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    shape.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), kPanelRadius, kPanelRadius);
     p.save();
     p.setClipPath(shape);
     ThemeBackground::paint(p, rect, Appearance::shared().theme());
@@ -57,6 +79,20 @@ void paintPanelBackground(QPainter &p, const QRectF &rect)
     p.setPen(QPen(Theme::current().line, 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
+}
+
+QRegion windowCut(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    const QRegion cut = window->mask();
+    return cut.isEmpty() || window == widget ? cut : cut.translated(-widget->mapTo(window, QPoint(0, 0)));
+}
+
+QRegion panelCut(const QSize &size)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), kPanelRadius, kPanelRadius);
+    return QRegion(path.toFillPolygon().toPolygon());
 }
 
 QTime wallTime(double instant)

@@ -2,11 +2,14 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QTime>
 
 class QLabel;
 class QPainter;
+class QSize;
+class QWidget;
 
 namespace panelParts {
 
@@ -18,7 +21,15 @@ void setText(QLabel *label, const QString &text);
 void paintWriteMark(QPainter &p, const QRectF &box, const QColor &color);
 
 // The look of a floating panel: the theme's background in a rounded shape with a hairline.
-void paintPanelBackground(QPainter &p, const QRectF &rect);
+// Where the panel's window is cut to a shape (`cut`, in the painter's coordinates; empty for
+// none), nothing blends its edge with what lies behind it: every pixel inside the cut is
+// painted opaque and the hairline is the cut's own outermost pixels, so no half-transparent
+// pixel is left to show black.
+void paintPanelBackground(QPainter &p, const QRectF &rect, const QRegion &cut = {});
+// The cut of the window `widget` lies in, in the widget's own coordinates; empty for none.
+QRegion windowCut(const QWidget *widget);
+// The rounded shape a floating panel of that size is cut to, in whole pixels.
+QRegion panelCut(const QSize &size);
 
 // The wall-clock time of a moment in the system's time zone.
 QTime wallTime(double instant);

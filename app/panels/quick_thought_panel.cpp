@@ -67,7 +67,7 @@ void QuickThoughtView::submit()
 void QuickThoughtView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    panelParts::paintPanelBackground(p, QRectF(rect()));
+    panelParts::paintPanelBackground(p, QRectF(rect()), panelParts::windowCut(this));
 }
 
 QuickThoughtPanel::QuickThoughtPanel(AppData &data, QObject *parent)

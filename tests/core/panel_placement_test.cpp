@@ -203,4 +203,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ApartCase{"noRoomBelow", QPointF(212, 20), {QRectF(24, 10, 580, 86)}, QPointF(212, 112)}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct AwayCase {
+    const char *name;
+    QPointF origin;
+    QList<QRectF> keepClear;
+    QPointF expected;
+};
+void PrintTo(const AwayCase &c, std::ostream *os) { *os << c.name; }
+
+class AwayFromTheColumn : public ::testing::TestWithParam<AwayCase> {};
+
+// A 580 x 86 panel on a 1366 x 768 area, 16 apart from what it keeps clear of.
+TEST_P(AwayFromTheColumn, TakesTheNearestPlaceThatMeetsNone)
+{
+    const QSizeF timer(580, 86);
+    const QRectF area(0, 0, 1366, 768);
+    const QPointF at = PanelPlacement::awayFrom(GetParam().origin, timer, area, GetParam().keepClear, 16);
+    EXPECT_EQ(at, GetParam().expected);
+    EXPECT_TRUE(area.contains(QRectF(at, timer)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AwayFromTheColumn,
+    ::testing::Values(AwayCase{"nothingToKeepClearOf", QPointF(24, 666), {}, QPointF(24, 666)},
+                      AwayCase{"alreadyClear", QPointF(24, 666), {QRectF(623, 100, 520, 60)}, QPointF(24, 666)},
+                      // Neither side of the clock holds the panel: below it, just the gap away.
+                      AwayCase{"belowTheClock", QPointF(24, 666), {QRectF(578, 470, 210, 210)}, QPointF(24, 368)},
+                      // Beside it is nearer than below it.
+                      AwayCase{"besideTheClock", QPointF(400, 500), {QRectF(900, 470, 210, 210)}, QPointF(304, 500)},
+                      // Everything is covered somewhere: the place that covers least, nearest.
+                      AwayCase{"nowhereClear", QPointF(24, 666), {QRectF(0, 0, 1366, 700), QRectF(300, 700, 100, 68)},
+                               QPointF(416, 682)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

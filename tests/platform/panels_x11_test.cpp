@@ -12,6 +12,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
+#include "app/ui/theme.h"
 #include "app/ui/rotating_quote.h"
 #include "app/ui/theme_background.h"
 #include "app/ui/themed_label.h"
@@ -245,6 +246,57 @@ TEST_P(PanelsBesideTheStripX11, KeepsItsBandClearOfMaximisedWindows)
     EXPECT_TRUE(QTest::qWaitFor([&] { return probe.workArea().top() == screen.top(); }, 3000)) << probe.workArea().top();
     item.reset();
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// With no compositor the panel is cut to its rounded shape: what the screen shows along its
+// edge is the hairline over the panel's background, not a rim darkened by what lies behind.
+TEST_F(PanelsX11Test, WithoutACompositorThePanelsEdgeIsTheHairlineOverItsBackground)
+{
+    if (real->hasCompositor())
+        GTEST_SKIP() << "a compositor draws translucent edges";
+    startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}));
+    for (const ColorTheme theme : {ColorTheme::dawn, ColorTheme::dusk}) {
+        screenshots::applyLook(AppLanguage::english, theme);
+        FloatingTimer timer(*engine, [] {}, clock, *settings, *real);
+        timer.setVisible(true);
+        QWidget *panel = timer.panel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
+        ASSERT_FALSE(panel->mask().isEmpty());
+        Probe probe;
+        ASSERT_TRUE(probe.windowManagerRoundTrip());
+        programRoundTrip();
+        const QRect at = serverGeometry(xcb_window_t(panel->winId()));
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), panel->size());
+        // Each side's middle, and the first pixel of the cut on the top row.
+        const int w = shown.width();
+        const int h = shown.height();
+        int firstOnTop = 0;
+        while (firstOnTop < w && !panel->mask().contains(QPoint(firstOnTop, 0)))
+            ++firstOnTop;
+        const std::pair<QPoint, QPoint> edges[] = {{{w / 2, 0}, {w / 2, 3}},
+                                                    {{w / 2, h - 1}, {w / 2, h - 4}},
+                                                    {{0, h / 2}, {3, h / 2}},
+                                                    {{w - 1, h / 2}, {w - 4, h / 2}},
+                                                    {{firstOnTop, 0}, {firstOnTop, 3}}};
+        for (const auto &[edge, inside] : edges) {
+            QImage expected(1, 1, QImage::Format_RGB32);
+            expected.fill(shown.pixel(inside));
+            QPainter over(&expected);
+            over.fillRect(expected.rect(), Theme::current().line);
+            over.end();
+            EXPECT_TRUE(near(shown.pixel(edge), expected.pixel(0, 0)))
+                << colorTheme::rawValue(theme).toStdString() << " at " << edge.x() << "," << edge.y() << std::hex
+                << " shows " << shown.pixel(edge) << " where " << expected.pixel(0, 0) << " belongs";
+        }
+        if (!screenshots::directory().isEmpty())
+            screenshots::keep(shown.scaled(shown.size() * 4), QDir(screenshots::directory()).filePath(
+                                                                  QStringLiteral("x11-panel-edge-%1.png")
+                                                                      .arg(colorTheme::rawValue(theme))));
+    }
 }
 
 TEST_F(PanelsX11Test, AThoughtCoveredByAShieldComesForwardWithTheKeyboardWhenItGoes)

@@ -1,8 +1,15 @@
 // Remembered places of the floating panels across three screens.
+#include "app/panels/backdrop_view.h"
+#include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
+#include "app/panels/floating_timer_view.h"
 #include "app/panels/movable_panel.h"
+#include "app/panels/panel_parts.h"
 #include "app/panels/panel_stack.h"
 #include "app/panels/quick_thought_panel.h"
+#include "app/ui/analog_clock.h"
+#include "app/ui/app_layout.h"
+#include "app/ui/theme.h"
 #include "core/panel_placement.h"
 #include "platform/linux/status_item.h"
 #include "tests/app/panels/panel_fixture.h"
@@ -14,6 +21,7 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 
 namespace panels_test {
@@ -183,6 +191,50 @@ TEST_F(MovablePanelTest, PanelsStackByLevel)
     quick.close();
 }
 
+// Where the window system cuts a panel to its shape (X without a compositor), nothing blends
+// the panel's edge with what lies behind: a pixel painted half transparent shows half black.
+// Every pixel inside the cut is opaque, and the outermost ones are the hairline over the
+// background, in every theme.
+TEST_F(MovablePanelTest, ACutPanelPaintsEveryPixelOfItsCutOpaqueWithTheHairlineAtItsEdge)
+{
+    startSession(minutesPlan({{SegmentKind::work, 25}}));
+    timer.setVisible(true);
+    QuickThoughtPanel quick(*data, *settings, windows);
+    quick.show();
+    settle();
+    for (const ColorTheme theme : {ColorTheme::dawn, ColorTheme::dusk}) {
+        screenshots::applyLook(AppLanguage::english, theme);
+        for (QWidget *window : {timer.window(), quick.window()}) {
+            const QRegion cut = panelParts::panelCut(window->size());
+            window->setMask(cut);
+            const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(picture.size(), window->size());
+            int halfTransparent = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (cut.contains(QPoint(x, y)) && qAlpha(picture.pixel(x, y)) != 255)
+                        ++halfTransparent;
+            EXPECT_EQ(halfTransparent, 0) << window->objectName().toStdString();
+
+            // The top edge in the middle: the hairline over the background just below it.
+            const int mid = picture.width() / 2;
+            QImage expected(1, 1, QImage::Format_ARGB32);
+            expected.fill(picture.pixel(mid, 3));
+            QPainter over(&expected);
+            over.fillRect(expected.rect(), Theme::current().line);
+            over.end();
+            const QRgb edge = picture.pixel(mid, 0);
+            const QRgb want = expected.pixel(0, 0);
+            EXPECT_LE(std::abs(qRed(edge) - qRed(want)) + std::abs(qGreen(edge) - qGreen(want))
+                          + std::abs(qBlue(edge) - qBlue(want)),
+                      6)
+                << window->objectName().toStdString() << std::hex << " edge " << edge << " want " << want;
+            window->clearMask();
+        }
+    }
+    quick.close();
+}
+
 // Two rectangles at least `gap` apart (touching counts as apart for gap 0).
 bool apart(const QRectF &a, const QRectF &b, double gap)
 {
@@ -341,6 +393,132 @@ std::vector<ScreenCase> commonScreens()
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommonScreens, ::testing::ValuesIn(commonScreens()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The backdrop's column stays in sight: the first places of the timer and the thought panel
+// keep clear of the clock, its values, the quote's room, the goal and the buttons while the
+// backdrop shows, and come back when it goes. A place the user chose stays.
+TEST_F(MovablePanelTest, FirstPlacesKeepTheBackdropsColumnInSightAndChosenPlacesStay)
+{
+    startSession(minutesPlan({{SegmentKind::work, 25}}));
+    timer.setVisible(true);
+    settle();
+    const QPoint corner = panel()->pos();
+    BackdropWindows backdrop(*engine, *data, [] {}, clock, windows, [] { return true; });
+    backdrop.setVisible(true);
+    settle();
+    const BackdropView *view = qobject_cast<BackdropPanel *>(backdrop.windows().first().data())->view();
+    const QList<QRect> column = view->keepClearAreas();
+    ASSERT_GE(column.size(), 5);
+    const QRect face(view->clock()->mapToGlobal(QPoint(0, 0)), view->clock()->size());
+    ASSERT_TRUE(column.contains(face));
+    QuickThoughtPanel quick(*data, *settings, windows);
+    quick.show();
+    settle();
+    for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(w->frameGeometry()));
+        for (const QRect &r : column)
+            EXPECT_TRUE(apart(w->frameGeometry(), r, MovablePanel::kGap))
+                << w->objectName().toStdString() << " meets " << r.x() << "," << r.y() << " " << r.width() << "x"
+                << r.height();
+    }
+    EXPECT_TRUE(apart(panel()->frameGeometry(), quick.window()->frameGeometry(), MovablePanel::kGap));
+    quick.close();
+
+    backdrop.setVisible(false);
+    settle();
+    EXPECT_EQ(panel()->pos(), corner);
+
+    // Put over the clock by hand: it stays there when the backdrop comes.
+    dragTo(panel(), QPointF(10, 10), face.topLeft());
+    backdrop.setVisible(true);
+    settle();
+    EXPECT_EQ(panel()->pos(), face.topLeft());
+}
+
+// The first places over the backdrop on the common laptop and desktop screens, by the rules the
+// panels use, with pictures of the backdrop and the panels as they stand.
+struct BackdropScreenCase {
+    const char *name;
+    QSize screen;
+    AppLanguage language;
+    ColorTheme theme;
+};
+void PrintTo(const BackdropScreenCase &c, std::ostream *os) { *os << c.name; }
+
+class OverTheBackdrop : public PanelTest, public ::testing::WithParamInterface<BackdropScreenCase> {};
+
+TEST_P(OverTheBackdrop, FirstPlacesLeaveTheColumnInSight)
+{
+    const BackdropScreenCase &c = GetParam();
+    screenshots::applyLook(c.language, c.theme);
+    startSession(minutesPlan({{SegmentKind::work, 25}}), QStringLiteral("Finish chapter two of the thesis"));
+    tickAt(12 * 60);
+    const QRect frame(QPoint(0, 0), c.screen);
+    BackdropPanel screen(frame);
+    auto *view = new BackdropView(*engine, *data, OverlayScale::forScreenHeight(frame.height()), [] {}, &screen);
+    screen.setView(view);
+    AppLayout::apply(&screen);
+    view->refresh(clock.now());
+    screen.show();
+    settle();
+    ASSERT_EQ(screen.geometry(), frame);
+
+    const QRectF plane(QPointF(0, 0), QSizeF(c.screen));
+    QList<QRectF> keep;
+    for (const QRect &r : view->keepClearAreas())
+        keep.append(PanelPlacement::fromScreen(QRectF(r.translated(-screen.mapToGlobal(QPoint(0, 0)))), plane));
+    const QSizeF timerSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight);
+    const QSizeF quickSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight);
+    const QRectF timerRect(
+        PanelPlacement::awayFrom(FloatingTimer::firstPlace(plane, timerSize), timerSize, plane, keep, MovablePanel::kGap),
+        timerSize);
+    const QPointF quickWanted =
+        PanelPlacement::apart(QuickThoughtPanel::firstPlace(plane, quickSize), quickSize, plane, {timerRect}, MovablePanel::kGap);
+    const QRectF quickRect(
+        PanelPlacement::awayFrom(quickWanted, quickSize, plane, keep + QList<QRectF>{timerRect}, MovablePanel::kGap),
+        quickSize);
+
+    const QRectF face = PanelPlacement::fromScreen(QRectF(view->clock()->mapTo(&screen, QPoint(0, 0)), view->clock()->size()), plane);
+    const QRectF box = PanelPlacement::fromScreen(
+        QRectF(view->writeButton()->mapTo(&screen, QPoint(0, 0)), view->writeButton()->size()), plane);
+    for (const QRectF &r : {timerRect, quickRect}) {
+        EXPECT_TRUE(plane.contains(r)) << c.name;
+        EXPECT_FALSE(r.intersects(face)) << c.name;
+        EXPECT_FALSE(r.intersects(box)) << c.name;
+    }
+    EXPECT_TRUE(apart(timerRect, quickRect, MovablePanel::kGap));
+
+    if (screenshots::directory().isEmpty())
+        return;
+    FloatingTimer shownTimer(*engine, [] {}, clock, *settings, windows);
+    shownTimer.setVisible(true);
+    QuickThoughtPanel quick(*data, *settings, windows);
+    quick.show();
+    settle();
+    QImage desktop = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QPainter p(&desktop);
+    if (view->isWindow())
+        p.drawPixmap(view->mapTo(&screen, QPoint(0, 0)), view->grab());
+    const auto drawAt = [&](QWidget *w, const QRectF &at) {
+        p.drawPixmap(QPointF(at.x(), plane.height() - at.y() - at.height()), w->grab());
+    };
+    drawAt(shownTimer.window(), timerRect);
+    drawAt(quick.window(), quickRect);
+    p.end();
+    quick.close();
+    screenshots::keep(desktop, QDir(screenshots::directory()).filePath(QStringLiteral("panels-over-backdrop-")
+                                                                       + QString::fromLatin1(c.name) + QStringLiteral(".png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverTheBackdrop,
+    ::testing::Values(BackdropScreenCase{"1280x720_fa_dusk", QSize(1280, 720), AppLanguage::persian, ColorTheme::dusk},
+                      BackdropScreenCase{"1280x720_en_dawn", QSize(1280, 720), AppLanguage::english, ColorTheme::dawn},
+                      BackdropScreenCase{"1366x768_fa_dawn", QSize(1366, 768), AppLanguage::persian, ColorTheme::dawn},
+                      BackdropScreenCase{"1366x768_en_dusk", QSize(1366, 768), AppLanguage::english, ColorTheme::dusk},
+                      BackdropScreenCase{"1920x1080_de_dawn", QSize(1920, 1080), AppLanguage::german, ColorTheme::dawn},
+                      BackdropScreenCase{"1920x1080_en_dusk", QSize(1920, 1080), AppLanguage::english, ColorTheme::dusk}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace panels_test
