@@ -22,6 +22,8 @@ namespace {
 
 // What stays of "events.log" when it outgrows its bound while the program runs.
 constexpr qint64 kLogKeptBytes = AppData::logLimitBytes / 2;
+// How much more a log that could not be trimmed grows before the trim is tried again.
+constexpr qint64 kLogTrimRetryBytes = AppData::logLimitBytes / 16;
 // Lines a phone or relay can set off over and over are written once per window.
 constexpr int kRepeatedLineWindow = 60'000;
 constexpr int kThoughtsSentAfterPairing = 50;
@@ -101,6 +103,12 @@ AppData::~AppData()
     // The link's last save goes through this store's own, which must still be whole.
     phoneLink_.reset();
     saveQuoteDeck();
+    // The last chance for what is kept in memory only.
+    if (!unsaved_.isEmpty()) {
+        retryUnsaved();
+        if (!unsaved_.isEmpty())
+            log(QStringLiteral("closed with unsaved files, lost: ") + unsavedFiles().join(QLatin1String(", ")));
+    }
     if (historyLoad_.valid())
         historyLoad_.wait();
     store_.setLogger({});
@@ -354,19 +362,29 @@ bool AppData::clearHistory()
     waitForHistory();
     if (history_.isEmpty())
         return true;
-    // Each list changes only once the file it depends on is safely written: the backup
-    // before the history is emptied, so a failed write never costs a record.
+    // Each list changes only once the files are safely written: the new backup before the
+    // history is emptied, so a failed write never costs a record. The older backup goes
+    // aside meanwhile and comes back when the clear fails: renames, which a full disk allows.
+    const bool hadBackup = store_.rename(dataFile::historyCleared(), dataFile::historyClearedBefore());
     if (!store_.save(history_, dataFile::historyCleared())) {
+        if (hadBackup)
+            store_.rename(dataFile::historyClearedBefore(), dataFile::historyCleared());
         log(QStringLiteral("stats not cleared: the backup could not be saved"));
         tellNotSaved(dataFile::historyCleared());
         return false;
     }
-    replaceList(clearedHistory_, history_, &AppData::clearedHistoryChanged);
     if (!store_.save(QList<SessionRecord>(), dataFile::history())) {
+        // With no older backup to bring back, the new one stays: a second copy of the records.
+        if (hadBackup)
+            store_.rename(dataFile::historyClearedBefore(), dataFile::historyCleared());
+        else
+            replaceList(clearedHistory_, history_, &AppData::clearedHistoryChanged);
         log(QStringLiteral("stats not cleared: the history could not be saved"));
         tellNotSaved(dataFile::history());
         return false;
     }
+    store_.remove(dataFile::historyClearedBefore());
+    replaceList(clearedHistory_, history_, &AppData::clearedHistoryChanged);
     replaceList(history_, {}, &AppData::historyChanged);
     log(QStringLiteral("stats cleared"));
     return true;
@@ -415,7 +433,7 @@ void AppData::log(const QString &message)
     const QString line = instant::iso8601(clock_.now()) + QLatin1Char(' ') + singleLine(message);
     store_.appendLine(line, dataFile::eventsLog());
     logBytes_ += line.toUtf8().size() + 1;
-    if (logBytes_ > logLimitBytes)
+    if (logBytes_ > logTrimAt_)
         keepNewestLog();
 }
 
@@ -438,11 +456,12 @@ void AppData::keepNewestLog()
     }
     if (durableFile::replace(path, tail, durableFile::Access::ownerOnly)) {
         logBytes_ = tail.size();
+        logTrimAt_ = logLimitBytes;
         return;
     }
-    // Cannot rewrite it: start afresh, as a launch would.
-    store_.remove(dataFile::eventsLog());
-    logBytes_ = 0;
+    // Cannot rewrite it (a full disk, most likely): the old log stays whole, with its lines
+    // about the saves that failed, and the trim is tried again once it has grown a step.
+    logTrimAt_ = logBytes_ + kLogTrimRetryBytes;
 }
 
 PhoneLink &AppData::phoneLink()
@@ -498,6 +517,13 @@ void AppData::retryUnsaved()
         retryTimer_.start();
 }
 
+QStringList AppData::unsavedFiles() const
+{
+    QStringList names = unsaved_.keys();
+    names.sort();
+    return names;
+}
+
 void AppData::tellNotSaved(const QString &name)
 {
     if (toldUnsaved_.contains(name))
@@ -510,6 +536,11 @@ void AppData::notice(const DataNotice &notice)
 {
     notices_.append(notice);
     emit noticesWaiting();
+}
+
+void AppData::tellSessionUnreadable(const QString &keptAs)
+{
+    notice({DataNotice::Kind::sessionUnreadable, dataFile::activeSession(), keptAs});
 }
 
 QList<DataNotice> AppData::takeNotices() { return std::exchange(notices_, {}); }

@@ -26,6 +26,7 @@ struct DataNotice {
         notSaved,        // `file` could not be saved; it is kept in memory and saved again
         recordsSkipped,  // some records of `file` could not be read; the whole file is `keptAs`
         thoughtStaysHere, // a thought is too long for the paired phone and is not sent to it
+        sessionUnreadable, // the running session's `file` could not be read; it is kept as `keptAs`
     };
     Kind kind = Kind::notSaved;
     QString file;
@@ -110,7 +111,13 @@ public:
     // Tries every file that could not be saved again now.
     void retryUnsaved();
     bool hasUnsaved() const { return !unsaved_.isEmpty(); }
+    // The names of those files, in order.
+    QStringList unsavedFiles() const;
     static constexpr int kRetryMs = 30'000;
+
+    // The saved session could not be read, so it was neither resumed nor recorded; its file
+    // was kept as `keptAs`.
+    void tellSessionUnreadable(const QString &keptAs);
 
     // What the user has not been told yet; each is given once.
     QList<DataNotice> takeNotices();
@@ -155,6 +162,8 @@ private:
     bool isApplyingPhoneThought_ = false;
     RepeatedLines *repeatedLines_;
     qint64 logBytes_ = 0;
+    // Past this size the log is trimmed; a trim that failed waits for it to grow a step.
+    qint64 logTrimAt_ = logLimitBytes;
     // A long history is read off the main thread so it does not hold up the start; every
     // reader and writer of the history waits for that read first, so none sees it partly.
     // What the background read found: the records, or none when there was no file, or

@@ -47,6 +47,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -186,6 +187,8 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     // The program's data, and the appearance its settings ask for.
     data_ = std::make_unique<AppData>(*store_, *env_.clock, env_.phoneLinkFactory);
+    // Saves cut short by a crash or a kill leave their new files; nothing else removes them.
+    store_->removeStaleTemporaries(dataFile::all());
     Appearance::shared().apply(data_->settings());
     AppLayout::install();
     HiddenWindowBuffers::install();
@@ -401,12 +404,47 @@ bool AppDelegate::applicationShouldTerminate()
     return false;
 }
 
-void AppDelegate::requestQuit()
+bool AppDelegate::requestQuit()
 {
     // exit(), not quit(): quit() first asks every window to close, and a shield refuses
     // that by design, which would keep the program alive against the rule's answer.
-    if (applicationShouldTerminate())
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    if (askingToQuit_ || !applicationShouldTerminate() || !mayQuitWithUnsaved())
+        return false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    return true;
+}
+
+bool AppDelegate::mayQuitWithUnsaved()
+{
+    if (!data_)
+        return true;
+    data_->saveQuoteDeck();
+    data_->retryUnsaved();
+    if (!data_->hasUnsaved())
+        return true;
+    const QStringList files = data_->unsavedFiles();
+    data_->log(QStringLiteral("asked at quit, still not saved: ") + files.join(QLatin1String(", ")));
+    const AppStrings &s = AppStrings::current();
+    const QString text = s.unsavedAtQuit(files, bidi::isolated(store_->directory()));
+    askingToQuit_ = true;
+    bool quit = false;
+    if (env_.askQuitAnyway) {
+        quit = env_.askQuitAnyway(text);
+    } else {
+        QMessageBox box(QMessageBox::Warning, s.appName, text);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton *keep = box.addButton(s.keepRunning, QMessageBox::RejectRole);
+        QPushButton *leave = box.addButton(s.quitAnyway, QMessageBox::DestructiveRole);
+        box.setDefaultButton(keep);
+        box.setEscapeButton(keep);
+        AppLayout::apply(&box);
+        box.exec();
+        quit = box.clickedButton() == leave;
+    }
+    askingToQuit_ = false;
+    data_->log(quit ? QStringLiteral("quit without saving ") + files.join(QLatin1String(", "))
+                    : QStringLiteral("kept running to save them"));
+    return quit;
 }
 
 void AppDelegate::powerOff() { isSystemShuttingDown_ = true; }
@@ -469,6 +507,8 @@ void AppDelegate::tellDataNotices()
                 tell(s.fileNotSaved(n.file, bidi::isolated(store_->directory())));
         } else if (n.kind == DataNotice::Kind::thoughtStaysHere) {
             tell(s.thoughtStaysHere);
+        } else if (n.kind == DataNotice::Kind::sessionUnreadable) {
+            tell(s.sessionUnreadable(bidi::isolated(store_->path(n.keptAs))));
         } else {
             tell(s.recordsUnreadable(n.file, bidi::isolated(store_->path(n.keptAs))));
         }

@@ -69,6 +69,9 @@ struct AppEnvironment {
     platform::StatusItem::Kind statusItemKind = platform::StatusItem::Kind::automatic;
     // Shows a problem the user must know of; empty for a message box.
     std::function<void(const QString &)> showNotice;
+    // Asks whether to quit although files could not be saved; true to quit. Empty for a
+    // message box.
+    std::function<bool(const QString &)> askQuitAnyway;
     // Makes the phone link; empty for the real one.
     std::function<std::unique_ptr<PhoneLink>(JSONStore &, std::function<void(const QString &)>)> phoneLinkFactory;
 
@@ -94,8 +97,9 @@ public:
     // The quitting rule: granted before the engine exists, without a session, or once
     // the system announced that it powers off; otherwise the main window comes forward.
     bool applicationShouldTerminate();
-    // Asks the rule and ends the event loop when it agrees.
-    void requestQuit();
+    // Asks the rule and ends the event loop when it agrees and nothing waits for a save,
+    // or the user chose to quit all the same; true when the program quits.
+    bool requestQuit();
     void showMainWindow();
     // The user started the program again while it runs: the main window comes forward.
     bool applicationShouldHandleReopen();
@@ -151,6 +155,8 @@ private:
     void openQuickThought();
     void powerOff();
     void hideMainWindow();
+    // Saves what waits once more; true when all is saved or the user quits all the same.
+    bool mayQuitWithUnsaved();
 
     LaunchOptions options_;
     AppEnvironment env_;
@@ -179,6 +185,7 @@ private:
     QTimer lockWatch_;
     static constexpr int kLockWatchMs = 5000;
     bool folderToldUnusable_ = false;
+    bool askingToQuit_ = false;
     QStringList waitingNotices_;
     // Without a taskbar entry: the program starts that way.
     bool accessory_ = true;

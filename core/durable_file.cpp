@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -66,6 +67,22 @@ bool replace(const QString &path, QByteArrayView bytes, Access access)
     }
     syncFolderOf(target);
     return true;
+}
+
+bool overwrite(const QString &path, QByteArrayView bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= bytes.size();
+    if (ok) {
+        QByteArray filled(qsizetype(st.st_size), ' ');
+        std::copy(bytes.begin(), bytes.end(), filled.begin());
+        ok = writeAll(fd, filled) && ::fdatasync(fd) == 0;
+    }
+    const bool closed = ::close(fd) == 0;
+    return ok && closed;
 }
 
 } // namespace durableFile

@@ -19,6 +19,13 @@ enum class Access {
 
 bool replace(const QString &path, QByteArrayView bytes, Access access = Access::keepOrPrivate);
 
+// Writes `bytes` over the start of an existing regular file and spaces over the rest of it,
+// so the file keeps its size and takes nothing new from the disk: room set aside while
+// there was space stays usable on a full disk. False when the file is missing, is no
+// regular file, is smaller than the bytes, or a write or the sync fails. Not atomic: only
+// for a file whose damaged contents cost nothing more than its own.
+bool overwrite(const QString &path, QByteArrayView bytes);
+
 // Writes all of `bytes` to `fd`, through interruptions and short writes; false at the first
 // write that fails.
 bool writeAll(int fd, QByteArrayView bytes);

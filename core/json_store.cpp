@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
@@ -245,6 +246,38 @@ void JSONStore::remove(const QString &name)
         QFile::remove(path(name));
 }
 
+bool JSONStore::rename(const QString &from, const QString &to)
+{
+    setAsideIfNotAFile(from);
+    setAsideIfNotAFile(to);
+    if (entryAt(path(from)) != Entry::regular || entryAt(path(to)) == Entry::directory)
+        return false;
+    if (::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(path(to)).constData()) != 0)
+        return false;
+    unreadable_.remove(to);
+    if (unreadable_.remove(from))
+        unreadable_.insert(to);
+    return true;
+}
+
+bool JSONStore::reserve(const QString &name, const QByteArray &bytes, qint64 size)
+{
+    if (bytes.size() > size || size > sizeLimit(name))
+        return false;
+    QByteArray room(qsizetype(size), ' ');
+    std::copy(bytes.begin(), bytes.end(), room.begin());
+    return writeFile(name, room);
+}
+
+bool JSONStore::saveInRoom(const QString &name, const std::function<std::optional<QByteArray>(qint64 room)> &encode)
+{
+    qint64 size = 0;
+    if (entryAt(path(name), &size) != Entry::regular || size > sizeLimit(name))
+        return false;
+    const std::optional<QByteArray> bytes = encode(size);
+    return bytes && bytes->size() <= size && durableFile::overwrite(path(name), *bytes);
+}
+
 void JSONStore::appendLine(const QString &line, const QString &name)
 {
     // Setting a link aside logs a line, which comes back here: do it only once.
@@ -262,6 +295,61 @@ void JSONStore::appendLine(const QString &line, const QString &name)
         durableFile::writeAll(fd, (line + QLatin1Char('\n')).toUtf8());
     }
     ::close(fd);
+}
+
+namespace {
+
+// The name of a new file made beside NAME by an atomic write: NAME and six letters or digits.
+bool isTemporaryOf(const QString &file, const QStringList &names)
+{
+    constexpr qsizetype kSuffix = 6;
+    const qsizetype dot = file.size() - kSuffix - 1;
+    if (dot <= 0 || file.at(dot) != QLatin1Char('.') || !names.contains(file.left(dot)))
+        return false;
+    for (qsizetype i = dot + 1; i < file.size(); ++i) {
+        const char16_t c = file.at(i).unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the file only when no other descriptor has it open: a write lease is granted only
+// then, and keeps others from opening it while it is held. Where leases are not supported
+// the file stays.
+bool removeIfNotOpen(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    struct stat named {};
+    bool removed = false;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+        // Still the file that was opened, not one put in its place meanwhile.
+        removed = ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev
+            && named.st_ino == opened.st_ino && ::unlink(path.constData()) == 0;
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    }
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
+int JSONStore::removeStaleTemporaries(const QStringList &names)
+{
+    int removed = 0;
+    const QStringList files = QDir(directory_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &file : files) {
+        if (!isTemporaryOf(file, names) || entryAt(path(file)) != Entry::regular)
+            continue;
+        if (removeIfNotOpen(QFile::encodeName(path(file))))
+            ++removed;
+    }
+    if (removed > 0)
+        log(QStringLiteral("removed %1 temporary files left by an earlier stop").arg(removed));
+    return removed;
 }
 
 void JSONStore::noteUnreadable(const QString &name) { unreadable_.insert(name); }

@@ -151,11 +151,31 @@ public:
     // the first byte is written, and stays so after the rename.
     bool savePrivateJson(const QJsonValue &value, const QString &name);
     void remove(const QString &name);
+    // Gives a regular file another name, replacing whatever had that name; takes nothing
+    // from the disk. False when `from` is no regular file or the rename fails.
+    bool rename(const QString &from, const QString &to);
+    // Room for a value that may have to be written when the disk is full: the file is
+    // replaced by `bytes` and spaces up to `size` bytes.
+    bool reserve(const QString &name, const QByteArray &bytes, qint64 size);
+    // Writes into the room that file already has, taking nothing new from the disk; `encode`
+    // is given the room in bytes and gives what to write, nothing when it cannot fit. A
+    // damaged file is left for its reader to set aside: this is no atomic replace.
+    bool saveInRoom(const QString &name, const std::function<std::optional<QByteArray>(qint64 room)> &encode);
     // Appends the line and a line feed; creates the file when missing, never replaces it
     // and never follows a link in its place.
     void appendLine(const QString &line, const QString &name);
 
     bool isUnreadable(const QString &name) const { return unreadable_.contains(name); }
+    // Marks a file its reader found unusable, so that it is kept aside like an unreadable one.
+    void noteUnreadable(const QString &name);
+    // Keeps a file found unreadable aside now instead of at its next save or removal, so
+    // its copy can be named at once: the copy's file name, empty when nothing was kept.
+    QString keepUnreadableCopy(const QString &name);
+
+    // Removes what saves of these files left behind when the program was stopped during
+    // them: regular files named NAME.XXXXXX, as the atomic writes make them, that no process
+    // holds open (a running copy may be writing one). Gives how many went.
+    int removeStaleTemporaries(const QStringList &names);
 
 private:
     template <class T>
@@ -194,9 +214,6 @@ private:
     void readMapped(const QString &name, const std::function<bool(QByteArrayView)> &decode);
     bool writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly = false);
     void setAsideIfNotAFile(const QString &name);
-    void noteUnreadable(const QString &name);
-    // The copy's file name; empty when nothing was kept.
-    QString keepUnreadableCopy(const QString &name);
     void log(const QString &message) const;
 
     QString directory_;

@@ -5,6 +5,7 @@
 #include "core/data_files.h"
 #include "core/domain_policy.h"
 #include "core/friction.h"
+#include "core/json_support.h"
 #include "platform/script_runner.h"
 #include "platform/sound_player.h"
 #include "platform/ticker.h"
@@ -31,6 +32,9 @@ constexpr double kConfirmedReadTimeout = 10;
 constexpr double kBlankTimeout = 5;
 constexpr double kAttemptVolume = 0.3;
 constexpr double kSegmentVolume = 0.4;
+// Room kept for a session's record beyond what it takes without a reason: the reason,
+// and counters that grow.
+constexpr qint64 kEndedRecordRoomBytes = 4096;
 
 QString idOrUnknown(const platform::RunningApp &app)
 {
@@ -50,7 +54,16 @@ SessionController::SessionController(Services services, QObject *parent)
     // A session whose record could not be written keeps its saved file until the record
     // is on disk; then the file goes, unless a new session has taken its place.
     connect(&data_, &AppData::unsavedFileSaved, this, [this](const QString &name) {
-        if (name != dataFile::history() || !recordPending_ || session_)
+        if (name != dataFile::history())
+            return;
+        if (!keptRecords_.isEmpty()) {
+            keptRecords_.clear();
+            if (session_)
+                reserveEndedRecord();
+            else
+                data_.store().remove(dataFile::endedSession());
+        }
+        if (!recordPending_ || session_)
             return;
         recordPending_ = false;
         data_.store().remove(dataFile::activeSession());
@@ -114,6 +127,7 @@ void SessionController::begin(const ActiveSession &session)
         return;
     setSession(session);
     persist();
+    reserveEndedRecord();
     rememberFrontmostIfAllowed();
     watchdog_.install({});
     doNotDisturbFailureLogged_ = false;
@@ -148,8 +162,14 @@ bool SessionController::resumeIfNeeded()
         return false;
     JSONStore &store = data_.store();
     const std::optional<ActiveSession> loaded = store.load<ActiveSession>(dataFile::activeSession());
+    if (recordKeptRecords(loaded))
+        return false;
     if (!loaded || loaded->segments.isEmpty()) {
+        if (store.isUnreadable(dataFile::activeSession()) || loaded)
+            setAsideUnreadableSession();
         store.remove(dataFile::activeSession());
+        if (keptRecords_.isEmpty())
+            store.remove(dataFile::endedSession());
         watchdog_.remove();
         return false;
     }
@@ -159,6 +179,8 @@ bool SessionController::resumeIfNeeded()
         log(QStringLiteral("session already recorded, finishing clean-up"));
         unhideAll(loaded->hiddenBundleIDs);
         store.remove(dataFile::activeSession());
+        if (keptRecords_.isEmpty())
+            store.remove(dataFile::endedSession());
         watchdog_.remove();
         runDoNotDisturbCommand(false);
         return false;
@@ -172,6 +194,7 @@ bool SessionController::resumeIfNeeded()
         return false;
     }
 
+    reserveEndedRecord();
     watchdog_.install({});
     lastSegmentIndex_.reset();
     suppressAttemptsFor(t, kStartSuppressionSeconds);
@@ -216,6 +239,110 @@ bool SessionController::historyHolds(const QUuid &id) const
     return false;
 }
 
+void SessionController::reserveEndedRecord()
+{
+    // Records that wait for the history keep the room they are in.
+    if (!session_ || !keptRecords_.isEmpty())
+        return;
+    const std::optional<QByteArray> sample =
+        encodeJson(QList<SessionRecord>{SessionRecord(*session_, session_->plannedEnd(), SessionOutcome::aborted, QString())});
+    if (!sample || !data_.store().reserve(dataFile::endedSession(), "[]", sample->size() + kEndedRecordRoomBytes))
+        log(QStringLiteral("could not set room aside for the session's record"));
+}
+
+bool SessionController::writeKeptRecords()
+{
+    const auto encode = [records = keptRecords_](qint64 room) mutable -> std::optional<QByteArray> {
+        for (;;) {
+            std::optional<QByteArray> bytes = encodeJson(records);
+            if (!bytes || bytes->size() <= room)
+                return bytes;
+            // The newest reason is cut to the room; the whole one stays in memory and goes
+            // to the history once it can be saved.
+            std::optional<QString> &reason = records.last().exitReason;
+            if (!reason || reason->isEmpty())
+                return std::nullopt;
+            const qint64 fits = reason->toUtf8().size() - (bytes->size() - room);
+            qsizetype keep = 0;
+            for (qint64 used = 0; keep < reason->size(); ++keep) {
+                used += QStringView(*reason).mid(keep, 1).toUtf8().size();
+                if (used > fits)
+                    break;
+            }
+            if (keep > 0 && reason->at(keep - 1).isHighSurrogate())
+                --keep;
+            // Escapes may still take more than their characters: then a little more goes.
+            reason->truncate(std::min(keep, reason->size() - 1));
+        }
+    };
+    JSONStore &store = data_.store();
+    return store.saveInRoom(dataFile::endedSession(), encode) || store.save(keptRecords_, dataFile::endedSession());
+}
+
+bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &saved)
+{
+    const std::optional<QList<SessionRecord>> kept = data_.store().load<QList<SessionRecord>>(dataFile::endedSession());
+    if (!kept || kept->isEmpty())
+        return false;
+    bool savedHasEnded = false;
+    bool recorded = true;
+    qsizetype added = 0;
+    for (const SessionRecord &record : *kept) {
+        savedHasEnded |= saved && saved->id == record.id;
+        if (historyHolds(record.id))
+            continue;
+        // Each save writes every record in memory: the last one tells for all.
+        recorded = data_.prependHistory(record);
+        ++added;
+    }
+    if (!recorded)
+        keptRecords_ = *kept;
+    else if (added > 0)
+        log(QStringLiteral("recorded %1 kept sessions").arg(added));
+    if (!savedHasEnded)
+        return false;
+    // The saved session ended in an earlier process: it is cleaned up, never run again.
+    log(QStringLiteral("saved session had ended, not resumed"));
+    unhideAll(saved->hiddenBundleIDs);
+    recordPending_ = !recorded;
+    if (recorded) {
+        data_.store().remove(dataFile::activeSession());
+        data_.store().remove(dataFile::endedSession());
+    } else {
+        log(QStringLiteral("kept active-session.json until the session is recorded"));
+    }
+    watchdog_.remove();
+    runDoNotDisturbCommand(false);
+    return true;
+}
+
+void SessionController::setAsideUnreadableSession()
+{
+    // A session ran, but which one and what it hid cannot be known in full: the names of
+    // the hidden applications are taken from what can be read, else every hidden
+    // application comes back, as the session hid all that were not allowed.
+    JSONStore &store = data_.store();
+    std::optional<QStringList> hidden;
+    if (const std::optional<QJsonValue> value = store.loadJson(dataFile::activeSession()); value && value->isObject()) {
+        QStringList ids;
+        if (json::readStringList(value->toObject(), QLatin1String("hiddenBundleIDs"), ids))
+            hidden = ids;
+    }
+    // Marked so that it is kept, also when it reads as a plan with nothing in it.
+    store.noteUnreadable(dataFile::activeSession());
+    const QString keptAs = store.keepUnreadableCopy(dataFile::activeSession());
+    if (hidden) {
+        unhideAll(*hidden);
+    } else {
+        for (const platform::RunningApp &app : workspace_.runningApplications())
+            if (app.isHidden && app.isRegular() && !isSelf(app))
+                workspace_.unhide(app);
+    }
+    log(QStringLiteral("saved session could not be read, not resumed"));
+    runDoNotDisturbCommand(false);
+    data_.tellSessionUnreadable(keptAs.isEmpty() ? dataFile::activeSession() : keptAs);
+}
+
 void SessionController::unhideAll(const QStringList &bundleIDs)
 {
     for (const QString &id : bundleIDs)
@@ -241,10 +368,18 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     unhideAll(session.hiddenBundleIDs);
     // Until its record is on disk the saved session stays, so a later launch records it.
     recordPending_ = !recorded;
-    if (recorded)
+    if (recorded) {
         data_.store().remove(dataFile::activeSession());
-    else
+        if (keptRecords_.isEmpty())
+            data_.store().remove(dataFile::endedSession());
+    } else {
         log(QStringLiteral("kept active-session.json until the session is recorded"));
+        // Its end, outcome and reason go beside it, into the room set aside at its start,
+        // so a later launch records it as it ended instead of running it again.
+        keptRecords_.append(record);
+        if (!writeKeptRecords())
+            log(QStringLiteral("could not keep the session's record"));
+    }
     watchdog_.remove();
     runDoNotDisturbCommand(false);
 

@@ -109,7 +109,16 @@ private:
     void runDoNotDisturbCommand(bool on);
     void doNotDisturbFailed(bool on, const QString &why);
     bool historyHolds(const QUuid &id) const;
+    // Sets room aside for the running session's record while the disk has it.
+    void reserveEndedRecord();
+    // Writes the records that wait for the history beside the saved session.
+    bool writeKeptRecords();
+    // Records what an earlier process kept of sessions that ended without their record;
+    // true when `saved` is one of them, which then never runs again.
+    bool recordKeptRecords(const std::optional<ActiveSession> &saved);
     void unhideAll(const QStringList &bundleIDs);
+    // An unreadable saved session is kept aside, told of, and what it hid comes back.
+    void setAsideUnreadableSession();
 
     // The beat and the plan.
     void tick();
@@ -160,6 +169,9 @@ private:
     std::optional<qint64> lastSegmentIndex_;
     // The last session ended without its record on disk; its saved file waits for it.
     bool recordPending_ = false;
+    // Records of ended sessions that are not in the history on disk yet, kept in
+    // "ended-session.json" so a later launch records them; oldest first.
+    QList<SessionRecord> keptRecords_;
     std::optional<QString> lastAllowedBundleID_;
     Instant suppressAttemptsFrom_ = -std::numeric_limits<double>::infinity();
     Instant suppressAttemptsUntil_ = -std::numeric_limits<double>::infinity();

@@ -240,6 +240,18 @@ AppStrings makePersian()
                     + u"» نگه داشته شد."_s;
             },
         .thoughtStaysHere = u"این فکر برای گوشی زیادی بلند است و فقط روی این کامپیوتر می\u200cماند."_s,
+        .sessionUnreadable =
+            [](const QString &copy) {
+                return u"جلسه\u200cای که در جریان بود خوانده نشد؛ ادامه داده نشد و در آمار ثبت نشد. برنامه\u200cهایی که پنهان کرده بود برگردانده شدند. پرونده\u200cاش با نام «"_s
+                    + copy + u"» نگه داشته شد."_s;
+            },
+        .unsavedAtQuit =
+            [](const QStringList &files, const QString &folder) {
+                return u"«"_s + files.join(u"»، «"_s) + u"» هنوز در پوشه\u200cی داده\u200cها «"_s + folder
+                    + u"» ذخیره نمی\u200cشود. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"_s;
+            },
+        .keepRunning = u"باز بماند"_s,
+        .quitAnyway = u"با این حال ببند"_s,
     };
 }
 
@@ -465,6 +477,18 @@ AppStrings makeEnglish()
                     + u"”."_s;
             },
         .thoughtStaysHere = u"This thought is too long for the phone, so it stays on this computer only."_s,
+        .sessionUnreadable =
+            [](const QString &copy) {
+                return u"The session that was running could not be read, so it was not resumed or recorded. The applications it hid are back. Its file was kept as “"_s
+                    + copy + u"”."_s;
+            },
+        .unsavedAtQuit =
+            [](const QStringList &files, const QString &folder) {
+                return u"“"_s + files.join(u"”, “"_s) + u"” still cannot be saved in the data folder “"_s + folder
+                    + u"”. If Quenlow quits now, the changes not saved are lost. Keep it running so it can try again?"_s;
+            },
+        .keepRunning = u"Keep running"_s,
+        .quitAnyway = u"Quit anyway"_s,
     };
 }
 
@@ -689,6 +713,18 @@ AppStrings makeGerman()
                     + u"“ aufbewahrt."_s;
             },
         .thoughtStaysHere = u"Dieser Gedanke ist zu lang für das Handy und bleibt nur auf diesem Computer."_s,
+        .sessionUnreadable =
+            [](const QString &copy) {
+                return u"Die laufende Sitzung konnte nicht gelesen werden; sie wurde weder fortgesetzt noch erfasst. Die von ihr ausgeblendeten Programme sind zurück. Ihre Datei wurde als „"_s
+                    + copy + u"“ aufbewahrt."_s;
+            },
+        .unsavedAtQuit =
+            [](const QStringList &files, const QString &folder) {
+                return u"„"_s + files.join(u"“, „"_s) + u"“ kann im Datenordner „"_s + folder
+                    + u"“ noch immer nicht gespeichert werden. Wenn Quenlow jetzt endet, gehen die nicht gespeicherten Änderungen verloren. Quenlow weiterlaufen lassen, um es erneut zu versuchen?"_s;
+            },
+        .keepRunning = u"Weiterlaufen lassen"_s,
+        .quitAnyway = u"Trotzdem beenden"_s,
     };
 }
 

@@ -237,4 +237,10 @@ struct AppStrings {
     TwoTexts recordsUnreadable;
     // A parked thought too long for the paired phone.
     QString thoughtStaysHere;
+    // The saved session could not be read (the copy of its file).
+    OneText sessionUnreadable;
+    // Asked at quit when files still cannot be saved (their names, the data folder).
+    std::function<QString(const QStringList &files, const QString &folder)> unsavedAtQuit;
+    QString keepRunning;
+    QString quitAnyway;
 };

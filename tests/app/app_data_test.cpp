@@ -568,6 +568,36 @@ TEST_F(AppDataTest, FailedWritesDuringClearAndRestoreLoseNothing)
     }
 }
 
+TEST_F(AppDataTest, TheOlderBackupIsReplacedOnlyOnceTheHistoryIsEmptied)
+{
+    const SessionRecord a = record("a", 100), b = record("b", 200), c = record("c", 50);
+    for (const bool historyWritable : {false, true}) {
+        SCOPED_TRACE(historyWritable);
+        QDir(tmp.path()).removeRecursively();
+        QDir().mkpath(tmp.path());
+        {
+            // An earlier clear left a backup; sessions were recorded since.
+            auto data = open();
+            data->setHistory({c});
+            ASSERT_TRUE(data->clearHistory());
+            data->setHistory({b, a});
+        }
+        auto data = open();
+        EXPECT_EQ(data->history(), (QList<SessionRecord>{b, a}));
+        if (!historyWritable) {
+            QFile::remove(path("history.json"));
+            ASSERT_TRUE(QDir(tmp.path()).mkdir("history.json"));
+        }
+        EXPECT_EQ(data->clearHistory(), historyWritable);
+        const QList<SessionRecord> backup = historyWritable ? QList<SessionRecord>{b, a} : QList<SessionRecord>{c};
+        EXPECT_EQ(data->clearedHistory(), backup);
+        EXPECT_EQ(data->history(), (historyWritable ? QList<SessionRecord>() : QList<SessionRecord>{b, a}));
+        EXPECT_EQ(store->load<QList<SessionRecord>>("history-cleared.json"), backup);
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                  (QStringList{"events.log", "history-cleared.json", "history.json"}));
+    }
+}
+
 TEST_F(AppDataTest, AddThoughtTrimsStampsAndSendsOnce)
 {
     auto data = open();
@@ -720,3 +750,26 @@ TEST_F(AppDataTest, TheLogKeepsItsBoundWhileRunningWithTheNewestLines)
 }
 
 } // namespace
+
+TEST_F(AppDataTest, ATrimTheDiskRefusesKeepsTheOldLogAndIsTriedAgainLater)
+{
+    QByteArray lines;
+    for (int i = 0; lines.size() < AppData::logLimitBytes - 300; ++i)
+        lines += "2026-05-02T07:08:09Z could not save history.json, kept in memory " + QByteArray::number(i) + '\n';
+    write("events.log", lines);
+    auto data = open();
+    {
+        FileSizeLimit full(16);
+        data->log(QString(400, QLatin1Char('y')));
+        data->log(QStringLiteral("one more"));
+    }
+    EXPECT_EQ(read("events.log"), lines) << "the failed trim keeps the old log whole";
+
+    // With room again the log takes new lines and keeps its bound.
+    const QString line(200, QLatin1Char('x'));
+    for (int i = 0; i < 1000; ++i)
+        data->log(line + QString::number(i));
+    const QByteArray log = read("events.log");
+    EXPECT_LE(log.size(), AppData::logLimitBytes);
+    EXPECT_TRUE(log.endsWith(line.toUtf8() + "999\n"));
+}

@@ -696,6 +696,62 @@ TEST_F(AppDelegateTest, QuitAfterTheSessionEndedIsGrantedWhileTheSummaryShows)
     EXPECT_TRUE(delegate->applicationShouldTerminate());
 }
 
+TEST_F(AppDelegateTest, QuitSavesWhatWaitsOnceMoreAndAsksWhenItStillCannot)
+{
+    const struct {
+        const char *name;
+        bool roomAtQuit;
+        bool answer;
+        bool quits;
+        QStringList logEnd;
+    } cases[] = {
+        {"the file can be saved again", true, false, true, {"saved thoughts.json again"}},
+        {"still not, kept running", false, false, false,
+         {"asked at quit, still not saved: thoughts.json", "kept running to save them"}},
+        {"still not, quit anyway", false, true, true,
+         {"asked at quit, still not saved: thoughts.json", "quit without saving thoughts.json"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        QDir(dataDir).removeRecursively();
+        QStringList asked;
+        AppEnvironment env = environment();
+        env.askQuitAnyway = [&](const QString &text) {
+            asked << text;
+            return c.answer;
+        };
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")}, std::move(env));
+        ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+        // A folder in the file's place refuses the save, as a full disk would, while the
+        // log can still be written.
+        ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::thoughts()));
+        delegate->data()->addThought(QStringLiteral("parked where it cannot be saved"));
+        ASSERT_TRUE(delegate->data()->hasUnsaved());
+        if (c.roomAtQuit)
+            ASSERT_TRUE(QDir(dataDir).rmdir(dataFile::thoughts()));
+
+        EXPECT_EQ(delegate->requestQuit(), c.quits);
+        const QString folder = QChar(0x2068) + dataDir + QChar(0x2069);
+        EXPECT_EQ(asked, c.roomAtQuit ? QStringList() : QStringList{AppStrings::persian().unsavedAtQuit({dataFile::thoughts()}, folder)});
+        EXPECT_EQ(delegate->data()->hasUnsaved(), !c.roomAtQuit);
+        if (c.roomAtQuit) {
+            QFile thoughts(QDir(dataDir).filePath(dataFile::thoughts()));
+            ASSERT_TRUE(thoughts.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(thoughts.readAll().contains("parked where it cannot be saved"));
+        }
+        QFile log(QDir(dataDir).filePath(dataFile::eventsLog()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), c.logEnd.size());
+        for (qsizetype i = 0; i < c.logEnd.size(); ++i)
+            EXPECT_TRUE(lines[lines.size() - c.logEnd.size() + i].endsWith(c.logEnd[i])) << lines.join(u'\n').toStdString();
+        QDir(dataDir).rmdir(dataFile::thoughts());
+        // The exit a granted quit queued must end no later test's loop.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    }
+}
+
 // ---------------------------------------------------------------- status title
 
 TEST_F(AppDelegateTest, StatusTitleCountsDownTheSegmentInTheCurrentLanguage)

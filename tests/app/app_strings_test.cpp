@@ -189,6 +189,8 @@ const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
     {"menuClose", &AppStrings::menuClose},
     {"thisApp", &AppStrings::thisApp},
     {"waylandNotice", &AppStrings::waylandNotice},
+    {"keepRunning", &AppStrings::keepRunning},
+    {"quitAnyway", &AppStrings::quitAnyway},
 };
 
 // The window system's name is written as it is, also in Persian.
@@ -229,7 +231,8 @@ QStringList functionSamples(const AppStrings &s, const QString &durationText)
         << s.escapeHatchWarning(u"x"_s) << s.unsupportedBrowserWarning(u"x"_s) << s.clockAt(durationText)
         << s.timeLeft(durationText) << s.breakLeft(durationText) << s.canWait(u"x"_s)
         << s.endAvailableIn(durationText) << s.restLeft(durationText) << s.noAutomation(u"x"_s)
-        << s.dataFolderUnusable(u"/x"_s) << s.fileNotSaved(u"x"_s, u"/x"_s) << s.recordsUnreadable(u"x"_s, u"/x"_s);
+        << s.dataFolderUnusable(u"/x"_s) << s.fileNotSaved(u"x"_s, u"/x"_s) << s.recordsUnreadable(u"x"_s, u"/x"_s)
+        << s.unsavedAtQuit({u"x"_s, u"y"_s}, u"/x"_s) << s.sessionUnreadable(u"/x"_s);
     return out;
 }
 

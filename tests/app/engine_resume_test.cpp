@@ -3,6 +3,9 @@
 #include "tests/app/engine_fixture.h"
 #include "tests/support/write_limits.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace engine_test;
 
 namespace {
@@ -55,6 +58,61 @@ TEST_F(ResumeTest, UnreadableOrEmptyPlanIsDropped)
     EXPECT_FALSE(engine->isActive());
     EXPECT_EQ(watchdog.calls.size(), 3);
     EXPECT_FALSE(watchdog.installed);
+}
+
+TEST_F(ResumeTest, UnreadableSessionIsKeptAsideToldAndWhatItHidComesBack)
+{
+    const QString kNotes = QStringLiteral("org.gnome.Notes");
+    const QByteArray emptyPlan = [&] {
+        ActiveSession s = saveSession(SessionMode::pomodoro, {kMail});
+        s.segments.clear();
+        return QJsonDocument(toJson(s).toObject()).toJson();
+    }();
+    const struct {
+        const char *name;
+        QByteArray content;
+        bool notesBack; // nothing says what was hidden: everything hidden comes back
+    } cases[] = {
+        {"not json", "{not json", true},
+        {"empty", "", true},
+        {"a record of the wrong shape", R"({"id":7,"hiddenBundleIDs":["org.gnome.Evolution"]})", false},
+        {"a plan with nothing in it", emptyPlan, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir folder(store->directory());
+        for (const QString &aside : folder.entryList({"active-session.json.unreadable-*"}))
+            folder.remove(aside);
+        engine.reset();
+        data.reset();
+        store = std::make_unique<JSONStore>(dir.path(), clock);
+        data = std::make_unique<AppData>(*store, clock);
+        makeEngine();
+        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID()), makeApp(20, kMail), makeApp(21, kNotes)});
+        workspace.hide(*workspace.app(20));
+        workspace.hide(*workspace.app(21));
+        {
+            QFile f(store->path(dataFile::activeSession()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_FALSE(engine->isActive());
+        EXPECT_FALSE(sessionFileExists());
+        const QStringList kept = folder.entryList({"active-session.json.unreadable-*"});
+        ASSERT_EQ(kept.size(), 1);
+        QFile copy(folder.filePath(kept.first()));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), c.content);
+        EXPECT_EQ(data->takeNotices(),
+                  (QList<DataNotice>{{DataNotice::Kind::sessionUnreadable, dataFile::activeSession(), kept.first()}}));
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+        EXPECT_EQ(workspace.app(21)->isHidden, !c.notesBack);
+        EXPECT_FALSE(workspace.app(kSelfPid)->isHidden);
+        EXPECT_TRUE(data->history().isEmpty());
+        EXPECT_FALSE(watchdog.installed);
+    }
 }
 
 TEST_F(ResumeTest, RunningSessionCarriesOnWhereThePlanStands)
@@ -194,6 +252,115 @@ TEST_F(ResumeTest, SessionEndingOnAFullDiskIsRecordedOnceSpaceReturns)
     ASSERT_EQ(saved->size(), 2);
     EXPECT_EQ(saved->first().profileName, QStringLiteral("Writing"));
     EXPECT_FALSE(sessionFileExists());
+}
+
+TEST_F(ResumeTest, SessionEndedOnAFullDiskIsRecordedOnceAsEndedAfterAQuit)
+{
+    // However many launches pass before the history can be written again, the session is
+    // never run again and is recorded once, as it ended.
+    for (const int launchesWhileFull : {0, 1, 2}) {
+        SCOPED_TRACE(launchesWhileFull);
+        engine.reset();
+        data.reset();
+        QDir(store->directory()).removeRecursively();
+        store = std::make_unique<JSONStore>(dir.path(), clock);
+        data = std::make_unique<AppData>(*store, clock);
+        makeEngine();
+        watchdog.calls.clear();
+        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID()), makeApp(20, kMail, QStringLiteral("Mail"))});
+        workspace.setFrontmost(kSelfPid);
+
+        startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+        tickAt(60); // Mail is hidden
+        ASSERT_TRUE(workspace.app(20)->isHidden);
+        const qint64 room = QFileInfo(store->path(dataFile::endedSession())).size();
+        ASSERT_GT(room, 0) << "room for the record is set aside at the start";
+        began.clear();
+
+        const QString reason = QStringLiteral("the building is being evacuated");
+        // The history cannot be written (a folder in its place makes every save fail).
+        EXPECT_TRUE(data->history().isEmpty());
+        ASSERT_TRUE(QDir(store->directory()).mkdir(dataFile::history()));
+        clock.set(kT0 + 10 * kMin);
+        engine->beginEmergencyExit();
+        clock.advance(60);
+        engine->confirmEmergencyExit(reason);
+        ASSERT_FALSE(engine->isActive());
+        EXPECT_TRUE(data->hasUnsaved());
+        EXPECT_EQ(QFileInfo(store->path(dataFile::endedSession())).size(), room) << "written in its room";
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+        workspace.hide(*workspace.app(20)); // as the desktop restores it at the next login
+
+        for (int launch = 0; launch <= launchesWhileFull; ++launch) {
+            // Quit (or killed) before the history can be written; later launches find it so.
+            engine.reset();
+            data.reset();
+            store = std::make_unique<JSONStore>(dir.path(), clock);
+            if (launch == launchesWhileFull)
+                break;
+            // The folder appears only after the launch read the history, so it stays.
+            ASSERT_TRUE(QDir(store->directory()).rmdir(dataFile::history()));
+            data = std::make_unique<AppData>(*store, clock);
+            EXPECT_TRUE(data->history().isEmpty());
+            ASSERT_TRUE(QDir(store->directory()).mkdir(dataFile::history()));
+            makeEngine();
+            EXPECT_FALSE(engine->resumeIfNeeded());
+            EXPECT_FALSE(engine->isActive());
+            EXPECT_TRUE(data->hasUnsaved());
+            EXPECT_TRUE(began.isEmpty());
+            EXPECT_FALSE(workspace.app(20)->isHidden);
+            workspace.hide(*workspace.app(20));
+        }
+
+        ASSERT_TRUE(QDir(store->directory()).rmdir(dataFile::history()));
+        data = std::make_unique<AppData>(*store, clock);
+        makeEngine();
+        EXPECT_FALSE(engine->resumeIfNeeded()) << "an ended session never runs again";
+        EXPECT_FALSE(engine->isActive());
+        EXPECT_TRUE(began.isEmpty());
+        EXPECT_FALSE(watchdog.installed);
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+        EXPECT_FALSE(sessionFileExists());
+        EXPECT_FALSE(QFile::exists(store->path(dataFile::endedSession())));
+        const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->size(), 1);
+        const SessionRecord &r = saved->first();
+        EXPECT_EQ(r.profileName, QStringLiteral("Writing"));
+        EXPECT_EQ(r.outcome, SessionOutcome::aborted);
+        EXPECT_EQ(r.endedAt, kT0 + 11 * kMin);
+        EXPECT_EQ(r.exitReason, reason);
+        EXPECT_EQ(r.intent, QStringLiteral("draft"));
+
+        // And the next launch finds nothing left to do.
+        makeEngine();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_EQ(store->load<QList<SessionRecord>>(dataFile::history())->size(), 1);
+    }
+}
+
+TEST_F(ResumeTest, AReasonLongerThanItsRoomIsCutOnlyInTheKeptCopy)
+{
+    startAt0(makeProfile(SessionMode::deep, {kEditor}));
+    const qint64 room = QFileInfo(store->path(dataFile::endedSession())).size();
+    ASSERT_GT(room, 0);
+    // Persian text, two bytes a character, and one character outside the basic plane.
+    const QString reason = QString(int(room), QChar(0x0634)) + QStringLiteral("\U0001F600");
+    EXPECT_TRUE(data->history().isEmpty()); // read before the folder below takes its place
+    ASSERT_TRUE(QDir(store->directory()).mkdir(dataFile::history())); // every history save fails
+    clock.set(kT0 + 10 * kMin);
+    engine->beginEmergencyExit();
+    clock.advance(600);
+    engine->confirmEmergencyExit(reason);
+    ASSERT_FALSE(engine->isActive());
+    EXPECT_EQ(data->history().first().exitReason, reason) << "the whole reason stays in memory";
+    EXPECT_EQ(QFileInfo(store->path(dataFile::endedSession())).size(), room);
+    const auto kept = store->load<QList<SessionRecord>>(dataFile::endedSession());
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 1);
+    ASSERT_TRUE(kept->first().exitReason);
+    EXPECT_FALSE(kept->first().exitReason->isEmpty());
+    EXPECT_TRUE(reason.startsWith(*kept->first().exitReason));
 }
 
 TEST_F(ResumeTest, OverdueSessionIsRecordedWithOrWithoutSummary)

@@ -617,3 +617,44 @@ TEST(JsonStoreDefaultDirectory, FollowsXdgAndNeverGoesRelative)
 }
 
 } // namespace
+
+TEST_F(JsonStoreTest, StaleTemporaryFilesOfItsOwnSavesAreRemovedAtStart)
+{
+    const QStringList names{"history.json", "events.log", "thoughts.json"};
+    const struct {
+        const char *name;
+        bool removed;
+    } files[] = {
+        {"history.json.Ab12Cd", true},
+        {"history.json.ZZZZZZ", true},
+        {"events.log.q9z0aa", true},
+        {"history.json", false},           // the data itself
+        {"history.json.Ab12C", false},     // not the pattern of a write
+        {"history.json.Ab12Cde", false},
+        {"history.json.Ab-2Cd", false},
+        {"notes.txt.Ab12Cd", false},       // not one of the program's files
+        {"profiles.json.Ab12Cd", false},   // not among the names asked for
+        {"history.json.unreadable-20260301T091502Z", false},
+        {"thoughts.json.OPENED", false},   // held open: a running copy is writing it
+    };
+    for (const auto &f : files)
+        write(f.name, "[]");
+    QDir().mkpath(dir() + "/thoughts.json.FOLDER");
+    ASSERT_TRUE(QFile::link(dir() + "/history.json", dir() + "/events.log.LINKED"));
+    QFile held(dir() + "/thoughts.json.OPENED");
+    ASSERT_TRUE(held.open(QIODevice::ReadWrite));
+
+    JSONStore s = makeStore();
+    EXPECT_EQ(s.removeStaleTemporaries(names), 3);
+    for (const auto &f : files)
+        EXPECT_EQ(QFile::exists(dir() + "/" + f.name), !f.removed) << f.name;
+    EXPECT_TRUE(QFileInfo(dir() + "/thoughts.json.FOLDER").isDir());
+    EXPECT_TRUE(QFileInfo(dir() + "/events.log.LINKED").isSymLink());
+    EXPECT_EQ(read("history.json"), QByteArray("[]"));
+    EXPECT_EQ(logged, QStringList{"removed 3 temporary files left by an earlier stop"});
+
+    // Once its writer is done with it, it goes too.
+    held.close();
+    EXPECT_EQ(s.removeStaleTemporaries(names), 1);
+    EXPECT_FALSE(QFile::exists(dir() + "/thoughts.json.OPENED"));
+}
