@@ -21,7 +21,7 @@ constexpr QStringView urgeTexts[] = {
     u"Your break will come; this can wait until then.",
     u"Stay with the feeling for a moment; it changes on its own.",
     u"Just one more line, one more sentence, one more step.",
-    u"The pull is loud, but it passes quickly.",
+    u"The pull is strong, but it passes quickly.",
     u"Nothing is lost if you look at it later.",
     u"Let your shoulders drop, unclench your jaw, and come back.",
     u"You don't have to fight the urge; just don't feed it.",

@@ -75,7 +75,7 @@ AppStrings makePersian()
         .newThoughtPlaceholder = u"فکر تازه\u200cای داری؟"_s,
         .save = u"ذخیره"_s,
         .thoughtsHint = u"در جلسه از دکمه\u200cی «نوشتن فکر» روی پنل کوچک، یا از هر جای کامپیوتر با کلیدهای Ctrl+Alt+T."_s,
-        .thoughtsHintKeyTaken = u"در جلسه از دکمه\u200cی «نوشتن فکر» روی پنل کوچک. کلیدهای Ctrl+Alt+T را اینجا خود دسکتاپ به کار می\u200cبرد."_s,
+        .thoughtsHintKeyTaken = u"در جلسه از دکمه\u200cی «نوشتن فکر» روی پنل کوچک. کلیدهای Ctrl+Alt+T را خود دسکتاپ به کار می\u200cبرد."_s,
         .thoughtsEmpty = u"هنوز چیزی اینجا نیست. فکرهایی که وسط کار می\u200cآیند، اینجا جمع می\u200cشوند."_s,
         .delete_ = u"حذف"_s,
         .appearanceHeading = u"زبان و رنگ"_s,
@@ -91,7 +91,7 @@ AppStrings makePersian()
         .runShortcuts = u"در شروع و پایان جلسه، یک فرمان اجرا کن"_s,
         .shortcutStart = u"فرمان شروع"_s,
         .shortcutEnd = u"فرمان پایان"_s,
-        .shortcutHelp = u"هر فرمان بدون پوسته اجرا می\u200cشود. در گنوم، gsettings set org.gnome.desktop.notifications show-banners false حالت مزاحم نشوید را روشن می\u200cکند و همین فرمان با true خاموشش؛ دسکتاپ\u200cهای دیگر فرمان خودشان را دارند."_s,
+        .shortcutHelp = u"هر فرمان مستقیم و بدون پوسته اجرا می\u200cشود. در گنوم، این فرمان حالت «مزاحم نشوید» را روشن می\u200cکند:\ngsettings set org.gnome.desktop.notifications show-banners false\nو همین فرمان با true آن را خاموش می\u200cکند:\ngsettings set org.gnome.desktop.notifications show-banners true\nدسکتاپ\u200cهای دیگر فرمان\u200cهای خودشان را دارند."_s,
         .phoneHeading = u"گوشی"_s,
         .phoneConnect = u"وصل کردن گوشی"_s,
         .phoneScanHint = u"در اپ Quenlow روی گوشی، از تنظیمات «وصل شدن به کامپیوتر» را بزن و این کد را اسکن کن."_s,
@@ -214,8 +214,8 @@ AppStrings makePersian()
         .menuQuit = u"خروج"_s,
         .menuQuitApp = u"خروج از Quenlow"_s,
         .menuEdit = u"ویرایش"_s,
-        .menuUndo = u"واگرد"_s,
-        .menuCut = u"بریدن"_s,
+        .menuUndo = u"بازگردانی"_s,
+        .menuCut = u"برش"_s,
         .menuCopy = u"کپی"_s,
         .menuPaste = u"چسباندن"_s,
         .menuSelectAll = u"انتخاب همه"_s,
@@ -231,7 +231,7 @@ AppStrings makePersian()
             },
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
-                return u"«"_s + file + u"» در پوشه\u200cی داده\u200cها «"_s + folder
+                return u"پرونده\u200cی «"_s + file + u"» در پوشه\u200cی داده\u200cها «"_s + folder
                     + u"» ذخیره نشد؛ شاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. آنچه انجام داده\u200cای تا وقتی Quenlow باز است نگه داشته می\u200cشود و به محض امکان ذخیره می\u200cشود."_s;
             },
         .recordsUnreadable =
@@ -310,7 +310,7 @@ AppStrings makeEnglish()
         .newThoughtPlaceholder = u"Got a new thought?"_s,
         .save = u"Save"_s,
         .thoughtsHint = u"During a session, use “Write a thought” on the small panel, or press Ctrl+Alt+T anywhere on your computer."_s,
-        .thoughtsHintKeyTaken = u"During a session, use “Write a thought” on the small panel. Here your desktop uses Ctrl+Alt+T itself."_s,
+        .thoughtsHintKeyTaken = u"During a session, use “Write a thought” on the small panel. Your desktop already uses Ctrl+Alt+T."_s,
         .thoughtsEmpty = u"Nothing here yet. Thoughts from the middle of your work collect here."_s,
         .delete_ = u"Delete"_s,
         .appearanceHeading = u"Language and color"_s,
@@ -326,7 +326,7 @@ AppStrings makeEnglish()
         .runShortcuts = u"Run a command when a session starts and ends"_s,
         .shortcutStart = u"Start command"_s,
         .shortcutEnd = u"End command"_s,
-        .shortcutHelp = u"Each command runs on its own, without a shell. On GNOME, gsettings set org.gnome.desktop.notifications show-banners false turns Do Not Disturb on, and the same with true turns it off; other desktops have their own."_s,
+        .shortcutHelp = u"Each command runs directly, without a shell. On GNOME, this command turns Do Not Disturb on:\ngsettings set org.gnome.desktop.notifications show-banners false\nand the same command with true turns it off:\ngsettings set org.gnome.desktop.notifications show-banners true\nOther desktops have their own commands."_s,
         .phoneHeading = u"Phone"_s,
         .phoneConnect = u"Connect a phone"_s,
         .phoneScanHint = u"In the Quenlow app on your phone, open Settings, tap “Connect to computer”, and scan this code."_s,
@@ -411,7 +411,7 @@ AppStrings makeEnglish()
         .noAppsFound = u"No apps found."_s,
         .thoughtBoxPrompt = u"Got a thought? Write it here"_s,
         .thoughtKeyHint = u"Ctrl+Alt+T"_s,
-        .keyTakenByDesktop = u"Desktop uses Ctrl+Alt+T"_s,
+        .keyTakenByDesktop = u"Your desktop uses Ctrl+Alt+T"_s,
         .clockLabel = u"Time"_s,
         .remainingInSession = u"Left in session"_s,
         .writeThought = u"Write a thought"_s,
@@ -455,7 +455,7 @@ AppStrings makeEnglish()
         .menuCut = u"Cut"_s,
         .menuCopy = u"Copy"_s,
         .menuPaste = u"Paste"_s,
-        .menuSelectAll = u"Select all"_s,
+        .menuSelectAll = u"Select All"_s,
         .menuWindow = u"Window"_s,
         .menuClose = u"Close"_s,
         .thisApp = u"This app"_s,
@@ -469,11 +469,11 @@ AppStrings makeEnglish()
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
                 return u"“"_s + file + u"” could not be saved in the data folder “"_s + folder
-                    + u"”: the disk may be full or the folder not writable. What you did is kept while Quenlow runs and saved as soon as it can be."_s;
+                    + u"”: the disk may be full or the folder not writable. Your changes are kept while Quenlow is running and saved as soon as possible."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"Some records in “"_s + file + u"” could not be read and are left out. The whole file was kept as “"_s + copy
+                return u"Some records in “"_s + file + u"” could not be read and were left out. The whole file was kept as “"_s + copy
                     + u"”."_s;
             },
         .thoughtStaysHere = u"This thought is too long for the phone, so it stays on this computer only."_s,
@@ -492,8 +492,9 @@ AppStrings makeEnglish()
     };
 }
 
-// German: informal "du", „ “ around quoted names; singular only for exactly 1, and "-mal"
-// has one form for every count.
+// German: informal "du", „ “ around quoted names; singular only for exactly 1, and times
+// counted as "keinmal", "einmal", "3-mal" (timesDe). The imperative is the short one
+// ("Notier", "drück") wherever the stem allows it ("Öffne" and "starte" keep their e).
 AppStrings makeGerman()
 {
     return AppStrings{
@@ -545,8 +546,8 @@ AppStrings makeGerman()
         .endSession = u"Sitzung beenden"_s,
         .newThoughtPlaceholder = u"Hast du einen neuen Gedanken?"_s,
         .save = u"Speichern"_s,
-        .thoughtsHint = u"Notiere Gedanken während einer Sitzung über „Gedanke“ im schwebenden Timer oder mit Strg+Alt+T."_s,
-        .thoughtsHintKeyTaken = u"Notiere Gedanken während einer Sitzung über „Gedanke“ im schwebenden Timer. Strg+Alt+T belegt hier der Desktop."_s,
+        .thoughtsHint = u"Notier Gedanken während einer Sitzung über „Gedanke“ im schwebenden Timer oder mit Strg+Alt+T."_s,
+        .thoughtsHintKeyTaken = u"Notier Gedanken während einer Sitzung über „Gedanke“ im schwebenden Timer. Strg+Alt+T ist bereits vom Desktop belegt."_s,
         .thoughtsEmpty = u"Noch ist nichts da. Gedanken mitten aus der Arbeit sammeln sich hier."_s,
         .delete_ = u"Löschen"_s,
         .appearanceHeading = u"Sprache und Farbe"_s,
@@ -556,16 +557,16 @@ AppStrings makeGerman()
         .themeDawn = u"Morgenrot"_s,
         .themeAurora = u"Polarlicht"_s,
         .displayHeading = u"Anzeige"_s,
-        .showBackdrop = u"Beim Arbeiten Sätze statt des Schreibtischs zeigen"_s,
+        .showBackdrop = u"Beim Arbeiten Sätze statt des Desktops zeigen"_s,
         .showFloatingTimer = u"Schwebenden Timer während der Sitzung zeigen"_s,
         .doNotDisturbHeading = u"Nicht stören"_s,
         .runShortcuts = u"Beim Start und Ende einer Sitzung einen Befehl ausführen"_s,
         .shortcutStart = u"Befehl beim Start"_s,
         .shortcutEnd = u"Befehl am Ende"_s,
-        .shortcutHelp = u"Jeder Befehl läuft für sich, ohne Shell. Unter GNOME schaltet gsettings set org.gnome.desktop.notifications show-banners false „Nicht stören“ ein, derselbe Befehl mit true wieder aus; andere Desktops haben eigene."_s,
+        .shortcutHelp = u"Jeder Befehl läuft direkt, ohne Shell. Unter GNOME schaltet dieser Befehl „Nicht stören“ ein:\ngsettings set org.gnome.desktop.notifications show-banners false\nDerselbe Befehl mit true schaltet es wieder aus:\ngsettings set org.gnome.desktop.notifications show-banners true\nAndere Desktops haben eigene Befehle."_s,
         .phoneHeading = u"Handy"_s,
         .phoneConnect = u"Handy verbinden"_s,
-        .phoneScanHint = u"Öffne in der Quenlow-App auf dem Handy die Einstellungen, tippe auf „Mit Computer verbinden“ und scanne diesen Code."_s,
+        .phoneScanHint = u"Öffne in der Quenlow-App auf dem Handy die Einstellungen, tipp auf „Mit Computer verbinden“ und scann diesen Code."_s,
         .phoneWaiting = u"Warte auf das Handy…"_s,
         .phoneCancelPairing = u"Abbrechen"_s,
         .phoneConnected = u"Handy verbunden ✓"_s,
@@ -577,7 +578,7 @@ AppStrings makeGerman()
         .phoneLockedNow = u"Handy: gesperrt ✓"_s,
         .phoneNoAnswer = u"Handy: keine Antwort"_s,
         .phoneReleased = u"Handy: vorzeitig freigegeben"_s,
-        .phoneNeedsSetup = u"Das Handy wurde nicht gesperrt: Aktiviere in seiner Quenlow-App unter „Mehr“ die Bedienungshilfen."_s,
+        .phoneNeedsSetup = u"Das Handy wurde nicht gesperrt: Aktivier in seiner Quenlow-App unter „Einstellungen“ die Bedienungshilfen."_s,
         .phoneNoAnswerDetail = u"Das Handy hat nicht geantwortet und ist vielleicht nicht gesperrt. Prüf seine Internetverbindung."_s,
         .phoneNoRelay = u"Es ist kein nutzbares Relay eingestellt, daher kann sich kein Handy verbinden. Setz SORVANEL_RELAY_URL auf die https-Adresse deines Relays und starte Quenlow neu."_s,
         .periodToday = u"Heute"_s,
@@ -647,18 +648,18 @@ AppStrings makeGerman()
         .noAppsFound = u"Keine Apps gefunden."_s,
         .thoughtBoxPrompt = u"Ein Gedanke? Schreib ihn hier auf"_s,
         .thoughtKeyHint = u"Strg+Alt+T"_s,
-        .keyTakenByDesktop = u"Desktop nutzt Strg+Alt+T"_s,
+        .keyTakenByDesktop = u"Der Desktop nutzt Strg+Alt+T"_s,
         .clockLabel = u"Uhrzeit"_s,
         .remainingInSession = u"Restzeit der Sitzung"_s,
         .writeThought = u"Gedanke"_s,
-        .writeThoughtHelp = u"Notiere jeden Gedanken, der kommt. Strg+Alt+T öffnet das auch überall am Computer."_s,
-        .writeThoughtHelpNoKey = u"Notiere jeden Gedanken, der kommt."_s,
+        .writeThoughtHelp = u"Schreib jeden Gedanken auf, der kommt. Strg+Alt+T öffnet das auch überall am Computer."_s,
+        .writeThoughtHelpNoKey = u"Schreib jeden Gedanken auf, der kommt."_s,
         .floatingEndSession = u"Sitzung beenden"_s,
         .clockAt = [](const QString &a) { return a + u" Uhr"_s; },
         .timeLeft = [](const QString &a) { return u"noch "_s + a; },
         .breakLeft = [](const QString &a) { return u"Pause: "_s + a; },
         .quickThoughtPlaceholder = u"Welcher Gedanke? Schreib ihn auf und drück Enter"_s,
-        .thoughtFieldPrompt = u"Ein Gedanke? Lass ihn hier und kümmere dich in der Pause darum."_s,
+        .thoughtFieldPrompt = u"Ein Gedanke? Lass ihn hier und kümmer dich in der Pause darum."_s,
         .thoughtFieldExample = u"Zum Beispiel: einem Freund schreiben"_s,
         .saved = u"Gespeichert"_s,
         .breathing = u"Ein ruhiger Atemzug…"_s,

@@ -1,5 +1,6 @@
 #include "platform/linux/status_item.h"
 
+#include "core/bidi_text.h"
 #include "platform/x11/x11_band.h"
 
 #include <QGuiApplication>
@@ -121,13 +122,24 @@ void StatusItem::setAccessibleName(const QString &name)
 void StatusItem::setTitle(const QString &title)
 {
     title_ = title;
+    toolTip_ = toolTipFor(accessibleName_, title);
     if (tray_)
-        tray_->setToolTip(title.trimmed().isEmpty() ? accessibleName_ : accessibleName_ + QLatin1Char(' ') + title.trimmed());
+        tray_->setToolTip(toolTip_);
     if (stripTitle_) {
         stripTitle_->setText(title);
         stripTitle_->setVisible(!title.isEmpty());
         placeStrip();
     }
+}
+
+QString StatusItem::toolTipFor(const QString &name, const QString &title)
+{
+    const QString words = title.trimmed();
+    if (words.isEmpty())
+        return name;
+    if (!bidi::hasRightToLeftScript(words))
+        return name + QLatin1Char(' ') + words;
+    return QChar(0x200F) + bidi::isolated(name) + QLatin1Char(' ') + words;
 }
 
 void StatusItem::placeStrip()

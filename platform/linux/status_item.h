@@ -35,6 +35,11 @@ public:
     void setAccessibleName(const QString &name);
     void setTitle(const QString &title);
     QString title() const { return title_; }
+    // The tray's tool tip: the name, then the title. A right-to-left title puts the line in
+    // that direction with the name isolated, so "Quenlow" stands first at the right and the
+    // Persian words and digits follow it in their order.
+    QString toolTip() const { return toolTip_; }
+    static QString toolTipFor(const QString &name, const QString &title);
 
     // Opens the menu at the item (as a click would). While the keyboard's focus is still
     // leaving a window of ours that has just been hidden, the menu opens once it has left.
@@ -54,6 +59,7 @@ private:
     QLabel *stripIcon_ = nullptr;
     QLabel *stripTitle_ = nullptr;
     QString title_;
+    QString toolTip_;
     QString accessibleName_;
     // Where the band the strip keeps begins, while the strip shows.
     std::optional<int> bandTop_;

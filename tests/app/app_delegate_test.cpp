@@ -1192,6 +1192,25 @@ TEST_F(AppDelegateTest, HotKeyWithNoSessionOpensThePanel)
 
 // ---------------------------------------------------------------- language refresh
 
+// The tray's tool tip reads in the language's direction: in Persian it starts with the
+// right-to-left mark and isolates the name, so «۲۵ دقیقه» is not laid out left to right
+// behind a Latin first letter.
+TEST_F(AppDelegateTest, TheStatusToolTipRunsInTheLanguagesDirection)
+{
+    ASSERT_TRUE(launch());
+    engine().begin(makeSession({Segment{SegmentKind::work, 1500}}));
+    const QString persianWords = appLanguage::compactRemaining(AppLanguage::persian, 1500);
+    ASSERT_EQ(statusTitle(), QStringLiteral(" ") + persianWords);
+    EXPECT_EQ(delegate->statusItem()->toolTip(),
+              QString(QChar(0x200F)) + QChar(0x2068) + QStringLiteral("Quenlow") + QChar(0x2069) + QLatin1Char(' ') + persianWords);
+
+    setLanguage(AppLanguage::english);
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Quenlow 25 min"));
+    tickAt(1501);
+    ASSERT_FALSE(engine().isActive());
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Quenlow"));
+}
+
 TEST_F(AppDelegateTest, LanguageChangeRenamesTheMenuAndReformatsTheStatusTitle)
 {
     ASSERT_TRUE(launch());
@@ -1211,7 +1230,7 @@ TEST_F(AppDelegateTest, LanguageChangeRenamesTheMenuAndReformatsTheStatusTitle)
     EXPECT_EQ(texts(top[0]->menu()->actions()), QStringList{QStringLiteral("Quit Quenlow")});
     EXPECT_EQ(texts(top[1]->menu()->actions()),
               (QStringList{QStringLiteral("Undo"), QStringLiteral("Cut"), QStringLiteral("Copy"),
-                           QStringLiteral("Paste"), QStringLiteral("Select all")}));
+                           QStringLiteral("Paste"), QStringLiteral("Select All")}));
     EXPECT_EQ(texts(top[2]->menu()->actions()), QStringList{QStringLiteral("Close")});
     EXPECT_EQ(delegate->mainWindow()->windowTitle(), QStringLiteral("Quenlow"));
 

@@ -485,7 +485,7 @@ TEST(AppStrings, OneWordForEachThingAndNoStrayWords)
         {de, u"(^|\\D)[01]-mal", "„keinmal“, „einmal“"},
         {de, u"kann jetzt warten", "„kann erst mal warten“"},
         {de, u"Kurzbefehl", "the fields hold commands"},
-        {de, u"\\b(Lege|Prüfe|Schreibe|Drücke)\\b", "one imperative style"},
+        {de, u"(?i)\\b(Lege|Prüfe|Schreibe|Drücke|Notiere|Tippe|Scanne|Aktiviere|Kümmere|Setze)\\b", "one imperative style"},
         {en, u"\\b(colour|practis|favour|realis|centre|behaviour)", "American spelling"},
         {en, u"Shortcut", "the fields hold commands"},
     };
@@ -504,8 +504,10 @@ TEST(AppStrings, OneWordForEachThingAndNoStrayWords)
     EXPECT_TRUE(AppStrings::persian().waylandNotice.contains(u"جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند"_s));
     EXPECT_EQ(AppStrings::german().noApps, u"keine Apps"_s); // it follows a colon
     EXPECT_EQ(AppStrings::persian().doNotDisturbHeading, u"مزاحم نشوید"_s);
-    // The menus write one capitalisation: the first word only.
-    for (const QString &menu : {AppStrings::english().menuSelectAll, AppStrings::english().menuHideTimer})
+    // The program's own menus write one capitalisation: the first word only. The Edit
+    // menu's items are named as the text fields' own context menu names them.
+    EXPECT_EQ(AppStrings::english().menuSelectAll, u"Select All"_s);
+    for (const QString &menu : {AppStrings::english().menuHideTimer, AppStrings::english().menuEndSession})
         EXPECT_TRUE(menu.mid(1) == menu.mid(1).toLower() || menu.contains(u"Quenlow"_s)) << menu.toStdString();
     for (AppLanguage language : appLanguage::allCases()) {
         SCOPED_TRACE(languageName(language));
@@ -517,8 +519,26 @@ TEST(AppStrings, OneWordForEachThingAndNoStrayWords)
         // Where the desktop holds the key, the hints still name it and say who has it.
         EXPECT_TRUE(s.thoughtsHintKeyTaken.contains(key));
         EXPECT_TRUE(s.keyTakenByDesktop.contains(key));
-        // The help line gives the one command that works on GNOME, as it is typed.
-        EXPECT_TRUE(s.shortcutHelp.contains(AppSettings().focusOnShortcut));
+        // The help gives the two commands that work on GNOME as they are typed, each on a
+        // line of its own, so neither is broken into a sentence of the other direction.
+        const QStringList helpLines = s.shortcutHelp.split(u'\n');
+        EXPECT_TRUE(helpLines.contains(AppSettings().focusOnShortcut)) << s.shortcutHelp.toStdString();
+        EXPECT_TRUE(helpLines.contains(AppSettings().focusOffShortcut)) << s.shortcutHelp.toStdString();
+    }
+}
+
+// A notice about a file starts with a word of its language, not with the file's name: a
+// Persian notice that began with «history.json» would be laid out left to right.
+TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
+{
+    const AppStrings &s = AppStrings::persian();
+    const QString file = u"history.json"_s;
+    const QString folder = u"\u2068/home/u/.local/share/Sorvanel\u2069"_s;
+    for (const QString &notice : {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.dataFolderUnusable(folder)}) {
+        SCOPED_TRACE(notice.toStdString());
+        ASSERT_FALSE(notice.isEmpty());
+        const QChar::Direction first = notice.front().direction();
+        EXPECT_TRUE(first == QChar::DirAL || first == QChar::DirR);
     }
 }
 
