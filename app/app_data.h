@@ -88,6 +88,8 @@ public:
     // way to the screen, so the save waits `kDeckSaveDelayMs` (draws meanwhile share it) and
     // no disk wait stands before the shield; it is written at once when this store goes.
     QString nextQuote(QuoteCategory category);
+    // `nextQuote` for a view that shows quotes; it must not outlive this store.
+    QuoteSource quoteSource() { return [this](QuoteCategory category) { return nextQuote(category); }; }
     static constexpr int kDeckSaveDelayMs = 250;
     // Writes a drawn deck that is still waiting for its save now.
     void saveQuoteDeck();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -13,6 +14,9 @@ enum class QuoteCategory { urge, returning, rest, exit, finish };
 
 // A set's texts in one language: constant data built into the program.
 using QuoteTexts = std::span<const QStringView>;
+
+// Hands out the next text of a set to be shown, in the language now shown.
+using QuoteSource = std::function<QString(QuoteCategory)>;
 
 namespace quoteCategory {
 

@@ -132,7 +132,7 @@ WarningScreen::WarningScreen(SessionController &controller, AppData &data, QWidg
 {
     circle_ = new BreathingCircle(this);
     column_->addWidget(circle_, 0, Qt::AlignHCenter);
-    quote_ = new RotatingQuote(data_, QuoteCategory::urge, std::nullopt, 25, 38, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::urge, std::nullopt, 25, 38, this);
     column_->addWidget(quote_);
     sentence_ = new OverlayLabel(AppFontFace::regular, 18, &ThemeColors::muted, this);
     sentence_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -204,7 +204,7 @@ EmergencyExitScreen::EmergencyExitScreen(SessionController &controller, AppData 
     title_ = new OverlayLabel(AppFontFace::regular, 21, &ThemeColors::muted, this);
     title_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column_->addWidget(title_);
-    quote_ = new RotatingQuote(data_, QuoteCategory::exit, std::nullopt, 30, 34, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::exit, std::nullopt, 30, 34, this);
     column_->addWidget(quote_);
 
     reasonBlock_ = new QVBoxLayout;
@@ -331,7 +331,7 @@ LockedBreakScreen::LockedBreakScreen(SessionController &controller, AppData &dat
     title_ = new OverlayLabel(AppFontFace::regular, 21, &ThemeColors::muted, this);
     title_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column_->addWidget(title_);
-    quote_ = new RotatingQuote(data_, QuoteCategory::rest, std::nullopt, 30, 42, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::rest, std::nullopt, 30, 42, this);
     column_->addWidget(quote_);
     restLeft_ = new OverlayLabel(AppFontFace::regular, 19, &ThemeColors::muted, this);
     restLeft_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -381,7 +381,7 @@ QWidget *LockedBreakScreen::mainAction() const { return link_; }
 BackToWorkScreen::BackToWorkScreen(SessionController &controller, AppData &data, QWidget *parent)
     : OverlayScreen(controller, data, 30, parent)
 {
-    quote_ = new RotatingQuote(data_, QuoteCategory::returning, std::nullopt, std::nullopt, 38, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::returning, std::nullopt, std::nullopt, 38, this);
     column_->addWidget(quote_);
     card_ = new IntentCard(this);
     column_->addWidget(card_);
@@ -461,7 +461,7 @@ FinishedScreen::FinishedScreen(SessionController &controller, AppData &data, QWi
 {
     leaf_ = new LeafMark(this);
     column_->addWidget(leaf_, 0, Qt::AlignHCenter);
-    quote_ = new RotatingQuote(data_, QuoteCategory::finish, std::nullopt, std::nullopt, 38, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::finish, std::nullopt, std::nullopt, 38, this);
     column_->addWidget(quote_);
     tileRow_ = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
@@ -521,7 +521,7 @@ void FinishedScreen::applyScale()
 SecondaryScreen::SecondaryScreen(SessionController &controller, AppData &data, QWidget *parent)
     : OverlayScreen(controller, data, 28, parent)
 {
-    quote_ = new RotatingQuote(data_, QuoteCategory::urge, std::nullopt, 40, 42, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::urge, std::nullopt, 40, 42, this);
     column_->addWidget(quote_);
     goal_ = new OverlayLabel(AppFontFace::regular, 21, &ThemeColors::muted, this);
     goal_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -149,7 +149,7 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
 
     // Every minute a new quote: of the urge and the returning set in turn, or of the rest
     // set during a locked break.
-    quote_ = new RotatingQuote(data_, QuoteCategory::urge, QuoteCategory::returning, 60, 38, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::urge, QuoteCategory::returning, 60, 38, this);
     column->addWidget(quote_);
     goal_ = new ThemedLabel(QString(), AppFontFace::medium, 21 * s, &ThemeColors::muted, this);
     goal_->setWordWrap(true);

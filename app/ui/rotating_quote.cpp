@@ -1,6 +1,5 @@
 #include "app/ui/rotating_quote.h"
 
-#include "app/app_data.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
@@ -86,9 +85,9 @@ double textHeight(const QString &text, const QFont &font, Qt::LayoutDirection di
 
 } // namespace
 
-RotatingQuote::RotatingQuote(AppData &data, QuoteCategory category, std::optional<QuoteCategory> alternate,
+RotatingQuote::RotatingQuote(QuoteSource source, QuoteCategory category, std::optional<QuoteCategory> alternate,
                              std::optional<double> rotateEvery, double size, QWidget *parent)
-    : QWidget(parent), data_(data), category_(category), alternate_(alternate), size_(size), nextSet_(category),
+    : QWidget(parent), source_(std::move(source)), category_(category), alternate_(alternate), size_(size), nextSet_(category),
       rotation_(new QTimer(this)), crossFade_(new QVariantAnimation(this))
 {
     if (rotateEvery && std::isfinite(*rotateEvery) && *rotateEvery > 0)
@@ -141,7 +140,7 @@ double RotatingQuote::fontSize() const { return size_ * OverlayScale::of(this); 
 void RotatingQuote::restart()
 {
     rotation_->stop();
-    setShownText(data_.nextQuote(category_), false);
+    setShownText(source_(category_), false);
     nextSet_ = alternate_.value_or(category_);
     if (rotateEveryMs_ > 0)
         rotation_->start();
@@ -151,7 +150,7 @@ void RotatingQuote::rotate()
 {
     const QuoteCategory drawn = nextSet_;
     // With less motion asked for, the new text simply replaces the old one.
-    setShownText(data_.nextQuote(drawn), !motion::reduced());
+    setShownText(source_(drawn), !motion::reduced());
     nextSet_ = (drawn == category_) ? alternate_.value_or(category_) : category_;
 }
 

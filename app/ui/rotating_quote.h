@@ -6,10 +6,9 @@
 #include <QWidget>
 #include <optional>
 
-class AppData;
 class QVariantAnimation;
 
-// One built-in quote, large and centred, drawn from the shared no-repeat deck when the view
+// One built-in quote, large and centred, drawn from `source` (the shared no-repeat deck) when the view
 // comes on screen and replaced every `rotateEvery` seconds with a slow cross-fade, taking
 // the later texts in turn from `alternate` and `category` when an alternate set is given.
 // A change of set or language starts over at once with a fresh text of `category`.
@@ -20,7 +19,7 @@ class RotatingQuote : public QWidget {
     Q_OBJECT
 public:
     // An interval that is absent, zero, negative or not finite means the first text stays.
-    RotatingQuote(AppData &data, QuoteCategory category, std::optional<QuoteCategory> alternate,
+    RotatingQuote(QuoteSource source, QuoteCategory category, std::optional<QuoteCategory> alternate,
                   std::optional<double> rotateEvery, double size, QWidget *parent);
 
     QString text() const { return text_; }
@@ -73,7 +72,7 @@ private:
     // The height of the tallest text of the sets at a width, in the current language.
     int tallestHeightForWidth(int width) const;
 
-    AppData &data_;
+    QuoteSource source_;
     QuoteCategory category_;
     std::optional<QuoteCategory> alternate_;
     int rotateEveryMs_ = 0;

@@ -33,7 +33,7 @@ TEST_F(RotatingQuoteTest, IntervalsThatAreNoIntervalKeepTheFirstText)
     const std::optional<double> none[] = {std::nullopt, 0.0, -5.0, std::numeric_limits<double>::quiet_NaN(),
                                           std::numeric_limits<double>::infinity()};
     for (const auto &every : none) {
-        RotatingQuote quote(*data, QuoteCategory::finish, std::nullopt, every, 38, nullptr);
+        RotatingQuote quote(data->quoteSource(), QuoteCategory::finish, std::nullopt, every, 38, nullptr);
         EXPECT_TRUE(quote.text().isEmpty());
         quote.show();
         drainPosted();
@@ -47,7 +47,7 @@ TEST_F(RotatingQuoteTest, IntervalsThatAreNoIntervalKeepTheFirstText)
 
 TEST_F(RotatingQuoteTest, DrawsOnShowAndTakesTurnsWithTheAlternateSet)
 {
-    RotatingQuote quote(*data, QuoteCategory::urge, QuoteCategory::returning, 60, 38, nullptr);
+    RotatingQuote quote(data->quoteSource(), QuoteCategory::urge, QuoteCategory::returning, 60, 38, nullptr);
     EXPECT_FALSE(deckSaved()); // nothing is drawn before it shows
     quote.show();
     drainPosted();
@@ -73,9 +73,30 @@ TEST_F(RotatingQuoteTest, DrawsOnShowAndTakesTurnsWithTheAlternateSet)
     EXPECT_EQ(categoryOf(quote.text()), QuoteCategory::returning);
 }
 
+// The quote knows only the source it is handed: it asks it for each text, naming the set,
+// and shows what it gets.
+TEST_F(RotatingQuoteTest, ShowsWhatItsSourceHandsOut)
+{
+    QList<QuoteCategory> asked;
+    const QuoteSource source = [&asked](QuoteCategory category) {
+        asked.append(category);
+        return quoteCategory::rawValue(category) + QString::number(asked.size());
+    };
+    RotatingQuote quote(source, QuoteCategory::urge, QuoteCategory::returning, 60, 38, nullptr);
+    EXPECT_TRUE(asked.isEmpty());
+    quote.show();
+    drainPosted();
+    EXPECT_EQ(quote.text(), QStringLiteral("urge1"));
+    fire(quote.rotationTimer());
+    EXPECT_EQ(quote.text(), QStringLiteral("returning2"));
+    quote.setCategory(QuoteCategory::rest);
+    EXPECT_EQ(quote.text(), QStringLiteral("rest3"));
+    EXPECT_EQ(asked, (QList<QuoteCategory>{QuoteCategory::urge, QuoteCategory::returning, QuoteCategory::rest}));
+}
+
 TEST_F(RotatingQuoteTest, AViewGoneAgainAtOnceStillMakesItsFirstDraw)
 {
-    RotatingQuote quote(*data, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
+    RotatingQuote quote(data->quoteSource(), QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
     quote.show();
     quote.hide();
     drainPosted();
@@ -86,7 +107,7 @@ TEST_F(RotatingQuoteTest, AViewGoneAgainAtOnceStillMakesItsFirstDraw)
 
 TEST_F(RotatingQuoteTest, ALanguageOrSetChangeStartsOverAtOnce)
 {
-    RotatingQuote quote(*data, QuoteCategory::rest, std::nullopt, 30, 42, nullptr);
+    RotatingQuote quote(data->quoteSource(), QuoteCategory::rest, std::nullopt, 30, 42, nullptr);
     quote.show();
     drainPosted();
     fire(quote.rotationTimer());
@@ -111,8 +132,8 @@ TEST_F(RotatingQuoteTest, ALanguageOrSetChangeStartsOverAtOnce)
 
 TEST_F(RotatingQuoteTest, EveryDrawAdvancesTheOneDeckAcrossViews)
 {
-    RotatingQuote a(*data, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
-    RotatingQuote b(*data, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
+    RotatingQuote a(data->quoteSource(), QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
+    RotatingQuote b(data->quoteSource(), QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
     QStringList seen;
     a.show();
     drainPosted();
@@ -130,7 +151,7 @@ TEST_F(RotatingQuoteTest, EveryDrawAdvancesTheOneDeckAcrossViews)
 
 TEST_F(RotatingQuoteTest, TheOldTextFadesOutBeforeTheNewOneComesIn)
 {
-    RotatingQuote quote(*data, QuoteCategory::urge, std::nullopt, 25, 38, nullptr);
+    RotatingQuote quote(data->quoteSource(), QuoteCategory::urge, std::nullopt, 25, 38, nullptr);
     quote.show();
     drainPosted();
     fire(quote.rotationTimer());
@@ -152,7 +173,7 @@ TEST_F(RotatingQuoteTest, TheOldTextFadesOutBeforeTheNewOneComesIn)
 TEST_F(RotatingQuoteTest, LessMotionReplacesTheTextAndStillsTheCircle)
 {
     testsupport::setReducedMotion(true);
-    RotatingQuote quote(*data, QuoteCategory::urge, std::nullopt, 25, 38, nullptr);
+    RotatingQuote quote(data->quoteSource(), QuoteCategory::urge, std::nullopt, 25, 38, nullptr);
     quote.show();
     drainPosted();
     const QString first = quote.text();
@@ -177,7 +198,7 @@ TEST_F(RotatingQuoteTest, SizesFollowTheOverlayScale)
 {
     QWidget root;
     OverlayScale::set(&root, 1.5);
-    RotatingQuote quote(*data, QuoteCategory::rest, std::nullopt, 40, 42, &root);
+    RotatingQuote quote(data->quoteSource(), QuoteCategory::rest, std::nullopt, 40, 42, &root);
     EXPECT_DOUBLE_EQ(quote.fontSize(), 63);
     EXPECT_NEAR(quote.lineSpacing(), 17.64, 1e-9);
 
@@ -207,7 +228,7 @@ TEST_F(RotatingQuoteTest, LatinLinesSitCloseAndAWrappedQuoteDoesNotEndOnALoneWor
         {"en", QStringLiteral("Take a slow breath before the next step."), QStringLiteral("Take a slow breath before the next"), true},
         {"fa", QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار خودت."), QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار"), false},
     };
-    RotatingQuote quote(*data, QuoteCategory::rest, std::nullopt, std::nullopt, 42, nullptr);
+    RotatingQuote quote(data->quoteSource(), QuoteCategory::rest, std::nullopt, std::nullopt, 42, nullptr);
     const QFont font = AppFonts::font(AppFontFace::medium, quote.fontSize());
     const QFontMetricsF metrics(font);
     for (const Case &c : cases) {
