@@ -10,7 +10,6 @@
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -118,18 +117,18 @@ QWidget *DoNotDisturbRows::nameRow(ThemedLabel *&label, AppTextField *&field, co
                                    QString AppSettings::*setting)
 {
     auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
+    auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
     label = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::ink, row);
     label->setWordWrap(true);
-    layout->addWidget(label, 1);
-    // A command is the same in every language, so it is typed and shown left to right.
+    layout->addWidget(label);
+    // A command is the same in every language, so it is typed and shown left to right, on
+    // one line the card's width: a longer one scrolls sideways.
     field = new AppTextField(placeholder, 16);
     field->setLeftToRight(true);
     field->setSingleLine(true);
-    auto *box = FieldBox::around(field, row);
-    box->setFixedWidth(kFieldWidth);
-    layout->addWidget(box, 0, Qt::AlignVCenter);
+    layout->addWidget(FieldBox::around(field, row));
     AppTextField *edited = field;
     connect(field, &QPlainTextEdit::textChanged, this, [this, edited, setting] {
         if (showing_)
@@ -147,11 +146,15 @@ void DoNotDisturbRows::refreshTexts()
     toggle_->setLabel(s.runShortcuts);
     startLabel_->setText(s.shortcutStart);
     endLabel_->setText(s.shortcutEnd);
-    // The command inside the sentence keeps its left-to-right order in a right-to-left line.
-    QString help = s.shortcutHelp;
-    const QString command = AppSettings().focusOnShortcut;
-    help.replace(command, QChar(0x2066) + command + QChar(0x2069));
-    help_->setText(help);
+    // Each command stands on a line of its own and keeps its left-to-right order there, also
+    // inside a right-to-left sentence.
+    QStringList lines = s.shortcutHelp.split(QLatin1Char('\n'));
+    const AppSettings defaults;
+    for (QString &line : lines) {
+        if (line == defaults.focusOnShortcut || line == defaults.focusOffShortcut)
+            line = QChar(0x2066) + line + QChar(0x2069);
+    }
+    help_->setText(lines.join(QLatin1Char('\n')));
 }
 
 void DoNotDisturbRows::refreshValues()

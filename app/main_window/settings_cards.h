@@ -54,8 +54,6 @@ public:
     ThemedLabel *endLabel() const { return endLabel_; }
     ThemedLabel *helpLabel() const { return help_; }
 
-    static constexpr int kFieldWidth = 260;
-
 private:
     QWidget *nameRow(ThemedLabel *&label, AppTextField *&field, const QString &placeholder,
                      QString AppSettings::*setting);

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr auto kWrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
-
 bool isReturn(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 // A key that would type a tab character: Tab or Backtab under any modifier, or any key whose
@@ -104,6 +102,15 @@ void AppTextField::setLeftToRight(bool forced)
     configure();
 }
 
+void AppTextField::setSingleLine(bool single)
+{
+    if (singleLine_ == single)
+        return;
+    singleLine_ = single;
+    setLineWrapMode(single ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    configure();
+}
+
 void AppTextField::setFocusOnAppear(bool focus)
 {
     focusOnAppear_ = focus;
@@ -165,7 +172,7 @@ void AppTextField::configure()
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(dir);
     option.setAlignment((dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
-    option.setWrapMode(kWrapMode);
+    option.setWrapMode(wrapMode());
     if (option.textDirection() != document()->defaultTextOption().textDirection()
         || option.alignment() != document()->defaultTextOption().alignment()
         || option.wrapMode() != document()->defaultTextOption().wrapMode())
@@ -184,7 +191,7 @@ int AppTextField::heightForWidth(int width) const
     const QFont f = AppFonts::font(AppFontFace::regular, size_);
     const double lineWidth = std::max(width - 2 * kCaretRoom, 1);
     QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(kWrapMode);
+    option.setWrapMode(wrapMode());
     // Measured the way the field lays out its blocks: line by line, leading included.
     // An input-method composition takes room like typed text.
     QStringList paragraphs;
@@ -320,7 +327,7 @@ void AppTextField::paintEvent(QPaintEvent *event)
     p.setLayoutDirection(dir);
     QTextOption option(Qt::AlignTop | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     option.setTextDirection(dir);
-    option.setWrapMode(kWrapMode);
+    option.setWrapMode(wrapMode());
     // Where typed text would start: the caret's line, inside the side margins.
     const double top = cursorRect(QTextCursor(document())).top();
     p.drawText(QRectF(kCaretRoom, top, viewport()->width() - 2 * kCaretRoom, viewport()->height() - top),

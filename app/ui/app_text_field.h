@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextOption>
 #include <functional>
 
 class QTimer;
@@ -14,7 +15,8 @@ class QTimer;
 // sideways; the field adds 0.4 x the font size above and below the text, and keeps room
 // at both sides for the caret, which stands past the last letter at the right edge in
 // right-to-left text. A single-line field never takes a line break: Shift+Return inserts
-// none, and pasted line breaks become spaces.
+// none, and pasted line breaks become spaces; it never wraps either, but keeps one line
+// and scrolls sideways to the caret.
 class AppTextField : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -38,7 +40,7 @@ public:
     void setFocusOnAppear(bool focus);
 
     bool isSingleLine() const { return singleLine_; }
-    void setSingleLine(bool single) { singleLine_ = single; }
+    void setSingleLine(bool single);
     bool focusOnAppear() const { return focusOnAppear_; }
 
     void setOnSubmit(std::function<void()> action) { onSubmit_ = std::move(action); }
@@ -75,6 +77,8 @@ protected:
 
 private:
     void configure();
+    QTextOption::WrapMode wrapMode() const { return singleLine_ ? QTextOption::NoWrap : kWrapMode; }
+    static constexpr auto kWrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
     void takeFocusIfShown();
 
     QString placeholder_;

@@ -24,6 +24,8 @@
 #include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -274,6 +276,33 @@ TEST_F(SettingsViewTest, TypedCommandsRunAsProgramAndArgumentsNeverThroughAShell
     EXPECT_EQ(programRuns()[1].program, QStringLiteral("a"));
     EXPECT_EQ(programRuns()[1].arguments,
               (QStringList{QStringLiteral("&&"), QStringLiteral("b"), QStringLiteral("|"), QStringLiteral("c")}));
+}
+
+// The command fields take the card's width and show a whole command on one line, in every
+// language; the help gives each command on a line of its own, kept left to right.
+TEST_F(SettingsViewTest, CommandFieldsKeepACommandOnOneLineTheCardsWidth)
+{
+    const AppSettings defaults;
+    for (AppLanguage language : appLanguage::allCases()) {
+        SCOPED_TRACE(appLanguage::rawValue(language).toStdString());
+        screenshots::applyLook(language, ColorTheme::dusk);
+        auto page = openPage();
+        DoNotDisturbRows *rows = page->doNotDisturbRows();
+        rows->startField()->setText(defaults.focusOnShortcut);
+        rows->endField()->setText(defaults.focusOffShortcut);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const AppTextField emptyField(QString(), rows->startField()->fontSize());
+        for (AppTextField *field : {rows->startField(), rows->endField()}) {
+            EXPECT_EQ(field->document()->firstBlock().layout()->lineCount(), 1);
+            EXPECT_EQ(field->height(), emptyField.heightForWidth(field->width()));
+            // The field's box spans the card's content.
+            EXPECT_EQ(field->parentWidget()->width(), rows->width());
+        }
+        const QStringList helpLines = rows->helpLabel()->text().split(QLatin1Char('\n'));
+        for (const QString &command : {defaults.focusOnShortcut, defaults.focusOffShortcut})
+            EXPECT_TRUE(helpLines.contains(QChar(0x2066) + command + QChar(0x2069))) << rows->helpLabel()->text().toStdString();
+    }
 }
 
 TEST_F(SettingsViewTest, Screenshots)

@@ -361,6 +361,46 @@ TEST_F(AppTextFieldTest, TheFieldGrowsByWholeLinesAsTypedTextWraps)
     screenshots::save(&window, QStringLiteral("text-field-emptied"));
 }
 
+// A single-line field keeps one line however long its text: it scrolls sideways to the
+// caret instead of wrapping (and never breaks a word in two).
+TEST_F(AppTextFieldTest, ASingleLineFieldScrollsSidewaysInsteadOfWrapping)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *field = new AppTextField(QStringLiteral("Command"), 16);
+    field->setSingleLine(true);
+    field->setLeftToRight(true);
+    layout->addWidget(field);
+    layout->addStretch();
+    window.resize(200, 300);
+    window.show();
+    QApplication::processEvents();
+    const int oneLine = field->height();
+    ASSERT_EQ(oneLine, field->heightForWidth(200));
+
+    typeText(field, QStringLiteral("gsettings set org.gnome.desktop.notifications show-banners false"));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(field->height(), oneLine);
+    EXPECT_EQ(field->heightForWidth(200), oneLine);
+    EXPECT_EQ(field->document()->firstBlock().layout()->lineCount(), 1);
+    // The caret at the end is in view: the line has scrolled.
+    EXPECT_GT(field->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(field->viewport()->rect().contains(field->cursorRect().center()));
+    screenshots::save(&window, QStringLiteral("text-field-single-line-scrolled"));
+
+    QTest::keyClick(field, Qt::Key_Home);
+    EXPECT_EQ(field->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(field->viewport()->rect().contains(field->cursorRect().center()));
+
+    // A field that is not single-line still wraps and grows.
+    field->setSingleLine(false);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GT(field->height(), oneLine);
+}
+
 TEST_F(AppTextFieldTest, ALongCompositionTakesRoomBeforeItIsCommitted)
 {
     AppTextField field(QStringLiteral("Thought"), 16);
