@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
@@ -223,11 +224,19 @@ void AppData::storeThoughts(const QList<Thought> &previous)
 void AppData::sendThoughtChanges(const QList<Thought> &previous)
 {
     const Instant changeTime = clock_.now();
+    // One look-up per thought: a search of the list for each would grow with the square of
+    // the thoughts and freeze the program at tens of thousands. The first thought of an id
+    // counts, as a search from the front found it.
+    QHash<QUuid, const Thought *> before;
+    before.reserve(previous.size());
+    for (const Thought &p : previous) {
+        if (!before.contains(p.id))
+            before.insert(p.id, &p);
+    }
     QList<Thought> working = thoughts_;
     for (Thought &t : working) {
-        const auto before = std::find_if(previous.begin(), previous.end(),
-                                         [&](const Thought &p) { return p.id == t.id; });
-        if (before != previous.end() && *before == t)
+        const auto it = before.constFind(t.id);
+        if (it != before.cend() && **it == t)
             continue;
         t.updatedAt = changeTime;
         const PhoneThought message = t.message(changeTime, false);
