@@ -162,26 +162,29 @@ for run in $(seq 1 "$start_runs"); do
   done
 done
 history_file=
-# "Shown": the event loop's first turn with the main window shown, the moment this benchmark
-# has always timed. "First frame": the window's first frame painted on the screen.
-printf 'start to main window shown, no history:     median %s ms over %d runs (runs: %s)   target < 150 ms (main window), < 100 ms (whole program)\n' \
+# "Shown": the event loop's first turn with the main window shown, printed as information.
+# "First frame": the window's first frame painted on the screen, the start's figure.
+printf 'start to main window shown, no history:     median %s ms over %d runs (runs: %s)   (information)\n' \
   "$(printf '%s\n' "${empty_shown[@]}" | median)" "$start_runs" "${empty_shown[*]}"
-printf 'start to main window shown, 30,000 records: median %s ms over %d runs (runs: %s)   target < 100 ms\n' \
+printf 'start to main window shown, 30,000 records: median %s ms over %d runs (runs: %s)   (information)\n' \
   "$(printf '%s\n' "${long_shown[@]}" | median)" "$start_runs" "${long_shown[*]}"
-printf 'start to first frame on the screen, no history:     median %s ms (runs: %s)\n' \
+printf 'start to first frame on the screen, no history:     median %s ms (runs: %s)   target < 150 ms (main window), < 100 ms (whole program)\n' \
   "$(printf '%s\n' "${empty[@]}" | median)" "${empty[*]}"
-printf 'start to first frame on the screen, 30,000 records: median %s ms (runs: %s)\n' \
+printf 'start to first frame on the screen, 30,000 records: median %s ms (runs: %s)   target < 100 ms\n' \
   "$(printf '%s\n' "${long[@]}" | median)" "${long[*]}"
 printf 'for scale, a bare Qt window of that size with one label: shown median %s ms, first frame median %s ms\n' \
   "$(printf '%s\n' "${floor_shown[@]}" | median)" "$(printf '%s\n' "${floor_ready[@]}" | median)"
 # The program against the bare window of the same run, so a busy or slow machine weighs on both.
+# The yardstick is the first frame: the bare window lays out its text only in its first
+# paint, so at "shown" it has done less than the program has, and that ratio is information.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
-for pair in "main window shown:${empty_shown[*]}:${floor_shown[*]}" "first frame:${empty[*]}:${floor_ready[*]}"; do
-  IFS=: read -r what ours_runs bare_runs <<<"$pair"
+for pair in "main window shown:${empty_shown[*]}:${floor_shown[*]}:(information, unlike moments)" \
+            "first frame:${empty[*]}:${floor_ready[*]}:  target < 1.3x"; do
+  IFS=: read -r what ours_runs bare_runs note <<<"$pair"
   ours_ms=$(tr ' ' '\n' <<<"$ours_runs" | median)
   bare_ms=$(tr ' ' '\n' <<<"$bare_runs" | median)
-  printf 'start to %s, no history, against the bare window: %s ms / %s ms = %sx   target < 1.3x\n' \
-    "$what" "$ours_ms" "$bare_ms" "$(ratio "$ours_ms" "$bare_ms")"
+  printf 'start to %s, no history, against the bare window: %s ms / %s ms = %sx %s\n' \
+    "$what" "$ours_ms" "$bare_ms" "$(ratio "$ours_ms" "$bare_ms")" "$note"
 done
 printf 'processor time of those starts: median %s ms with no history, %s ms with 30,000 records\n' \
   "$(printf '%s\n' "${empty_cpu[@]}" | median)" "$(printf '%s\n' "${long_cpu[@]}" | median)"
