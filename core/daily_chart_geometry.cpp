@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -31,33 +32,48 @@ double dailyChart::barEnd(const DaySegment &segment, double gap)
 
 double dailyChart::barWidthRatio(qsizetype dayCount) { return dayCount > 10 ? 0.7 : 0.45; }
 
-QList<double> dailyChart::yTicks(double maxMinutes)
+QList<double> dailyChart::yTicks(double maxMinutes, qsizetype room)
 {
-    const double m = maxMinutes < 1 || std::isnan(maxMinutes) ? 1 : maxMinutes;
+    if (!(maxMinutes < std::numeric_limits<double>::infinity()))
+        return {};
+    room = std::max<qsizetype>(room, 1);
+    const double m = maxMinutes < 1 ? 1 : maxMinutes;
     double step = 960;
     for (double s : {15.0, 30.0, 60.0, 120.0, 240.0, 480.0})
         if (m / s <= 4) {
             step = s;
             break;
         }
-    const auto upTo = [](double step, double limit) {
+    // The number of ticks is known before any is made, so no stack makes a long list.
+    while (std::floor(m / step) > double(room))
+        step *= 2;
+    const auto upTo = [room](double step, double limit) {
         QList<double> ticks;
-        for (qint64 k = 0;; ++k) {
+        for (qsizetype k = 0; k < room; ++k) {
             const double v = step + double(k) * step;
-            if (v > limit || !std::isfinite(v))
+            if (v > limit)
                 break;
             ticks.append(v);
         }
         return ticks;
     };
     QList<double> ticks = upTo(step, m);
-    if (!ticks.isEmpty() || std::isnan(maxMinutes))
+    if (!ticks.isEmpty())
         return ticks;
     // Days of a few minutes still get a scale, in whole minutes up to the tallest bar.
     for (double s : {1.0, 2.0, 5.0, 10.0})
-        if (maxMinutes / s <= 4)
+        if (maxMinutes / s <= 4 && std::floor(maxMinutes / s) <= double(room))
             return upTo(s, maxMinutes);
     return ticks;
+}
+
+qsizetype dailyChart::yTickRoom(double plotHeight, double labelHeight)
+{
+    // The ticks stand below the tallest stack, which takes all but the headroom of the plot.
+    const double usable = plotHeight / kYDomainHeadroom;
+    if (!(labelHeight > 0) || !(usable >= labelHeight))
+        return 1;
+    return qsizetype(std::min(usable / labelHeight, 1000.0));
 }
 
 QList<Instant> dailyChart::labeledDays(const QList<Instant> &days)
@@ -126,8 +142,12 @@ DailyChartGeometry::DailyChartGeometry(const QList<Instant> &days, double maxMin
     const double left = layout_.axisOnRight ? b.left() : b.left() + axis;
     const double right = layout_.axisOnRight ? b.right() - axis : b.right();
     const double top = b.top() + kTopRoom;
-    const double bottom = b.bottom() - layout_.dayLabelHeight;
-    plot_ = QRectF(QPointF(left, top), QPointF(std::max(left, right), std::max(top, bottom)));
+    plot_ = QRectF(QPointF(left, top), QPointF(std::max(left, right), top + plotHeight(layout_)));
+}
+
+double DailyChartGeometry::plotHeight(const Layout &layout)
+{
+    return std::max(0.0, layout.bounds.height() - kTopRoom - layout.dayLabelHeight);
 }
 
 double DailyChartGeometry::xOf(Instant t) const

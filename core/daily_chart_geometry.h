@@ -8,6 +8,9 @@
 // The values of the day-by-day chart that do not depend on pixels.
 namespace dailyChart {
 
+// The minute scale reaches this far above the tallest stack.
+inline constexpr double kYDomainHeadroom = 1.08;
+
 // The tallest day stack in minutes, never below 1.
 double maxMinutes(const QList<DaySegment> &segments);
 // Space between stacked pieces, in minutes.
@@ -16,8 +19,13 @@ inline double gap(double maxMinutes) { return maxMinutes * 0.012; }
 double barEnd(const DaySegment &segment, double gap);
 // Share of a day's band that a bar covers.
 double barWidthRatio(qsizetype dayCount);
-// Minute values that carry a grid line and a label: whole steps up to the tallest stack.
-QList<double> yTicks(double maxMinutes);
+// Minute values that carry a grid line and a label: whole steps up to the tallest stack,
+// at most `room` of them (what fits on the axis). Past the largest step of the scale the
+// step doubles until they fit, however tall the stack.
+QList<double> yTicks(double maxMinutes, qsizetype room);
+// How many minute labels of `labelHeight` fit on a plot `plotHeight` tall, one above the
+// other without overlapping; at least one.
+qsizetype yTickRoom(double plotHeight, double labelHeight);
 // Label positions: every day up to ten days, else every seventh counted back from the
 // last; each at the middle of its day (12 hours after its start).
 QList<Instant> labeledDays(const QList<Instant> &days);
@@ -50,11 +58,14 @@ public:
     DailyChartGeometry(const QList<Instant> &days, double maxMinutes, Instant now, const QTimeZone &zone,
                        const Layout &layout);
 
+    // The plot's height, which the minute labels' width leaves alone.
+    static double plotHeight(const Layout &layout);
+
     QRectF bounds() const { return layout_.bounds; }
     QRectF plot() const { return plot_; }
     Instant domainStart() const { return domainStart_; }
     Instant domainEnd() const { return domainEnd_; }
-    double yDomainTop() const { return maxMinutes_ * 1.08; }
+    double yDomainTop() const { return maxMinutes_ * dailyChart::kYDomainHeadroom; }
 
     double xOf(Instant t) const;
     double yOf(double minutes) const;

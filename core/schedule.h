@@ -59,6 +59,8 @@ struct Schedule {
     // them was not made here.
     static constexpr qsizetype kMaxSegments = 2 * kMaxMinutes + 2 * kMaxCycles;
     static constexpr double kMaxSegmentSeconds = double(kMaxMinutes) * 60;
+    // No plan the program runs lasts longer, so no session credits more work than this.
+    static constexpr double kMaxPlanSeconds = double(kMaxSegments) * kMaxSegmentSeconds;
     // Every duration a number from zero to the longest segment, and not too many of them:
     // the plan's sums stay finite and its record can be saved.
     static bool isWithinBounds(const QList<Segment> &segments);

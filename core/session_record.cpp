@@ -3,6 +3,7 @@
 #include "core/json_support.h"
 
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 
 namespace sessionOutcome {
@@ -47,14 +48,33 @@ SessionRecord::SessionRecord(const ActiveSession &session, Instant endedAt, Sess
     keepExpressible();
 }
 
+namespace {
+
+// Reading the clock and adding up a plan's blocks leave the focused time a little past the
+// elapsed time at most (a block ending a hundredth of a second from the end counts as over).
+constexpr double kSpanSlackSeconds = 1;
+
+} // namespace
+
+bool SessionRecord::hasPossibleDurations() const
+{
+    // A clock set back during a session ends it before its start; no work is credited then.
+    const double span = std::max(0.0, endedAt - startedAt);
+    return focusedSeconds >= 0 && focusedSeconds <= Schedule::kMaxPlanSeconds
+        && focusedSeconds <= span + kSpanSlackSeconds;
+}
+
 void SessionRecord::keepExpressible()
 {
-    // A record that JSON cannot hold would fail every later save of the whole history;
-    // a plan made in memory without bounds must not cost the others their place.
+    // A record that JSON cannot hold would fail every later save of the whole history, and
+    // one the reader refuses would be set aside at the next start; a plan made in memory
+    // without bounds must not cost the others their place, nor itself.
     if (!std::isfinite(endedAt))
         endedAt = startedAt;
     if (!std::isfinite(focusedSeconds))
         focusedSeconds = 0;
+    if (!hasPossibleDurations())
+        focusedSeconds = std::clamp(focusedSeconds, 0.0, std::min(std::max(0.0, endedAt - startedAt), Schedule::kMaxPlanSeconds));
 }
 
 void writeJson(JsonWriter &w, const SessionRecord &r)
@@ -157,7 +177,7 @@ bool readJson(JsonReader &reader, SessionRecord &out)
         if (!ok)
             return reader.fail();
     }
-    if (!reader.ok() || seen != Seen::all)
+    if (!reader.ok() || seen != Seen::all || !r.hasPossibleDurations())
         return reader.fail();
     out = std::move(r);
     return true;

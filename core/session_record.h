@@ -37,6 +37,11 @@ struct SessionRecord {
     SessionRecord(const ActiveSession &session, Instant endedAt, SessionOutcome outcome,
                   std::optional<QString> exitReason);
 
+    // Whether a session could have these durations: its focused time neither negative nor
+    // longer than the session lasted or than any plan runs. A record that fails was not
+    // made here and is read as a damaged one.
+    bool hasPossibleDurations() const;
+
     bool operator==(const SessionRecord &) const = default;
 
 private:

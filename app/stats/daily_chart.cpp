@@ -156,20 +156,22 @@ void DailyChartCanvas::relayout()
 {
     const AppLanguage language = Appearance::shared().language();
     const QFontMetricsF fm(axisFont());
-    // A scale only beside bars: an empty chart shows none.
+    DailyChartGeometry::Layout layout;
+    layout.bounds = QRectF(rect());
+    layout.dayLabelHeight = std::ceil(fm.height() + kDayLabelGap);
+    layout.axisOnRight = layoutDirection() == Qt::RightToLeft;
+    // A scale only beside bars: an empty chart shows none. Only as many labels as the axis
+    // holds, however tall the tallest day.
+    const qsizetype room = dailyChart::yTickRoom(DailyChartGeometry::plotHeight(layout), fm.height());
     const QList<double> ticks =
-        chart_.summary().segments.isEmpty() ? QList<double>{} : dailyChart::yTicks(chart_.maxMinutes());
+        chart_.summary().segments.isEmpty() ? QList<double>{} : dailyChart::yTicks(chart_.maxMinutes(), room);
     QStringList tickTexts;
     double axisWidth = 0;
     for (double tick : ticks) {
         tickTexts << appLanguage::duration(language, tick * 60);
         axisWidth = std::max(axisWidth, fm.horizontalAdvance(tickTexts.last()));
     }
-    DailyChartGeometry::Layout layout;
-    layout.bounds = QRectF(rect());
     layout.axisLabelWidth = std::ceil(axisWidth);
-    layout.dayLabelHeight = std::ceil(fm.height() + kDayLabelGap);
-    layout.axisOnRight = layoutDirection() == Qt::RightToLeft;
     geometry_ = DailyChartGeometry(chart_.summary().days, chart_.maxMinutes(), chart_.now_, chart_.zone(), layout);
 
     minuteLabels_.clear();

@@ -373,6 +373,30 @@ TEST_F(AppDataTest, DamagedRecordsCostOnlyThemselvesAndAreToldWithTheCopy)
                                  {DataNotice::Kind::recordsSkipped, "history.json", "history.json.unreadable-20260502T070809Z"}}));
 }
 
+TEST_F(AppDataTest, RecordsWithImpossibleDurationsAreSkippedAndToldWithTheCopy)
+{
+    const QByteArray good =
+        R"({"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","profileName":"p","mode":"deep","intent":"",)"
+        R"("startedAt":1000,"endedAt":4000,"focusedSeconds":FOCUS,"attempts":0,"returns":0,"outcome":"completed"})";
+    QByteArray history = "[";
+    const char *focused[] = {"1500", "1e12", "1.7e308", "-60", "3600", "2999"};
+    for (int i = 0; i < 6; ++i) {
+        QByteArray item = good;
+        item.replace("FOCUS", focused[i]).replace("6B29FC40", QByteArray::number(0x10000000 + i, 16).toUpper());
+        history += (i ? "," : "") + item;
+    }
+    write("history.json", history + "]");
+    auto data = open();
+    ASSERT_EQ(data->history().size(), 2);
+    EXPECT_EQ(data->history()[0].focusedSeconds, 1500);
+    EXPECT_EQ(data->history()[1].focusedSeconds, 2999);
+    EXPECT_EQ(data->takeNotices(),
+              (QList<DataNotice>{{DataNotice::Kind::recordsSkipped, "history.json", "history.json.unreadable-20260502T070809Z"}}));
+    EXPECT_EQ(read("history.json.unreadable-20260502T070809Z"), history + "]");
+    EXPECT_EQ(logLines().filter("skipped 4 unreadable records in history.json").size(), 1)
+        << logLines().join('\n').toStdString();
+}
+
 TEST_F(AppDataTest, OneRecordOfAnOverflowingPlanDoesNotBlockTheHistory)
 {
     auto data = open();

@@ -3,6 +3,7 @@
 #include "tests/support/session_records.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -53,7 +54,42 @@ TEST(DailyChartScale, MinuteTicks)
         {10000, {960, 1920, 2880, 3840, 4800, 5760, 6720, 7680, 8640, 9600}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(dailyChart::yTicks(c.max), c.ticks) << c.max;
+        EXPECT_EQ(dailyChart::yTicks(c.max, 100), c.ticks) << c.max;
+}
+
+// However tall the tallest day, the scale holds no more labels than the axis has room for;
+// past the largest step of the table the step doubles.
+TEST(DailyChartScale, MinuteTicksFitTheAxisWhateverTheData)
+{
+    const struct {
+        double max;
+        qsizetype room;
+        QList<double> ticks;
+    } cases[] = {
+        {10000, 10, {960, 1920, 2880, 3840, 4800, 5760, 6720, 7680, 8640, 9600}},
+        {10000, 6, {1920, 3840, 5760, 7680, 9600}},
+        {10000, 1, {7680}},
+        {60, 2, {30, 60}},
+        {3, 2, {2}},
+        {100, 0, {60}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dailyChart::yTicks(c.max, c.room), c.ticks) << c.max << " in " << c.room;
+
+    const double tall[] = {1e12 / 60, 1.7e308, std::numeric_limits<double>::max()};
+    for (double max : tall) {
+        const QList<double> ticks = dailyChart::yTicks(max, 6);
+        EXPECT_GE(ticks.size(), 1) << max;
+        EXPECT_LE(ticks.size(), 6) << max;
+        for (double t : ticks)
+            EXPECT_TRUE(t > 0 && t <= max) << max;
+    }
+    for (double max : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_TRUE(dailyChart::yTicks(max, 6).isEmpty()) << max;
+
+    EXPECT_EQ(dailyChart::yTickRoom(200 * dailyChart::kYDomainHeadroom, 20), 10);
+    EXPECT_EQ(dailyChart::yTickRoom(10, 20), 1);
+    EXPECT_EQ(dailyChart::yTickRoom(200, 0), 1);
 }
 
 TEST(DailyChartScale, LabelledDaysCountBackFromTheLast)

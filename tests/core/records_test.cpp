@@ -6,6 +6,7 @@
 #include "core/profile.h"
 #include "core/session_record.h"
 #include "core/thought.h"
+#include "tests/support/session_records.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -470,6 +471,64 @@ TEST(SessionRecord, NumbersJsonCannotExpressAreRefused)
     SessionRecord r(pomodoroSession(), T0, SessionOutcome::completed, std::nullopt);
     r.focusedSeconds = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(encodeJson(QList<SessionRecord>{r}));
+}
+
+// Durations no session can have: the record is refused, so a history reader skips and
+// counts it like any damaged record instead of drawing it.
+TEST(SessionRecord, ImpossibleDurationsAreRefused)
+{
+    const SessionRecord base = testRecords::record(QStringLiteral("p"), T0, 1500, 1);
+    const double span = base.endedAt - base.startedAt;
+    const double longest = Schedule::kMaxPlanSeconds;
+    struct Case {
+        const char *name;
+        double startedAt;
+        double endedAt;
+        double focused;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"ordinary", T0, T0 + span, 1500, true},
+        {"noWork", T0, T0 + span, 0, true},
+        {"allOfTheSpan", T0, T0 + span, span, true},
+        {"aHairPastTheSpan", T0, T0 + span, span + 0.5, true},
+        {"negative", T0, T0 + span, -1, false},
+        {"longerThanTheSpan", T0, T0 + span, span + 60, false},
+        {"aTrillionSeconds", T0, T0 + 2e12, 1e12, false},
+        {"largestDouble", T0, T0 + span, 1.7e308, false},
+        {"longestPlan", 0, longest, longest, true},
+        {"pastTheLongestPlan", 0, 2 * longest, longest * 1.001, false},
+        // A clock set back during a session ends it before it began, with no work credited.
+        {"clockSetBackNoWork", T0, T0 - 600, 0, true},
+        {"clockSetBackWithWork", T0, T0 - 600, 300, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject o = recordObject(base);
+        o["startedAt"] = c.startedAt;
+        o["endedAt"] = c.endedAt;
+        o["focusedSeconds"] = c.focused;
+        SessionRecord out;
+        EXPECT_EQ(readRecord(o, out), c.ok);
+    }
+}
+
+// What the program records itself it can always read back, even from a plan that was
+// made in memory without the plan rules' bounds.
+TEST(SessionRecord, RecordsMadeHereAreAlwaysReadable)
+{
+    const QList<Segment> hugeWork{{SegmentKind::work, 1e300}};
+    const QList<Segment> manyWeeks(Schedule::kMaxSegments + 10, Segment{SegmentKind::work, Schedule::kMaxSegmentSeconds});
+    for (const QList<Segment> &plan : {hugeWork, manyWeeks}) {
+        const ActiveSession s(QStringLiteral("p"), SessionMode::pomodoro, QString(), T0, plan, {}, {});
+        for (const double end : {T0 + 60, T0 + 1e300, T0 - 60}) {
+            const SessionRecord r(s, end, SessionOutcome::completed, std::nullopt);
+            SCOPED_TRACE(end - T0);
+            EXPECT_TRUE(r.hasPossibleDurations());
+            SessionRecord back;
+            EXPECT_TRUE(decodeJson(encodeJson(r).value_or(""), back));
+        }
+    }
 }
 
 // ---- settings

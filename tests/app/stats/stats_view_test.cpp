@@ -279,6 +279,35 @@ TEST_F(StatsWidgetTest, AFewMinutesStillGetAScaleAndAnEmptyChartNone)
     screenshots::save(&w.background, QStringLiteral("stats-few-minutes"));
 }
 
+// A day far taller than any real one (five sessions of a hundred hours, or a value held
+// in memory that no file could bring) gets a scale of as many labels as the axis holds,
+// each clear of the next, and the page answers at once.
+TEST_F(StatsWidgetTest, ATallDayGetsOnlyTheLabelsTheAxisHolds)
+{
+    const double labelHeight = QFontMetricsF(AppFonts::font(AppFontFace::regular, 14)).height();
+    const struct {
+        const char *name;
+        double focused;
+        int sessions;
+    } cases[] = {{"fiveHundredHours", 100 * 3600.0, 5}, {"largestDouble", 1.7e308, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<SessionRecord> history;
+        for (int i = 0; i < c.sessions; ++i)
+            history.append(record("Writing", at(2026, 3, 20, 9) - i, c.focused));
+        data->setHistory(history);
+        Window w(*data);
+        const DailyChartCanvas *canvas = w.view->dailyChart()->canvas();
+        const QStringList labels = canvas->minuteLabels();
+        ASSERT_FALSE(labels.isEmpty());
+        const double plotHeight = canvas->geometry().plot().height();
+        EXPECT_LE(double(labels.size()) * labelHeight, plotHeight / dailyChart::kYDomainHeadroom)
+            << labels.join(", ").toStdString();
+        if (c.sessions == 5)
+            screenshots::save(&w.background, QStringLiteral("stats-tall-day"));
+    }
+}
+
 TEST_F(StatsWidgetTest, LongLegendNamesEndWithAnEllipsisInTheirOwnDirection)
 {
     const QStringList names{QStringLiteral("A project with a very long name indeed"),
