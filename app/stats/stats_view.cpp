@@ -21,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QSet>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -81,6 +83,8 @@ StatsView::StatsView(AppData &data, QWidget *parent) : QWidget(parent), data_(da
     page_ = new Page(QString(), QString(), content, nullptr, this);
     layout->addWidget(page_);
 
+    dayCheck_.setSingleShot(true);
+    connect(&dayCheck_, &QTimer::timeout, this, &StatsView::checkDay);
     connect(&data_, &AppData::historyChanged, this, &StatsView::refresh);
     connect(&data_, &AppData::clearedHistoryChanged, this, &StatsView::refreshFlags);
     connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
@@ -248,11 +252,32 @@ void StatsView::refreshTexts()
     dailyCard_->setTitle(s.dayByDay);
 }
 
+QTimeZone StatsView::zone() const { return pinnedZone_.value_or(QTimeZone::systemTimeZone()); }
+
+void StatsView::checkDay()
+{
+    if (statsCalendar::startOfDay(data_.clock().now(), zone()) != shownDay_)
+        refresh();
+    else
+        aimDayCheck();
+}
+
+void StatsView::aimDayCheck()
+{
+    const Instant now = data_.clock().now();
+    const Instant next = statsCalendar::startOfDay(now, 1, zone()).value_or(now + 86400);
+    // A little past midnight, so the check finds the new day.
+    const double ms = std::ceil((next - now) * 1000) + 50;
+    dayCheck_.start(int(std::clamp(ms, 0.0, double(kDayCheckMs))));
+}
+
 void StatsView::refresh()
 {
     const QList<SessionRecord> &history = data_.history();
-    const QTimeZone zone = pinnedZone_.value_or(QTimeZone::systemTimeZone());
+    const QTimeZone zone = this->zone();
     const Instant now = data_.clock().now();
+    shownDay_ = statsCalendar::startOfDay(now, zone);
+    aimDayCheck();
     const ProjectSlots projectSlots(history);
     summary_ = StatsSummary(history, period_, now, zone, projectSlots);
 

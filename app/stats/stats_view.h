@@ -2,6 +2,7 @@
 
 #include "core/stats_summary.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -38,6 +39,12 @@ public:
     // The summary of the last look.
     const StatsSummary &summary() const { return summary_; }
 
+    // A page left open looks again when the calendar day changes: the timer is aimed at the
+    // next midnight, but never further than `kDayCheckMs` ahead, since timers stand still
+    // while the machine sleeps and the day may have changed by the time it wakes.
+    static constexpr int kDayCheckMs = 60'000;
+    QTimer *dayCheckTimer() { return &dayCheck_; }
+
     Page *page() const { return page_; }
     SegmentedBar *periodBar() const { return periodBar_; }
     SoftButtonStyle *clearButton() const { return clearButton_; }
@@ -66,6 +73,10 @@ private:
     void refresh();
     void refreshTexts();
     void refreshFlags();
+    QTimeZone zone() const;
+    // Looks again when the day of the last look is over; aims the timer at the next check.
+    void checkDay();
+    void aimDayCheck();
 
     AppData &data_;
     StatsPeriod period_ = StatsPeriod::week;
@@ -73,6 +84,9 @@ private:
     std::optional<Instant> previewHoverDay_;
     std::optional<QTimeZone> pinnedZone_;
     StatsSummary summary_;
+    // The start of the calendar day of the last look.
+    Instant shownDay_ = 0;
+    QTimer dayCheck_;
 
     Page *page_;
     SegmentedBar *periodBar_;

@@ -308,6 +308,35 @@ TEST_F(StatsWidgetTest, ATallDayGetsOnlyTheLabelsTheAxisHolds)
     }
 }
 
+// A page left open moves to the new day: at midnight by its own timer, and after the
+// machine slept through it at the next check, which is never more than a minute away.
+TEST_F(StatsWidgetTest, AnOpenPageMovesToTheNewDayAtMidnightAndAfterAWake)
+{
+    data->setHistory({record("Writing", at(2026, 3, 20, 9), 1500)});
+    clock.set(at(2026, 3, 20, 23, 59) + 59.5);
+    Window w(*data);
+    choose(*w.view, StatsPeriod::today);
+    ASSERT_EQ(w.view->summary().sessions, 1);
+    EXPECT_LE(w.view->dayCheckTimer()->interval(), 1000);
+
+    clock.set(at(2026, 3, 21, 0, 0) + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.view->summary().sessions == 0; }, 5000));
+    EXPECT_TRUE(w.view->emptyLabel()->isVisible());
+    EXPECT_EQ(w.view->emptyLabel()->text(), AppStrings::english().noSessionsInRange);
+
+    // Midnight is a day away, yet the next check comes within a minute, as timers stand
+    // still while the machine sleeps.
+    choose(*w.view, StatsPeriod::week);
+    EXPECT_GT(w.view->dayCheckTimer()->interval(), 0);
+    EXPECT_LE(w.view->dayCheckTimer()->interval(), StatsView::kDayCheckMs);
+    ASSERT_EQ(w.view->summary().days.last(), at(2026, 3, 21, 0, 0));
+    // Woken two days later; the minute since the wake has passed.
+    clock.set(at(2026, 3, 23, 8, 30));
+    w.view->dayCheckTimer()->start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.view->summary().days.last() == at(2026, 3, 23, 0, 0); }, 5000));
+    EXPECT_EQ(w.view->summary().sessions, 1);
+}
+
 TEST_F(StatsWidgetTest, LongLegendNamesEndWithAnEllipsisInTheirOwnDirection)
 {
     const QStringList names{QStringLiteral("A project with a very long name indeed"),
