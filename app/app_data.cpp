@@ -78,11 +78,13 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
 {
     store_.setLogger([this](const QString &message) { log(message); });
 
-    if (auto loaded = store_.load<QList<Profile>>(dataFile::profiles()))
+    if (auto loaded = store_.load<QList<Profile>>(dataFile::profiles())) {
         profiles_ = *loaded;
-    else
+    } else {
+        tellIfUnreadable(dataFile::profiles());
         profiles_ = {Profile(QStringLiteral("زبان"), SessionMode::deep),
                      Profile(QStringLiteral("کار"), SessionMode::pomodoro)};
+    }
     retryTimer_.setSingleShot(true);
     retryTimer_.setInterval(kRetryMs);
     connect(&retryTimer_, &QTimer::timeout, this, &AppData::retryUnsaved);
@@ -164,11 +166,21 @@ template <class T>
 QList<T> AppData::loadRecords(const QString &name)
 {
     auto loaded = store_.loadRecords<T>(name);
-    if (!loaded)
+    if (!loaded) {
+        tellIfUnreadable(name);
         return {};
+    }
     if (loaded->partial)
         notice({DataNotice::Kind::recordsSkipped, name, loaded->keptAs.isEmpty() ? name : loaded->keptAs});
     return std::move(loaded->items);
+}
+
+void AppData::tellIfUnreadable(const QString &name)
+{
+    if (!store_.isUnreadable(name))
+        return;
+    const QString keptAs = store_.moveUnreadableAside(name);
+    notice({DataNotice::Kind::fileUnreadable, name, keptAs.isEmpty() ? name : keptAs});
 }
 
 void AppData::setProfiles(const QList<Profile> &profiles)

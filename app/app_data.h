@@ -27,6 +27,7 @@ struct DataNotice {
         recordsSkipped,  // some records of `file` could not be read; the whole file is `keptAs`
         thoughtStaysHere, // a thought is too long for the paired phone and is not sent to it
         sessionUnreadable, // the running session's `file` could not be read; it is kept as `keptAs`
+        fileUnreadable,  // `file` could not be read at all and nothing of it is shown; it is `keptAs`
     };
     Kind kind = Kind::notSaved;
     QString file;
@@ -147,6 +148,8 @@ private:
     // Records read with some left out are told of, with the copy of the whole file.
     template <class T>
     QList<T> loadRecords(const QString &name);
+    // A file that could not be read at all is kept aside at once and told of, with its copy.
+    void tellIfUnreadable(const QString &name);
     void keepNewestLog();
     void noteDeleted(const QUuid &id, Instant deletedAt);
     void saveTombstones();

@@ -509,8 +509,10 @@ void AppDelegate::tellDataNotices()
             tell(s.thoughtStaysHere);
         } else if (n.kind == DataNotice::Kind::sessionUnreadable) {
             tell(s.sessionUnreadable(bidi::isolated(store_->path(n.keptAs))));
-        } else {
+        } else if (n.kind == DataNotice::Kind::recordsSkipped) {
             tell(s.recordsUnreadable(n.file, bidi::isolated(store_->path(n.keptAs))));
+        } else {
+            tell(s.fileUnreadable(n.file, bidi::isolated(store_->path(n.keptAs))));
         }
     }
 }

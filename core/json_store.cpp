@@ -354,7 +354,9 @@ int JSONStore::removeStaleTemporaries(const QStringList &names)
 
 void JSONStore::noteUnreadable(const QString &name) { unreadable_.insert(name); }
 
-QString JSONStore::keepUnreadableCopy(const QString &name)
+QString JSONStore::moveUnreadableAside(const QString &name) { return keepUnreadableCopy(name, true); }
+
+QString JSONStore::keepUnreadableCopy(const QString &name, bool move)
 {
     if (!unreadable_.contains(name))
         return {};
@@ -371,7 +373,7 @@ QString JSONStore::keepUnreadableCopy(const QString &name)
         target = base + QLatin1Char('-') + QString::number(n);
     // A file we may not read cannot be copied, but it can still be moved out of the way. A
     // link moves itself, never what it points at; a file too large to load is moved, not copied.
-    const bool copy = entry == Entry::regular && size <= sizeLimit(name);
+    const bool copy = !move && entry == Entry::regular && size <= sizeLimit(name);
     if ((copy && QFile::copy(source, target))
         || ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
         unreadable_.remove(name);

@@ -170,12 +170,17 @@ public:
     void noteUnreadable(const QString &name);
     // Keeps a file found unreadable aside now instead of at its next save or removal, so
     // its copy can be named at once: the copy's file name, empty when nothing was kept.
-    QString keepUnreadableCopy(const QString &name);
+    QString keepUnreadableCopy(const QString &name, bool move = false);
 
     // Removes what saves of these files left behind when the program was stopped during
     // them: regular files named NAME.XXXXXX, as the atomic writes make them, that no process
     // holds open (a running copy may be writing one). Gives how many went.
     int removeStaleTemporaries(const QStringList &names);
+
+    // Moves a file found unreadable as a whole aside now, instead of copying it at its next
+    // save or removal: nothing of it is used, and the next start finds no file to set aside
+    // again. The name it has now; empty when it could not be moved.
+    QString moveUnreadableAside(const QString &name);
 
 private:
     template <class T>

@@ -252,6 +252,11 @@ AppStrings makePersian()
             },
         .keepRunning = u"باز بماند"_s,
         .quitAnyway = u"با این حال ببند"_s,
+        .fileUnreadable =
+            [](const QString &file, const QString &copy) {
+                return u"«"_s + file + u"» خوانده نشد و آنچه در آن است نشان داده نمی\u200cشود. نسخه\u200cی کامل پرونده با نام «"_s + copy
+                    + u"» نگه داشته شد."_s;
+            },
     };
 }
 
@@ -489,6 +494,11 @@ AppStrings makeEnglish()
             },
         .keepRunning = u"Keep running"_s,
         .quitAnyway = u"Quit anyway"_s,
+        .fileUnreadable =
+            [](const QString &file, const QString &copy) {
+                return u"“"_s + file + u"” could not be read, so nothing in it is shown. The whole file was kept as “"_s + copy
+                    + u"”."_s;
+            },
     };
 }
 
@@ -726,6 +736,11 @@ AppStrings makeGerman()
             },
         .keepRunning = u"Weiterlaufen lassen"_s,
         .quitAnyway = u"Trotzdem beenden"_s,
+        .fileUnreadable =
+            [](const QString &file, const QString &copy) {
+                return u"„"_s + file + u"“ konnte nicht gelesen werden, daher fehlt alles, was darin steht. Die ganze Datei wurde als „"_s + copy
+                    + u"“ aufbewahrt."_s;
+            },
     };
 }
 

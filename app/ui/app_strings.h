@@ -231,8 +231,9 @@ struct AppStrings {
     OneText noAutomation;
     QString waylandNotice;
     OneText dataFolderUnusable;
-    // A data file that could not be saved (its name, the data folder), and one whose
-    // unreadable records were left out (its name, the copy of the whole file).
+    // A data file that could not be saved (its name, the data folder), one whose
+    // unreadable records were left out (its name, the copy of the whole file), and one that
+    // could not be read at all (its name, its copy).
     TwoTexts fileNotSaved;
     TwoTexts recordsUnreadable;
     // A parked thought too long for the paired phone.
@@ -243,4 +244,5 @@ struct AppStrings {
     std::function<QString(const QStringList &files, const QString &folder)> unsavedAtQuit;
     QString keepRunning;
     QString quitAnyway;
+    TwoTexts fileUnreadable;
 };

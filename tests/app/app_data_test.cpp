@@ -9,11 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -395,6 +398,51 @@ TEST_F(AppDataTest, RecordsWithImpossibleDurationsAreSkippedAndToldWithTheCopy)
     EXPECT_EQ(read("history.json.unreadable-20260502T070809Z"), history + "]");
     EXPECT_EQ(logLines().filter("skipped 4 unreadable records in history.json").size(), 1)
         << logLines().join('\n').toStdString();
+}
+
+// A file that cannot be read at all costs the user everything in it on the page: they are
+// told once, with the copy that keeps it whole, as for a file with some records left out.
+TEST_F(AppDataTest, AWholeFileSetAsideIsToldWithItsCopy)
+{
+    const QString copy = QStringLiteral("%1.unreadable-20260502T070809Z");
+    const struct {
+        const char *name;
+        QString file;
+        std::function<void(const QString &path)> make;
+    } cases[] = {
+        {"history not a list", dataFile::history(), [this](const QString &) { write("history.json", R"({"id":1})"); }},
+        {"history too large", dataFile::history(),
+         [](const QString &path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             // Sparse: as large as the bound allows and then some, without the disk it would take.
+             ASSERT_TRUE(f.resize(JSONStore::sizeLimit(dataFile::history()) + 1));
+         }},
+        {"thoughts as a link", dataFile::thoughts(),
+         [this](const QString &path) {
+             write("elsewhere.json", "[]");
+             ASSERT_TRUE(QFile::link(this->path("elsewhere.json"), path));
+         }},
+        {"thoughts as a pipe", dataFile::thoughts(),
+         [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"cleared history as a folder", dataFile::historyCleared(),
+         [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"profiles not a list", dataFile::profiles(), [this](const QString &) { write("profiles.json", "true"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(tmp.path()).removeRecursively();
+        QDir().mkpath(tmp.path());
+        c.make(path(c.file));
+        auto data = open();
+        EXPECT_TRUE(data->history().isEmpty());
+        EXPECT_TRUE(data->thoughts().isEmpty());
+        EXPECT_EQ(data->takeNotices(), (QList<DataNotice>{{DataNotice::Kind::fileUnreadable, c.file, copy.arg(c.file)}}));
+        EXPECT_TRUE(QFileInfo(path(copy.arg(c.file))).exists() || QFileInfo(path(copy.arg(c.file))).isSymLink());
+        // Told once: the next start finds nothing to tell.
+        data.reset();
+        EXPECT_TRUE(open()->takeNotices().isEmpty());
+    }
 }
 
 TEST_F(AppDataTest, OneRecordOfAnOverflowingPlanDoesNotBlockTheHistory)

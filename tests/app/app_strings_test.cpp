@@ -232,7 +232,7 @@ QStringList functionSamples(const AppStrings &s, const QString &durationText)
         << s.timeLeft(durationText) << s.breakLeft(durationText) << s.canWait(u"x"_s)
         << s.endAvailableIn(durationText) << s.restLeft(durationText) << s.noAutomation(u"x"_s)
         << s.dataFolderUnusable(u"/x"_s) << s.fileNotSaved(u"x"_s, u"/x"_s) << s.recordsUnreadable(u"x"_s, u"/x"_s)
-        << s.unsavedAtQuit({u"x"_s, u"y"_s}, u"/x"_s) << s.sessionUnreadable(u"/x"_s);
+        << s.unsavedAtQuit({u"x"_s, u"y"_s}, u"/x"_s) << s.sessionUnreadable(u"/x"_s) << s.fileUnreadable(u"x"_s, u"/x"_s);
     return out;
 }
 
