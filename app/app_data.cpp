@@ -369,6 +369,15 @@ QString AppData::nextQuote(QuoteCategory category)
     return text;
 }
 
+void AppData::dropUnsaved()
+{
+    if (!unsaved_.isEmpty())
+        log(QStringLiteral("another copy holds the folder, not saved: ") + unsavedFiles().join(QLatin1String(", ")));
+    unsaved_.clear();
+    deckSaveTimer_.stop();
+    deckUnsaved_ = false;
+}
+
 void AppData::saveQuoteDeck()
 {
     deckSaveTimer_.stop();

@@ -114,6 +114,9 @@ public:
     // Tries every file that could not be saved again now.
     void retryUnsaved();
     bool hasUnsaved() const { return !unsaved_.isEmpty(); }
+    // Another copy took the folder over: what this one still holds in memory is dropped
+    // instead of written over that copy's files, now and when it closes.
+    void dropUnsaved();
     // The names of those files, in order.
     QStringList unsavedFiles() const;
     static constexpr int kRetryMs = 30'000;

@@ -291,6 +291,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     reopen_ = std::make_unique<platform::ReopenChannel>(reopenPath);
     connect(reopen_.get(), &platform::ReopenChannel::reopenRequested, this, [this](const QByteArray &token) {
         keepInstanceLock();
+        if (leftToOtherCopy_)
+            return;
         applicationShouldHandleReopen();
         if (mainWindow_ && !token.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"))
             platform::activateForStartup(uint32_t(mainWindow_->winId()), token);
@@ -408,9 +410,15 @@ bool AppDelegate::requestQuit()
 {
     // exit(), not quit(): quit() first asks every window to close, and a shield refuses
     // that by design, which would keep the program alive against the rule's answer.
-    if (askingToQuit_ || !applicationShouldTerminate() || !mayQuitWithUnsaved())
+    // A copy leaving the folder to another has nothing of its own left to save.
+    if (askingToQuit_ || !applicationShouldTerminate() || (!leftToOtherCopy_ && !mayQuitWithUnsaved()))
         return false;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(0, this, [this] {
+        if (env_.endEventLoop)
+            env_.endEventLoop();
+        else
+            QCoreApplication::exit(0);
+    });
     return true;
 }
 
@@ -451,14 +459,37 @@ void AppDelegate::powerOff() { isSystemShuttingDown_ = true; }
 
 void AppDelegate::keepInstanceLock()
 {
-    if (!env_.instanceLock || !data_)
+    if (!env_.instanceLock || !data_ || leftToOtherCopy_)
         return;
     const platform::InstanceLock::Attempt attempt = env_.instanceLock->reclaim();
+    if (attempt == platform::InstanceLock::Attempt::heldElsewhere) {
+        leaveToOtherCopy();
+        return;
+    }
     if (attempt != platform::InstanceLock::Attempt::held && !lockLossLogged_)
-        data_->log(attempt == platform::InstanceLock::Attempt::heldElsewhere
-                       ? QStringLiteral("instance.lock was replaced and another copy holds it")
-                       : QStringLiteral("instance.lock was replaced and cannot be taken back"));
+        data_->log(QStringLiteral("instance.lock was replaced and cannot be taken back"));
     lockLossLogged_ = attempt != platform::InstanceLock::Attempt::held;
+}
+
+void AppDelegate::leaveToOtherCopy()
+{
+    // Its lock file was replaced and another copy took the new one: that copy has read the
+    // files and picked up the session, and two engines on one folder would enforce, save and
+    // record the same session. This one lets go of it and ends; the window the user had
+    // open comes back in the other copy.
+    leftToOtherCopy_ = true;
+    lockWatch_.stop();
+    data_->log(QStringLiteral("instance.lock was replaced and another copy holds it; leaving this folder to it"));
+    const bool windowShown = mainWindow_ && mainWindow_->isVisible();
+    if (controller_)
+        controller_->standDown();
+    data_->dropUnsaved();
+    // Its socket may be what called here; it goes once that call is over.
+    if (reopen_)
+        reopen_.release()->deleteLater();
+    if (windowShown)
+        platform::ReopenChannel::ask(platform::ReopenChannel::socketPathFor(store_->directory()));
+    requestQuit();
 }
 
 bool AppDelegate::applicationShouldHandleReopen()

@@ -74,6 +74,8 @@ struct AppEnvironment {
     std::function<bool(const QString &)> askQuitAnyway;
     // Makes the phone link; empty for the real one.
     std::function<std::unique_ptr<PhoneLink>(JSONStore &, std::function<void(const QString &)>)> phoneLinkFactory;
+    // Ends the program's event loop once quitting is granted; empty for the application's.
+    std::function<void()> endEventLoop;
 
     AppEnvironment();
     AppEnvironment(AppEnvironment &&) noexcept;
@@ -106,6 +108,8 @@ public:
     // Takes the instance lock back when its file was deleted or replaced while the program
     // runs; called every few seconds and whenever a start asks this copy to show itself.
     void keepInstanceLock();
+    // True once another copy holds the lock and this one has let go of everything to it.
+    bool hasLeftToOtherCopy() const { return leftToOtherCopy_; }
     void languageMayHaveChanged();
     QMenuBar *makeMainMenu();
 
@@ -147,6 +151,7 @@ private:
     void applyWindowAppearance();
     // Says that nothing can be saved and where: on the screen, in the log if it can be written.
     void tellDataFolderUnusable(bool quitting);
+    void leaveToOtherCopy();
     // Tells the root store's notices about the data files.
     void tellDataNotices();
     // Shows a problem the user must know of, without blocking; during the launch it waits
@@ -182,6 +187,7 @@ private:
     bool isSystemShuttingDown_ = false;
     bool launched_ = false;
     bool lockLossLogged_ = false;
+    bool leftToOtherCopy_ = false;
     QTimer lockWatch_;
     static constexpr int kLockWatchMs = 5000;
     bool folderToldUnusable_ = false;

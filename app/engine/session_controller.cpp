@@ -383,6 +383,21 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     watchdog_.remove();
     runDoNotDisturbCommand(false);
 
+    dropSession();
+
+    setOverlay(showSummary ? OverlayState::finished(record) : OverlayState::none());
+    if (showSummary)
+        sound_.play(platform::EventSound::segment, kSegmentVolume);
+    log(QStringLiteral("session ended outcome=") + sessionOutcome::rawValue(outcome) + QStringLiteral(" attempts=")
+        + QString::number(record.attempts) + QStringLiteral(" returns=") + QString::number(record.returns));
+    if (onSessionChange)
+        onSessionChange();
+    if (onTick)
+        onTick();
+}
+
+void SessionController::dropSession()
+{
     setSession(std::nullopt);
     setStatus(std::nullopt);
     lastSegmentIndex_.reset();
@@ -391,12 +406,16 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     browsersConfirmed_.clear();
     terminateRetries_.clear();
     hideRequested_.clear();
+}
 
-    setOverlay(showSummary ? OverlayState::finished(record) : OverlayState::none());
-    if (showSummary)
-        sound_.play(platform::EventSound::segment, kSegmentVolume);
-    log(QStringLiteral("session ended outcome=") + sessionOutcome::rawValue(outcome) + QStringLiteral(" attempts=")
-        + QString::number(record.attempts) + QStringLiteral(" returns=") + QString::number(record.returns));
+void SessionController::standDown()
+{
+    if (!session_)
+        return;
+    stopRunning();
+    dropSession();
+    setOverlay(OverlayState::none());
+    log(QStringLiteral("session left to the other copy"));
     if (onSessionChange)
         onSessionChange();
     if (onTick)

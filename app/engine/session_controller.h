@@ -87,6 +87,10 @@ public:
     void begin(const ActiveSession &session);
     // Picks up a session saved by an earlier process; true when it runs again.
     bool resumeIfNeeded();
+    // Another copy of the program now runs on this data folder and has picked up the saved
+    // session: this engine lets go of it without ending or recording it, and leaves its saved
+    // file, the watchdog entry, the hidden windows and Do Not Disturb to that copy.
+    void standDown();
 
     void returnToWork();
     void beginEmergencyExit();
@@ -106,6 +110,8 @@ private:
     void startRunning();
     void stopRunning();
     void finish(SessionOutcome outcome, const std::optional<QString> &reason, bool showSummary);
+    // Forgets the session and what its enforcement kept track of.
+    void dropSession();
     void runDoNotDisturbCommand(bool on);
     void doNotDisturbFailed(bool on, const QString &why);
     bool historyHolds(const QUuid &id) const;

@@ -537,6 +537,65 @@ TEST_F(AppDelegateTest, DeletedLockFileNeverLetsASecondCopyIn)
     EXPECT_EQ(third.tryLock(), platform::InstanceLock::Attempt::heldElsewhere);
 }
 
+// With the lock file and the reopen socket both deleted while a session runs, a second copy
+// can start and pick the session up. The first one, finding its lock held elsewhere, lets go
+// of the session without ending it and leaves, so one engine runs on the folder.
+TEST_F(AppDelegateTest, ACopyWhoseLockAnotherCopyTookLeavesTheSessionToIt)
+{
+    const QString lockPath = QDir(dataDir).filePath(QString::fromLatin1(platform::instanceLockFileName));
+    const ActiveSession session = makeSession({Segment{SegmentKind::work, 1800}}, kT0 - 300);
+    saveSession(session);
+    AppEnvironment first = environment();
+    first.instanceLock = std::make_unique<platform::FileInstanceLock>(lockPath);
+    bool quit = false;
+    first.endEventLoop = [&] { quit = true; };
+    fakes::FakeWatchdogAgent *firstWatchdog = watchdog;
+    fakes::FakeWorkspace *firstWorkspace = workspace;
+    delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")}, std::move(first));
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(engine().isActive());
+    const QString socket = platform::ReopenChannel::socketPathFor(dataDir);
+    ASSERT_TRUE(QFile::remove(lockPath));
+    QFile::remove(socket);
+
+    AppEnvironment second = environment();
+    second.instanceLock = std::make_unique<platform::FileInstanceLock>(lockPath);
+    AppDelegate other(QStringList{QStringLiteral("sorvanel"), QStringLiteral("--watchdog")}, std::move(second));
+    ASSERT_TRUE(other.applicationDidFinishLaunching());
+    ASSERT_TRUE(other.controller()->isActive());
+    const QByteArray saved = [&] {
+        QFile f(QDir(dataDir).filePath(dataFile::activeSession()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    firstWatchdog->calls.clear();
+    const qsizetype requestsBefore = firstWorkspace->requests().size();
+
+    // The first copy's next look at its lock; the program ends.
+    delegate->keepInstanceLock();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quit; }, 5000));
+    EXPECT_TRUE(delegate->hasLeftToOtherCopy());
+    EXPECT_FALSE(engine().isActive());
+    EXPECT_TRUE(engine().overlay().isNone());
+    // Nothing of the session is undone or recorded here: it goes on in the other copy.
+    EXPECT_TRUE(delegate->data()->history().isEmpty());
+    EXPECT_TRUE(firstWatchdog->calls.isEmpty());
+    EXPECT_EQ(firstWorkspace->requests().size(), requestsBefore);
+    QFile f(QDir(dataDir).filePath(dataFile::activeSession()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), saved);
+    EXPECT_TRUE(other.controller()->isActive());
+    EXPECT_EQ(other.controller()->session()->id, session.id);
+    EXPECT_EQ(countLog(QStringLiteral("instance.lock was replaced and another copy holds it; leaving this folder to it")), 1);
+
+    // Later looks change nothing, and the other copy keeps its lock.
+    delegate->keepInstanceLock();
+    platform::FileInstanceLock third(lockPath);
+    EXPECT_EQ(third.tryLock(), platform::InstanceLock::Attempt::heldElsewhere);
+    other.keepInstanceLock();
+    EXPECT_FALSE(other.hasLeftToOtherCopy());
+    EXPECT_TRUE(other.controller()->isActive());
+}
+
 TEST_F(AppDelegateTest, SecondCopyLeavesTheFilesOfTheRunningCopyAlone)
 {
     saveSession(makeSession({Segment{SegmentKind::work, 600}}));
