@@ -29,11 +29,19 @@ void syncFolderOf(const QByteArray &path)
 
 } // namespace
 
+SystemCalls realSystemCalls() { return {::write, ::fdatasync, ::close}; }
+
+SystemCalls &systemCalls()
+{
+    static SystemCalls calls = realSystemCalls();
+    return calls;
+}
+
 bool writeAll(int fd, QByteArrayView bytes)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, size_t(bytes.size() - written));
+        const ssize_t n = systemCalls().write(fd, bytes.data() + written, size_t(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -58,9 +66,9 @@ bool replace(const QString &path, QByteArrayView bytes, Access access)
         return false;
     struct stat written {};
     const bool ok = (mode == kPrivate || ::fchmod(fd, mode) == 0) && writeAll(fd, bytes)
-        && ::fdatasync(fd) == 0 && ::fstat(fd, &written) == 0 && written.st_size == bytes.size();
+        && systemCalls().fdatasync(fd) == 0 && ::fstat(fd, &written) == 0 && written.st_size == bytes.size();
     // A close can report a write the disk refused late.
-    const bool closed = ::close(fd) == 0;
+    const bool closed = systemCalls().close(fd) == 0;
     if (!ok || !closed || ::rename(temporary.constData(), target.constData()) != 0) {
         ::unlink(temporary.constData());
         return false;

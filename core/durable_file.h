@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <sys/types.h>
 
 // Replacing a whole file so that it is either the new bytes, every one of them on the disk,
 // or the old file untouched. The bytes go to a new file beside the target, each write
@@ -29,5 +30,17 @@ bool overwrite(const QString &path, QByteArrayView bytes);
 // Writes all of `bytes` to `fd`, through interruptions and short writes; false at the first
 // write that fails.
 bool writeAll(int fd, QByteArrayView bytes);
+
+// The system calls the writer checks the answers of. Tests put a fault into one of them
+// (a failed sync or close, a short or a zero write) to see that each check catches it.
+struct SystemCalls {
+    ssize_t (*write)(int fd, const void *data, size_t size);
+    int (*fdatasync)(int fd);
+    int (*close)(int fd);
+};
+// The calls in use: the system's own unless a test replaced them.
+SystemCalls &systemCalls();
+// The system's own calls.
+SystemCalls realSystemCalls();
 
 } // namespace durableFile

@@ -422,3 +422,38 @@ TEST_F(ResumeTest, SessionRecordedBeforeAKillIsNotRecordedAgain)
     EXPECT_FALSE(engine->resumeIfNeeded());
     EXPECT_EQ(data->history().size(), 1);
 }
+
+// Two copies ran one session for a moment, or a record came back from a backup: a session
+// whose record the history holds already is finished without a second record, and its
+// saved file and the hidden windows are cleaned up all the same.
+TEST_F(ResumeTest, SessionTheHistoryHoldsAlreadyIsNotRecordedAgainAtItsFinish)
+{
+    const ActiveSession saved = saveSession(SessionMode::pomodoro, {kMail});
+    workspace.addApp(makeApp(20, kMail));
+    workspace.hide(*workspace.app(20));
+    clock.set(kT0 + 40 * kMin);
+    ASSERT_TRUE(engine->resumeIfNeeded());
+    const SessionRecord earlier(saved, kT0 + 45 * kMin, SessionOutcome::aborted, QStringLiteral("had to leave"));
+    data->prependHistory(earlier);
+
+    for (const bool early : {true, false}) {
+        SCOPED_TRACE(early);
+        if (early) {
+            engine->beginEmergencyExit();
+            clock.advance(engine->overlay().waitUntil - clock.now());
+            engine->confirmEmergencyExit(QStringLiteral("an urgent call came in"));
+        } else {
+            // The same session once more, as far as the engine can tell, to its planned end.
+            workspace.hide(*workspace.app(20));
+            clock.set(kT0 + 60 * kMin);
+            engine->begin(saved);
+            ASSERT_TRUE(engine->isActive());
+            tickAt(131 * kMin);
+        }
+        EXPECT_FALSE(engine->isActive());
+        ASSERT_EQ(data->history().size(), 1);
+        EXPECT_EQ(data->history().first(), earlier);
+        EXPECT_FALSE(sessionFileExists());
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+    }
+}

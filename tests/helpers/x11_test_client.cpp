@@ -18,6 +18,10 @@
 //   --wait-for FILE    show nothing until FILE exists; exit without windows if it says "exit"
 //   --write-startup-id FILE
 //                      write $DESKTOP_STARTUP_ID to FILE and exit at once, without windows
+//
+// With X11_TEST_CLIENT_PID_DIR set, every process of the client (the forked one too) puts a
+// file named after its pid there, so a test can end each client it caused to start, also one
+// started by the program under test.
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -57,10 +61,21 @@ struct Options {
     std::string waitFor;
 };
 
+void notePid()
+{
+    const char *dir = std::getenv("X11_TEST_CLIENT_PID_DIR");
+    if (!dir || !*dir)
+        return;
+    const std::string file = std::string(dir) + "/" + std::to_string(getpid());
+    if (FILE *f = std::fopen(file.c_str(), "w"))
+        std::fclose(f);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    notePid();
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -108,6 +123,8 @@ int main(int argc, char **argv)
         const pid_t child = ::fork();
         if (child < 0)
             return 2;
+        if (child == 0)
+            notePid();
         if (child > 0) {
             int status = 0;
             waitpid(child, &status, 0);

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -24,6 +27,10 @@ protected:
                                 bin_.filePath(QStringLiteral("xdg-terminal-exec"))));
         oldPath_ = qgetenv("PATH");
         qputenv("PATH", bin_.path().toLocal8Bit() + ":/usr/bin:/bin");
+        // Every stand-in notes its pid here, also one whose window was not taken for the
+        // launched program, so each is ended after the test.
+        ASSERT_TRUE(pids_.isValid());
+        qputenv("X11_TEST_CLIENT_PID_DIR", pids_.path().toLocal8Bit());
         // The stand-in terminal runs the entry's program as its own arguments, so each entry
         // says here how the terminal's window looks.
         entry("org.example.Editor", "Example Editor", "true --class StandinTerm");
@@ -46,7 +53,30 @@ protected:
                     workspace_->terminate(app);
             workspace_->sync();
         }
+        endEveryStandIn();
+        qunsetenv("X11_TEST_CLIENT_PID_DIR");
         qputenv("PATH", oldPath_);
+    }
+
+    // Ends every stand-in that any test step started, whether or not it was identified, and
+    // waits until each is gone, so none is left on the display for the tests after this one.
+    void endEveryStandIn()
+    {
+        QList<pid_t> started;
+        for (const QString &name : QDir(pids_.path()).entryList(QDir::Files))
+            if (const pid_t pid = pid_t(name.toInt()); pid > 0)
+                started.append(pid);
+        const auto isStandIn = [](pid_t pid) {
+            // Only a process still running the stand-in is signalled, never a pid reused since.
+            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+            return exe.endsWith(QStringLiteral("/x11_test_client"));
+        };
+        for (pid_t pid : started)
+            if (isStandIn(pid))
+                ::kill(pid, SIGKILL);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return std::none_of(started.begin(), started.end(), isStandIn); }, 10000))
+            << "a stand-in outlived its test";
     }
 
     void entry(const QString &id, const QString &name, const QByteArray &exec)
@@ -86,6 +116,7 @@ protected:
 
     QTemporaryDir apps_;
     QTemporaryDir bin_;
+    QTemporaryDir pids_;
     QByteArray oldPath_;
     std::unique_ptr<platform::X11Workspace> workspace_;
 };

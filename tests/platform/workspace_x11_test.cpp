@@ -187,21 +187,18 @@ TEST_F(X11WorkspaceTest, HideIconifiesAndUnhideMapsAgain)
     ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()).has_value(); }));
     // The window manager has finished taking the windows on (a request in the middle of
     // that is repeated by the next enforcement pass in real use).
-    ASSERT_TRUE(eventually([&] {
-        return std::all_of(client.windows().begin(), client.windows().end(),
-                           [&](xcb_window_t w) { return probe.wmState(w) == XCB_ICCCM_WM_STATE_NORMAL; });
-    }));
+    ASSERT_TRUE(probe.waitForWmState(client.windows(), XCB_ICCCM_WM_STATE_NORMAL));
 
     EXPECT_TRUE(workspace_->hide(*appWithPid(client.pid())));
+    // The window manager's own word first, however long a busy machine makes it take; the
+    // workspace has seen the same change once it has read its events.
+    ASSERT_TRUE(probe.waitForWmState(client.windows(), XCB_ICCCM_WM_STATE_ICONIC));
     ASSERT_TRUE(eventually([&] { return appWithPid(client.pid())->isHidden; }));
-    for (xcb_window_t w : client.windows())
-        EXPECT_EQ(probe.wmState(w), uint32_t(XCB_ICCCM_WM_STATE_ICONIC));
 
     EXPECT_TRUE(workspace_->unhide(*appWithPid(client.pid())));
-    ASSERT_TRUE(eventually([&] { return !appWithPid(client.pid())->isHidden; }));
     // Not hidden as soon as one window is back; the window manager maps the others after it.
-    for (xcb_window_t w : client.windows())
-        EXPECT_TRUE(eventually([&] { return probe.wmState(w) == XCB_ICCCM_WM_STATE_NORMAL; })) << w;
+    ASSERT_TRUE(probe.waitForWmState(client.windows(), XCB_ICCCM_WM_STATE_NORMAL));
+    ASSERT_TRUE(eventually([&] { return !appWithPid(client.pid())->isHidden; }));
 }
 
 TEST_F(X11WorkspaceTest, TerminateClosesTheWindowsPolitely)

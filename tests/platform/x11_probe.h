@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QRect>
+#include <QList>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -145,6 +146,39 @@ public:
         }
         free(r);
         return out;
+    }
+
+    // Waits for the window manager's word that every window is in `state` (WM_STATE: 1
+    // normal, 3 iconic): the property change events on the windows, not a poll with a short
+    // bound, so a busy machine only makes the wait longer. False when the bound passed first.
+    bool waitForWmState(const QList<xcb_window_t> &windows, uint32_t state, int timeoutMs = 30000)
+    {
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        for (xcb_window_t w : windows)
+            xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+        const xcb_atom_t wmStateAtom = atom("WM_STATE");
+        const auto allThere = [&] {
+            return std::all_of(windows.begin(), windows.end(), [&](xcb_window_t w) { return wmState(w) == state; });
+        };
+        // Read after the selection: a change before it shows here, one after it as an event.
+        const QDeadlineTimer deadline(timeoutMs);
+        bool there = allThere();
+        while (!there && !deadline.hasExpired() && !xcb_connection_has_error(c_)) {
+            bool changed = false;
+            while (xcb_generic_event_t *e = xcb_poll_for_event(c_)) {
+                const auto *p = reinterpret_cast<xcb_property_notify_event_t *>(e);
+                changed = changed || ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p->atom == wmStateAtom);
+                free(e);
+            }
+            if (changed) {
+                there = allThere();
+                continue;
+            }
+            pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&fd, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return there;
     }
 
     // Viewable top-level windows of a process at least this large.

@@ -1,0 +1,149 @@
+// The durable writer's checks, each put to the test alone: a fault in one system call's
+// answer that no other check would notice.
+#include "core/durable_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// What the faulty calls do; one case at a time, reset before each.
+struct Fault {
+    // The answer of every write after the bytes it names went to the file: -1 with EIO, 0,
+    // or the full size when only `landed` bytes of it went.
+    enum class Write { none, failAfterLanding, zeroAfterLanding, claimFull, halfEachTime } write = Write::none;
+    bool syncFails = false;
+    bool closeFails = false;
+};
+Fault fault;
+
+ssize_t faultyWrite(int fd, const void *data, size_t size)
+{
+    switch (fault.write) {
+    case Fault::Write::none: return ::write(fd, data, size);
+    case Fault::Write::failAfterLanding:
+        // The bytes are in the file, yet the call reports the error (a late refusal).
+        if (::write(fd, data, size) < 0)
+            return -1;
+        errno = EIO;
+        return -1;
+    case Fault::Write::zeroAfterLanding: return ::write(fd, data, size) < 0 ? -1 : 0;
+    case Fault::Write::claimFull: {
+        // Only half goes to the file, and the whole is claimed.
+        const ssize_t n = ::write(fd, data, size / 2);
+        return n < 0 ? -1 : ssize_t(size);
+    }
+    case Fault::Write::halfEachTime: return ::write(fd, data, size > 1 ? size / 2 : size);
+    }
+    return -1;
+}
+
+int faultySync(int fd)
+{
+    if (fault.syncFails) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fdatasync(fd);
+}
+
+int faultyClose(int fd)
+{
+    const int r = ::close(fd);
+    if (fault.closeFails) {
+        errno = EIO;
+        return -1;
+    }
+    return r;
+}
+
+class DurableFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fault = {};
+        durableFile::systemCalls() = {faultyWrite, faultySync, faultyClose};
+        path = dir.filePath(QStringLiteral("data.json"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kOld);
+    }
+    void TearDown() override { durableFile::systemCalls() = durableFile::realSystemCalls(); }
+
+    QByteArray contents() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    static inline const QByteArray kOld = QByteArrayLiteral("[\"old\"]");
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(DurableFileTest, EachFaultFailsTheSaveAndLeavesTheOldFileAlone)
+{
+    const struct {
+        const char *name;
+        Fault fault;
+    } cases[] = {
+        {"sync reports EIO", {.syncFails = true}},
+        {"close reports EIO", {.closeFails = true}},
+        // Only the write loop's own check sees these: the file holds every byte.
+        {"write fails after its bytes landed", {.write = Fault::Write::failAfterLanding}},
+        {"write returns zero after its bytes landed", {.write = Fault::Write::zeroAfterLanding}},
+        // Only the size check sees this one: every write claims to be whole.
+        {"write claims more than it wrote", {.write = Fault::Write::claimFull}},
+    };
+    const QByteArray bytes(100'000, 'n');
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fault = c.fault;
+        EXPECT_FALSE(durableFile::replace(path, bytes));
+        fault = {};
+        EXPECT_EQ(contents(), kOld);
+        EXPECT_EQ(files(), QStringList{QStringLiteral("data.json")}) << "the new file is removed";
+    }
+    EXPECT_TRUE(durableFile::replace(path, bytes));
+    EXPECT_EQ(contents(), bytes);
+}
+
+// Short writes are the disk's right: the loop goes on until every byte is written.
+TEST_F(DurableFileTest, ShortWritesAreContinuedToTheLastByte)
+{
+    fault.write = Fault::Write::halfEachTime;
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += QByteArray::number(i) + ',';
+    ASSERT_TRUE(durableFile::replace(path, bytes));
+    EXPECT_EQ(contents(), bytes);
+
+    const QString log = dir.filePath(QStringLiteral("events.log"));
+    const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(durableFile::writeAll(fd, bytes));
+    ::close(fd);
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), bytes);
+}
+
+TEST_F(DurableFileTest, AFailedOrZeroWriteFailsTheWriteLoop)
+{
+    const QString log = dir.filePath(QStringLiteral("events.log"));
+    for (const auto w : {Fault::Write::failAfterLanding, Fault::Write::zeroAfterLanding}) {
+        fault.write = w;
+        const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        EXPECT_FALSE(durableFile::writeAll(fd, QByteArrayLiteral("a line\n"))) << int(w);
+        ::close(fd);
+    }
+}
+
+} // namespace
