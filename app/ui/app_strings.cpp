@@ -247,14 +247,14 @@ AppStrings makePersian()
             },
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
-                return u"«"_s + files.join(u"»، «"_s) + u"» هنوز در پوشه\u200cی داده\u200cها «"_s + folder
+                return u"پرونده\u200cهای «"_s + files.join(u"»، «"_s) + u"» هنوز در پوشه\u200cی داده\u200cها «"_s + folder
                     + u"» ذخیره نمی\u200cشود. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"_s;
             },
         .keepRunning = u"باز بماند"_s,
         .quitAnyway = u"با این حال ببند"_s,
         .fileUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"«"_s + file + u"» خوانده نشد و آنچه در آن است نشان داده نمی\u200cشود. نسخه\u200cی کامل پرونده با نام «"_s + copy
+                return u"پرونده\u200cی «"_s + file + u"» خوانده نشد و آنچه در آن است نشان داده نمی\u200cشود. نسخه\u200cی کامل پرونده با نام «"_s + copy
                     + u"» نگه داشته شد."_s;
             },
     };

@@ -534,7 +534,8 @@ TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
     const AppStrings &s = AppStrings::persian();
     const QString file = u"history.json"_s;
     const QString folder = u"\u2068/home/u/.local/share/Sorvanel\u2069"_s;
-    for (const QString &notice : {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.dataFolderUnusable(folder)}) {
+    for (const QString &notice : {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.dataFolderUnusable(folder),
+                                   s.fileUnreadable(file, folder), s.unsavedAtQuit({file}, folder), s.sessionUnreadable(folder)}) {
         SCOPED_TRACE(notice.toStdString());
         ASSERT_FALSE(notice.isEmpty());
         const QChar::Direction first = notice.front().direction();
