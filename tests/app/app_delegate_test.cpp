@@ -382,13 +382,23 @@ class TimerBesideTheStrip : public AppDelegateTest, public ::testing::WithParamI
 TEST_P(TimerBesideTheStrip, StandsBelowItWithTheTimersMargin)
 {
     const StripCase &c = GetParam();
+    // Without the backdrop: its column is the other area the timer's first place keeps
+    // clear of, and on this small screen it would move the timer away from the strip.
+    const auto withoutBackdrop = [this] {
+        AppSettings s = delegate->data()->settings();
+        s.showQuoteBackdrop = false;
+        delegate->data()->setSettings(s);
+    };
     if (c.relaunchWithSession) {
         saveSession(makeSession({Segment{SegmentKind::work, 600}}, kT0 - 60));
         ASSERT_TRUE(launch({QStringLiteral("--watchdog")}));
         setLanguage(c.language);
+        withoutBackdrop();
+        tickAt(61);
     } else {
         ASSERT_TRUE(launch());
         setLanguage(c.language);
+        withoutBackdrop();
         engine().begin(makeSession({Segment{SegmentKind::work, 600}}));
     }
     QWidget *strip = nullptr;
