@@ -159,13 +159,15 @@ TEST_F(SettingsJourney, LanguageAndThemeFollowInEveryOpenWindowAndSurviveARestar
         expectDirection(language);
     };
 
-    // Sampled colours: the main window's page background and the timer panel's face.
+    // Sampled colours: the main window's page background and the timer panel's face. The
+    // page's corner is background on every page and in both directions (the rail and the
+    // column stand clear of it); the middle of its foot may be a card or a link.
     const auto colours = [&] {
         const auto window = find(named(QStringLiteral("mainWindow")));
         const auto timer = find(timerView);
         if (!window || !timer)
             return QList<QRgb>();
-        return QList<QRgb>{screenPixel(window->rect.bottomLeft() + QPoint(window->rect.width() / 2, -6)),
+        return QList<QRgb>{screenPixel(window->rect.bottomLeft() + QPoint(6, -6)),
                            screenPixel(timer->rect.topLeft() + QPoint(timer->rect.width() / 2, 4))};
     };
     QMap<ColorTheme, QList<QRgb>> seen;
