@@ -3,6 +3,8 @@
 #include "core/bidi_text.h"
 #include "platform/x11/x11_band.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,10 +74,16 @@ StatusItem::StatusItem(QMenu *menu, Kind kind, QObject *parent) : QObject(parent
     auto *row = new QHBoxLayout(strip_);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(6);
-    stripIcon_ = new QLabel(strip_);
-    stripIcon_->setFixedSize(kStripIconSize, kStripIconSize);
     stripTitle_ = new QLabel(strip_);
     stripTitle_->setTextFormat(Qt::PlainText);
+    // The strip is as high with its title as without it, so its band, and every maximised
+    // window below it, stays where it is when a session's title comes and goes.
+    stripTitle_->setText(QStringLiteral("0"));
+    const int titleHeight = stripTitle_->sizeHint().height();
+    stripTitle_->clear();
+    stripIcon_ = new QLabel(strip_);
+    stripIcon_->setFixedSize(kStripIconSize, std::max(kStripIconSize, titleHeight));
+    stripIcon_->setAlignment(Qt::AlignCenter);
     row->addWidget(stripIcon_);
     row->addWidget(stripTitle_);
     // The strip keeps its band at the top as a desktop panel does, while it shows.
@@ -149,8 +157,10 @@ void StatusItem::placeStrip()
         return;
     strip_->adjustSize();
     QRect area = screen->availableGeometry();
-    // The work area leaves out the strip's own band: the strip stays at that band's top.
-    if (bandTop_ && area.top() == *bandTop_ + strip_->height())
+    // The work area leaves out the strip's own band: the strip stays at that band's top. The
+    // band is as high as the strip was when it was reserved; the strip may have changed
+    // height since (its title comes and goes).
+    if (bandTop_ && area.top() == *bandTop_ + band_.height())
         area.setTop(*bandTop_);
     const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     const int x = rightToLeft ? area.left() + kStripSideMargin : area.x() + area.width() - strip_->width() - kStripSideMargin;

@@ -207,7 +207,8 @@ TEST_F(MainWindowPlace, ComesBackWhereItWasAfterAReopen)
     const xcb_window_t w = mainWindow();
     ASSERT_TRUE(w) << context();
     ASSERT_TRUE(waitFor(text(strings().startSession))) << context();
-    const QRect put(140, 120, 1000, 700);
+    // Larger than the window's least size (its page's least height and the menu bar).
+    const QRect put(140, 120, 1000, 740);
     desk.moveResize(w, put);
     ASSERT_TRUE(frameSettles([&](const QRect &) { return probe.geometryOf(w) == put; })) << str(probe.geometryOf(w));
     const QRect frame = probe.frameOf(w);
