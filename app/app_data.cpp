@@ -216,9 +216,14 @@ void AppData::addThought(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
-    const QList<Thought> previous = thoughts_;
-    thoughts_.prepend(Thought(trimmed, clock_.now()));
-    storeThoughts(previous);
+    // The new thought is the only change: it is stamped and sent alone, with no comparison
+    // of the whole list, so a park stays quick with tens of thousands of thoughts kept.
+    const Instant now = clock_.now();
+    Thought added(trimmed, now);
+    added.updatedAt = now;
+    sendThought(added, *added.updatedAt);
+    thoughts_.prepend(std::move(added));
+    keepSaved(dataFile::thoughts(), [this] { return store_.save(thoughts_, dataFile::thoughts()); });
     emit thoughtsChanged();
     log(QStringLiteral("thought parked"));
 }
@@ -251,12 +256,7 @@ void AppData::sendThoughtChanges(const QList<Thought> &previous)
         if (it != before.cend() && **it == t)
             continue;
         t.updatedAt = changeTime;
-        const PhoneThought message = t.message(changeTime, false);
-        phoneLink().sendThought(message);
-        if (phoneLink().isPaired() && !PhoneLink::fitsThePhone(message) && !toldStaysHere_.contains(t.id)) {
-            toldStaysHere_.insert(t.id);
-            notice({DataNotice::Kind::thoughtStaysHere, {}, {}});
-        }
+        sendThought(t, changeTime);
     }
     isApplyingPhoneThought_ = true;
     setThoughts(working);
@@ -275,6 +275,16 @@ void AppData::sendThoughtChanges(const QList<Thought> &previous)
     }
     if (deleted)
         saveTombstones();
+}
+
+void AppData::sendThought(const Thought &thought, Instant changeTime)
+{
+    const PhoneThought message = thought.message(changeTime, false);
+    phoneLink().sendThought(message);
+    if (phoneLink().isPaired() && !PhoneLink::fitsThePhone(message) && !toldStaysHere_.contains(thought.id)) {
+        toldStaysHere_.insert(thought.id);
+        notice({DataNotice::Kind::thoughtStaysHere, {}, {}});
+    }
 }
 
 void AppData::noteDeleted(const QUuid &id, Instant deletedAt)

@@ -142,6 +142,8 @@ signals:
 private:
     void storeThoughts(const QList<Thought> &previous);
     void sendThoughtChanges(const QList<Thought> &previous);
+    // Hands one changed thought to the phone link, telling once when it is too long to go.
+    void sendThought(const Thought &thought, Instant changeTime);
     void applyPhoneThought(const PhoneThought &thought);
     void sendAllThoughts();
     void rotateLogIfLarge();

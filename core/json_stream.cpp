@@ -288,7 +288,23 @@ bool JsonReader::unescape(std::string_view raw, QString &out)
             }
             if (cp >= 0xD800 && cp <= 0xDFFF)
                 cp = 0xFFFD; // a lone surrogate cannot be stored as text
-            plain += QString::fromUcs4(&cp, 1).toUtf8();
+            // Encoded here: the platform's converters take a lone U+FEFF for a byte order
+            // mark and drop it.
+            if (cp < 0x80) {
+                plain += char(cp);
+            } else if (cp < 0x800) {
+                plain += char(0xC0 | (cp >> 6));
+                plain += char(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                plain += char(0xE0 | (cp >> 12));
+                plain += char(0x80 | ((cp >> 6) & 0x3F));
+                plain += char(0x80 | (cp & 0x3F));
+            } else {
+                plain += char(0xF0 | (cp >> 18));
+                plain += char(0x80 | ((cp >> 12) & 0x3F));
+                plain += char(0x80 | ((cp >> 6) & 0x3F));
+                plain += char(0x80 | (cp & 0x3F));
+            }
             break;
         }
         default:
@@ -426,6 +442,8 @@ bool JsonReader::skipValue()
 
 void JsonWriter::separate()
 {
+    // Enough for the punctuation and any number that follows.
+    ensureRoom(64);
     if (afterKey_)
         afterKey_ = false;
     else if (!first_)
@@ -436,6 +454,7 @@ void JsonWriter::separate()
 void JsonWriter::quoted(std::string_view utf8)
 {
     static const char hex[] = "0123456789abcdef";
+    ensureRoom(qsizetype(utf8.size()) + 2);
     out_ += '"';
     const char *run = utf8.data();
     const char *end = utf8.data() + utf8.size();
@@ -476,6 +495,31 @@ void JsonWriter::string(const QString &value)
     separate();
     const QByteArray utf8 = value.toUtf8();
     quoted(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void JsonWriter::uuid(const QUuid &value)
+{
+    separate();
+    static const char hex[] = "0123456789ABCDEF";
+    char text[38];
+    char *at = text;
+    *at++ = '"';
+    const auto put = [&at](quint64 v, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            *at++ = hex[(v >> shift) & 15];
+    };
+    put(value.data1, 8);
+    *at++ = '-';
+    put(value.data2, 4);
+    *at++ = '-';
+    put(value.data3, 4);
+    *at++ = '-';
+    put(quint64(value.data4[0]) << 8 | value.data4[1], 4);
+    *at++ = '-';
+    for (int i = 2; i < 8; ++i)
+        put(value.data4[i], 2);
+    *at++ = '"';
+    out_.append(text, at - text);
 }
 
 void JsonWriter::number(double value)

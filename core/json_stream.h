@@ -9,6 +9,7 @@
 // work; one damaged byte in a goal should cost that one character, not every record.
 
 #include <QByteArray>
+#include <algorithm>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -108,6 +109,8 @@ public:
     void endObject() { out_ += '}'; first_ = false; }
     void key(std::string_view name);
     void string(const QString &value);
+    // The 36-character hyphenated form in capitals, as the data files keep ids.
+    void uuid(const QUuid &value);
     void number(double value);
     void integer(qint64 value);
     void boolean(bool value);
@@ -115,6 +118,13 @@ public:
 private:
     void separate();
     void quoted(std::string_view utf8);
+    // Room for `n` more bytes, doubling the buffer: appending alone lets it grow by little
+    // steps, and each step copies the whole file written so far.
+    void ensureRoom(qsizetype n)
+    {
+        if (out_.capacity() - out_.size() < n)
+            out_.reserve(std::max(out_.size() + n, std::max<qsizetype>(4096, 2 * out_.capacity())));
+    }
 
     QByteArray out_;
     bool first_ = true;

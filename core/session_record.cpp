@@ -81,7 +81,7 @@ void writeJson(JsonWriter &w, const SessionRecord &r)
 {
     w.beginObject();
     w.key("id");
-    w.string(json::uuidText(r.id));
+    w.uuid(r.id);
     w.key("profileName");
     w.string(r.profileName);
     w.key("mode");

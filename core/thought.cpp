@@ -92,3 +92,61 @@ bool fromJson(const QJsonValue &value, Thought &out)
     out = t;
     return true;
 }
+
+void writeJson(JsonWriter &w, const Thought &t)
+{
+    w.beginObject();
+    w.key("createdAt");
+    w.number(t.createdAt);
+    w.key("done");
+    w.boolean(t.done);
+    w.key("id");
+    w.uuid(t.id);
+    w.key("text");
+    w.string(t.text);
+    if (t.updatedAt) {
+        w.key("updatedAt");
+        w.number(*t.updatedAt);
+    }
+    w.endObject();
+}
+
+bool readJson(JsonReader &reader, Thought &out)
+{
+    enum Seen : unsigned { id = 1, text = 2, createdAt = 4, done = 8, all = 15 };
+    if (!reader.beginObject())
+        return false;
+    Thought t;
+    unsigned seen = 0;
+    std::string_view key;
+    while (reader.nextKey(key)) {
+        bool ok = true;
+        if (key == "id") {
+            ok = reader.readUuid(t.id);
+            seen |= Seen::id;
+        } else if (key == "text") {
+            ok = reader.readString(t.text);
+            seen |= Seen::text;
+        } else if (key == "createdAt") {
+            ok = reader.readDouble(t.createdAt);
+            seen |= Seen::createdAt;
+        } else if (key == "done") {
+            ok = reader.readBool(t.done);
+            seen |= Seen::done;
+        } else if (key == "updatedAt") {
+            double at = 0;
+            if (reader.peek() == JsonReader::Kind::null)
+                ok = reader.readNull() && (t.updatedAt.reset(), true);
+            else if ((ok = reader.readDouble(at)))
+                t.updatedAt = at;
+        } else {
+            ok = reader.skipValue();
+        }
+        if (!ok)
+            return reader.fail();
+    }
+    if (!reader.ok() || seen != Seen::all)
+        return reader.fail();
+    out = std::move(t);
+    return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/instant.h"
+#include "core/json_stream.h"
 #include "core/phone_thought.h"
 #include "core/thought_tombstones.h"
 
@@ -38,3 +39,7 @@ struct Thought {
 
 QJsonValue toJson(const Thought &thought);
 bool fromJson(const QJsonValue &value, Thought &out);
+// The streamed forms, which the thoughts file is read and written with: tens of thousands of
+// thoughts are saved at every park.
+bool readJson(JsonReader &reader, Thought &out);
+void writeJson(JsonWriter &writer, const Thought &thought);

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -610,6 +611,49 @@ TEST(Thought, JsonForm)
     noDone.remove("done");
     QList<Thought> list;
     EXPECT_FALSE(fromJson(QJsonArray{toJson(t), noDone}, list));
+}
+
+// The thoughts file is read and written by the streamed forms; they must judge and write a
+// thought as the object forms do, so files of either kind read the same.
+TEST(Thought, StreamedFormAgreesWithTheObjectForm)
+{
+    const char *documents[] = {
+        R"({"id":"6F1C2B6E-1D3A-4C5B-9E8F-0A1B2C3D4E5F","text":"call","createdAt":1.5,"done":false})",
+        R"({"createdAt":1.5,"done":true,"id":"6f1c2b6e-1d3a-4c5b-9e8f-0a1b2c3d4e5f","text":"call","updatedAt":2.25})",
+        R"({"id":"6F1C2B6E-1D3A-4C5B-9E8F-0A1B2C3D4E5F","text":"call","createdAt":1,"done":false,"updatedAt":null})",
+        R"({"id":"6F1C2B6E-1D3A-4C5B-9E8F-0A1B2C3D4E5F","text":"","createdAt":-3e2,"done":false,"extra":[{"a":1}]})",
+        R"({"id":"6F1C2B6E-1D3A-4C5B-9E8F-0A1B2C3D4E5F","text":"call","createdAt":1.5})",
+        R"({"id":"6F1C2B6E-1D3A-4C5B-9E8F-0A1B2C3D4E5F","text":"call","createdAt":1.5,"done":0})",
+        R"({"id":"6F1C2B6E-1D3A-4C5B-9E8F-0A1B2C3D4E5F","text":7,"createdAt":1.5,"done":false})",
+        R"({"id":"6F1C2B6E-1D3A-4C5B-9E8F-0A1B2C3D4E5F","text":"call","createdAt":"1.5","done":false})",
+        R"({"id":"6F1C2B6E-1D3A-4C5B-9E8F-0A1B2C3D4E5F","text":"call","createdAt":1.5,"done":false,"updatedAt":"2"})",
+        R"({"id":"{6F1C2B6E-1D3A-4C5B-9E8F-0A1B2C3D4E5F}","text":"call","createdAt":1.5,"done":false})",
+        R"({"text":"call","createdAt":1.5,"done":false})",
+        R"(["call"])",
+    };
+    for (const char *text : documents) {
+        SCOPED_TRACE(text);
+        Thought fromObject;
+        const bool objectReads = fromJson(parse(text), fromObject);
+        Thought streamed;
+        EXPECT_EQ(decodeJson(QByteArrayView(text, qsizetype(std::strlen(text))), streamed), objectReads);
+        if (objectReads)
+            EXPECT_EQ(streamed, fromObject);
+    }
+
+    const QString texts[] = {QStringLiteral("plain"), QStringLiteral("quote \" back\\slash\nnew line\ttab \x01"),
+                             QStringLiteral("سلام 😀 Grüße"), QString()};
+    for (const QString &t : texts) {
+        Thought thought(t, T0);
+        for (const bool updated : {false, true}) {
+            thought.updatedAt = updated ? std::optional<Instant>(T0 + 0.5) : std::nullopt;
+            thought.done = updated;
+            const std::optional<QByteArray> bytes = encodeJson(thought);
+            ASSERT_TRUE(bytes);
+            const QJsonObject written = parse(bytes->constData()).toObject();
+            EXPECT_EQ(written, toJson(thought).toObject()) << bytes->constData();
+        }
+    }
 }
 
 Thought thoughtAt(const char *text, Instant created)
