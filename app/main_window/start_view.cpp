@@ -67,6 +67,11 @@ public:
         row->addWidget(block, 1);
         row->addStretch(0);
     }
+
+    // The height the content needs is the one for the width it is given, which the scroll
+    // area asks for; the least size of wrapped text is its height at its narrowest, which
+    // would make the page scroll where all of it shows.
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
 };
 
 } // namespace

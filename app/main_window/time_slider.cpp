@@ -2,10 +2,14 @@
 
 #include "app/ui/app_style.h"
 #include "app/ui/appearance.h"
+#include "app/ui/keyboard_focus.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -99,6 +103,41 @@ public:
     }
 };
 
+// The slider shows its focus only while the keyboard leads it: brought there by Tab or moved
+// by a key, not after a click or a drag.
+class KnobSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void initStyleOption(QStyleOptionSlider *option) const override
+    {
+        QSlider::initStyleOption(option);
+        if (!keyboardFocus_)
+            option->state &= ~QStyle::State_HasFocus;
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        keyboardFocus_ = keyboardFocus::cameFromKeyboard(event->reason());
+        QSlider::focusInEvent(event);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        keyboardFocus_ = false;
+        QSlider::mousePressEvent(event);
+        update();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        keyboardFocus_ = true;
+        QSlider::keyPressEvent(event);
+        update();
+    }
+
+private:
+    bool keyboardFocus_ = false;
+};
+
 } // namespace
 
 TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const TimingSliderSpec &limits, QWidget *parent)
@@ -116,7 +155,7 @@ TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const Timing
     row->addWidget(value_label_);
     column->addLayout(row);
 
-    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_ = new KnobSlider(Qt::Horizontal, this);
     slider_->setRange(int(limits_.lower), int(limits_.upper));
     slider_->setSingleStep(int(limits_.step));
     slider_->setPageStep(int(limits_.step));

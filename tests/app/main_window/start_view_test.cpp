@@ -205,6 +205,33 @@ TEST_F(StartViewTest, TabGoesInReadingOrderWithNoEmptyStopsAndAFocusedSliderShow
     EXPECT_NE(unfocused, focused);
 }
 
+// A click or a drag leaves no ring on the knob; a key that moves it, or Tab, shows it.
+TEST_F(StartViewTest, ASliderShowsItsFocusOnlyWhileTheKeyboardLeadsIt)
+{
+    useProfiles({QStringLiteral("A")});
+    auto v = makeView();
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    QSlider *slider = v->sliders()[1]->slider();
+    const auto unfocusedLook = [&] {
+        v->goalField()->setFocus(Qt::OtherFocusReason);
+        return slider->grab().toImage();
+    };
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 3, slider->height() / 2));
+    ASSERT_TRUE(slider->hasFocus());
+    const QImage clicked = slider->grab().toImage();
+    EXPECT_EQ(clicked, unfocusedLook());
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+    QTest::keyClick(slider, Qt::Key_Right);
+    const QImage moved = slider->grab().toImage();
+    EXPECT_NE(moved, unfocusedLook());
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+    EXPECT_EQ(slider->grab().toImage(), unfocusedLook());
+}
+
 TEST_F(StartViewTest, OnATallPageTheTwoColumnsAreCentredAgainstEachOther)
 {
     useProfiles({QStringLiteral("A")});
@@ -596,5 +623,42 @@ TEST(TimeSliderLook, AThemeChangeRecoloursItInPlace)
     screenshots::applyLook(AppLanguage::english, ColorTheme::aurora);
     QApplication::processEvents();
     EXPECT_EQ(s->grab().toImage().pixelColor(4, 11).rgb(), Theme::colors(ColorTheme::aurora).accent.rgb());
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
+}
+
+// The page scrolls only where its content does not fit: from the least height with no scroll
+// bar, the note and the preview end one page margin above the page's foot, whatever the
+// width and the language (wrapped text is at its tallest at its narrowest width).
+TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
+{
+    QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
+    list[0].allowedApps = {{QStringLiteral("a"), QStringLiteral("A")}};
+    list[0].allowedDomains = {QStringLiteral("a.org"), QStringLiteral("b.org")};
+    data->setProfiles(list);
+    for (const AppLanguage language : {AppLanguage::persian, AppLanguage::english, AppLanguage::german}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        auto v = makeView();
+        for (const int width : {640, 856, 1200}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(appLanguage::rawValue(language)).arg(width).toStdString());
+            const auto scrolls = [&](int height) {
+                v->resize(width, height);
+                QCoreApplication::processEvents();
+                return v->scrollArea()->verticalScrollBar()->isVisible();
+            };
+            int fits = 2000, overflows = 300;
+            ASSERT_FALSE(scrolls(fits));
+            ASSERT_TRUE(scrolls(overflows));
+            while (fits - overflows > 1) {
+                const int middle = (fits + overflows) / 2;
+                (scrolls(middle) ? overflows : fits) = middle;
+            }
+            ASSERT_FALSE(scrolls(fits));
+            QWidget *content = v->scrollArea()->widget();
+            int bottom = 0;
+            for (QWidget *w : {static_cast<QWidget *>(v->note()), static_cast<QWidget *>(v->preview())})
+                bottom = std::max(bottom, w->mapTo(content, QPoint(0, w->height())).y());
+            EXPECT_EQ(bottom + 34, fits);
+        }
+    }
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
 }
