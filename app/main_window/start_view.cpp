@@ -72,6 +72,11 @@ public:
     // area asks for; the least size of wrapped text is its height at its narrowest, which
     // would make the page scroll where all of it shows.
     QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+    // The bottom padding's give is left out of what the content needs.
+    int heightForWidth(int width) const override
+    {
+        return QWidget::heightForWidth(width) - (StartView::kBottomPadding - StartView::kLeastBottomPadding);
+    }
 };
 
 } // namespace
@@ -179,11 +184,15 @@ void StartView::build()
     // against each other, not in the page's height.
     auto *block = new QWidget;
     auto *page = new QVBoxLayout(block);
-    page->setContentsMargins(24, 34, 24, 34);
+    page->setContentsMargins(24, 34, 24, 0);
+    page->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setSpacing(28);
     page->addLayout(row);
     page->addStretch(1);
+    // The bottom padding: the least of it stays, the rest gives way when the page is short.
+    page->addSpacing(kLeastBottomPadding);
+    page->addSpacerItem(new QSpacerItem(0, kBottomPadding - kLeastBottomPadding, QSizePolicy::Minimum, QSizePolicy::Preferred));
 
     // The form column.
     form_ = new QWidget(block);

@@ -66,6 +66,10 @@ public:
     int sliderBuilds() const { return sliderBuilds_; }
 
     static constexpr int kMaxWidth = 900;
+    // The padding under the content; the page lets all but kLeastBottomPadding of it go
+    // before it scrolls, so that a few points too many show no scroll bar.
+    static constexpr int kBottomPadding = 34;
+    static constexpr int kLeastBottomPadding = 12;
 
 private:
     void build();

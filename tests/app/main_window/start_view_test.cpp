@@ -626,9 +626,9 @@ TEST(TimeSliderLook, AThemeChangeRecoloursItInPlace)
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
 }
 
-// The page scrolls only where its content does not fit: from the least height with no scroll
-// bar, the note and the preview end one page margin above the page's foot, whatever the
-// width and the language (wrapped text is at its tallest at its narrowest width).
+// The page scrolls only where its content does not fit, whatever the width and the language
+// (wrapped text is at its tallest at its narrowest width): the bottom padding gives way down
+// to its least before a scroll bar shows, and never costs the content a point.
 TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
 {
     QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
@@ -652,12 +652,25 @@ TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
                 const int middle = (fits + overflows) / 2;
                 (scrolls(middle) ? overflows : fits) = middle;
             }
-            ASSERT_FALSE(scrolls(fits));
             QWidget *content = v->scrollArea()->widget();
-            int bottom = 0;
-            for (QWidget *w : {static_cast<QWidget *>(v->note()), static_cast<QWidget *>(v->preview())})
-                bottom = std::max(bottom, w->mapTo(content, QPoint(0, w->height())).y());
-            EXPECT_EQ(bottom + 34, fits);
+            const auto contentBottom = [&] {
+                int bottom = 0;
+                for (QWidget *w : {static_cast<QWidget *>(v->note()), static_cast<QWidget *>(v->preview())})
+                    bottom = std::max(bottom, w->mapTo(content, QPoint(0, w->height())).y());
+                return bottom;
+            };
+            const int padding = StartView::kBottomPadding, least = StartView::kLeastBottomPadding;
+            for (const int height : {fits, fits + (padding - least) / 2, fits + padding - least, fits + 300}) {
+                ASSERT_FALSE(scrolls(height));
+                EXPECT_EQ(v->formColumn()->mapTo(content, QPoint()).y(), 34) << height;
+                EXPECT_EQ(contentBottom() + std::min(padding, least + height - fits), std::min(height, fits + padding - least))
+                    << height;
+            }
+            ASSERT_FALSE(scrolls(fits));
+            EXPECT_EQ(contentBottom() + least, fits);
+            // Scrolled, the least padding stays under the content.
+            ASSERT_TRUE(scrolls(fits - 40));
+            EXPECT_EQ(content->height(), contentBottom() + least);
         }
     }
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
