@@ -95,6 +95,7 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
     thoughts_ = loadRecords<Thought>(dataFile::thoughts());
     tombstones_ = store_.load<ThoughtTombstones>(dataFile::thoughtTombstones()).value_or(ThoughtTombstones());
     clearedHistory_ = loadRecords<SessionRecord>(dataFile::historyCleared());
+    finishInterruptedClear();
     settings_ = store_.load<AppSettings>(dataFile::settings()).value_or(AppSettings());
     quoteDeck_ = store_.load<QuoteDeck>(dataFile::quoteDeck()).value_or(QuoteDeck());
     rotateLogIfLarge();
@@ -428,6 +429,30 @@ bool AppData::clearHistory()
     replaceList(history_, {}, &AppData::historyChanged);
     log(QStringLiteral("stats cleared"));
     return true;
+}
+
+void AppData::finishInterruptedClear()
+{
+    // A stop in the middle of a clear of the statistics leaves the older backup set aside.
+    // Until the history was emptied the new backup holds nothing the history lacks, and the
+    // older one comes back; once it was emptied the clear was done, and the older one goes as
+    // it would have.
+    const QString before = dataFile::historyClearedBefore();
+    if (!QFileInfo(store_.path(before)).isFile())
+        return;
+    waitForHistory();
+    QSet<QUuid> inHistory;
+    for (const SessionRecord &r : history_)
+        inHistory.insert(r.id);
+    const bool cleared = std::any_of(clearedHistory_.cbegin(), clearedHistory_.cend(),
+                                     [&inHistory](const SessionRecord &r) { return !inHistory.contains(r.id); });
+    if (cleared) {
+        store_.remove(before);
+        log(QStringLiteral("an interrupted clear of the stats is finished: the older backup is removed"));
+    } else if (store_.rename(before, dataFile::historyCleared())) {
+        clearedHistory_ = loadRecords<SessionRecord>(dataFile::historyCleared());
+        log(QStringLiteral("an interrupted clear of the stats is undone: the older backup is back"));
+    }
 }
 
 bool AppData::restoreClearedHistory()

@@ -142,6 +142,8 @@ signals:
 private:
     void storeThoughts(const QList<Thought> &previous);
     void sendThoughtChanges(const QList<Thought> &previous);
+    // What a clear of the statistics stopped half-way left: the older backup set aside.
+    void finishInterruptedClear();
     // Hands one changed thought to the phone link, telling once when it is too long to go.
     void sendThought(const Thought &thought, Instant changeTime);
     void applyPhoneThought(const PhoneThought &thought);

@@ -670,6 +670,45 @@ TEST_F(AppDataTest, TheOlderBackupIsReplacedOnlyOnceTheHistoryIsEmptied)
     }
 }
 
+// A clear stopped at any step leaves the older backup aside; the next start brings it back
+// while the clear had not emptied the history yet, and lets it go once it had.
+TEST_F(AppDataTest, AClearStoppedHalfWayIsUndoneOrFinishedAtTheNextStart)
+{
+    const SessionRecord older = record("older", 300), a = record("a", 100), b = record("b", 200), n = record("n", 50);
+    const struct {
+        const char *step;
+        std::optional<QList<SessionRecord>> history, cleared;
+        QList<SessionRecord> backupAfter;
+    } cases[] = {
+        {"stopped after setting the older backup aside", QList<SessionRecord>{b, a}, std::nullopt, {older}},
+        {"stopped after writing the new backup", QList<SessionRecord>{b, a}, QList<SessionRecord>{b, a}, {older}},
+        {"stopped before removing the older backup", QList<SessionRecord>{}, QList<SessionRecord>{b, a}, {b, a}},
+        {"the same, and a session recorded since", QList<SessionRecord>{n}, QList<SessionRecord>{b, a}, {b, a}},
+        {"the same with no history file", std::nullopt, QList<SessionRecord>{b, a}, {b, a}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        QDir(tmp.path()).removeRecursively();
+        QDir().mkpath(tmp.path());
+        JSONStore files(tmp.path(), clock);
+        ASSERT_TRUE(files.save(QList<SessionRecord>{older}, "history-cleared-before.json"));
+        if (c.history)
+            ASSERT_TRUE(files.save(*c.history, "history.json"));
+        if (c.cleared)
+            ASSERT_TRUE(files.save(*c.cleared, "history-cleared.json"));
+
+        auto data = open();
+        EXPECT_EQ(data->clearedHistory(), c.backupAfter);
+        EXPECT_EQ(data->history(), c.history.value_or(QList<SessionRecord>()));
+        EXPECT_FALSE(QFile::exists(path("history-cleared-before.json")));
+        EXPECT_EQ(store->load<QList<SessionRecord>>("history-cleared.json"), c.backupAfter);
+        // The start after that finds it as it was left.
+        data.reset();
+        data = open();
+        EXPECT_EQ(data->clearedHistory(), c.backupAfter);
+    }
+}
+
 TEST_F(AppDataTest, AddThoughtTrimsStampsAndSendsOnce)
 {
     auto data = open();
