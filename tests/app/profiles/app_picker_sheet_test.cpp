@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,43 +178,66 @@ TEST_F(AppPickerSheetTest, ClickingARowTogglesIt)
     EXPECT_EQ(selection.writes, 2);
 }
 
-// The rows tick as the thoughts page does, with a round tick, not a square box; the row the
+// The rows tick as the thoughts page does, with a round tick, not a square box: a ticked row
+// shows a disc, an unticked one an open ring with the row showing through it. The row the
 // list cuts at its foot fades out, and nothing fades once the list is at its end.
 TEST_F(AppPickerSheetTest, RoundTicksAndAFadingLastRow)
 {
     offered.clear();
+    const int unticked = 1;
     for (int i = 0; i < 30; ++i) {
         offered.append(installed(QStringLiteral("App %1").arg(i), QStringLiteral("app%1").arg(i)));
-        selection.apps.append({offered.last().bundleID, offered.last().name});
+        if (i != unticked)
+            selection.apps.append({offered.last().bundleID, offered.last().name});
     }
     auto sheet = open();
     QApplication::processEvents();
     QListView *list = sheet->list();
     ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
     const QRgb accent = Theme::current().accent.rgb();
-    // A point of a row's tick, from its centre: the tick sits 10 in from the leading edge.
-    const auto tickPixel = [&](int row, QPoint fromCentre) {
+    // A row's tick centre, in the list: the tick sits 10 in from the leading edge.
+    const auto tickCentre = [&](int row) {
         const QRect r = list->visualRect(list->model()->index(row, 0));
-        const QPoint centre(r.left() + 10 + 10, r.center().y());
-        const QImage picture = sheet->grab().toImage();
-        return picture.pixel(list->viewport()->mapTo(sheet.get(), centre + fromCentre));
+        return QPoint(r.left() + 10 + 10, r.center().y());
     };
-    const QPoint inDisc(0, -6), inSquaresCorner(-7, -7);
+    const auto tickPixel = [&](int row, QPoint fromCentre) {
+        const QImage picture = sheet->grab().toImage();
+        return picture.pixel(list->viewport()->mapTo(sheet.get(), tickCentre(row) + fromCentre));
+    };
+    const QPoint inDisc(0, -6), inSquaresCorner(-7, -7), inLowerDisc(0, 6);
     EXPECT_EQ(tickPixel(0, inDisc), accent);
     EXPECT_NE(tickPixel(0, inSquaresCorner), accent) << "a square box, not a round tick";
 
+    // The middle of an open ring is the row itself, as between the ring and the icon; a
+    // box would fill it with its face.
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4
+               && std::abs(qBlue(a) - qBlue(b)) <= 4;
+    };
+    const QRgb ringMiddle = tickPixel(unticked, QPoint(0, 0));
+    const QRgb beside = tickPixel(unticked, QPoint(15, 0));
+    EXPECT_TRUE(near(ringMiddle, beside)) << "the unticked mark is filled: " << std::hex << ringMiddle << " against the row's "
+                                          << beside;
+
     // The lowest row whose tick shows inside the list: it lies in the fade.
     const int foot = list->viewport()->height();
+    const auto inFade = [&](int row, QPoint fromCentre) {
+        const int y = tickCentre(row).y() + fromCentre.y();
+        return y > foot - AppPickerSheet::kFadeHeight && y < foot;
+    };
     int cutRow = list->indexAt(QPoint(40, foot - 12)).row();
     if (list->visualRect(list->model()->index(cutRow, 0)).center().y() + inDisc.y() > foot - 3)
         --cutRow;
-    ASSERT_GT(cutRow, 0);
-    ASSERT_GT(list->visualRect(list->model()->index(cutRow, 0)).center().y() + inDisc.y(), foot - AppPickerSheet::kFadeHeight);
+    ASSERT_GT(cutRow, unticked);
+    ASSERT_TRUE(inFade(cutRow, inDisc));
     EXPECT_NE(tickPixel(cutRow, inDisc), accent) << "the cut row does not fade";
 
+    // At the end the last row's tick, low enough to lie where the fade would be, is whole.
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     QApplication::processEvents();
-    EXPECT_EQ(tickPixel(int(offered.size()) - 1, inDisc), accent) << "the last row fades at the end of the list";
+    const int last = int(offered.size()) - 1;
+    ASSERT_TRUE(inFade(last, inLowerDisc));
+    EXPECT_EQ(tickPixel(last, inLowerDisc), accent) << "the last row fades at the end of the list";
 }
 
 TEST_F(AppPickerSheetTest, Looks)
