@@ -166,6 +166,33 @@ TEST_F(StatsWidgetTest, TheTilesOfARowShrinkTheirValuesTogether)
         EXPECT_EQ(tile->shownValueFont().pixelSize(), full);
 }
 
+// The page's own row of tiles shares one value size: where the week's focus time is too long
+// for its tile, the short counts beside it shrink with it; where it fits, none shrinks.
+TEST_F(StatsWidgetTest, ThePagesTilesShrinkTheirValuesTogether)
+{
+    QList<SessionRecord> history;
+    for (int i = 0; i < 11; ++i)
+        history.append(record("Writing", at(2026, 3, 14 + i % 7, 8 + 2 * (i / 7)), 3300));
+    data->setHistory(history);
+    Window w(*data);
+    const int full = AppFonts::font(AppFontFace::semiBold, 22).pixelSize();
+    const struct {
+        int width;
+        bool shrinks;
+    } cases[] = {{760, false}, {600, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        w.background.resize(c.width, 1900);
+        QApplication::processEvents();
+        const QList<StatTile *> &tiles = w.view->tiles();
+        ASSERT_EQ(tiles.first()->value(), "10 hr 5 min");
+        const int shown = tiles.first()->shownValueFont().pixelSize();
+        EXPECT_EQ(shown < full, c.shrinks);
+        for (const StatTile *tile : tiles)
+            EXPECT_EQ(tile->shownValueFont().pixelSize(), shown) << tile->value().toStdString();
+    }
+}
+
 TEST_F(StatsWidgetTest, SwitchingTheLanguageKeepsThePeriod)
 {
     data->setHistory({record("Writing", at(2026, 3, 20, 9), 3000, 2, 1)});
@@ -425,6 +452,38 @@ TEST_F(StatsWidgetTest, HoverOverADayBandShowsItsCardAndLeavingClearsIt)
     EXPECT_EQ(chart->markedDay(), days[6]);
     QTest::mouseMove(canvas, QPoint(int(g.bandCentre(4)), 120));
     EXPECT_EQ(chart->markedDay(), days[4]);
+}
+
+// Over the whole history the chart shows the last 30 days, but the bars rank projects by all
+// their sessions: a session older than the chart may turn their order while the chart's
+// pieces stay as they were, and the legend follows the bars all the same.
+TEST_F(StatsWidgetTest, TheLegendFollowsTheBarsWhenOnlyAnOlderSessionTurnsTheirOrder)
+{
+    const QList<SessionRecord> recent{record("Writing", at(2026, 3, 18, 9), 600), record("Reading", at(2026, 3, 19, 9), 1800)};
+    QList<SessionRecord> withOlder = recent;
+    withOlder.prepend(record("Writing", at(2025, 12, 1, 9), 3600));
+    const struct {
+        const char *name;
+        QList<SessionRecord> history;
+        QList<QString> legend;
+    } steps[] = {
+        {"recent sessions only", recent, {"Reading", "Writing"}},
+        {"an older session puts Writing first", withOlder, {"Writing", "Reading"}},
+        {"and gone again", recent, {"Reading", "Writing"}},
+    };
+    data->setHistory(recent);
+    Window w(*data);
+    choose(*w.view, StatsPeriod::all);
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        data->setHistory(step.history);
+        QApplication::processEvents();
+        QList<QString> bars;
+        for (const ProjectTotal &t : w.view->projectBars()->totals())
+            bars.append(t.name);
+        EXPECT_EQ(bars, step.legend);
+        EXPECT_EQ(w.view->dailyChart()->legendNames(), step.legend);
+    }
 }
 
 TEST_F(StatsWidgetTest, DayCardRoundsSharesBeforeShowingThem)
