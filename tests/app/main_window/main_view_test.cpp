@@ -12,7 +12,9 @@
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/symbols.h"
 #include "tests/app/main_window/main_window_fixture.h"
+#include "tests/support/control_heights_probe.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
@@ -99,6 +101,22 @@ TEST_F(MainViewTest, EachTabShowsItsPageAndTheOldPageIsDeleted)
                 EXPECT_EQ(view->rail()->button(other)->isSelected(), other == tab);
             flushDeletes();
             EXPECT_TRUE(before.isNull()) << "the old page is gone";
+        }
+    }
+}
+
+// Every page's fields share one height and its buttons another, with a session running or not.
+TEST_F(MainViewTest, EveryPagesFieldsAndButtonsShareOneHeightEach)
+{
+    for (bool sessionRuns : {false, true}) {
+        if (sessionRuns)
+            engine->start(data->profiles().first(), QStringLiteral("goal"));
+        for (MainTab tab : mainTab::allCases()) {
+            click(tab);
+            QApplication::processEvents();
+            const QStringList off = controlHeightsProbe::offHeight(view->page());
+            EXPECT_TRUE(off.isEmpty()) << int(tab) << " session " << sessionRuns << ": "
+                                       << off.join(QStringLiteral("; ")).toStdString();
         }
     }
 }

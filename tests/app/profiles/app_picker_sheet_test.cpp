@@ -4,6 +4,7 @@
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
+#include "tests/support/control_heights_probe.h"
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
@@ -238,6 +239,16 @@ TEST_F(AppPickerSheetTest, RoundTicksAndAFadingLastRow)
     const int last = int(offered.size()) - 1;
     ASSERT_TRUE(inFade(last, inLowerDisc));
     EXPECT_EQ(tickPixel(last, inLowerDisc), accent) << "the last row fades at the end of the list";
+}
+
+// The search field and "Done" stand as tall as the fields and buttons of the page it opens from.
+TEST_F(AppPickerSheetTest, TheSearchFieldAndDoneShareThePagesHeights)
+{
+    auto sheet = open();
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet->searchField()->parentWidget()->isVisible());
+    const QStringList off = controlHeightsProbe::offHeight(sheet.get());
+    EXPECT_TRUE(off.isEmpty()) << off.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(AppPickerSheetTest, Looks)
