@@ -260,6 +260,32 @@ TEST_F(ControlsTest, TheColumnKeepsItsPlaceWhenThePageScrolls)
     }
 }
 
+// A scrolling page whose text wraps is measured at the width its column stands at, so the
+// column is as tall as its text there: no blank run below it at the end of the scroll.
+TEST_F(ControlsTest, AScrollingPagesColumnIsAsTallAsItsWrappedText)
+{
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("A sentence long enough to wrap more than once in the column of a page. ");
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::persian}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        for (const int width : {1000, 760, 600}) {
+            auto *content = new QLabel(text);
+            content->setWordWrap(true);
+            Page page(QStringLiteral("Title"), QStringLiteral("Subtitle"), content);
+            page.setLayoutDirection(AppLayout::direction(language));
+            page.resize(width, 600);
+            page.show();
+            QApplication::processEvents();
+            const std::string what = appLanguage::rawValue(language).toStdString() + " " + std::to_string(width);
+            ASSERT_TRUE(page.scrollArea()->verticalScrollBar()->isVisible()) << what;
+            QWidget *column = page.column();
+            ASSERT_TRUE(column->hasHeightForWidth()) << what;
+            EXPECT_EQ(column->height(), column->heightForWidth(column->width())) << what;
+        }
+    }
+}
+
 TEST_F(ControlsTest, TallPageScrollsUnderAFixedFooter)
 {
     auto *content = new QWidget;
