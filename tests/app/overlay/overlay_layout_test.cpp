@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
+#include <functional>
 
 namespace {
 
@@ -166,6 +167,28 @@ TEST_F(ShieldLayoutTest, TheControlsKeepStillWhileTheQuoteChanges)
         }
         view.reset();
     }
+}
+
+// A shield's quiet link, alone under its call to action, keeps the shields' own lower height
+// by the overlay factor, not the height of a page's buttons.
+TEST_F(ShieldLayoutTest, AShieldsQuietLinkKeepsTheShieldsLowerHeight)
+{
+    const struct {
+        const char *name;
+        OverlayState state;
+        std::function<QuietLinkStyle *(OverlayView &)> link;
+    } cases[] = {
+        {"warning", OverlayState::warning(warningAt(kT0, 5)), [](OverlayView &v) { return v.warningScreen()->endLink(); }},
+        {"locked break", OverlayState::lockedBreak(), [](OverlayView &v) { return v.lockedBreakScreen()->backLink(); }},
+    };
+    for (const auto &c : cases)
+        for (const QSize size : {QSize(1280, 800), QSize(1920, 1440)}) {
+            OverlayView &v = showState(c.state, size);
+            QuietLinkStyle *link = c.link(v);
+            ASSERT_TRUE(link->isVisible()) << c.name;
+            EXPECT_EQ(link->height(), qRound(36 * v.scale())) << c.name << " " << size.height();
+            view.reset();
+        }
 }
 
 // The warning screen, meant to calm, offers its way out as a quiet link: the regular face

@@ -72,6 +72,8 @@ TEST_F(BackdropTest, ContentGrowsWithTheScreenHeight)
     EXPECT_DOUBLE_EQ(view(2)->scale(), 1.0);
     EXPECT_DOUBLE_EQ(view(1)->clock()->faceSize(), 210 * 1.08);
     EXPECT_EQ(view(1)->writeButton()->size(), QSize(562, 65));
+    // The quiet "End session" under it keeps the panels' own lower height, not a page button's.
+    EXPECT_EQ(view(1)->endLink()->height(), qRound(36 * 1.08));
 }
 
 TEST_F(BackdropTest, TheClockShowsTheTimeLeftOnlyDuringASession)
