@@ -1,5 +1,8 @@
 #include "core/json_stream.h"
 
+#include <QStringEncoder>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -442,58 +445,72 @@ bool JsonReader::skipValue()
 
 void JsonWriter::separate()
 {
-    // Enough for the punctuation and any number that follows.
-    ensureRoom(64);
     if (afterKey_)
         afterKey_ = false;
     else if (!first_)
-        out_ += ',';
+        put(',');
     first_ = false;
 }
+
+// A byte that a JSON string cannot hold as it is.
+static bool needsEscape(unsigned char u) { return u < 0x20 || u == '"' || u == '\\'; }
 
 void JsonWriter::quoted(std::string_view utf8)
 {
     static const char hex[] = "0123456789abcdef";
-    ensureRoom(qsizetype(utf8.size()) + 2);
-    out_ += '"';
+    // The usual text needs no escapes: room for it, its quotes and a few escapes at once.
+    ensureRoom(qsizetype(utf8.size()) + 8);
+    put('"');
     const char *run = utf8.data();
     const char *end = utf8.data() + utf8.size();
     for (const char *c = run; c < end; ++c) {
         const unsigned char u = static_cast<unsigned char>(*c);
-        if (u >= 0x20 && u != '"' && u != '\\')
+        if (!needsEscape(u))
             continue;
-        out_.append(run, c - run);
+        put(run, c - run);
         run = c + 1;
         switch (u) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
-        default:
-            out_ += "\\u00";
-            out_ += hex[u >> 4];
-            out_ += hex[u & 15];
+        case '"': put("\\\"", 2); break;
+        case '\\': put("\\\\", 2); break;
+        case '\n': put("\\n", 2); break;
+        case '\r': put("\\r", 2); break;
+        case '\t': put("\\t", 2); break;
+        case '\b': put("\\b", 2); break;
+        case '\f': put("\\f", 2); break;
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', hex[u >> 4], hex[u & 15]};
+            put(escape, 6);
+        }
         }
     }
-    out_.append(run, end - run);
-    out_ += '"';
+    put(run, end - run);
+    put('"');
 }
 
 void JsonWriter::key(std::string_view name)
 {
     separate();
     quoted(name);
-    out_ += ':';
+    put(':');
     afterKey_ = true;
 }
 
 void JsonWriter::string(const QString &value)
 {
     separate();
-    const QByteArray utf8 = value.toUtf8();
+    // Encoded straight into the buffer after the opening quote; only text that needs
+    // escapes takes the longer way through a copy.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    ensureRoom(encoder.requiredSpace(value.size()) + 2);
+    char *const begin = data_ + size_ + 1;
+    char *const end = encoder.appendToBuffer(begin, value);
+    if (std::none_of(begin, end, [](char c) { return needsEscape(static_cast<unsigned char>(c)); })) {
+        data_[size_] = '"';
+        *end = '"';
+        size_ = (end - data_) + 1;
+        return;
+    }
+    const QByteArray utf8(begin, end - begin);
     quoted(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
@@ -504,22 +521,22 @@ void JsonWriter::uuid(const QUuid &value)
     char text[38];
     char *at = text;
     *at++ = '"';
-    const auto put = [&at](quint64 v, int digits) {
-        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    const auto digits = [&at](quint64 v, int count) {
+        for (int shift = 4 * (count - 1); shift >= 0; shift -= 4)
             *at++ = hex[(v >> shift) & 15];
     };
-    put(value.data1, 8);
+    digits(value.data1, 8);
     *at++ = '-';
-    put(value.data2, 4);
+    digits(value.data2, 4);
     *at++ = '-';
-    put(value.data3, 4);
+    digits(value.data3, 4);
     *at++ = '-';
-    put(quint64(value.data4[0]) << 8 | value.data4[1], 4);
+    digits(quint64(value.data4[0]) << 8 | value.data4[1], 4);
     *at++ = '-';
     for (int i = 2; i < 8; ++i)
-        put(value.data4[i], 2);
+        digits(value.data4[i], 2);
     *at++ = '"';
-    out_.append(text, at - text);
+    put(text, at - text);
 }
 
 void JsonWriter::number(double value)
@@ -527,24 +544,27 @@ void JsonWriter::number(double value)
     separate();
     if (!std::isfinite(value)) {
         ok_ = false;
-        out_ += "null";
+        put("null", 4);
         return;
     }
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.append(buffer, r.ptr - buffer);
+    ensureRoom(32);
+    const auto r = std::to_chars(data_ + size_, data_ + size_ + 32, value);
+    size_ = r.ptr - data_;
 }
 
 void JsonWriter::integer(qint64 value)
 {
     separate();
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out_.append(buffer, r.ptr - buffer);
+    ensureRoom(24);
+    const auto r = std::to_chars(data_ + size_, data_ + size_ + 24, value);
+    size_ = r.ptr - data_;
 }
 
 void JsonWriter::boolean(bool value)
 {
     separate();
-    out_ += value ? "true" : "false";
+    if (value)
+        put("true", 4);
+    else
+        put("false", 5);
 }

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QUuid>
 #include <concepts>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -99,14 +100,19 @@ private:
 
 class JsonWriter {
 public:
-    QByteArray &bytes() { return out_; }
+    // What was written; the writer is done with it then.
+    QByteArray &bytes()
+    {
+        out_.resize(size_);
+        return out_;
+    }
     // False once a number that JSON cannot express was written.
     bool ok() const { return ok_; }
 
-    void beginArray() { separate(); out_ += '['; first_ = true; }
-    void endArray() { out_ += ']'; first_ = false; }
-    void beginObject() { separate(); out_ += '{'; first_ = true; }
-    void endObject() { out_ += '}'; first_ = false; }
+    void beginArray() { separate(); put('['); first_ = true; }
+    void endArray() { put(']'); first_ = false; }
+    void beginObject() { separate(); put('{'); first_ = true; }
+    void endObject() { put('}'); first_ = false; }
     void key(std::string_view name);
     void string(const QString &value);
     // The 36-character hyphenated form in capitals, as the data files keep ids.
@@ -119,14 +125,32 @@ private:
     void separate();
     void quoted(std::string_view utf8);
     // Room for `n` more bytes, doubling the buffer: appending alone lets it grow by little
-    // steps, and each step copies the whole file written so far.
+    // steps, and each step copies the whole file written so far. The buffer is written
+    // through directly; its size is the room, what was written ends at `size_`.
     void ensureRoom(qsizetype n)
     {
-        if (out_.capacity() - out_.size() < n)
-            out_.reserve(std::max(out_.size() + n, std::max<qsizetype>(4096, 2 * out_.capacity())));
+        if (out_.size() - size_ < n) {
+            const qsizetype room = std::max(size_ + n, std::max<qsizetype>(4096, 2 * out_.size()));
+            out_.reserve(room);
+            out_.resize(room);
+            data_ = out_.data();
+        }
+    }
+    void put(char c)
+    {
+        ensureRoom(1);
+        data_[size_++] = c;
+    }
+    void put(const char *bytes, qsizetype n)
+    {
+        ensureRoom(n);
+        std::memcpy(data_ + size_, bytes, size_t(n));
+        size_ += n;
     }
 
     QByteArray out_;
+    char *data_ = nullptr;
+    qsizetype size_ = 0;
     bool first_ = true;
     bool afterKey_ = false;
     bool ok_ = true;

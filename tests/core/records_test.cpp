@@ -467,6 +467,45 @@ TEST(SessionRecord, TextsOutsideAsciiAreReadWithoutUnusedRoom)
     }
 }
 
+// Texts are written straight into the file's buffer: a half of a surrogate pair, which no
+// file can hold, becomes U+FFFD and the file stays readable; texts longer than the buffer
+// has room for, and thousands of records, come back whole.
+TEST(SessionRecord, EveryTextIsWrittenAsValidUtf8WhateverItsLength)
+{
+    const QString loneHigh = QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b");
+    const QString loneLow = QChar(0xDE00) + QStringLiteral("end");
+    const QString trailingHigh = QStringLiteral("end") + QChar(0xD83D);
+    const struct {
+        QString written, read;
+    } texts[] = {
+        {loneHigh, QStringLiteral("a\uFFFDb")},
+        {loneLow, QStringLiteral("\uFFFDend")},
+        {trailingHigh, QStringLiteral("end\uFFFD")},
+        {QString(20'000, QChar(0x0633)), QString(20'000, QChar(0x0633))},
+        {QString(5'000, QLatin1Char('"')), QString(5'000, QLatin1Char('"'))},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.written.left(20).toStdString());
+        SessionRecord r(pomodoroSession(), T0 + 60, SessionOutcome::aborted, t.written);
+        r.intent = t.written;
+        QList<SessionRecord> read;
+        ASSERT_TRUE(decodeJson(encodeJson(QList<SessionRecord>{r}).value_or(""), read));
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(read[0].intent, t.read);
+        EXPECT_EQ(read[0].exitReason, t.read);
+    }
+
+    QList<SessionRecord> many;
+    for (int i = 0; i < 5'000; ++i) {
+        SessionRecord r(pomodoroSession(), T0 + 60 * i, SessionOutcome::completed, std::nullopt);
+        r.intent = QStringLiteral("goal %1 \"quoted\" سلام").arg(i);
+        many.append(r);
+    }
+    QList<SessionRecord> read;
+    ASSERT_TRUE(decodeJson(encodeJson(many).value_or(""), read));
+    EXPECT_EQ(read, many);
+}
+
 TEST(SessionRecord, NumbersJsonCannotExpressAreRefused)
 {
     SessionRecord r(pomodoroSession(), T0, SessionOutcome::completed, std::nullopt);
