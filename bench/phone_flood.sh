@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program inside a private X server while its relay misbehaves for a while (20 s
 # unless told): its memory and its share of a processor core. MODE is junk (the stream
-# floods with junk, the default), publish-body, publish-300, publish-header, stream-header
-# or all; see bench/flood/phone_junk_flood.cpp.
+# floods with junk, the default), publish-body, publish-300, publish-header, stream-header,
+# publish-trailer, stream-trailer, publish-chunk-junk, stream-chunk-junk, publish-extensions,
+# stream-extensions, or all; see bench/flood/phone_junk_flood.cpp.
 # Usage: bench/phone_flood.sh [BUILD_DIR] [FLOOD_SECONDS] [MODE]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -17,7 +18,8 @@ done
 unset QT_QPA_PLATFORM
 if [[ $mode == all ]]; then
   status=0
-  for m in junk publish-body publish-300 publish-header stream-header; do
+  for m in junk publish-body publish-300 publish-header stream-header publish-trailer stream-trailer \
+    publish-chunk-junk stream-chunk-junk publish-extensions stream-extensions; do
     "$here/../scripts/with-x11" "$flood" "$program" "$seconds" 5 "$m" || status=1
   done
   exit $status

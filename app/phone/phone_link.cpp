@@ -5,37 +5,18 @@
 #include "app/ui/app_strings.h"
 #include "core/json_support.h"
 #include "core/phone_wire.h"
+#include "core/relay_address.h"
 #include "core/relay_cursor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QTimer>
-#include <arpa/inet.h>
 #include <cstring>
 
 namespace {
 
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-bool isLoopback(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    // The address forms the URL parser leaves: dotted IPv4, IPv6 without brackets.
-    const QByteArray text = host.toLatin1();
-    in_addr v4{};
-    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, text.constData(), &v6) != 1)
-        return false;
-    static constexpr unsigned char kLoopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    static constexpr unsigned char kMapped4[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    // An IPv4 loopback address written as IPv6 is one too.
-    return memcmp(v6.s6_addr, kLoopback6, 16) == 0
-           || (memcmp(v6.s6_addr, kMapped4, 12) == 0 && v6.s6_addr[12] == 127);
-}
 
 } // namespace
 
@@ -65,8 +46,8 @@ PhoneLink::~PhoneLink()
     stopListening();
     if (cursorDirty_)
         persist();
-    // The tasks abort their requests, which the network manager still has to be alive for.
-    // Without a network manager there never was a task.
+    // The tasks abort their requests, which the relay client still has to be alive for.
+    // Without a relay client there never was a task.
     if (network_)
         net().deleteRelayTasks(this);
     delete network_;
@@ -107,7 +88,7 @@ std::optional<QUrl> PhoneLink::relayFromText(const QString &text, QString *why)
     const QString scheme = url.scheme().toLower();
     // Plain http would show every topic name to the network; it is for a relay on this
     // machine only.
-    if (scheme == QLatin1String("http") && !isLoopback(url.host()))
+    if (scheme == QLatin1String("http") && !relayAddress::isThisMachine(url.host()))
         return refuse("plain http is for a relay on this machine only; another needs https");
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         return refuse("the relay address is neither https nor http");

@@ -49,7 +49,7 @@ public:
     // The QR code of `text`, `size` logical pixels square; nothing when it does not fit.
     virtual std::optional<QImage> qrImage(const QString &text, double size) const = 0;
 
-    // The network manager the relay's tasks share, a child of `parent`.
+    // The relay client the relay's tasks share (a RelayClient), a child of `parent`.
     virtual QObject *makeNetwork(QObject *parent) const = 0;
     // A listener on one topic, started, a child of `parent`.
     virtual QObject *startListener(QObject &network, const QUrl &relay, const QString &topic,

@@ -3,7 +3,7 @@
 
 #include "app/phone/phone_net.h"
 #include "app/phone/qr_code.h"
-#include "app/phone/relay_network.h"
+#include "app/phone/relay_client.h"
 #include "core/phone_wire.h"
 
 namespace {
@@ -27,14 +27,14 @@ public:
 
     QObject *makeNetwork(QObject *parent) const override
     {
-        return new RelayNetwork(parent);
+        return new RelayClient(parent);
     }
 
     QObject *startListener(QObject &network, const QUrl &relay, const QString &topic,
                            const std::optional<QString> &cursor, const RelayListener::Plan &plan, const Clock &clock,
                            RelayListener::Handler handler, QObject *parent) const override
     {
-        auto *listener = new RelayListener(static_cast<QNetworkAccessManager &>(network), relay, topic, cursor, plan,
+        auto *listener = new RelayListener(static_cast<RelayClient &>(network), relay, topic, cursor, plan,
                                            clock, std::move(handler), parent);
         listener->start();
         return listener;
@@ -45,7 +45,7 @@ public:
     QObject *startPublisher(QObject &network, const QUrl &url, const QByteArray &body, const RelayPublisher::Plan &plan,
                             const Clock &clock, Log log, QObject *parent) const override
     {
-        auto *publisher = new RelayPublisher(static_cast<QNetworkAccessManager &>(network), url, body, plan, clock,
+        auto *publisher = new RelayPublisher(static_cast<RelayClient &>(network), url, body, plan, clock,
                                              std::move(log), parent);
         publisher->start();
         return publisher;
@@ -55,7 +55,7 @@ public:
 
     void deleteRelayTasks(QObject *owner) const override
     {
-        // The tasks abort their requests, which the network manager still has to be alive for.
+        // The tasks abort their requests, which the relay client still has to be alive for.
         qDeleteAll(owner->findChildren<RelayPublisher *>(Qt::FindDirectChildrenOnly));
         qDeleteAll(owner->findChildren<RelayListener *>(Qt::FindDirectChildrenOnly));
     }

@@ -2,16 +2,15 @@
 
 #include "core/relay_cursor.h"
 
+#include "app/phone/relay_client.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 
-RelayListener::RelayListener(QNetworkAccessManager &network, const QUrl &relay, const QString &topic,
+RelayListener::RelayListener(RelayClient &network, const QUrl &relay, const QString &topic,
                              const std::optional<QString> &cursor, Plan plan, const Clock &clock, Handler handler,
                              QObject *parent)
     : QObject(parent), network_(network), relay_(relay), topic_(topic),
@@ -78,25 +77,42 @@ void RelayListener::connectStream()
         pauseThenReconnect();
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(plan_.idleTimeout);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    RelayRequest request;
+    request.url = url;
+    request.idleTimeout = plan_.idleTimeout;
+    // The network layer stops reading from the relay while this much waits to be read.
+    request.readBufferBytes = plan_.readBufferBytes;
     buffer_.clear();
     skippingLine_ = false;
     rejectedLines_ = 0;
     rejectedBytes_ = 0;
     windowStart_ = clock_.now();
     connectedAt_ = windowStart_;
-    reply_ = network_.get(request);
-    // The network layer stops reading from the relay while this much waits to be read.
-    reply_->setReadBufferSize(plan_.readBufferBytes);
-    connect(reply_, &QNetworkReply::readyRead, this, &RelayListener::readLines);
-    connect(reply_, &QNetworkReply::finished, this, &RelayListener::streamEnded);
+    framingCharged_ = 0;
+    reply_ = network_.start(request);
+    connect(reply_, &RelayExchange::readyRead, this, &RelayListener::readLines);
+    connect(reply_, &RelayExchange::progressed, this, [this] {
+        if (!chargeFraming())
+            dropFlood();
+    });
+    connect(reply_, &RelayExchange::finished, this, &RelayListener::streamEnded);
+}
+
+bool RelayListener::chargeFraming()
+{
+    if (!reply_)
+        return true;
+    const qint64 framing = reply_->framingBytes();
+    if (framing <= framingCharged_)
+        return true;
+    const qint64 more = framing - framingCharged_;
+    framingCharged_ = framing;
+    return reject(more, false);
 }
 
 void RelayListener::readLines()
 {
-    QNetworkReply *reply = reply_;
+    RelayExchange *reply = reply_;
     while (reply && reply == reply_ && !stopped_ && reply->bytesAvailable() > 0) {
         peakBuffered_ = std::max(peakBuffered_, buffer_.size() + reply->bytesAvailable());
         const QByteArray chunk = reply->read(16 * 1024);
@@ -160,7 +176,7 @@ void RelayListener::dropFlood()
 
 void RelayListener::closeReply()
 {
-    QNetworkReply *reply = reply_;
+    RelayExchange *reply = reply_;
     if (!reply)
         return;
     reply_ = nullptr;
@@ -171,18 +187,22 @@ void RelayListener::closeReply()
 
 void RelayListener::streamEnded()
 {
-    QNetworkReply *reply = reply_;
+    RelayExchange *reply = reply_;
     if (!reply)
         return;
     readLines();
     if (reply != reply_ || stopped_)
         return;
+    if (!chargeFraming()) {
+        dropFlood();
+        return;
+    }
     reply_ = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
     // A relay that refuses the request itself would refuse it again with the same cursor,
     // for good: the stream starts over from the latest. Being busy is no refusal.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply->status();
     if (status >= 400 && status < 500 && status != 408 && status != 429) {
         cursor_.reset();
         firstConnectedAt_.reset();

@@ -9,9 +9,9 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
+class RelayClient;
+class RelayExchange;
 
 // Holds the relay's JSON event stream of one topic open, reads it line by line and hands
 // every message line to its handler, then carries that message's id as the cursor it
@@ -21,7 +21,8 @@ class QTimer;
 //
 // The relay is not trusted to be kind: the network layer holds at most a small read
 // buffer, a line longer than the limit is dropped while it arrives (never held whole), and
-// lines that bring nothing of use have a budget per window; past it the stream is dropped
+// lines that bring nothing of use, and every byte of chunk framing and trailers, have a
+// budget per window; past it the stream is dropped
 // and opened again after a pause that doubles with each such drop in a row, from the
 // ordinary pause on, until a useful message or a stream that stays healthy for a while.
 class RelayListener : public QObject {
@@ -48,7 +49,7 @@ public:
         int healthyStream = 60'000;
     };
 
-    RelayListener(QNetworkAccessManager &network, const QUrl &relay, const QString &topic,
+    RelayListener(RelayClient &network, const QUrl &relay, const QString &topic,
                   const std::optional<QString> &cursor, Plan plan, const Clock &clock, Handler handler,
                   QObject *parent = nullptr);
     ~RelayListener() override;
@@ -76,6 +77,9 @@ public:
 private:
     void connectStream();
     void readLines();
+    // Charges the framing the stream carried since the last call to the budget; false when
+    // the budget is spent.
+    bool chargeFraming();
     void streamEnded();
     void pauseThenReconnect();
     void handleLine(QByteArrayView line);
@@ -85,14 +89,15 @@ private:
     void dropFlood();
     void closeReply();
 
-    QNetworkAccessManager &network_;
+    RelayClient &network_;
     QUrl relay_;
     QString topic_;
     std::optional<QString> cursor_;
     Plan plan_;
     const Clock &clock_;
     Handler handler_;
-    QNetworkReply *reply_ = nullptr;
+    RelayExchange *reply_ = nullptr;
+    qint64 framingCharged_ = 0;
     QTimer *pause_;
     QByteArray buffer_;
     // Inside a line past the limit: everything up to its end is dropped.

@@ -1,12 +1,11 @@
 #include "app/phone/relay_publisher.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "app/phone/relay_client.h"
+
 #include <QTimer>
 #include <algorithm>
 
-RelayPublisher::RelayPublisher(QNetworkAccessManager &network, const QUrl &url, const QByteArray &body, Plan plan,
+RelayPublisher::RelayPublisher(RelayClient &network, const QUrl &url, const QByteArray &body, Plan plan,
                                const Clock &clock, std::function<void(const QString &)> log, QObject *parent)
     : QObject(parent), network_(network), url_(url), body_(body), plan_(std::move(plan)), clock_(clock),
       log_(std::move(log)), wait_(new QTimer(this)), attemptLimit_(new QTimer(this))
@@ -57,51 +56,48 @@ void RelayPublisher::next()
         finish();
         return;
     }
-    QNetworkRequest request(url_);
-    // The relay protocol has no redirects; one could send the topic anywhere.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Without a type the network layer warns and guesses a form encoding; the relay
-    // takes the body as the message either way.
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
+    RelayRequest request;
+    request.url = url_;
+    request.post = true;
+    request.body = body_;
+    request.readBufferBytes = maxBodyBytes;
+    request.maxAnswerBytes = maxAnswerBytes;
     ++attempts_;
     status_.reset();
-    reply_ = network_.post(request, body_);
-    reply_->setReadBufferSize(maxBodyBytes);
-    connect(reply_, &QNetworkReply::metaDataChanged, this, &RelayPublisher::statusArrived);
-    connect(reply_, &QNetworkReply::readyRead, this, [this] {
-        if (!reply_)
-            return;
-        peakHeld_ = std::max(peakHeld_, reply_->bytesAvailable());
-        if (reply_->bytesAvailable() >= maxBodyBytes)
-            conclude(status_ == 200);
-    });
-    connect(reply_, &QNetworkReply::finished, this, &RelayPublisher::attemptFinished);
+    bodyRead_ = 0;
+    reply_ = network_.start(request);
+    connect(reply_, &RelayExchange::headerArrived, this, &RelayPublisher::statusArrived);
+    connect(reply_, &RelayExchange::readyRead, this, &RelayPublisher::bodyArrived);
+    connect(reply_, &RelayExchange::finished, this, &RelayPublisher::attemptFinished);
     attemptLimit_->start(plan_.requestTimeout);
 }
 
 void RelayPublisher::statusArrived()
 {
-    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return;
-    status_ = status.toInt();
-    // A refusal ends by itself, its body bounded by the read buffer and the time limit.
+    status_ = reply_->status();
+    // A refusal ends by itself, its body bounded by the answer's limit and the time limit.
     if (*status_ != 200)
         return;
     // Delivered. A short answer is let finish; an answer of unknown or greater length is
     // not waited for.
-    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (!length.isValid() || length.toLongLong() > maxBodyBytes)
+    const std::optional<qint64> length = reply_->contentLength();
+    if (!length || *length > maxBodyBytes)
         conclude(true);
+}
+
+void RelayPublisher::bodyArrived()
+{
+    // Read and dropped: the body is never of use, only how much of it came.
+    peakHeld_ = std::max(peakHeld_, reply_->bytesAvailable());
+    bodyRead_ += reply_->read(reply_->bytesAvailable()).size();
+    if (bodyRead_ >= maxBodyBytes)
+        conclude(status_ == 200);
 }
 
 void RelayPublisher::attemptFinished()
 {
-    if (!status_) {
-        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid())
-            status_ = status.toInt();
-    }
+    if (!status_ && reply_->status() != 0)
+        status_ = reply_->status();
     conclude(status_ == 200);
 }
 
@@ -109,7 +105,7 @@ void RelayPublisher::attemptTimedOut() { conclude(status_ == 200); }
 
 void RelayPublisher::conclude(bool delivered)
 {
-    QNetworkReply *reply = reply_;
+    RelayExchange *reply = reply_;
     if (!reply)
         return;
     reply_ = nullptr;

@@ -8,18 +8,19 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
+class RelayClient;
+class RelayExchange;
 
 // Posts one sealed message to a relay topic until the relay takes it (HTTP 200) or the
 // plan gives up: a deadline for commands, a number of attempts for thoughts. Every
 // attempt carries the same bytes.
 //
 // An attempt is judged by the status line alone. The answer's body is of no use: a small
-// one is let finish, anything more is cut off unread, and no more than a few KiB of it are
-// ever held. Every attempt ends by its time limit, however slowly or quickly the relay
-// answers.
+// one is let finish, anything more is cut off, no more than a few KiB of it are ever held,
+// and an answer whose bytes on the wire (chunk framing and trailers included) pass a few
+// KiB more ends the attempt. Every attempt ends by its time limit, however slowly or
+// quickly the relay answers.
 class RelayPublisher : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +34,7 @@ public:
         std::function<void()> delivered;   // called once the relay has taken the message
     };
 
-    RelayPublisher(QNetworkAccessManager &network, const QUrl &url, const QByteArray &body, Plan plan,
+    RelayPublisher(RelayClient &network, const QUrl &url, const QByteArray &body, Plan plan,
                    const Clock &clock, std::function<void(const QString &)> log, QObject *parent = nullptr);
     ~RelayPublisher() override;
 
@@ -47,23 +48,27 @@ public:
 
     // The largest answer body an attempt waits for.
     static constexpr qint64 maxBodyBytes = 4096;
+    // The most an answer may send after its header, framing included.
+    static constexpr qint64 maxAnswerBytes = 2 * maxBodyBytes;
 
 private:
     void next();
     void statusArrived();
+    void bodyArrived();
     void attemptFinished();
     void attemptTimedOut();
     // Ends the attempt under way, delivered or not.
     void conclude(bool delivered);
     void finish();
 
-    QNetworkAccessManager &network_;
+    RelayClient &network_;
     QUrl url_;
     QByteArray body_;
     Plan plan_;
     const Clock &clock_;
     std::function<void(const QString &)> log_;
-    QNetworkReply *reply_ = nullptr;
+    RelayExchange *reply_ = nullptr;
+    qint64 bodyRead_ = 0;
     QTimer *wait_;
     QTimer *attemptLimit_;
     std::optional<int> status_;

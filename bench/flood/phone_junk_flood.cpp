@@ -5,7 +5,11 @@
 //   publish-body   every publish is answered 500 with an endless body, at full speed;
 //   publish-300    the same at a steady 300 MB/s;
 //   publish-header every publish is answered with a header that never ends, at full speed;
-//   stream-header  every stream is answered with a header that never ends, at full speed.
+//   stream-header  every stream is answered with a header that never ends, at full speed;
+//   publish-trailer, stream-trailer          a chunked answer (500 to a publish, 200 to
+//                  a stream) whose trailer never ends;
+//   publish-chunk-junk, stream-chunk-junk    chunks with junk after their data;
+//   publish-extensions, stream-extensions    one-byte chunks with a kilobyte of extensions.
 // Goals: memory within 10 MB of the idle figure for the junk flood and under 100 MB for the
 // others, a few percent of a core; the lock command and a thought go out afterwards.
 // Usage: phone_junk_flood PROGRAM [FLOOD_SECONDS] [IDLE_SECONDS] [MODE]
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -109,8 +114,15 @@ int main(int argc, char **argv)
     const int floodSeconds = args.value(2, QStringLiteral("20")).toInt();
     const int idleSeconds = args.value(3, QStringLiteral("5")).toInt();
     const QString mode = args.value(4, QStringLiteral("junk"));
-    const QStringList modes{QStringLiteral("junk"), QStringLiteral("publish-body"), QStringLiteral("publish-300"),
-                            QStringLiteral("publish-header"), QStringLiteral("stream-header")};
+    // The chunked floods, by the name after "publish-" or "stream-".
+    const QHash<QString, TestRelay::Misbehaviour> chunked{
+        {QStringLiteral("trailer"), TestRelay::Misbehaviour::endlessTrailer},
+        {QStringLiteral("chunk-junk"), TestRelay::Misbehaviour::junkAfterChunk},
+        {QStringLiteral("extensions"), TestRelay::Misbehaviour::chunkExtensions}};
+    QStringList modes{QStringLiteral("junk"), QStringLiteral("publish-body"), QStringLiteral("publish-300"),
+                      QStringLiteral("publish-header"), QStringLiteral("stream-header")};
+    for (const QString &kind : chunked.keys())
+        modes << QStringLiteral("publish-") + kind << QStringLiteral("stream-") + kind;
     if (!modes.contains(mode)) {
         std::fprintf(stderr, "phone_junk_flood: the mode is one of %s\n", qPrintable(modes.join(QLatin1Char(' '))));
         return 2;
@@ -149,7 +161,12 @@ int main(int argc, char **argv)
     TestRelay relay;
     if (mode == QLatin1String("publish-300"))
         relay.setFloodRate(300 << 20);
-    if (mode.startsWith(QLatin1String("publish-")))
+    const QString kind = mode.section(QLatin1Char('-'), 1);
+    if (chunked.contains(kind) && mode.startsWith(QLatin1String("publish-")))
+        relay.misbehaveOnPublish(chunked.value(kind), -1);
+    else if (chunked.contains(kind))
+        relay.misbehaveOnStream(chunked.value(kind), -1);
+    else if (mode.startsWith(QLatin1String("publish-")))
         relay.misbehaveOnPublish(mode == QLatin1String("publish-header") ? TestRelay::Misbehaviour::endlessHeader
                                                                         : TestRelay::Misbehaviour::endlessRefusal,
                                  -1);

@@ -219,7 +219,7 @@ TEST_F(JourneySession, FirstLaunchOpensThePersianStartPageAndWritesNothingUntilA
     QFile maps(QStringLiteral("/proc/%1/maps").arg(programPid()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
-    for (const char *library : {"libsorvanel_phone_net", "libQt6Network", "libcrypto", "libqrencode"})
+    for (const char *library : {"libsorvanel_phone_net", "libcurl", "libQt6Network", "libcrypto", "libqrencode"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 
     // A moment later the folder holds the lock, the socket a second start asks through and

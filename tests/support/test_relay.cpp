@@ -4,6 +4,9 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -42,9 +45,64 @@ QByteArray reason(int status)
     }
 }
 
+// Every connection encrypted with the relay's certificate; its requests are read once
+// the handshake is done.
+class TlsServer : public QTcpServer {
+public:
+    TlsServer(const TestRelay::Tls &tls, QObject *parent)
+        : QTcpServer(parent), certificate_(tls.certificatePem, QSsl::Pem), key_(tls.keyPem, QSsl::Ec, QSsl::Pem)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certificate_);
+        socket->setPrivateKey(key_);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+
+private:
+    QSslCertificate certificate_;
+    QSslKey key_;
+};
+
+// Trailer fields, chunk framing and junk that never end, as pumped units.
+QByteArray chunkedUnit(TestRelay::Misbehaviour misbehaviour)
+{
+    QByteArray unit;
+    while (unit.size() < 64 * 1024) {
+        switch (misbehaviour) {
+        case TestRelay::Misbehaviour::endlessTrailer:
+            unit += "X-Trailer: " + QByteArray(100, 't') + "\r\n";
+            break;
+        case TestRelay::Misbehaviour::junkAfterChunk:
+            unit += "5\r\nhelloJUNK\r\n";
+            break;
+        default:
+            unit += "1;e=" + QByteArray(1020, 'e') + "\r\nx\r\n";
+            break;
+        }
+    }
+    return unit;
+}
+
 } // namespace
 
 TestRelay::TestRelay(QObject *parent) : QObject(parent), server_(new QTcpServer(this))
+{
+    server_->listen(QHostAddress::LocalHost, 0);
+    connect(server_, &QTcpServer::newConnection, this, &TestRelay::accept);
+}
+
+TestRelay::TestRelay(const Tls &tls, QObject *parent) : QObject(parent), server_(new TlsServer(tls, this)), tls_(true)
 {
     server_->listen(QHostAddress::LocalHost, 0);
     connect(server_, &QTcpServer::newConnection, this, &TestRelay::accept);
@@ -56,7 +114,10 @@ TestRelay::~TestRelay()
         it.key()->disconnect(this);
 }
 
-QUrl TestRelay::url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_->serverPort())); }
+QUrl TestRelay::url() const
+{
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? "https" : "http").arg(server_->serverPort()));
+}
 
 void TestRelay::failNextPublishes(int count, int failStatus)
 {
@@ -98,7 +159,9 @@ void TestRelay::readFrom(QTcpSocket *socket)
     auto it = connections_.find(socket);
     if (it == connections_.end())
         return;
-    it->buffer += socket->readAll();
+    const QByteArray bytes = socket->readAll();
+    received_ += bytes.size();
+    it->buffer += bytes;
     // A kept-alive connection may carry several requests in one read.
     while (it != connections_.end() && it->streamTopic.isEmpty() && !it->misbehaving) {
         const qsizetype headerEnd = it->buffer.indexOf("\r\n\r\n");
@@ -201,6 +264,7 @@ void TestRelay::answer(QTcpSocket *socket, int status, const QByteArray &body)
     if (it == connections_.constEnd())
         return;
     const bool close = it->closeAfterAnswer;
+    writeInterim(socket);
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size());
     head += close ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n";
@@ -212,7 +276,7 @@ void TestRelay::answer(QTcpSocket *socket, int status, const QByteArray &body)
 void TestRelay::openStream(QTcpSocket *socket, const QString &topic, const QString &since)
 {
     connections_[socket].streamTopic = topic;
-    // No length: the stream ends when the connection does.
+    writeInterim(socket);
     // No length: the stream ends when the connection does, or with its last chunk.
     socket->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/x-ndjson; charset=utf-8\r\n")
                   + (chunkedStreams_ ? "Transfer-Encoding: chunked\r\n" : "") + "Connection: close\r\n\r\n");
@@ -242,6 +306,14 @@ void TestRelay::openStream(QTcpSocket *socket, const QString &topic, const QStri
     for (qsizetype i = from; i < backlog.size(); ++i)
         writeToStream(socket, eventLine(backlog[i], "message"));
     emit streamOpened(topic);
+}
+
+void TestRelay::writeInterim(QTcpSocket *socket)
+{
+    if (interimStatus_ == 100)
+        socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    else if (interimStatus_ == 103)
+        socket->write("HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload; as=style\r\n\r\n");
 }
 
 QByteArray TestRelay::eventLine(const Message &m, const char *event) const
@@ -309,7 +381,7 @@ QString TestRelay::publish(const QString &topic, const QString &text)
 
 QByteArray TestRelay::store(const QString &topic, const QString &text)
 {
-    Message m{QStringLiteral("m%1").arg(nextId_++), now(), topic, text};
+    Message m{idPrefix_ + QString::number(nextId_++), now(), topic, text};
     messages_.append(m);
     emit messageStored(topic);
     return eventLine(m, "message");
@@ -401,6 +473,21 @@ void TestRelay::misbehave(QTcpSocket *socket, Misbehaviour misbehaviour, const R
         c.pumpUnit = QByteArray(64 * 1024, 'x');
         socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
         floodRate_ > 0 ? pumpAtRate(socket) : pump(socket);
+        return;
+    case Misbehaviour::endlessTrailer:
+    case Misbehaviour::junkAfterChunk:
+    case Misbehaviour::chunkExtensions: {
+        c.pumpUnit = chunkedUnit(misbehaviour);
+        QByteArray head = request.method == "POST" ? "HTTP/1.1 500 Internal Server Error\r\n" : "HTTP/1.1 200 OK\r\n";
+        head += "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        if (misbehaviour == Misbehaviour::endlessTrailer)
+            head += "0\r\n";
+        socket->write(head);
+        floodRate_ > 0 ? pumpAtRate(socket) : pump(socket);
+        return;
+    }
+    case Misbehaviour::scripted:
+        socket->write(scripted_);
         return;
     case Misbehaviour::endlessHeader:
         while (c.pumpUnit.size() < 64 * 1024)

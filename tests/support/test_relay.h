@@ -38,14 +38,38 @@ public:
     // - endlessLine: a 200 stream of one line that never ends;
     // - redirect: 307 to the same path and query at the redirect target;
     // - endlessRefusal: 500 and then a body that never ends, as fast as the client takes it;
-    // - endlessHeader: a status line and then header fields that never end.
-    // The endless ones go at the flood rate when one is set.
-    enum class Misbehaviour { endlessBody, slowDrip, junkFlood, endlessLine, redirect, endlessRefusal, endlessHeader };
+    // - endlessHeader: a status line and then header fields that never end;
+    // - endlessTrailer: a chunked answer's last chunk, then trailer fields that never end;
+    // - junkAfterChunk: chunks whose data is followed by junk before the line break;
+    // - chunkExtensions: one-byte chunks, each with a kilobyte of chunk extensions;
+    // - scripted: the bytes given with setScriptedAnswer(), the connection then kept open.
+    // The chunked ones answer a stream with 200 and a publish with 500. The endless ones go
+    // at the flood rate when one is set.
+    enum class Misbehaviour {
+        endlessBody,
+        slowDrip,
+        junkFlood,
+        endlessLine,
+        redirect,
+        endlessRefusal,
+        endlessHeader,
+        endlessTrailer,
+        junkAfterChunk,
+        chunkExtensions,
+        scripted,
+    };
 
     // A request whose head is longer is answered 431 and its connection closed, as relays do.
     static constexpr qsizetype maxRequestHead = 8 * 1024;
 
+    // A relay over https with this certificate and key.
+    struct Tls {
+        QByteArray certificatePem;
+        QByteArray keyPem;
+    };
+
     explicit TestRelay(QObject *parent = nullptr);
+    explicit TestRelay(const Tls &tls, QObject *parent = nullptr);
     ~TestRelay() override;
 
     QUrl url() const;
@@ -63,6 +87,13 @@ public:
     void misbehaveOnPublish(Misbehaviour misbehaviour, int count = 1);
     void misbehaveOnStream(Misbehaviour misbehaviour, int count = 1);
     void setRedirectTarget(const QUrl &url) { redirectTarget_ = url; }
+    void setScriptedAnswer(const QByteArray &bytes) { scripted_ = bytes; }
+    // Every ordinary answer comes after an interim one with this status (100 or 103; 0: none).
+    void setInterimStatus(int status) { interimStatus_ = status; }
+    // Message ids are this text followed by a number ("m" unless set).
+    void setIdPrefix(const QString &prefix) { idPrefix_ = prefix; }
+    // Bytes of requests received (after decryption, over https).
+    qint64 receivedBytes() const { return received_; }
     // Bytes of misbehaving answers the system has taken from the relay's sockets so far.
     qint64 floodedBytes() const { return flooded_; }
     // Misbehaving answers still being written.
@@ -120,6 +151,7 @@ private:
     void handle(QTcpSocket *socket, const Request &request);
     void answer(QTcpSocket *socket, int status, const QByteArray &body);
     void openStream(QTcpSocket *socket, const QString &topic, const QString &since);
+    void writeInterim(QTcpSocket *socket);
     void endStreams(bool dropQueued);
     QByteArray eventLine(const Message &m, const char *event) const;
     qint64 now() const;
@@ -139,6 +171,11 @@ private:
     Misbehaviour streamMisbehaviour_ = Misbehaviour::redirect;
     int streamMisbehaviours_ = 0;
     QUrl redirectTarget_;
+    QByteArray scripted_;
+    int interimStatus_ = 0;
+    QString idPrefix_ = QStringLiteral("m");
+    qint64 received_ = 0;
+    bool tls_ = false;
     qint64 flooded_ = 0;
     int dripInterval_ = 200;
     qint64 floodRate_ = 0;

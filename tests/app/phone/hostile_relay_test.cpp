@@ -2,7 +2,7 @@
 // its stream keep what they hold and how long they wait within bounds, and still do their
 // work once the relay behaves again.
 #include "app/phone/relay_listener.h"
-#include "app/phone/relay_network.h"
+#include "app/phone/relay_client.h"
 #include "app/phone/relay_publisher.h"
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
@@ -30,7 +30,7 @@ protected:
     TestRelay relay;
     TestRelay elsewhere; // where a redirect points
     QStringList log;
-    RelayNetwork network;
+    RelayClient network;
     const PhonePairing pairing = *PhonePairing::generate();
     QElapsedTimer elapsed;
     // Owns the publishing tasks: gone, with any request still under way, before the rest.
@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         relay.setRedirectTarget(elsewhere.url());
-        RelayReply::Limits limits;
+        RelayClient::Limits limits;
         limits.headerTimeout = kHeaderTimeout;
         network.setLimits(limits);
         elapsed.start();
@@ -159,7 +159,7 @@ TEST_P(HostileRelayEndlessAnswer, AtMostAFewKiBAreHeldAndTheNextAttemptGoesOut)
     publish();
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("sent")); }, kWait));
     // A refusal is tried again at once; an endless 200 was a delivery already.
-    const qsizetype attempts = GetParam().misbehaviour == Misbehaviour::endlessRefusal ? 3 : 1;
+    const qsizetype attempts = GetParam().misbehaviour == Misbehaviour::endlessBody ? 1 : 3;
     EXPECT_EQ(relay.requests("POST").size(), attempts);
     EXPECT_LT(elapsed.elapsed(), 3000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return relay.misbehavingAnswers() == 0; }, kWait));
@@ -172,7 +172,11 @@ INSTANTIATE_TEST_SUITE_P(Floods, HostileRelayEndlessAnswer,
                          ::testing::Values(EndlessAnswer{Misbehaviour::endlessRefusal, 0, "RefusalAtFullSpeed"},
                                            EndlessAnswer{Misbehaviour::endlessRefusal, 300 << 20, "RefusalAt300MBs"},
                                            EndlessAnswer{Misbehaviour::endlessBody, 0, "DeliveryAtFullSpeed"},
-                                           EndlessAnswer{Misbehaviour::endlessBody, 300 << 20, "DeliveryAt300MBs"}),
+                                           EndlessAnswer{Misbehaviour::endlessBody, 300 << 20, "DeliveryAt300MBs"},
+                                           // Framing alone, never a byte of body: it counts all the same.
+                                           EndlessAnswer{Misbehaviour::endlessTrailer, 0, "RefusalWithAnEndlessTrailer"},
+                                           EndlessAnswer{Misbehaviour::junkAfterChunk, 0, "RefusalWithJunkAfterChunkData"},
+                                           EndlessAnswer{Misbehaviour::chunkExtensions, 0, "RefusalWithChunkExtensions"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(HostileRelayTest, AnEndlessHeaderOnAPublishEndsTheAttemptAndTheNextGoesOut)
@@ -261,6 +265,174 @@ TEST_F(HostileRelayTest, ARedirectedStreamIsNotFollowed)
     phoneSays(R"({"type":"hello"})");
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, kWait));
     EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+// Chunked streams that carry framing instead of messages: each is dropped (or refused) within
+// the stream's budget, and the stream opens again at once.
+class HostileRelayChunkedStream : public HostileRelayTest, public ::testing::WithParamInterface<Misbehaviour> {};
+
+TEST_P(HostileRelayChunkedStream, IsDroppedWithinTheBudgetAndTheStreamOpensAgain)
+{
+    relay.misbehaveOnStream(GetParam());
+    QList<QByteArray> opened;
+    const auto listener = listen(opened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(pairing.statusTopic()) == 1; }, kWait));
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_EQ(relay.requests("GET").size(), 2);
+    EXPECT_LE(listener->peakBufferedBytes(), listenerBound());
+    EXPECT_LT(relay.floodedBytes(), kFloodBound);
+    phoneSays(R"({"type":"hello"})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, kWait));
+}
+
+INSTANTIATE_TEST_SUITE_P(Framing, HostileRelayChunkedStream,
+                         ::testing::Values(Misbehaviour::endlessTrailer, Misbehaviour::junkAfterChunk,
+                                           Misbehaviour::chunkExtensions),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case Misbehaviour::endlessTrailer:
+                                 return std::string("EndlessTrailer");
+                             case Misbehaviour::junkAfterChunk:
+                                 return std::string("JunkAfterChunkData");
+                             default:
+                                 return std::string("ChunkExtensions");
+                             }
+                         });
+
+// A proxy or a content network in front of a relay answers 100 or 103 before the real answer.
+class HostileRelayInterimAnswer : public HostileRelayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HostileRelayInterimAnswer, IsPassedOverOnAPublishAndOnTheStream)
+{
+    relay.setInterimStatus(GetParam());
+    publish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("sent")); }, kWait));
+    EXPECT_EQ(relay.requests("POST").size(), 1);
+    EXPECT_EQ(relay.messages(pairing.commandTopic()).size(), 1);
+
+    QList<QByteArray> opened;
+    const auto listener = listen(opened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(pairing.statusTopic()) == 1; }, kWait));
+    phoneSays(R"({"type":"hello"})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, kWait));
+    EXPECT_EQ(relay.requests("GET").size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interim, HostileRelayInterimAnswer, ::testing::Values(100, 103),
+                         [](const auto &info) { return "Status" + std::to_string(info.param) + "Then200"; });
+
+// An answer's head of exactly `size` bytes, blank line included.
+QByteArray head(const QByteArray &statusLine, qsizetype size, bool last)
+{
+    QByteArray out = statusLine + "\r\n";
+    const QByteArray end = last ? QByteArray("Content-Length: 0\r\n\r\n") : QByteArray("\r\n");
+    while (out.size() + end.size() < size) {
+        const qsizetype room = size - out.size() - end.size();
+        // A field line is at least "X-P: \r\n"; the last one takes what is left.
+        const qsizetype length = room >= 200 + 7 ? 200 : room;
+        out += "X-P: " + QByteArray(std::max<qsizetype>(0, length - 7), 'p') + "\r\n";
+    }
+    return out + end;
+}
+
+// The header's size cap, with a time limit long enough never to end an attempt first:
+// interim answers count towards it, and just past it the answer is refused.
+TEST_F(HostileRelayTest, TheHeadersSizeCapHoldsWithALongTimeLimit)
+{
+    const RelayClient::Limits limits; // the program's own: 8 s, 16 KiB
+    network.setLimits(limits);
+    const qsizetype cap = limits.maxHeaderBytes;
+    struct Case {
+        const char *name;
+        QByteArray answer;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"exactly the cap", head("HTTP/1.1 200 OK", cap, true), true},
+        {"a byte past the cap", head("HTTP/1.1 200 OK", cap + 1, true), false},
+        {"an interim answer and the final one within the cap",
+         head("HTTP/1.1 103 Early Hints", cap / 2, false) + head("HTTP/1.1 200 OK", cap / 2, true), true},
+        {"an interim answer and the final one past it",
+         head("HTTP/1.1 103 Early Hints", cap / 2, false) + head("HTTP/1.1 200 OK", cap / 2 + 1, true), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        relay.setScriptedAnswer(c.answer);
+        relay.misbehaveOnPublish(Misbehaviour::scripted);
+        RelayRequest request;
+        request.url = topicURL();
+        request.post = true;
+        request.body = "sealed";
+        QElapsedTimer timer;
+        timer.start();
+        RelayExchange *exchange = network.start(request);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->isFinished(); }, kWait));
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_EQ(exchange->status(), c.taken ? 200 : 0);
+        EXPECT_EQ(exchange->failure(), c.taken ? RelayExchange::Failure::none : RelayExchange::Failure::headerTooLong);
+        delete exchange;
+    }
+
+    // A header that never ends is cut off at the cap, whatever the time limit.
+    relay.misbehaveOnPublish(Misbehaviour::endlessHeader);
+    RelayRequest request;
+    request.url = topicURL();
+    request.post = true;
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<RelayExchange> exchange(network.start(request));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->isFinished(); }, kWait));
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(exchange->failure(), RelayExchange::Failure::headerTooLong);
+    EXPECT_LE(exchange->wireBytes(), cap + 200);
+}
+
+// A chunk size that is not plain hexadecimal, negative or past 64 bits: whatever reads it,
+// the message it frames is never taken, and the stream opens again.
+TEST_F(HostileRelayTest, AChunkSizeOfAnotherFormIsNeverTaken)
+{
+    const QByteArray line = relay.store(pairing.statusTopic(),
+                                        *PhoneWire::seal(R"({"type":"hello"})", pairing.key, PhoneWire::fromPhone));
+    const QByteArray size = QByteArray::number(line.size(), 16);
+    const QByteArray sizes[] = {"-" + size, "+" + size, "0x" + size, "1" + size.rightJustified(16, '0'),
+                                "ffffffffffffffff", "8000000000000000", " " + size};
+    for (const QByteArray &written : sizes) {
+        SCOPED_TRACE(written.toStdString());
+        relay.setScriptedAnswer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + written + "\r\n" + line
+                                + "\r\n");
+        relay.misbehaveOnStream(Misbehaviour::scripted);
+        const qsizetype before = relay.requests("GET").size();
+        QList<QByteArray> opened;
+        RelayListener::Plan plan;
+        plan.reconnectPause = 20;
+        // After the stored message: only the scripted chunk could bring it.
+        RelayListener listener(network, relay.url(), pairing.statusTopic(), relay.messages(pairing.statusTopic()).last().id,
+                               plan, SystemClock::instance(), [&](const RelayListener::Message &m) {
+                                   opened.append(m.text.toUtf8());
+                                   return true;
+                               });
+        listener.start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return relay.requests("GET").size() == before + 2 && relay.openStreams(pairing.statusTopic()) == 1; },
+            kWait));
+        EXPECT_TRUE(opened.isEmpty());
+        listener.stop();
+        relay.dropStreams();
+    }
+}
+
+TEST_F(HostileRelayTest, PlainHttpGoesToThisMachineOnly)
+{
+    for (const char *address : {"http://localhost.example.org:%1/t", "http://127.0.0.2:%1/t", "http://[::2]:%1/t",
+                                "ftp://127.0.0.1:%1/t", "file:///etc/hostname"}) {
+        SCOPED_TRACE(address);
+        RelayRequest request;
+        request.url = QUrl(QString::fromLatin1(address).arg(relay.url().port()));
+        const std::unique_ptr<RelayExchange> exchange(network.start(request));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->isFinished(); }, kWait));
+        EXPECT_EQ(exchange->failure(), RelayExchange::Failure::refused);
+    }
+    EXPECT_TRUE(relay.requests().isEmpty());
 }
 
 } // namespace

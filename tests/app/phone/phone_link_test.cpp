@@ -1,4 +1,5 @@
 #include "app/phone/phone_link.h"
+#include "app/phone/relay_client.h"
 #include "app/phone/relay_listener.h"
 #include "app/ui/app_strings.h"
 #include "core/phone_wire.h"
@@ -177,7 +178,7 @@ TEST_F(PhoneLinkTest, WithoutAFileNothingIsPairedAndNothingListens)
     EXPECT_TRUE(log.isEmpty());
     // Nor is anything made to talk to the network with, nor the link's module loaded
     // (unless an earlier test in this process loaded it).
-    EXPECT_TRUE(link->findChildren<QNetworkAccessManager *>().isEmpty());
+    EXPECT_TRUE(link->findChildren<RelayClient *>().isEmpty());
     const QByteArray module = QFile::encodeName(platform::InstallLayout::phoneNetModule());
     if (!moduleWasLoaded)
         EXPECT_EQ(dlopen(module.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
@@ -928,6 +929,7 @@ TEST(PhoneRelayAddress, OnlyHttpsOrALocalRelayAndTheReasonForARefusal)
         {"http://[::1]:9", "http://[::1]:9", nullptr},
         {"http://relay.example.org", nullptr, "this machine only"},
         {"http://10.0.0.2", nullptr, "this machine only"},
+        {"http://localhost.example.org", nullptr, "this machine only"},
         {"ftp://relay.example.org", nullptr, "neither https nor http"},
         {"https://relay.example.org?x=1", nullptr, "query"},
         {"https://user:pw@relay.example.org", nullptr, "password"},
@@ -949,19 +951,26 @@ TEST(PhoneRelayAddress, OnlyHttpsOrALocalRelayAndTheReasonForARefusal)
     }
 }
 
-TEST(PhoneRelayAddress, PlainHttpIsForTheHostsTheNetworkLibraryCallsLoopback)
+TEST(PhoneRelayAddress, PlainHttpIsForThisMachineByItsOwnNameOnly)
 {
-    // The hosts as the URL parser leaves them, each judged as the network library would.
-    const char *const hosts[] = {"127.0.0.1",       "127.255.3.9",     "127.1",           "2130706433",
-                                 "[::1]",           "[0:0:0:0:0:0:0:1]", "[::ffff:127.0.0.1]", "[::ffff:10.0.0.1]",
-                                 "[::2]",           "[::]",            "10.0.0.1",        "128.0.0.1",
-                                 "0.0.0.0",         "126.255.255.255", "[fe80::1]",       "relay.example.org"};
-    for (const char *host : hosts) {
-        SCOPED_TRACE(host);
-        const QUrl url(QStringLiteral("http://%1:8080").arg(QLatin1String(host)));
-        const QHostAddress address(url.host());
-        const bool loopback = !address.isNull() && address.isLoopback();
-        EXPECT_EQ(PhoneLink::relayFromText(url.toString()).has_value(), loopback);
+    // Only 127.0.0.1, ::1 and "localhost" itself are this machine; any other name may lead
+    // elsewhere, whatever it resolves to today.
+    const struct {
+        const char *host;
+        bool thisMachine;
+    } cases[] = {
+        {"127.0.0.1", true},         {"[::1]", true},           {"[0:0:0:0:0:0:0:1]", true},
+        {"localhost", true},         {"LocalHost", true},       {"localhost.example.org", false},
+        {"localhost.", false},       {"relay.localhost", false}, {"127.0.0.2", false},
+        {"127.255.3.9", false},      {"[::ffff:127.0.0.1]", false}, {"[::2]", false},
+        {"10.0.0.1", false},         {"0.0.0.0", false},        {"relay.example.org", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        const QUrl url(QStringLiteral("http://%1:8080").arg(QLatin1String(c.host)));
+        EXPECT_EQ(PhoneLink::relayFromText(url.toString()).has_value(), c.thisMachine);
+        // Over https any host will do.
+        EXPECT_TRUE(PhoneLink::relayFromText(QStringLiteral("https://%1:8080").arg(QLatin1String(c.host))));
     }
 }
 

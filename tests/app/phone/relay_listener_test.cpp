@@ -3,7 +3,7 @@
 // names a message only after it was taken.
 
 #include "app/phone/relay_listener.h"
-#include "app/phone/relay_network.h"
+#include "app/phone/relay_client.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/test_relay.h"
 
@@ -67,7 +67,7 @@ protected:
     }
 
     TestRelay relay;
-    RelayNetwork network;
+    RelayClient network;
     FakeClock clock;
     QList<Taken> taken;
     std::unique_ptr<RelayListener> listener;
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RelayListenerStreamEnd,
 TEST(RelayListenerPause, AFloodPausesFromTheOrdinaryPauseUntilAStreamStaysHealthy)
 {
     TestRelay relay;
-    QNetworkAccessManager network;
+    RelayClient network;
     FakeClock clock;
     RelayListener::Plan plan;
     plan.reconnectPause = 200;

@@ -1,0 +1,444 @@
+#include "app/phone/relay_client.h"
+
+#include "core/relay_address.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+
+// libcurl reads at most this much off the connection at a time.
+constexpr qint64 kLargestRead = 16 * 1024;
+constexpr qint64 kSmallestRead = 1024;
+
+RelayExchange::Failure failureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return RelayExchange::Failure::none;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return RelayExchange::Failure::tls;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return RelayExchange::Failure::malformed;
+    default:
+        return RelayExchange::Failure::connection;
+    }
+}
+
+} // namespace
+
+// The C callbacks libcurl calls, handed on to the objects they belong to.
+struct RelayCurlCallbacks {
+    static int socket(CURL *, curl_socket_t socket, int what, void *client, void *)
+    {
+        static_cast<RelayClient *>(client)->watch(socket, what);
+        return 0;
+    }
+
+    static int timer(CURLM *, long milliseconds, void *client)
+    {
+        QTimer *timer = static_cast<RelayClient *>(client)->timer_;
+        if (milliseconds < 0)
+            timer->stop();
+        else
+            timer->start(int(std::min<long>(milliseconds, 24L * 3600 * 1000)));
+        return 0;
+    }
+
+    static size_t header(char *data, size_t size, size_t count, void *exchange)
+    {
+        return static_cast<RelayExchange *>(exchange)->takeHeaderLine(data, size * count);
+    }
+
+    static size_t body(char *data, size_t size, size_t count, void *exchange)
+    {
+        return static_cast<RelayExchange *>(exchange)->takeBody(data, size * count);
+    }
+
+    static int debug(CURL *, curl_infotype type, char *, size_t size, void *exchange)
+    {
+        // What came off the connection after the header, before libcurl takes the chunk
+        // framing and trailers out of it.
+        if (type == CURLINFO_DATA_IN)
+            static_cast<RelayExchange *>(exchange)->countWire(size);
+        return 0;
+    }
+
+    static int progress(void *exchange, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        // Non-zero ends the transfer: a limit was passed where libcurl could not be told.
+        return static_cast<RelayExchange *>(exchange)->failure_ != RelayExchange::Failure::none;
+    }
+};
+
+// --- client ----------------------------------------------------------------------------
+
+RelayClient::RelayClient(QObject *parent) : QObject(parent), timer_(new QTimer(this))
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &RelayCurlCallbacks::socket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &RelayCurlCallbacks::timer);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+RelayClient::~RelayClient()
+{
+    const QList<RelayExchange *> exchanges = exchanges_;
+    qDeleteAll(exchanges);
+    for (const Watch &w : std::as_const(watches_)) {
+        delete w.read;
+        delete w.write;
+    }
+    curl_multi_cleanup(multi_);
+}
+
+RelayExchange *RelayClient::start(const RelayRequest &request)
+{
+    auto *exchange = new RelayExchange(*this, request);
+    exchanges_.append(exchange);
+    exchange->begin();
+    return exchange;
+}
+
+void RelayClient::watch(int socket, int what)
+{
+    Watch &w = watches_[socket];
+    const auto notifier = [this, socket](QSocketNotifier *&n, QSocketNotifier::Type type, bool wanted, int flag) {
+        if (!wanted) {
+            if (n)
+                n->setEnabled(false);
+            return;
+        }
+        if (!n) {
+            n = new QSocketNotifier(socket, type, this);
+            connect(n, &QSocketNotifier::activated, this, [this, socket, flag] { act(socket, flag); });
+        }
+        n->setEnabled(true);
+    };
+    if (what == CURL_POLL_REMOVE) {
+        // Maybe called while one of them is being handled: gone once that is over.
+        for (QSocketNotifier *n : {w.read, w.write}) {
+            if (n) {
+                n->setEnabled(false);
+                n->deleteLater();
+            }
+        }
+        watches_.remove(socket);
+        return;
+    }
+    notifier(w.read, QSocketNotifier::Read, what & CURL_POLL_IN, CURL_CSELECT_IN);
+    notifier(w.write, QSocketNotifier::Write, what & CURL_POLL_OUT, CURL_CSELECT_OUT);
+}
+
+void RelayClient::act(int socket, int flags)
+{
+    int running = 0;
+    curl_multi_socket_action(multi_, curl_socket_t(socket), flags, &running);
+    takeFinished();
+    scheduleDelivery();
+}
+
+void RelayClient::takeFinished()
+{
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        RelayExchange *exchange = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &exchange);
+        if (!exchange)
+            continue;
+        const CURLcode code = message->data.result;
+        RelayExchange::Failure failure = failureOf(code);
+        // An answer that ended before its final header is no answer.
+        if (failure == RelayExchange::Failure::none && !exchange->headerDone_)
+            failure = RelayExchange::Failure::malformed;
+        exchange->end(failure, QString::fromUtf8(curl_easy_strerror(code)));
+    }
+}
+
+void RelayClient::scheduleDelivery()
+{
+    if (deliveryScheduled_)
+        return;
+    const bool news = std::any_of(exchanges_.cbegin(), exchanges_.cend(), [](const RelayExchange *e) {
+        return e->headerNews_ || e->news_ || e->finishNews_ || e->wireBytes() != e->wireSeen_;
+    });
+    if (!news)
+        return;
+    deliveryScheduled_ = true;
+    // Never from inside libcurl: whoever listens may start, read or end exchanges.
+    QMetaObject::invokeMethod(this, &RelayClient::deliver, Qt::QueuedConnection);
+}
+
+void RelayClient::deliver()
+{
+    deliveryScheduled_ = false;
+    QList<QPointer<RelayExchange>> exchanges;
+    for (RelayExchange *e : std::as_const(exchanges_))
+        exchanges.append(e);
+    for (const QPointer<RelayExchange> &e : std::as_const(exchanges)) {
+        const auto gone = [&e] { return !e || e->failure_ == RelayExchange::Failure::aborted; };
+        if (gone())
+            continue;
+        if (std::exchange(e->headerNews_, false))
+            emit e->headerArrived();
+        if (gone())
+            continue;
+        if (std::exchange(e->news_, false) && e->bytesAvailable() > 0)
+            emit e->readyRead();
+        if (gone())
+            continue;
+        if (e->wireBytes() != e->wireSeen_) {
+            e->wireSeen_ = e->wireBytes();
+            emit e->progressed();
+        }
+        if (gone())
+            continue;
+        if (std::exchange(e->finishNews_, false))
+            emit e->finished();
+    }
+}
+
+void RelayClient::forget(RelayExchange *exchange) { exchanges_.removeOne(exchange); }
+
+// --- exchange --------------------------------------------------------------------------
+
+RelayExchange::RelayExchange(RelayClient &client, const RelayRequest &request)
+    : QObject(&client), client_(&client), request_(request), headerLimit_(new QTimer(this)),
+      idleLimit_(new QTimer(this))
+{
+    headerLimit_->setSingleShot(true);
+    connect(headerLimit_, &QTimer::timeout, this, [this] {
+        end(Failure::headerTimeout, QStringLiteral("The relay did not end its answer's header in time"));
+    });
+    idleLimit_->setSingleShot(true);
+    connect(idleLimit_, &QTimer::timeout, this,
+            [this] { end(Failure::idle, QStringLiteral("The relay sent nothing for too long")); });
+}
+
+RelayExchange::~RelayExchange()
+{
+    detach();
+    if (client_)
+        client_->forget(this);
+}
+
+bool RelayExchange::begin()
+{
+    const QUrl &url = request_.url;
+    const QString scheme = url.scheme().toLower();
+    // Plain http shows everything to the network: it is for a relay on this machine only.
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()
+        || !(scheme == QLatin1String("https")
+             || (scheme == QLatin1String("http") && relayAddress::isThisMachine(url.host())))) {
+        end(Failure::refused, QStringLiteral("Only https, or plain http to this machine, is spoken to a relay"));
+        return false;
+    }
+    easy_ = curl_easy_init();
+    if (!easy_) {
+        end(Failure::connection, QStringLiteral("No transfer could be made"));
+        return false;
+    }
+    const RelayClient::Limits &limits = client_->limits_;
+    const QByteArray address = url.toEncoded();
+    curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(easy_, CURLOPT_URL, address.constData());
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+    // Whatever the environment says, the relay is spoken to directly.
+    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
+    // The limits below are in terms of HTTP/1.1's header and framing.
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!client_->testAuthority_.isEmpty()) {
+        const QByteArray authority = client_->testAuthority_.toLocal8Bit();
+        curl_easy_setopt(easy_, CURLOPT_CAINFO, authority.constData());
+        curl_easy_setopt(easy_, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+    }
+    // One exchange a connection: nothing of one answer can spill into the next.
+    curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    // A body is taken as it comes: nothing is unpacked to many times its size.
+    curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(limits.headerTimeout));
+    // Each piece of the body fits the read buffer, so one piece is never held back for good.
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE,
+                     long(std::clamp(request_.readBufferBytes, kSmallestRead, kLargestRead)));
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &RelayCurlCallbacks::header);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &RelayCurlCallbacks::body);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    // The only place that sees the chunk framing and trailers as they came.
+    curl_easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, &RelayCurlCallbacks::debug);
+    curl_easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &RelayCurlCallbacks::progress);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    if (request_.post) {
+        curl_slist *fields = curl_slist_append(nullptr, "Content-Type: text/plain");
+        // Nothing waits for the relay's leave to send the body.
+        fields = curl_slist_append(fields, "Expect:");
+        fields_ = fields;
+        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, fields);
+        curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request_.body.size()));
+        curl_easy_setopt(easy_, CURLOPT_COPYPOSTFIELDS, request_.body.constData());
+    }
+    headerLimit_->start(limits.headerTimeout);
+    if (curl_multi_add_handle(client_->multi_, easy_) != CURLM_OK) {
+        end(Failure::connection, QStringLiteral("No transfer could be started"));
+        return false;
+    }
+    return true;
+}
+
+size_t RelayExchange::takeHeaderLine(const char *data, size_t size)
+{
+    if (failure_ != Failure::none)
+        return 0;
+    if (headerDone_)
+        return size; // a trailer: counted with the rest of the answer
+    headerBytes_ += qint64(size);
+    if (headerBytes_ > client_->limits_.maxHeaderBytes) {
+        fail(Failure::headerTooLong, QStringLiteral("The relay's answer has an over-long header"));
+        return 0;
+    }
+    const QByteArrayView line(data, qsizetype(size));
+    if (line != "\r\n" && line != "\n")
+        return size;
+    long code = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
+    // An interim answer (100, 103) is passed over; the final one follows within the limits.
+    if (code >= 100 && code < 200 && code != 101)
+        return size;
+    if (code < 200 || code > 999) {
+        fail(Failure::malformed, QStringLiteral("The relay's answer has no status the client asked for"));
+        return 0;
+    }
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length >= 0)
+        contentLength_ = qint64(length);
+    status_ = int(code);
+    headerDone_ = true;
+    headerNews_ = true;
+    headerLimit_->stop();
+    if (request_.idleTimeout > 0)
+        idleLimit_->start(request_.idleTimeout);
+    return size;
+}
+
+size_t RelayExchange::takeBody(const char *data, size_t size)
+{
+    if (failure_ != Failure::none)
+        return 0;
+    // Taken only while there is room; an empty buffer takes a piece whatever its size (at
+    // most one read's worth), or it would wait for good.
+    if (!buffer_.isEmpty() && buffer_.size() + qint64(size) > request_.readBufferBytes) {
+        paused_ = true;
+        heldBack_ = qint64(size);
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    heldBack_ = 0;
+    buffer_.append(data, qsizetype(size));
+    bodyBytes_ += qint64(size);
+    news_ = true;
+    if (request_.idleTimeout > 0)
+        idleLimit_->start(request_.idleTimeout);
+    return size;
+}
+
+void RelayExchange::countWire(size_t size)
+{
+    answerWire_ += qint64(size);
+    if (request_.maxAnswerBytes >= 0 && answerWire_ > request_.maxAnswerBytes)
+        fail(Failure::tooMuch, QStringLiteral("The relay's answer is longer than it may be"));
+}
+
+QByteArray RelayExchange::read(qint64 maxSize)
+{
+    const QByteArray out = buffer_.left(maxSize);
+    buffer_.remove(0, out.size());
+    if (paused_ && buffer_.isEmpty())
+        resume();
+    return out;
+}
+
+void RelayExchange::resume()
+{
+    if (!easy_ || finished_)
+        return;
+    paused_ = false;
+    // libcurl hands over what it held back at once, and reads on from its next turn.
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+    client_->scheduleDelivery();
+}
+
+void RelayExchange::fail(Failure failure, const QString &reason)
+{
+    if (failure_ != Failure::none)
+        return;
+    failure_ = failure;
+    errorText_ = reason;
+}
+
+void RelayExchange::end(Failure failure, const QString &reason)
+{
+    if (finished_)
+        return;
+    if (failure != Failure::none)
+        fail(failure, reason);
+    detach();
+    finished_ = true;
+    finishNews_ = true;
+    if (client_)
+        client_->scheduleDelivery();
+}
+
+void RelayExchange::detach()
+{
+    headerLimit_->stop();
+    idleLimit_->stop();
+    if (easy_) {
+        if (client_)
+            curl_multi_remove_handle(client_->multi_, easy_);
+        curl_easy_cleanup(easy_);
+        easy_ = nullptr;
+    }
+    curl_slist_free_all(static_cast<curl_slist *>(fields_));
+    fields_ = nullptr;
+}
+
+void RelayExchange::abort()
+{
+    if (finished_)
+        return;
+    fail(Failure::aborted, QStringLiteral("Operation canceled"));
+    failure_ = Failure::aborted;
+    detach();
+    finished_ = true;
+    buffer_.clear();
+}
