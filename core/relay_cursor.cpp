@@ -1,14 +1,16 @@
 #include "core/relay_cursor.h"
 
+#include <QChar>
+#include <QList>
 #include <algorithm>
 
 bool relayCursor::isPlausible(QStringView id)
 {
-    if (id.isEmpty() || id.size() > maxLength)
+    // Two UTF-16 units at most for a character: anything longer is too long at once.
+    if (id.isEmpty() || id.size() > 2 * maxLength)
         return false;
-    return std::all_of(id.begin(), id.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
-               || u == u'_' || u == u'.' || u == u'~';
-    });
+    const QList<uint> characters = id.toUcs4();
+    return characters.size() <= maxLength && std::none_of(characters.cbegin(), characters.cend(), [](uint c) {
+               return QChar::category(char32_t(c)) == QChar::Other_Control;
+           });
 }

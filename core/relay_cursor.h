@@ -3,11 +3,12 @@
 #include <QStringView>
 
 // A relay message's id, taken as the cursor a stream resumes from. The relay chooses it and
-// it goes into the address of every reconnection, so only an id of the form relays give is
-// taken: a few dozen characters of the set an address carries as they are.
+// it goes, percent-encoded, into the address of every reconnection, so any id of 1 to
+// `maxLength` characters without control characters is taken; a longer one, or one that
+// holds a control character, is passed over.
 namespace relayCursor {
 
-constexpr qsizetype maxLength = 64;
+constexpr qsizetype maxLength = 128;
 
 bool isPlausible(QStringView id);
 

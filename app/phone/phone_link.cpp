@@ -166,8 +166,8 @@ std::optional<PhoneLink::Saved> PhoneLink::savedFrom(const QJsonValue &value)
     saved.isConfirmed = confirmed.toBool();
     const QJsonValue last = o.value(QLatin1String("lastMessageID"));
     if (last.isString()) {
-        // An id no relay gives (kept by an older version) would be refused at every
-        // reconnection: the stream starts from the latest instead.
+        // An id that cannot be a cursor (too long, or with a control character) is not
+        // resumed from: the stream starts from the latest instead.
         if (relayCursor::isPlausible(last.toString()))
             saved.lastMessageID = last.toString();
     } else if (!last.isUndefined() && !last.isNull()) {

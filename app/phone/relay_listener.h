@@ -15,9 +15,9 @@ class RelayExchange;
 
 // Holds the relay's JSON event stream of one topic open, reads it line by line and hands
 // every message line to its handler, then carries that message's id as the cursor it
-// resumes from (an id of the form relays give; any other is passed over, and a cursor the
-// relay refuses gives way to the latest). It reconnects after a pause whenever the stream
-// ends or fails.
+// resumes from (any id a cursor may be; another is passed over, and a cursor the relay
+// refuses gives way to the latest). It reconnects after a pause whenever the stream ends or
+// fails.
 //
 // The relay is not trusted to be kind: the network layer holds at most a small read
 // buffer, a line longer than the limit is dropped while it arrives (never held whole), and

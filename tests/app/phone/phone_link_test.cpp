@@ -434,36 +434,62 @@ TEST_F(PhoneLinkTest, ADroppedStreamResumesFromTheCursorWithNothingTwice)
     EXPECT_EQ(fromPhone[2].id, QStringLiteral("6f2b3c4d-0000-4000-8000-00000000abcd"));
 }
 
-// The relay chooses the ids; one that would not fit in an address, or needs encoding to
-// go into one, is never the cursor, so the next reconnection is not refused for it.
-TEST_F(PhoneLinkTest, AnImplausibleMessageIdNeverBecomesTheCursor)
+// The relay chooses the ids: any of 1 to 128 characters without control characters is the
+// cursor, whatever it holds, and goes percent-encoded into the next reconnection and into
+// the link file, from which a relaunch resumes; a longer one, or one with a control
+// character, is passed over.
+TEST_F(PhoneLinkTest, AMessageIdIsTheCursorUnlessTooLongOrWithAControlCharacter)
 {
     auto link = make();
     const PhonePairing p = pair(*link);
-    const QString hello = savedFile().value("lastMessageID").toString();
-    ASSERT_FALSE(hello.isEmpty());
-    const QString ids[] = {QString(60'000, QLatin1Char('a')), QString(65, QLatin1Char('a')), QStringLiteral("a b"),
-                           QStringLiteral("../x"), QStringLiteral("a%2F"), QStringLiteral("\u00e9t\u00e9"), QString()};
-    for (const QString &id : ids) {
+    QString cursor = savedFile().value("lastMessageID").toString();
+    ASSERT_FALSE(cursor.isEmpty());
+    const struct {
+        QString id;
+        bool isCursor;
+    } cases[] = {
+        {QStringLiteral("a+b&c=d/e f%g#h?i"), true},
+        {QString(60'000, QLatin1Char('a')), false},
+        {QString(129, QLatin1Char('a')), false},
+        {QStringLiteral("a\tb"), false},
+        {QStringLiteral("a\u007fb"), false},
+        {QStringLiteral("a\u0085b"), false},
+        {QString(), false},
+        {QString(128, QLatin1Char('b')), true},
+        {QStringLiteral("\U0001F600").repeated(128), true},
+        {QStringLiteral("\u00e9t\u00e9 ../x%2F"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id.left(20).toStdString());
         const qsizetype before = fromPhone.size();
         const QByteArray thought = R"({"type":"thought","id":"6F2B3C4D-0000-4000-8000-00000000ABCD","text":"x",)"
                                    R"("createdAt":1700000000,"updatedAt":1700000001})";
-        const QJsonObject line{{"id", id},
+        const QJsonObject line{{"id", c.id},
                                {"time", 1700000000},
                                {"event", "message"},
                                {"topic", p.statusTopic()},
                                {"message", *PhoneWire::seal(thought, p.key, PhoneWire::fromPhone)}};
         relay.inject(p.statusTopic(), QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-        // The message itself is taken; only its id is passed over.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == before + 1; }, kWait)) << id.left(10).toStdString();
+        // The message itself is taken either way.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == before + 1; }, kWait));
+        if (c.isCursor)
+            cursor = c.id;
+        EXPECT_EQ(savedFile().value("lastMessageID").toString(), cursor);
+
+        // The next stream resumes from it, percent-encoded as a query value.
+        const qsizetype gets = relay.requests("GET").size();
+        relay.dropStreams();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.requests("GET").size() > gets; }, kWait));
+        EXPECT_EQ(lastSince(), "since=" + QUrl::toPercentEncoding(cursor));
     }
-    EXPECT_EQ(savedFile().value("lastMessageID").toString(), hello);
-    relay.dropStreams();
-    const QString later = phoneSays(p, R"({"type":"thought","id":"6F2B3C4D-0000-4000-8000-00000000ABCE","text":"y",)"
-                                       R"("createdAt":1700000000,"updatedAt":1700000001})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == std::size(ids) + 1; }, kWait));
-    EXPECT_EQ(lastSince(), "since=" + hello.toLatin1());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return savedFile().value("lastMessageID").toString() == later; }, kWait));
+
+    // A relaunch reads the cursor back from the link file.
+    link.reset();
+    const qsizetype gets = relay.requests("GET").size();
+    link = make();
+    link->resumeListening();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.requests("GET").size() > gets; }, kWait));
+    EXPECT_EQ(lastSince(), "since=" + QUrl::toPercentEncoding(cursor));
 }
 
 // A relay that refuses the stream for its cursor would refuse it at every reconnection:
@@ -712,9 +738,10 @@ TEST_F(PhoneLinkTest, ARelaunchPicksUpTheSavedPairing)
         {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":null})", PhoneLink::PairingState::paired, "since=latest"},
         {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":"Ab9_-.~x"})", PhoneLink::PairingState::paired,
          "since=Ab9_-.~x"},
-        // An id no relay gives, kept by an older version, would be refused at every
-        // reconnection: the stream starts from the latest.
-        {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":"a+b/c d&e=f"})", PhoneLink::PairingState::paired,
+        {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":"a+b/c d&e=f%#?"})", PhoneLink::PairingState::paired,
+         "since=a%2Bb%2Fc%20d%26e%3Df%25%23%3F"},
+        // An id that cannot be a cursor starts the stream from the latest.
+        {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":"a\u0001b"})", PhoneLink::PairingState::paired,
          "since=latest"},
         {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":")" + QByteArray(60'000, 'a') + "\"}",
          PhoneLink::PairingState::paired, "since=latest"},

@@ -169,6 +169,39 @@ INSTANTIATE_TEST_SUITE_P(Lines, RelayListenerStreamEnd,
                                            StreamEndCase{"CutOffInside", false, "m1"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The relay's ids may hold what a query carries only percent-encoded: the stream resumes
+// from the last one all the same, with nothing taken twice.
+TEST(RelayListenerCursor, AnIdWithCharactersAQueryEncodesIsResumedFromAfterADroppedStream)
+{
+    TestRelay relay;
+    const QString prefix = QStringLiteral("a+b&c=d/e f%g#h?i");
+    relay.setIdPrefix(prefix);
+    RelayClient network;
+    FakeClock clock;
+    RelayListener::Plan plan;
+    plan.reconnectPause = 10;
+    QStringList taken;
+    RelayListener listener(network, relay.url(), kTopic, std::nullopt, plan, clock,
+                           [&](const RelayListener::Message &m) {
+                               taken.append(m.id);
+                               return true;
+                           });
+    listener.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(kTopic) == 1; }, kWait));
+    const QString first = relay.publish(kTopic, QStringLiteral("first"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.size() == 1; }, kWait));
+    EXPECT_EQ(listener.cursor(), first);
+
+    relay.dropStreams();
+    const QString second = relay.publish(kTopic, QStringLiteral("second"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.size() == 2; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(kTopic) == 1; }, kWait));
+    relay.publish(kTopic, QStringLiteral("third"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.size() == 3; }, kWait));
+    EXPECT_EQ(taken, (QStringList{first, second, prefix + QLatin1Char('3')}));
+    EXPECT_EQ(relay.requests("GET").last().query, "since=" + QUrl::toPercentEncoding(first));
+}
+
 // After a flood the pause starts from the ordinary one and doubles with each drop in a
 // row; a stream the relay then serves for a while sets it back, one that ends soon does not.
 TEST(RelayListenerPause, AFloodPausesFromTheOrdinaryPauseUntilAStreamStaysHealthy)
