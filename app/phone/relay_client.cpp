@@ -319,8 +319,16 @@ size_t RelayExchange::takeHeaderLine(const char *data, size_t size)
 {
     if (failure_ != Failure::none)
         return 0;
-    if (headerDone_)
-        return size; // a trailer: counted with the rest of the answer
+    if (headerDone_) {
+        // A trailer, counted with the rest of the answer as well. Its fields are header
+        // fields too, which libcurl keeps until the exchange ends: the header's cap holds.
+        trailerBytes_ += qint64(size);
+        if (trailerBytes_ > client_->limits_.maxHeaderBytes) {
+            fail(Failure::headerTooLong, QStringLiteral("The relay's answer has an over-long trailer"));
+            return 0;
+        }
+        return size;
+    }
     headerBytes_ += qint64(size);
     if (headerBytes_ > client_->limits_.maxHeaderBytes) {
         fail(Failure::headerTooLong, QStringLiteral("The relay's answer has an over-long header"));

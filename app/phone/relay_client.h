@@ -91,7 +91,7 @@ public:
         refused,       // an address this client does not speak to
         connection,    // no connection, or it broke
         tls,           // the relay's certificate or the encryption failed
-        headerTooLong,
+        headerTooLong, // the header, or the trailer, past the header's size cap
         headerTimeout,
         idle,          // no body for the idle time-out
         tooMuch,       // past the answer's byte limit
@@ -154,6 +154,7 @@ private:
     int status_ = 0;
     std::optional<qint64> contentLength_;
     qint64 headerBytes_ = 0;
+    qint64 trailerBytes_ = 0;
     qint64 answerWire_ = 0;
     qint64 bodyBytes_ = 0;
     qint64 heldBack_ = 0;      // offered while paused: libcurl holds them until resumed

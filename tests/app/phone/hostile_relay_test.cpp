@@ -336,7 +336,8 @@ QByteArray head(const QByteArray &statusLine, qsizetype size, bool last)
 }
 
 // The header's size cap, with a time limit long enough never to end an attempt first:
-// interim answers count towards it, and just past it the answer is refused.
+// interim answers count towards it, and just past it the answer is refused; a trailer has
+// a cap of the same size.
 TEST_F(HostileRelayTest, TheHeadersSizeCapHoldsWithALongTimeLimit)
 {
     const RelayClient::Limits limits; // the program's own: 8 s, 16 KiB
@@ -371,6 +372,19 @@ TEST_F(HostileRelayTest, TheHeadersSizeCapHoldsWithALongTimeLimit)
         EXPECT_EQ(exchange->status(), c.taken ? 200 : 0);
         EXPECT_EQ(exchange->failure(), c.taken ? RelayExchange::Failure::none : RelayExchange::Failure::headerTooLong);
         delete exchange;
+    }
+
+    // Trailer fields are header fields too: the same cap holds for them.
+    for (const bool past : {false, true}) {
+        SCOPED_TRACE(past ? "a trailer past the cap" : "a trailer within it");
+        relay.setScriptedAnswer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n"
+                                + head("X-T: t", cap + (past ? 100 : -100), false));
+        relay.misbehaveOnStream(Misbehaviour::scripted);
+        RelayRequest request;
+        request.url = QUrl(relay.url().toString() + QLatin1Char('/') + pairing.statusTopic() + QStringLiteral("/json"));
+        const std::unique_ptr<RelayExchange> exchange(network.start(request));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->isFinished(); }, kWait));
+        EXPECT_EQ(exchange->failure(), past ? RelayExchange::Failure::headerTooLong : RelayExchange::Failure::none);
     }
 
     // A header that never ends is cut off at the cap, whatever the time limit.
