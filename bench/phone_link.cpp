@@ -2,6 +2,7 @@
 // first 50 thoughts to a relay on this machine (goal: under 100 ms), and the listener's
 // memory over 100,000 lines (goal: flat).
 #include "app/phone/phone_link.h"
+#include "app/phone/relay_client.h"
 #include "app/phone/relay_listener.h"
 #include "core/phone_wire.h"
 #include "tests/support/test_relay.h"
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -95,7 +95,7 @@ double residentMegabytes()
 void BM_ListenerMemoryOver100kLines(benchmark::State &state)
 {
     TestRelay relay;
-    QNetworkAccessManager network;
+    RelayClient network;
     const PhonePairing p = *PhonePairing::generate();
     int handled = 0;
     int opened = 0;
