@@ -504,7 +504,7 @@ AppStrings makeEnglish()
 
 // German: informal "du", „ “ around quoted names; singular only for exactly 1, and times
 // counted as "keinmal", "einmal", "3-mal" (timesDe). The imperative is the short one
-// ("Notier", "drück") wherever the stem allows it ("Öffne" and "starte" keep their e).
+// ("Notier", "drück") wherever the stem allows it: "kümmere", "Öffne" and "starte" keep their e.
 AppStrings makeGerman()
 {
     return AppStrings{
@@ -669,7 +669,7 @@ AppStrings makeGerman()
         .timeLeft = [](const QString &a) { return u"noch "_s + a; },
         .breakLeft = [](const QString &a) { return u"Pause: "_s + a; },
         .quickThoughtPlaceholder = u"Welcher Gedanke? Schreib ihn auf und drück Enter"_s,
-        .thoughtFieldPrompt = u"Ein Gedanke? Lass ihn hier und kümmer dich in der Pause darum."_s,
+        .thoughtFieldPrompt = u"Ein Gedanke? Lass ihn hier und kümmere dich in der Pause darum."_s,
         .thoughtFieldExample = u"Zum Beispiel: einem Freund schreiben"_s,
         .saved = u"Gespeichert"_s,
         .breathing = u"Ein ruhiger Atemzug…"_s,
