@@ -232,17 +232,17 @@ AppStrings makePersian()
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
                 return u"پرونده\u200cی «"_s + file + u"» در پوشه\u200cی داده\u200cها «"_s + folder
-                    + u"» ذخیره نشد؛ شاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. آنچه انجام داده\u200cای تا وقتی Quenlow باز است نگه داشته می\u200cشود و به محض امکان ذخیره می\u200cشود."_s;
+                    + u"» ذخیره نشد؛ شاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. تغییرهایت تا وقتی Quenlow باز است نگه داشته می\u200cشوند و هر وقت ممکن شد ذخیره می\u200cشوند."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"بعضی از رکوردهای «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با نام «"_s + copy
+                return u"بعضی از رکوردهای پرونده\u200cی «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با نام «"_s + copy
                     + u"» نگه داشته شد."_s;
             },
         .thoughtStaysHere = u"این فکر برای گوشی زیادی بلند است و فقط روی این کامپیوتر می\u200cماند."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"جلسه\u200cای که در جریان بود خوانده نشد؛ ادامه داده نشد و در آمار ثبت نشد. برنامه\u200cهایی که پنهان کرده بود برگردانده شدند. پرونده\u200cاش با نام «"_s
+                return u"جلسه\u200cای که در جریان بود خوانده نشد، پس ادامه پیدا نکرد و در آمار هم ثبت نشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. پرونده\u200cاش با نام «"_s
                     + copy + u"» نگه داشته شد."_s;
             },
         .unsavedAtQuit =
@@ -716,7 +716,7 @@ AppStrings makeGerman()
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
                 return u"„"_s + file + u"“ konnte im Datenordner „"_s + folder
-                    + u"“ nicht gespeichert werden: Vielleicht ist der Datenträger voll oder der Ordner nicht beschreibbar. Was du getan hast, bleibt erhalten, solange Quenlow läuft, und wird gespeichert, sobald es geht."_s;
+                    + u"“ nicht gespeichert werden: Vielleicht ist der Datenträger voll oder der Ordner nicht beschreibbar. Deine Änderungen bleiben erhalten, solange Quenlow läuft, und werden gespeichert, sobald es wieder geht."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
@@ -726,7 +726,7 @@ AppStrings makeGerman()
         .thoughtStaysHere = u"Dieser Gedanke ist zu lang für das Handy und bleibt nur auf diesem Computer."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"Die laufende Sitzung konnte nicht gelesen werden; sie wurde weder fortgesetzt noch erfasst. Die von ihr ausgeblendeten Programme sind zurück. Ihre Datei wurde als „"_s
+                return u"Die laufende Sitzung konnte nicht gelesen werden; sie wurde weder fortgesetzt noch erfasst. Die Apps, die sie ausgeblendet hat, sind wieder da. Die Datei der Sitzung wurde als „"_s
                     + copy + u"“ aufbewahrt."_s;
             },
         .unsavedAtQuit =

@@ -605,6 +605,9 @@ TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
         const QChar::Direction first = notice.front().direction();
         EXPECT_TRUE(first == QChar::DirAL || first == QChar::DirR);
     }
+    // Each notice about one file names it as a file: «پرونده‌ی «history.json»».
+    for (const QString &notice : {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.fileUnreadable(file, folder)})
+        EXPECT_TRUE(notice.contains(u"پرونده\u200cی «"_s + file + u'»')) << notice.toStdString();
 }
 
 // The program runs on Linux: no text may send the user to another system's keys, computer,
