@@ -62,7 +62,7 @@ AppStrings makePersian()
         .breakAfterEvery = u"استراحت بعد از هر"_s,
         .breakLength = u"طول استراحت"_s,
         .sessionTotal = u"کل جلسه"_s,
-        .noApps = u"هیچ اپی"_s,
+        .noApps = u"بدون اپ"_s,
         .appCount = [](qint64 n) { return farsi(n) + u" اپ"_s; },
         .appAndSiteCount = [](qint64 apps, qint64 sites) { return farsi(apps) + u" اپ و "_s + farsi(sites) + u" سایت"_s; },
         .stepLess = u"کمتر"_s,
@@ -74,8 +74,8 @@ AppStrings makePersian()
         .endSession = u"پایان جلسه"_s,
         .newThoughtPlaceholder = u"فکر تازه\u200cای داری؟"_s,
         .save = u"ذخیره"_s,
-        .thoughtsHint = u"در جلسه از دکمه\u200cی «نوشتن فکر» روی پنل کوچک، یا از هر جای کامپیوتر با کلیدهای Ctrl+Alt+T."_s,
-        .thoughtsHintKeyTaken = u"در جلسه از دکمه\u200cی «نوشتن فکر» روی پنل کوچک. کلیدهای Ctrl+Alt+T را خود دسکتاپ به کار می\u200cبرد."_s,
+        .thoughtsHint = u"در جلسه، فکرهایت را با دکمه\u200cی «نوشتن فکر» روی پنل کوچک یا از هر جای کامپیوتر با کلیدهای Ctrl+Alt+T بنویس."_s,
+        .thoughtsHintKeyTaken = u"در جلسه، فکرهایت را با دکمه\u200cی «نوشتن فکر» روی پنل کوچک بنویس. کلیدهای Ctrl+Alt+T را خود دسکتاپ به کار می\u200cبرد."_s,
         .thoughtsEmpty = u"هنوز چیزی اینجا نیست. فکرهایی که وسط کار می\u200cآیند، اینجا جمع می\u200cشوند."_s,
         .delete_ = u"حذف"_s,
         .appearanceHeading = u"زبان و رنگ"_s,
@@ -174,7 +174,7 @@ AppStrings makePersian()
         .noAppsFound = u"هیچ اپی پیدا نشد."_s,
         .thoughtBoxPrompt = u"فکری داری؟ اینجا بنویسش"_s,
         .thoughtKeyHint = u"Ctrl+Alt+T"_s,
-        .keyTakenByDesktop = u"Ctrl+Alt+T مال دسکتاپ است"_s,
+        .keyTakenByDesktop = u"Ctrl+Alt+T در اختیار دسکتاپ است"_s,
         .clockLabel = u"ساعت"_s,
         .remainingInSession = u"باقی\u200cمانده\u200cی جلسه"_s,
         .writeThought = u"نوشتن فکر"_s,
@@ -232,17 +232,17 @@ AppStrings makePersian()
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
                 return u"پرونده\u200cی «"_s + file + u"» در پوشه\u200cی داده\u200cها «"_s + folder
-                    + u"» ذخیره نشد؛ شاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. آنچه انجام داده\u200cای تا وقتی Quenlow باز است نگه داشته می\u200cشود و به محض امکان ذخیره می\u200cشود."_s;
+                    + u"» ذخیره نشد؛ شاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. تغییرهایت تا وقتی Quenlow باز است نگه داشته می\u200cشوند و هر وقت ممکن شد ذخیره می\u200cشوند."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"بعضی از رکوردهای «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با نام «"_s + copy
+                return u"بعضی از رکوردهای پرونده\u200cی «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با نام «"_s + copy
                     + u"» نگه داشته شد."_s;
             },
         .thoughtStaysHere = u"این فکر برای گوشی زیادی بلند است و فقط روی این کامپیوتر می\u200cماند."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"جلسه\u200cای که در جریان بود خوانده نشد؛ ادامه داده نشد و در آمار ثبت نشد. برنامه\u200cهایی که پنهان کرده بود برگردانده شدند. پرونده\u200cاش با نام «"_s
+                return u"جلسه\u200cای که در جریان بود خوانده نشد، پس ادامه پیدا نکرد و در آمار هم ثبت نشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. پرونده\u200cاش با نام «"_s
                     + copy + u"» نگه داشته شد."_s;
             },
         .unsavedAtQuit =
@@ -325,7 +325,7 @@ AppStrings makeEnglish()
         .themeDawn = u"Dawn"_s,
         .themeAurora = u"Aurora"_s,
         .displayHeading = u"Display"_s,
-        .showBackdrop = u"Show sentences instead of the desktop while working"_s,
+        .showBackdrop = u"Show quotes instead of the desktop while working"_s,
         .showFloatingTimer = u"Show the floating timer during a session"_s,
         .doNotDisturbHeading = u"Do Not Disturb"_s,
         .runShortcuts = u"Run a command when a session starts and ends"_s,
@@ -416,7 +416,7 @@ AppStrings makeEnglish()
         .noAppsFound = u"No apps found."_s,
         .thoughtBoxPrompt = u"Got a thought? Write it here"_s,
         .thoughtKeyHint = u"Ctrl+Alt+T"_s,
-        .keyTakenByDesktop = u"Your desktop uses Ctrl+Alt+T"_s,
+        .keyTakenByDesktop = u"Ctrl+Alt+T is taken"_s,
         .clockLabel = u"Time"_s,
         .remainingInSession = u"Left in session"_s,
         .writeThought = u"Write a thought"_s,
@@ -504,7 +504,7 @@ AppStrings makeEnglish()
 
 // German: informal "du", „ “ around quoted names; singular only for exactly 1, and times
 // counted as "keinmal", "einmal", "3-mal" (timesDe). The imperative is the short one
-// ("Notier", "drück") wherever the stem allows it ("Öffne" and "starte" keep their e).
+// ("Notier", "drück") wherever the stem allows it: "kümmere", "Öffne" and "starte" keep their e.
 AppStrings makeGerman()
 {
     return AppStrings{
@@ -570,14 +570,14 @@ AppStrings makeGerman()
         .showBackdrop = u"Beim Arbeiten Sätze statt des Desktops zeigen"_s,
         .showFloatingTimer = u"Schwebenden Timer während der Sitzung zeigen"_s,
         .doNotDisturbHeading = u"Nicht stören"_s,
-        .runShortcuts = u"Beim Start und Ende einer Sitzung einen Befehl ausführen"_s,
+        .runShortcuts = u"Zu Beginn und am Ende einer Sitzung einen Befehl ausführen"_s,
         .shortcutStart = u"Befehl beim Start"_s,
         .shortcutEnd = u"Befehl am Ende"_s,
         .shortcutHelp = u"Jeder Befehl läuft direkt, ohne Shell. Unter GNOME schaltet dieser Befehl „Nicht stören“ ein:\ngsettings set org.gnome.desktop.notifications show-banners false\nDerselbe Befehl mit true schaltet es wieder aus:\ngsettings set org.gnome.desktop.notifications show-banners true\nAndere Desktops haben eigene Befehle."_s,
         .phoneHeading = u"Handy"_s,
         .phoneConnect = u"Handy verbinden"_s,
         .phoneScanHint = u"Öffne in der Quenlow-App auf dem Handy die Einstellungen, tipp auf „Mit Computer verbinden“ und scann diesen Code."_s,
-        .phoneWaiting = u"Warte auf das Handy…"_s,
+        .phoneWaiting = u"Warten auf das Handy…"_s,
         .phoneCancelPairing = u"Abbrechen"_s,
         .phoneConnected = u"Handy verbunden ✓"_s,
         .phonePairedNoRelay = u"Handy gekoppelt, aber nicht erreichbar"_s,
@@ -658,7 +658,7 @@ AppStrings makeGerman()
         .noAppsFound = u"Keine Apps gefunden."_s,
         .thoughtBoxPrompt = u"Ein Gedanke? Schreib ihn hier auf"_s,
         .thoughtKeyHint = u"Strg+Alt+T"_s,
-        .keyTakenByDesktop = u"Der Desktop nutzt Strg+Alt+T"_s,
+        .keyTakenByDesktop = u"Strg+Alt+T ist belegt"_s,
         .clockLabel = u"Uhrzeit"_s,
         .remainingInSession = u"Restzeit der Sitzung"_s,
         .writeThought = u"Gedanke"_s,
@@ -669,7 +669,7 @@ AppStrings makeGerman()
         .timeLeft = [](const QString &a) { return u"noch "_s + a; },
         .breakLeft = [](const QString &a) { return u"Pause: "_s + a; },
         .quickThoughtPlaceholder = u"Welcher Gedanke? Schreib ihn auf und drück Enter"_s,
-        .thoughtFieldPrompt = u"Ein Gedanke? Lass ihn hier und kümmer dich in der Pause darum."_s,
+        .thoughtFieldPrompt = u"Ein Gedanke? Lass ihn hier und kümmere dich in der Pause darum."_s,
         .thoughtFieldExample = u"Zum Beispiel: einem Freund schreiben"_s,
         .saved = u"Gespeichert"_s,
         .breathing = u"Ein ruhiger Atemzug…"_s,
@@ -716,7 +716,7 @@ AppStrings makeGerman()
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
                 return u"„"_s + file + u"“ konnte im Datenordner „"_s + folder
-                    + u"“ nicht gespeichert werden: Vielleicht ist der Datenträger voll oder der Ordner nicht beschreibbar. Was du getan hast, bleibt erhalten, solange Quenlow läuft, und wird gespeichert, sobald es geht."_s;
+                    + u"“ nicht gespeichert werden: Vielleicht ist der Datenträger voll oder der Ordner nicht beschreibbar. Deine Änderungen bleiben erhalten, solange Quenlow läuft, und werden gespeichert, sobald es wieder geht."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
@@ -726,7 +726,7 @@ AppStrings makeGerman()
         .thoughtStaysHere = u"Dieser Gedanke ist zu lang für das Handy und bleibt nur auf diesem Computer."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"Die laufende Sitzung konnte nicht gelesen werden; sie wurde weder fortgesetzt noch erfasst. Die von ihr ausgeblendeten Programme sind zurück. Ihre Datei wurde als „"_s
+                return u"Die laufende Sitzung konnte nicht gelesen werden; sie wurde weder fortgesetzt noch erfasst. Die Apps, die sie ausgeblendet hat, sind wieder da. Die Datei der Sitzung wurde als „"_s
                     + copy + u"“ aufbewahrt."_s;
             },
         .unsavedAtQuit =

@@ -236,6 +236,35 @@ QStringList functionSamples(const AppStrings &s, const QString &durationText)
     return out;
 }
 
+// A German verb's stem: the infinitive without its -en, or its -n after -er and -el.
+QString germanStem(const QString &infinitive)
+{
+    const bool endsInN = infinitive.endsWith(u"ern"_s) || infinitive.endsWith(u"eln"_s);
+    return infinitive.chopped(endsInN ? 1 : 2);
+}
+
+// The German short imperative of a regular verb: the stem without the ending's e ("legen":
+// "leg", "notieren": "notier"), except where written German keeps it: in a verb in -ern
+// ("kümmern": "kümmere"), in -eln, whose stem's e goes instead ("sammeln": "sammle"), in -d or -t
+// ("warten": "warte") and in m or n after another consonant ("öffnen": "öffne", "rechnen":
+// "rechne"; not after l, r, m, n or a lengthening h: "lernen": "lern", "lehnen": "lehn").
+QString germanImperative(const QString &infinitive)
+{
+    const QString stem = germanStem(infinitive);
+    if (infinitive.endsWith(u"ern"_s))
+        return stem + u'e';
+    if (infinitive.endsWith(u"eln"_s))
+        return stem.chopped(2) + u"le"_s;
+    const auto isVowel = [](QChar c) { return QStringView(u"aeiouäöü").contains(c); };
+    const qsizetype n = stem.size();
+    const QChar last = stem.back();
+    const QChar before = n > 1 ? stem.at(n - 2) : QChar();
+    const bool lengthening = before == u'h' && n > 2 && isVowel(stem.at(n - 3));
+    const bool afterConsonant = before.isLetter() && !isVowel(before) && !QStringView(u"lrmn").contains(before) && !lengthening;
+    const bool needsE = last == u'd' || last == u't' || ((last == u'm' || last == u'n') && afterConsonant);
+    return needsE ? stem + u'e' : stem;
+}
+
 } // namespace
 
 TEST(AppStrings, FormattingFunctionsInAllLanguages)
@@ -485,7 +514,6 @@ TEST(AppStrings, OneWordForEachThingAndNoStrayWords)
         {de, u"(^|\\D)[01]-mal", "„keinmal“, „einmal“"},
         {de, u"kann jetzt warten", "„kann erst mal warten“"},
         {de, u"Kurzbefehl", "the fields hold commands"},
-        {de, u"(?i)\\b(Lege|Prüfe|Schreibe|Drücke|Notiere|Tippe|Scanne|Aktiviere|Kümmere|Setze)\\b", "one imperative style"},
         {en, u"\\b(colour|practis|favour|realis|centre|behaviour)", "American spelling"},
         {en, u"Shortcut", "the fields hold commands"},
     };
@@ -527,6 +555,42 @@ TEST(AppStrings, OneWordForEachThingAndNoStrayWords)
     }
 }
 
+// Every German text writes the short imperative, and the e where the stem needs it: a verb in
+// -er keeps it ("kümmere dich"), so a rule that bans every long form bans correct German.
+TEST(AppStrings, GermanImperativesDropTheirEOnlyWhereTheStemAllowsIt)
+{
+    const std::pair<const char16_t *, const char16_t *> rule[] = {
+        {u"legen", u"leg"},         {u"prüfen", u"prüf"},     {u"notieren", u"notier"},
+        {u"aktivieren", u"aktivier"}, {u"scannen", u"scann"},   {u"lernen", u"lern"},
+        {u"kommen", u"komm"},       {u"kümmern", u"kümmere"}, {u"ändern", u"ändere"},
+        {u"erinnern", u"erinnere"}, {u"sammeln", u"sammle"},  {u"wechseln", u"wechsle"},
+        {u"warten", u"warte"},      {u"starten", u"starte"},  {u"finden", u"finde"},
+        {u"öffnen", u"öffne"},      {u"atmen", u"atme"},      {u"rechnen", u"rechne"},
+        {u"zeichnen", u"zeichne"},  {u"lehnen", u"lehn"},     {u"wohnen", u"wohn"},
+    };
+    for (const auto &[infinitive, imperative] : rule)
+        EXPECT_EQ(germanImperative(QString::fromUtf16(infinitive)), QString::fromUtf16(imperative));
+
+    // The verbs the texts give orders with. Verbs whose wrong form is a word of its own ("Start",
+    // "Wechsel") are left out: the check cannot tell the two apart.
+    const char16_t *verbs[] = {u"legen", u"prüfen", u"schreiben", u"drücken", u"notieren", u"tippen",
+                               u"scannen", u"aktivieren", u"setzen", u"wählen", u"kümmern", u"ändern",
+                               u"erinnern", u"sammeln", u"öffnen"};
+    const AppStrings &s = AppStrings::german();
+    QStringList texts = functionSamples(s, u"d"_s);
+    for (const auto &[name, field] : kTextFields)
+        texts << s.*field;
+    for (const char16_t *verb : verbs) {
+        const QString right = germanImperative(QString::fromUtf16(verb));
+        const QString wrong = right.endsWith(u'e') ? germanStem(QString::fromUtf16(verb)) : right + u'e';
+        const QRegularExpression pattern(u"\\b"_s + wrong + u"\\b"_s,
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        for (const QString &text : texts)
+            EXPECT_FALSE(pattern.match(text).hasMatch()) << text.toStdString() << " (\"" << right.toStdString() << "\")";
+    }
+    EXPECT_TRUE(s.thoughtFieldPrompt.contains(u"kümmere dich"_s)) << s.thoughtFieldPrompt.toStdString();
+}
+
 // A notice about a file starts with a word of its language, not with the file's name: a
 // Persian notice that began with «history.json» would be laid out left to right.
 TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
@@ -541,6 +605,9 @@ TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
         const QChar::Direction first = notice.front().direction();
         EXPECT_TRUE(first == QChar::DirAL || first == QChar::DirR);
     }
+    // Each notice about one file names it as a file: «پرونده‌ی «history.json»».
+    for (const QString &notice : {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.fileUnreadable(file, folder)})
+        EXPECT_TRUE(notice.contains(u"پرونده\u200cی «"_s + file + u'»')) << notice.toStdString();
 }
 
 // The program runs on Linux: no text may send the user to another system's keys, computer,

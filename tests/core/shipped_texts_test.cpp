@@ -8,11 +8,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString shipped(const char *name)
+QString sourceFile(const QString &path)
 {
-    QFile f(QStringLiteral(SORVANEL_TEST_SOURCE_DIR "/../data/") + QString::fromLatin1(name));
+    QFile f(QStringLiteral(SORVANEL_TEST_SOURCE_DIR "/../") + path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
+
+QString shipped(const char *name) { return sourceFile(u"data/"_s + QString::fromLatin1(name)); }
 
 QString entryValue(const QString &entry, const QString &key)
 {
@@ -43,6 +45,22 @@ TEST(ShippedTexts, TheMetainfoSpeaksEveryLanguageOfTheProgram)
     EXPECT_FALSE(info.contains(u"web sites"_s)); // one word, as the program writes it
     EXPECT_TRUE(info.contains(u"websites"_s));
     EXPECT_TRUE(info.contains(u"جلسه‌های تمرکز"_s));
+    // The shield covers the screens, not the pages.
+    EXPECT_TRUE(info.contains(u"همه‌ی صفحه‌نمایش‌ها"_s));
+    EXPECT_FALSE(info.contains(u"همه‌ی صفحه‌ها"_s));
+}
+
+// The README and the description write English as the program does: American spelling.
+TEST(ShippedTexts, TheEnglishTextsSpellAsTheProgramDoes)
+{
+    const QRegularExpression british(u"\\b\\w*(minimis|colour|favour|behaviour|centre|realis|practis|organis)\\w*"_s,
+                                     QRegularExpression::CaseInsensitiveOption);
+    for (const QString &path : {u"README.md"_s, u"data/sorvanel.metainfo.xml"_s}) {
+        const QString text = sourceFile(path);
+        ASSERT_FALSE(text.isEmpty()) << path.toStdString();
+        const QRegularExpressionMatch found = british.match(text);
+        EXPECT_FALSE(found.hasMatch()) << path.toStdString() << ": " << found.captured().toStdString();
+    }
 }
 
 } // namespace

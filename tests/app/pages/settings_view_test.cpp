@@ -77,7 +77,7 @@ TEST_F(SettingsViewTest, PageShowsItsBlocksInOrderInEnglish)
     EXPECT_EQ(page->displayCard()->title(), QStringLiteral("Display"));
     EXPECT_EQ(page->doNotDisturbCard()->title(), QStringLiteral("Do Not Disturb"));
     EXPECT_EQ(page->displayRows()->backdropRow()->titleLabel()->text(),
-              QStringLiteral("Show sentences instead of the desktop while working"));
+              QStringLiteral("Show quotes instead of the desktop while working"));
     EXPECT_EQ(page->doNotDisturbRows()->startLabel()->text(), QStringLiteral("Start command"));
     // The defaults: the fields hold GNOME's commands as text, not as placeholders.
     EXPECT_EQ(page->doNotDisturbRows()->startField()->text(),
