@@ -40,16 +40,37 @@ QList<ClearOfAreas> &clearOfAreas()
     return windows;
 }
 
-// Places every panel again once a window they keep clear of shows or hides.
+// Places every panel again once a window they keep clear of shows, hides, moves or changes
+// its size or state: the window manager places a window after it shows. One placing for
+// all that happened at once.
 class ClearOfWatcher : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::WindowStateChange)
-            QMetaObject::invokeMethod(
-                this, [] { MovablePanel::placeAll(); }, Qt::QueuedConnection);
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (!pending_) {
+                pending_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        pending_ = false;
+                        MovablePanel::placeAll();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        default: break;
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool pending_ = false;
 };
 
 ClearOfWatcher &clearOfWatcher()
@@ -162,7 +183,11 @@ void MovablePanel::keepClearOfMainWindow(QWidget *window)
             if (!w)
                 return QList<QRect>();
             const QRect frame = w->frameGeometry();
-            return QList<QRect>{QRect(frame.left(), frame.top(), frame.width(), w->geometry().top() - frame.top() + kMainWindowHead)};
+            QList<QRect> head{QRect(frame.left(), frame.top(), frame.width(), w->geometry().top() - frame.top() + kMainWindowHead)};
+            // The rail of tabs: the way to every page.
+            if (const auto *rail = w->findChild<QWidget *>(QStringLiteral("tabRail")); rail && rail->isVisible())
+                head.append(QRect(rail->mapToGlobal(QPoint(0, 0)), rail->size()));
+            return head;
         },
         Importance::windowHead);
 }

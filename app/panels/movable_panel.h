@@ -61,12 +61,13 @@ public:
     // Something on the desktop the first places keep clear of (the main window, a
     // backdrop's column): while `window` is shown, `areas` says what of it to keep clear of,
     // in global coordinates. Every shown panel without a remembered place moves off it when
-    // it appears, changes its state and goes. One window may give areas of each importance.
+    // it appears, moves, changes its size or state and goes. One window may give areas of
+    // each importance.
     static void keepClearOfAreas(QWidget *window, std::function<QList<QRect>()> areas,
                                  Importance importance = Importance::column);
     // The main window: first places keep clear of its frame while it is shown and, where
-    // nothing is clear of it (maximised on a small screen), of its head: the title bar and
-    // the first lines of its page.
+    // nothing is clear of it (on a small screen, maximised), of its head (the title bar and
+    // the first lines of its page) and of its rail of tabs (a child named "tabRail").
     static void keepClearOfMainWindow(QWidget *window);
     static constexpr int kMainWindowHead = 120;
     // Places every shown panel again (see placeOnScreen).

@@ -439,15 +439,16 @@ struct MainWindowCase {
     const char *name;
     QRect window; // on the 1512 x 982 primary screen
     bool maximised;
+    QPoint movedTo; // where the window goes next
 };
 void PrintTo(const MainWindowCase &c, std::ostream *os) { *os << c.name; }
 
 class BesideTheMainWindow : public MovablePanelTest, public ::testing::WithParamInterface<MainWindowCase> {};
 
 // The floating panels' first places keep clear of the main window while it is shown, 16 from
-// its frame and from the screen's edges; over a window that leaves no room (maximised) they
-// keep clear of its title bar and first lines. When it goes they come back; a place the user
-// chose stays.
+// its frame and from the screen's edges, and follow it when it moves; over a window that
+// leaves no room (maximised) they keep clear of its title bar, first lines and rail of tabs.
+// When it goes they come back; a place the user chose stays.
 TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
 {
     const MainWindowCase &c = GetParam();
@@ -456,6 +457,9 @@ TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
     const QPoint corner = panel()->pos();
     QWidget window;
     window.setGeometry(c.window);
+    auto *rail = new QWidget(&window);
+    rail->setObjectName(QStringLiteral("tabRail"));
+    rail->setGeometry(14, 14, 96, window.height() - 28);
     MovablePanel::keepClearOfMainWindow(&window);
     window.show();
     settle();
@@ -463,23 +467,31 @@ TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
     quick.show();
     settle();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect head(window.frameGeometry().topLeft(),
-                     QSize(window.frameGeometry().width(),
-                           window.geometry().top() - window.frameGeometry().top() + MovablePanel::kMainWindowHead));
-    for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
-        const QRect r = w->frameGeometry();
-        EXPECT_TRUE(screen.adjusted(16, 16, -16, -16).contains(r)) << w->objectName().toStdString();
-        EXPECT_TRUE(apart(r, c.maximised ? head : window.frameGeometry(), MovablePanel::kGap))
-            << w->objectName().toStdString() << " at " << r.x() << "," << r.y();
-    }
-    EXPECT_TRUE(apart(panel()->frameGeometry(), quick.window()->frameGeometry(), MovablePanel::kGap));
+    const auto expectClear = [&](const char *when) {
+        const QRect head(window.frameGeometry().topLeft(),
+                         QSize(window.frameGeometry().width(),
+                               window.geometry().top() - window.frameGeometry().top() + MovablePanel::kMainWindowHead));
+        const QRect railRect(rail->mapToGlobal(QPoint(0, 0)), rail->size());
+        for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
+            const QRect r = w->frameGeometry();
+            EXPECT_TRUE(screen.adjusted(16, 16, -16, -16).contains(r)) << w->objectName().toStdString() << " " << when;
+            for (const QRect &keep : c.maximised ? QList<QRect>{head, railRect} : QList<QRect>{window.frameGeometry()})
+                EXPECT_TRUE(apart(r, keep, MovablePanel::kGap))
+                    << w->objectName().toStdString() << " at " << r.x() << "," << r.y() << " " << when;
+        }
+        EXPECT_TRUE(apart(panel()->frameGeometry(), quick.window()->frameGeometry(), MovablePanel::kGap)) << when;
+    };
+    expectClear("shown");
+    window.move(c.movedTo);
+    settle();
+    expectClear("moved");
     quick.close();
     window.hide();
     settle();
     EXPECT_EQ(panel()->pos(), corner);
 
     // Put over the window by hand: it stays there when the window comes again.
-    const QPoint chosen = c.window.topLeft() + QPoint(40, 40);
+    const QPoint chosen = c.movedTo + QPoint(40, 40);
     dragTo(panel(), QPointF(10, 10), chosen);
     window.show();
     settle();
@@ -488,9 +500,9 @@ TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BesideTheMainWindow,
-    ::testing::Values(MainWindowCase{"leftHalf", QRect(0, 0, 700, 900), false},
-                      MainWindowCase{"inTheMiddle", QRect(400, 260, 700, 600), false},
-                      MainWindowCase{"maximised", QRect(0, 0, 1512, 982), true}),
+    ::testing::Values(MainWindowCase{"leftHalf", QRect(0, 0, 700, 900), false, QPoint(812, 0)},
+                      MainWindowCase{"inTheMiddle", QRect(400, 260, 700, 600), false, QPoint(400, 60)},
+                      MainWindowCase{"maximised", QRect(0, 0, 1512, 982), true, QPoint(0, 0)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The first places over the backdrop on the common laptop and desktop screens, by the rules the
