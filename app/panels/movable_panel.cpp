@@ -183,7 +183,9 @@ void MovablePanel::keepClearOfMainWindow(QWidget *window)
             if (!w)
                 return QList<QRect>();
             const QRect frame = w->frameGeometry();
-            QList<QRect> head{QRect(frame.left(), frame.top(), frame.width(), w->geometry().top() - frame.top() + kMainWindowHead)};
+            QList<QRect> head{QRect(frame.left(), frame.top(), frame.width(), w->geometry().top() - frame.top() + kMainWindowHead),
+                              // The foot of the page, where its way on stands.
+                              QRect(frame.left(), frame.bottom() + 1 - kMainWindowFoot, frame.width(), kMainWindowFoot)};
             // The rail of tabs: the way to every page.
             if (const auto *rail = w->findChild<QWidget *>(QStringLiteral("tabRail")); rail && rail->isVisible())
                 head.append(QRect(rail->mapToGlobal(QPoint(0, 0)), rail->size()));

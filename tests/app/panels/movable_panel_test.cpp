@@ -447,7 +447,8 @@ class BesideTheMainWindow : public MovablePanelTest, public ::testing::WithParam
 
 // The floating panels' first places keep clear of the main window while it is shown, 16 from
 // its frame and from the screen's edges, and follow it when it moves; over a window that
-// leaves no room (maximised) they keep clear of its title bar, first lines and rail of tabs.
+// leaves no room (maximised) they keep clear of its title bar and first lines, its foot and
+// its rail of tabs.
 // When it goes they come back; a place the user chose stays.
 TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
 {
@@ -472,10 +473,12 @@ TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
                          QSize(window.frameGeometry().width(),
                                window.geometry().top() - window.frameGeometry().top() + MovablePanel::kMainWindowHead));
         const QRect railRect(rail->mapToGlobal(QPoint(0, 0)), rail->size());
+        const QRect foot(window.frameGeometry().left(), window.frameGeometry().bottom() + 1 - MovablePanel::kMainWindowFoot,
+                         window.frameGeometry().width(), MovablePanel::kMainWindowFoot);
         for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
             const QRect r = w->frameGeometry();
             EXPECT_TRUE(screen.adjusted(16, 16, -16, -16).contains(r)) << w->objectName().toStdString() << " " << when;
-            for (const QRect &keep : c.maximised ? QList<QRect>{head, railRect} : QList<QRect>{window.frameGeometry()})
+            for (const QRect &keep : c.maximised ? QList<QRect>{head, foot, railRect} : QList<QRect>{window.frameGeometry()})
                 EXPECT_TRUE(apart(r, keep, MovablePanel::kGap))
                     << w->objectName().toStdString() << " at " << r.x() << "," << r.y() << " " << when;
         }
