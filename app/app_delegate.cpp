@@ -668,6 +668,8 @@ void AppDelegate::showMainWindow()
         mainWindowPlace_ = std::make_unique<WindowPlace>(
             mainWindow_, QSize(980, 820), QSize(MainView::kMinimumWidth, MainView::kMinimumHeight));
         mainWindowPlace_->placeNew();
+        // The floating panels' first places keep clear of it.
+        MovablePanel::keepClearOfMainWindow(mainWindow_);
     } else {
         // A hidden window comes back where it was.
         mainWindowPlace_->restore();

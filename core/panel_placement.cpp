@@ -108,42 +108,67 @@ QPointF PanelPlacement::apart(QPointF origin, QSizeF size, const QRectF &area, c
 QPointF PanelPlacement::awayFrom(QPointF origin, QSizeF size, const QRectF &area, const QList<QRectF> &keepClear,
                                  double gap)
 {
-    QList<QRectF> kept;
-    kept.reserve(keepClear.size());
-    for (const QRectF &raw : keepClear)
-        kept.append(raw.normalized().adjusted(-gap, -gap, gap, gap));
+    return awayFrom(origin, size, area, QList<QList<QRectF>>{keepClear}, gap, 0);
+}
+
+QPointF PanelPlacement::awayFrom(QPointF origin, QSizeF size, const QRectF &area, const QList<QList<QRectF>> &keepClear,
+                                 double gap, double margin)
+{
+    QList<QList<QRectF>> kept;
+    QList<QRectF> all;
+    for (const QList<QRectF> &kind : keepClear) {
+        QList<QRectF> grown;
+        for (const QRectF &raw : kind)
+            grown.append(raw.normalized().adjusted(-gap, -gap, gap, gap));
+        kept.append(grown);
+        all += grown;
+    }
+    // What a place covers of each kind, most important first.
     const auto covered = [&](QPointF at) {
         const QRectF panel(at, size);
-        double sum = 0;
-        for (const QRectF &r : kept)
-            sum += overlapArea(panel, r);
-        return sum;
+        QList<double> sums;
+        for (const QList<QRectF> &kind : kept) {
+            double sum = 0;
+            for (const QRectF &r : kind)
+                sum += overlapArea(panel, r);
+            sums.append(sum);
+        }
+        return sums;
     };
-    if (covered(origin) == 0)
+    // The margin is kept on each axis where the panel fits inside it.
+    QRectF a = area.normalized();
+    const QRectF inset = a.adjusted(margin, margin, -margin, -margin);
+    if (inset.width() >= size.width())
+        a = QRectF(inset.x(), a.y(), inset.width(), a.height());
+    if (inset.height() >= size.height())
+        a = QRectF(a.x(), inset.y(), a.width(), inset.height());
+    const bool inside = origin.x() >= a.x() && origin.y() >= a.y() && origin.x() + size.width() <= a.x() + a.width()
+                        && origin.y() + size.height() <= a.y() + a.height();
+    const QList<double> none(kept.size(), 0.0);
+    if (inside && covered(origin) == none)
         return origin;
 
     // Along one axis: the wanted coordinate, the area's two ends and both sides of each
     // rectangle, each pushed inside the area (its lower end winning where the panel is larger).
     const auto places = [&](double wanted, double low, double high, double extent, auto start, auto length) {
         QList<double> out{wanted, low, high - extent};
-        for (const QRectF &r : kept)
+        for (const QRectF &r : all)
             out << start(r) - extent << start(r) + length(r);
         for (double &v : out)
             v = std::max(low, std::min(v, high - extent));
         return out;
     };
-    const QRectF a = area.normalized();
     const QList<double> xs = places(origin.x(), a.x(), a.x() + a.width(), size.width(),
                                     [](const QRectF &r) { return r.x(); }, [](const QRectF &r) { return r.width(); });
     const QList<double> ys = places(origin.y(), a.y(), a.y() + a.height(), size.height(),
                                     [](const QRectF &r) { return r.y(); }, [](const QRectF &r) { return r.height(); });
     QPointF best = origin;
-    double bestCovered = std::numeric_limits<double>::infinity();
+    QList<double> bestCovered(kept.size(), std::numeric_limits<double>::infinity());
     double bestDistance = std::numeric_limits<double>::infinity();
     for (double y : ys)
         for (double x : xs) {
             const QPointF at(x, y);
-            const double c = covered(at);
+            const QList<double> c = covered(at);
             const double d = std::hypot(x - origin.x(), y - origin.y());
             if (c < bestCovered || (c == bestCovered && d < bestDistance)) {
                 best = at;

@@ -40,6 +40,12 @@ struct PanelPlacement {
     // them (by area, gap included), the nearest among equals. An origin that meets none
     // stays as it is.
     static QPointF awayFrom(QPointF origin, QSizeF size, const QRectF &area, const QList<QRectF> &keepClear, double gap);
+    // The same with kinds of things to keep clear of, most important first, and `margin`
+    // kept from the area's edges where the panel fits inside it: where no place meets none,
+    // the place that covers least of the first kind, among equals least of the next, and so
+    // on, the nearest among equals in all.
+    static QPointF awayFrom(QPointF origin, QSizeF size, const QRectF &area, const QList<QList<QRectF>> &keepClear,
+                            double gap, double margin);
 
     // The stored form of an origin: "{x, y}".
     static QString pointText(QPointF point);

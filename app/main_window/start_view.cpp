@@ -55,10 +55,12 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::current().line); }
 };
 
-// The page's content: at most 900 wide, centred in the scroll area's width.
+// The page's content (or the actions docked below it): as wide as every page's column with
+// its padding, centred in the page's width.
 class CentredBlock : public QWidget {
 public:
-    CentredBlock(QWidget *block, QWidget *parent) : QWidget(parent)
+    // `give`: how much of the bottom padding gives way.
+    CentredBlock(QWidget *block, int give, QWidget *parent) : QWidget(parent), give_(give)
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -73,10 +75,10 @@ public:
     // would make the page scroll where all of it shows.
     QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
     // The bottom padding's give is left out of what the content needs.
-    int heightForWidth(int width) const override
-    {
-        return QWidget::heightForWidth(width) - (StartView::kBottomPadding - StartView::kLeastBottomPadding);
-    }
+    int heightForWidth(int width) const override { return QWidget::heightForWidth(width) - give_; }
+
+private:
+    int give_;
 };
 
 } // namespace
@@ -84,6 +86,7 @@ public:
 StartView::StartView(SessionController &controller, AppData &data, QWidget *parent)
     : QWidget(parent), controller_(controller), data_(data)
 {
+    setObjectName(QStringLiteral("startPage"));
     build();
     connect(&data_, &AppData::profilesChanged, this, &StartView::refresh);
     connect(&Appearance::shared(), &Appearance::languageChanged, this, &StartView::refreshTexts);
@@ -170,7 +173,13 @@ void StartView::build()
     emptyText_->setWordWrap(true);
     stack_->addWidget(emptyText_);
 
+    // The form's page: the scrolling part and, on a short page, the actions docked below it.
+    formPage_ = new QWidget;
+    auto *formPage = new QVBoxLayout(formPage_);
+    formPage->setContentsMargins(0, 0, 0, 0);
+    formPage->setSpacing(0);
     scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("startPageScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -178,13 +187,17 @@ void StartView::build()
     // The page scrolls with the focus; the area itself shows nothing to focus.
     scroll_->setFocusPolicy(Qt::NoFocus);
     Page::styleScrollBar(scroll_->verticalScrollBar());
-    stack_->addWidget(scroll_);
+    // The page's height decides its rhythm.
+    formPage_->installEventFilter(this);
+    formPage->addWidget(scroll_, 1);
+    stack_->addWidget(formPage_);
 
     // The row of the two columns stands at the top of the page; the columns are centred
     // against each other, not in the page's height.
     auto *block = new QWidget;
     auto *page = new QVBoxLayout(block);
-    page->setContentsMargins(24, 34, 24, 0);
+    pageBox_ = page;
+    page->setContentsMargins(kSidePadding, kFullRhythm.top, kSidePadding, 0);
     page->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setSpacing(28);
@@ -199,11 +212,13 @@ void StartView::build()
     form_->setMinimumWidth(280);
     form_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *form = new QVBoxLayout(form_);
+    formBox_ = form;
     form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(22);
+    form->setSpacing(kFullRhythm.form);
 
     auto *header = new QVBoxLayout;
-    header->setSpacing(10);
+    headerBox_ = header;
+    header->setSpacing(kFullRhythm.header);
     title_ = new ThemedLabel(QString(), AppFontFace::semiBold, 32, &ThemeColors::ink, form_);
     title_->setFlowing(true);
     header->addWidget(title_);
@@ -231,7 +246,7 @@ void StartView::build()
     form->addWidget(allowed_);
 
     sliderBox_ = new QVBoxLayout;
-    sliderBox_->setSpacing(14);
+    sliderBox_->setSpacing(kFullRhythm.sliders);
     form->addLayout(sliderBox_);
 
     startButton_ = new PrimaryPillStyle(QString(), form_);
@@ -239,11 +254,11 @@ void StartView::build()
     form->addWidget(startButton_, 0, Qt::AlignHCenter);
 
     reset_ = new ResetTimingsButton(bindingFor(QUuid()), form_);
-    auto *resetRow = new QHBoxLayout;
-    resetRow->setSpacing(8);
-    resetRow->addWidget(reset_);
-    resetRow->addStretch(1);
-    form->addLayout(resetRow);
+    resetRow_ = new QHBoxLayout;
+    resetRow_->setSpacing(8);
+    resetRow_->addWidget(reset_);
+    resetRow_->addStretch(1);
+    form->addLayout(resetRow_);
 
     note_ = new ThemedLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, form_);
     note_->setWordWrap(true);
@@ -256,9 +271,108 @@ void StartView::build()
 
     row->addWidget(form_, 1, Qt::AlignVCenter);
     row->addWidget(preview_, 1, Qt::AlignVCenter);
-    scroll_->setWidget(new CentredBlock(block, nullptr));
+    scroll_->setWidget(new CentredBlock(block, kBottomPadding - kLeastBottomPadding, nullptr));
     // The theme's background shows through the page.
     scroll_->widget()->setAutoFillBackground(false);
+
+    // The dock: the form column's half of a row like the page's, the other half empty.
+    auto *dockBlock = new QWidget;
+    auto *dockRow = new QHBoxLayout(dockBlock);
+    dockRow->setContentsMargins(kSidePadding, kTightRhythm.form, kSidePadding, kLeastBottomPadding);
+    dockRow->setSpacing(28);
+    auto *dockForm = new QWidget(dockBlock);
+    dockForm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    dockBox_ = new QVBoxLayout(dockForm);
+    dockBox_->setContentsMargins(0, 0, 0, 0);
+    dockBox_->setSpacing(kTightRhythm.form);
+    auto *dockRest = new QWidget(dockBlock);
+    dockRest->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    dockRow->addWidget(dockForm, 1);
+    dockRow->addWidget(dockRest, 1);
+    dock_ = new CentredBlock(dockBlock, 0, formPage_);
+    dock_->setAutoFillBackground(false);
+    dock_->hide();
+    formPage->addWidget(dock_);
+}
+
+void StartView::dock(bool docked)
+{
+    if (docked == docked_)
+        return;
+    docked_ = docked;
+    QVBoxLayout *from = docked ? formBox_ : dockBox_;
+    QVBoxLayout *to = docked ? dockBox_ : formBox_;
+    from->removeWidget(startButton_);
+    from->removeItem(resetRow_);
+    from->removeWidget(note_);
+    QWidget *host = docked ? dockBox_->parentWidget() : form_;
+    for (QWidget *w : {static_cast<QWidget *>(startButton_), static_cast<QWidget *>(reset_), static_cast<QWidget *>(note_)})
+        w->setParent(host);
+    to->addWidget(startButton_, 0, Qt::AlignHCenter);
+    to->addLayout(resetRow_);
+    to->addWidget(note_);
+    for (QWidget *w : {static_cast<QWidget *>(startButton_), static_cast<QWidget *>(reset_), static_cast<QWidget *>(note_)})
+        w->show();
+    dock_->setVisible(docked);
+    orderFocus();
+}
+
+bool StartView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == formPage_ && event->type() == QEvent::Resize)
+        fitRhythm();
+    return QWidget::eventFilter(watched, event);
+}
+
+void StartView::applyRhythm(const Rhythm &rhythm)
+{
+    const QMargins margins = pageBox_->contentsMargins();
+    pageBox_->setContentsMargins(margins.left(), rhythm.top, margins.right(), margins.bottom());
+    formBox_->setSpacing(rhythm.form);
+    headerBox_->setSpacing(rhythm.header);
+    sliderBox_->setSpacing(rhythm.sliders);
+    preview_->layout()->setSpacing(rhythm.preview);
+}
+
+void StartView::fitRhythm()
+{
+    // The height the content takes in each rhythm at the page's width: the taller of the two
+    // columns, each as wide as the row gives it, under the top margin and over the least of
+    // the bottom padding. Measured from the layouts as they stand, whose gaps differ from
+    // either rhythm's by known amounts, so that deciding changes nothing on the way.
+    const int row = std::min(width(), kMaxWidth) - 2 * kSidePadding - 28;
+    const auto heightAt = [](QWidget *column, int width) {
+        QLayout *box = column->layout();
+        width = std::max(width, column->minimumWidth());
+        return box->hasHeightForWidth() ? box->heightForWidth(width) : box->sizeHint().height();
+    };
+    const auto gaps = [](const QLayout *box) {
+        int shown = 0;
+        for (int i = 0; i < box->count(); ++i)
+            shown += box->itemAt(i)->isEmpty() ? 0 : 1;
+        return std::max(0, shown - 1);
+    };
+    const Rhythm now = tight_ ? kTightRhythm : kFullRhythm;
+    const int formWidth = std::max(row / 2, form_->minimumWidth());
+    // The Start button, the reset and the note, wherever they stand, and the three gaps
+    // they bring into the form.
+    const int actions = startButton_->sizeHint().height() + reset_->sizeHint().height() + note_->heightForWidth(formWidth);
+    const int bare = heightAt(form_, formWidth) - (docked_ ? 0 : actions + 3 * now.form);
+    const int bareGaps = gaps(formBox_) - (docked_ ? 0 : 3);
+    const int preview = heightAt(preview_, row - row / 2);
+    const auto need = [&](const Rhythm &r) {
+        const int form = bare + bareGaps * (r.form - now.form) + gaps(headerBox_) * (r.header - now.header)
+                         + gaps(sliderBox_) * (r.sliders - now.sliders) + actions + 3 * r.form;
+        const int previewNeed = preview + gaps(preview_->layout()) * (r.preview - now.preview);
+        return r.top + std::max(form, previewNeed) + kLeastBottomPadding;
+    };
+    const bool tight = need(kFullRhythm) > height();
+    const bool docked = tight && need(kTightRhythm) > height();
+    if (tight != tight_) {
+        tight_ = tight;
+        applyRhythm(tight ? kTightRhythm : kFullRhythm);
+    }
+    dock(docked);
 }
 
 void StartView::orderFocus()
@@ -309,6 +423,7 @@ void StartView::rebuildSliders(SessionMode mode)
         sliders_ << slider;
     }
     orderFocus();
+    fitRhythm();
 }
 
 void StartView::refresh()
@@ -319,7 +434,7 @@ void StartView::refresh()
         boundID_.reset();
         return;
     }
-    stack_->setCurrentWidget(scroll_);
+    stack_->setCurrentWidget(formPage_);
 
     // Chips: built anew only when the list of profiles changed.
     QList<ChipBar::Chip> chips;
@@ -356,6 +471,7 @@ void StartView::refresh()
         for (TimeSlider *slider : std::as_const(sliders_))
             slider->refresh();
     }
+    fitRhythm();
 }
 
 void StartView::refreshTexts()
@@ -374,6 +490,7 @@ void StartView::refreshTexts()
         slider->setTitle(sliderTitle(slider->limits().field));
     if (const std::optional<Profile> shown = shownProfile())
         allowed_->setText(s.allowedInSession + QStringLiteral(": ") + allowedSummary(*shown));
+    fitRhythm();
 }
 
 void StartView::start()

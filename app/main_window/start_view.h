@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/binding.h"
+#include "app/ui/page.h"
 #include "core/profile.h"
 #include "core/timing_form.h"
 
@@ -16,6 +17,7 @@ class ChipBar;
 class PlanPreview;
 class PrimaryPillStyle;
 class QScrollArea;
+class QHBoxLayout;
 class QStackedLayout;
 class QVBoxLayout;
 class ResetTimingsButton;
@@ -65,11 +67,33 @@ public:
     // How many times the slider set was built (it is built again only for a new mode).
     int sliderBuilds() const { return sliderBuilds_; }
 
-    static constexpr int kMaxWidth = 900;
+    // Whether the page stands in its tighter rhythm, which it takes where the content in
+    // its own would not fit the page's height: the margins and the gaps between the items
+    // close up, so the Start button and what lies under it stay in sight on a low screen.
+    bool isTight() const { return tight_; }
+    // Where even the tighter rhythm does not fit, the Start button, the reset and the note
+    // stand below the scrolling part, under the form column, always in sight.
+    bool isDocked() const { return docked_; }
+
+    // The page's column is the one every page has (Page): at most this wide with the side
+    // padding, centred.
+    static constexpr int kSidePadding = 32;
+    static constexpr int kMaxWidth = Page::kColumnWidth + 2 * kSidePadding;
     // The padding under the content; the page lets all but kLeastBottomPadding of it go
     // before it scrolls, so that a few points too many show no scroll bar.
     static constexpr int kBottomPadding = 34;
     static constexpr int kLeastBottomPadding = 12;
+
+    // The page's rhythm: the margin above the row, the gaps between the form's items, in its
+    // heading, between the sliders and between the preview's items.
+    struct Rhythm {
+        int top, form, header, sliders, preview;
+    };
+    static constexpr Rhythm kFullRhythm{34, 22, 10, 14, 22};
+    static constexpr Rhythm kTightRhythm{14, 10, 4, 4, 10};
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -79,6 +103,10 @@ private:
     // Puts the keyboard order in reading order: goal, chips, sliders, Start, Reset, mode.
     void orderFocus();
     bool isDragging() const;
+    // Takes the tighter rhythm where the content in the full one is taller than the page.
+    void fitRhythm();
+    void applyRhythm(const Rhythm &rhythm);
+    void dock(bool docked);
     std::optional<Profile> shownProfile() const;
     Binding<Profile> bindingFor(const QUuid &id);
     Binding<qint64> fieldBinding(const Binding<Profile> &profile, TimingField field);
@@ -90,8 +118,17 @@ private:
     std::optional<SessionMode> sliderMode_;
     bool retired_ = false;
     int sliderBuilds_ = 0;
+    bool tight_ = false;
+    bool docked_ = false;
 
     QStackedLayout *stack_ = nullptr;
+    QWidget *formPage_ = nullptr;
+    QWidget *dock_ = nullptr;
+    QVBoxLayout *dockBox_ = nullptr;
+    QHBoxLayout *resetRow_ = nullptr;
+    QVBoxLayout *pageBox_ = nullptr;
+    QVBoxLayout *formBox_ = nullptr;
+    QVBoxLayout *headerBox_ = nullptr;
     ThemedLabel *emptyText_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     QWidget *form_ = nullptr;

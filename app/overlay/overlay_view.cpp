@@ -143,13 +143,25 @@ void OverlayView::placeColumn()
     RotatingQuote *quote = screen ? screen->columnQuote() : nullptr;
     int height = measure();
     if (quote && quote->isVisibleTo(holder_)) {
-        // The quote's room for longer texts goes first; the texts themselves never shrink.
-        // The choice rests on the full height, whatever the quote's state now, so it
-        // settles at once.
-        const int spare = quote->fullHeightForWidth(width) - quote->shownHeightForWidth(width);
-        const int full = quote->isCompact() ? height + spare : height;
-        const bool compact = full > area.height();
-        if (compact != quote->isCompact()) {
+        // The quote gives way first, so that no shield scrolls: the room it keeps for its
+        // tallest text stays (what stands below keeps still while the texts change), its
+        // type shrinking in steps down to its least; only where even that is too tall does
+        // it keep room for the text it shows alone. The choice rests on what the column
+        // needs besides the quote, whatever the quote's state now, so it settles at once.
+        const int others = height - quote->heightForWidth(width);
+        const auto fits = [&](double fit) { return others + quote->fullHeightAt(width, fit) <= area.height(); };
+        constexpr int kSteps = 12;
+        double fit = RotatingQuote::kLeastFit;
+        for (int step = 0; step <= kSteps; ++step) {
+            const double f = 1.0 - (1.0 - RotatingQuote::kLeastFit) * step / kSteps;
+            if (fits(f)) {
+                fit = f;
+                break;
+            }
+        }
+        const bool compact = !fits(fit);
+        if (fit != quote->fit() || compact != quote->isCompact()) {
+            quote->setFit(fit);
             quote->setCompact(compact);
             height = measure();
         }

@@ -66,22 +66,22 @@ protected:
         const double mark = 19 * s_;
         const QRectF inner = QRectF(rect()).adjusted(pad, 0, -pad, 0);
         const QFont hintFont = AppFonts::font(AppFontFace::regular, 16 * s_);
-        const double hintWidth = QFontMetricsF(hintFont).horizontalAdvance(hint());
-        const double titleRoom = std::max(0.0, inner.width() - mark - gap * 2 - hintWidth);
-        const QFontMetricsF fm(font());
-        const QString title = fm.elidedText(label(), Qt::ElideRight, titleRoom);
-        const double titleWidth = std::min(titleRoom, fm.horizontalAdvance(title));
+        // The prompt stays whole; the hint gives way to it.
+        const panelParts::PromptAndHint line =
+            panelParts::promptAndHint(label(), font(), hint(), hintFont, inner.width() - mark - gap, gap);
         const double markX = rtl ? inner.right() - mark : inner.left();
-        const double titleX = rtl ? markX - gap - titleWidth : markX + mark + gap;
-        const double hintX = rtl ? inner.left() : inner.right() - hintWidth;
+        const double titleX = rtl ? markX - gap - line.promptWidth : markX + mark + gap;
+        const double hintX = rtl ? inner.left() : inner.right() - line.hintWidth;
         panelParts::paintWriteMark(p, QRectF(markX, (height() - mark) / 2, mark, mark), c.accent);
         p.setFont(font());
         p.setPen(c.ink);
-        p.drawText(QRectF(titleX, 0, titleWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+        p.drawText(QRectF(titleX, 0, line.promptWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, line.prompt);
         // Always read left to right, also inside a right-to-left row.
-        p.setFont(hintFont);
-        p.setPen(c.muted);
-        p.drawText(QRectF(hintX, 0, hintWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, hint());
+        if (!line.hint.isEmpty()) {
+            p.setFont(line.hintFont);
+            p.setPen(c.muted);
+            p.drawText(QRectF(hintX, 0, line.hintWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, line.hint);
+        }
     }
 
 private:

@@ -31,6 +31,7 @@ QList<QPointer<QWidget>> &clearOfWindows()
 struct ClearOfAreas {
     QPointer<QWidget> window;
     std::function<QList<QRect>()> areas;
+    MovablePanel::Importance importance;
 };
 
 QList<ClearOfAreas> &clearOfAreas()
@@ -39,16 +40,37 @@ QList<ClearOfAreas> &clearOfAreas()
     return windows;
 }
 
-// Places every panel again once a window they keep clear of shows or hides.
+// Places every panel again once a window they keep clear of shows, hides, moves or changes
+// its size or state: the window manager places a window after it shows. One placing for
+// all that happened at once.
 class ClearOfWatcher : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-            QMetaObject::invokeMethod(
-                this, [] { MovablePanel::placeAll(); }, Qt::QueuedConnection);
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (!pending_) {
+                pending_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        pending_ = false;
+                        MovablePanel::placeAll();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        default: break;
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool pending_ = false;
 };
 
 ClearOfWatcher &clearOfWatcher()
@@ -129,20 +151,47 @@ void MovablePanel::keepClearOf(QWidget *window)
     placeAll();
 }
 
-void MovablePanel::keepClearOfAreas(QWidget *window, std::function<QList<QRect>()> areas)
+void MovablePanel::keepClearOfAreas(QWidget *window, std::function<QList<QRect>()> areas, Importance importance)
 {
     if (!window)
         return;
     QList<ClearOfAreas> &all = clearOfAreas();
-    all.erase(std::remove_if(all.begin(), all.end(), [&](const ClearOfAreas &c) { return !c.window || c.window == window; }),
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [&](const ClearOfAreas &c) {
+                                 return !c.window || (c.window == window && c.importance == importance);
+                             }),
               all.end());
-    all.append({window, std::move(areas)});
-    window->installEventFilter(&clearOfWatcher());
-    // A window taken away while shown is gone without hiding first.
-    QObject::connect(window, &QObject::destroyed, &clearOfWatcher(), [] {
-        QMetaObject::invokeMethod(&clearOfWatcher(), [] { MovablePanel::placeAll(); }, Qt::QueuedConnection);
-    });
+    const bool known = std::any_of(all.begin(), all.end(), [&](const ClearOfAreas &c) { return c.window == window; });
+    all.append({window, std::move(areas), importance});
+    if (!known) {
+        window->installEventFilter(&clearOfWatcher());
+        // A window taken away while shown is gone without hiding first.
+        QObject::connect(window, &QObject::destroyed, &clearOfWatcher(), [] {
+            QMetaObject::invokeMethod(&clearOfWatcher(), [] { MovablePanel::placeAll(); }, Qt::QueuedConnection);
+        });
+    }
     placeAll();
+}
+
+void MovablePanel::keepClearOfMainWindow(QWidget *window)
+{
+    const QPointer<QWidget> w = window;
+    keepClearOfAreas(window, [w] { return w ? QList<QRect>{w->frameGeometry()} : QList<QRect>(); }, Importance::window);
+    keepClearOfAreas(
+        window,
+        [w] {
+            if (!w)
+                return QList<QRect>();
+            const QRect frame = w->frameGeometry();
+            QList<QRect> head{QRect(frame.left(), frame.top(), frame.width(), w->geometry().top() - frame.top() + kMainWindowHead),
+                              // The foot of the page, where its way on stands.
+                              QRect(frame.left(), frame.bottom() + 1 - kMainWindowFoot, frame.width(), kMainWindowFoot)};
+            // The rail of tabs: the way to every page.
+            if (const auto *rail = w->findChild<QWidget *>(QStringLiteral("tabRail")); rail && rail->isVisible())
+                head.append(QRect(rail->mapToGlobal(QPoint(0, 0)), rail->size()));
+            return head;
+        },
+        Importance::windowHead);
 }
 
 void MovablePanel::placeAll()
@@ -178,21 +227,20 @@ void MovablePanel::placeOnScreen()
             return;
         }
     }
-    // A first place never covers a panel already shown (on a short screen they can meet).
-    QList<QRectF> shown;
+    // A first place never covers a panel already shown (on a short screen they can meet),
+    // nor, where it can help it, the main window; then what is to stay in sight (the main
+    // window's title bar, a backdrop's clock and quote), each in its order.
+    QList<QList<QRectF>> keep(int(Importance::column) + 1);
     for (MovablePanel *other : allPanels())
         if (other != this && other->isVisible())
-            shown.append(QRectF(other->planeOrigin(), QSizeF(other->size())));
-    QPointF first = PanelPlacement::apart(firstPlace_(areas.first(), size()), size(), areas.first(), shown, kGap);
-    // Off what is to stay in sight (a backdrop's clock and quote), still apart from the panels.
-    QList<QRectF> keep;
+            keep[0].append(QRectF(other->planeOrigin(), QSizeF(other->size())));
+    QPointF first = PanelPlacement::apart(firstPlace_(areas.first(), size()), size(), areas.first(), keep[0], kGap);
     const QRectF primary = primaryGeometry();
     for (const ClearOfAreas &c : clearOfAreas())
         if (c.window && c.window->isVisible())
             for (const QRect &r : c.areas())
-                keep.append(PanelPlacement::fromScreen(QRectF(r), primary));
-    if (!keep.isEmpty())
-        first = PanelPlacement::awayFrom(first, size(), areas.first(), keep + shown, kGap);
+                keep[int(c.importance)].append(PanelPlacement::fromScreen(QRectF(r), primary));
+    first = PanelPlacement::awayFrom(first, size(), areas.first(), keep, kGap, kGap);
     moveToPlane(first);
 }
 

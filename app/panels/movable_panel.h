@@ -55,15 +55,28 @@ public:
     // the usable areas leave out its band, as the desktop leaves out a menu bar, and every
     // panel is placed again when it appears or goes.
     static void keepClearOf(QWidget *window);
-    // Something on the desktop the first places keep clear of (a backdrop's column): while
-    // `window` is shown, `areas` says what of it to keep clear of, in global coordinates.
-    // Every shown panel without a remembered place moves off it when it appears, and back
-    // when it goes.
-    static void keepClearOfAreas(QWidget *window, std::function<QList<QRect>()> areas);
+    // How much it matters that a first place keeps clear of something: where no place is
+    // clear of all, the one that covers least of the first, then of the next.
+    enum class Importance { window = 0, windowHead = 1, column = 2 };
+    // Something on the desktop the first places keep clear of (the main window, a
+    // backdrop's column): while `window` is shown, `areas` says what of it to keep clear of,
+    // in global coordinates. Every shown panel without a remembered place moves off it when
+    // it appears, moves, changes its size or state and goes. One window may give areas of
+    // each importance.
+    static void keepClearOfAreas(QWidget *window, std::function<QList<QRect>()> areas,
+                                 Importance importance = Importance::column);
+    // The main window: first places keep clear of its frame while it is shown and, where
+    // nothing is clear of it (on a small screen, maximised), of its head (the title bar and
+    // the first lines of its page), its foot (the page's way on, such as End session) and its
+    // rail of tabs (a child named "tabRail").
+    static void keepClearOfMainWindow(QWidget *window);
+    static constexpr int kMainWindowHead = 120;
+    static constexpr int kMainWindowFoot = 96;
     // Places every shown panel again (see placeOnScreen).
     static void placeAll();
 
-    // Space between panels, and between a panel and a window it keeps clear of.
+    // Space between panels, and between a panel and a window it keeps clear of; a first
+    // place keeps as much from the screen's edges.
     static constexpr double kGap = 16;
     // The panel's origin in the placement plane.
     QPointF planeOrigin() const;

@@ -1,6 +1,7 @@
 #include "app/panels/panel_parts.h"
 
 #include "app/ui/appearance.h"
+#include "app/ui/fitted_line_font.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
 #include "core/instant.h"
@@ -13,6 +14,34 @@
 #include <QtMath>
 
 namespace panelParts {
+
+PromptAndHint promptAndHint(const QString &prompt, const QFont &promptFont, const QString &hint, const QFont &hintFont,
+                            double room, double gap)
+{
+    // Less than a few letters of a hint says nothing.
+    constexpr int kLeastHintLetters = 4;
+    constexpr double kLeastHintSize = 0.8;
+    PromptAndHint out;
+    const QFontMetricsF pm(promptFont);
+    const double whole = pm.horizontalAdvance(prompt);
+    out.hintFont = hintFont;
+    double hintRoom = room - whole - gap;
+    if (!hint.isEmpty() && hintRoom > 0) {
+        const QFont fitted = fittedLineFont(hint, hintRoom, AppFontFace::regular, hintFont.pixelSize(), kLeastHintSize);
+        const QFontMetricsF hm(fitted);
+        const QString shown = hm.elidedText(hint, Qt::ElideRight, hintRoom);
+        const double least = hm.horizontalAdvance(hint.left(kLeastHintLetters) + QChar(0x2026));
+        if (!shown.isEmpty() && (shown == hint || hm.horizontalAdvance(shown) >= least)) {
+            out.hint = shown;
+            out.hintFont = fitted;
+            out.hintWidth = std::min(hintRoom, hm.horizontalAdvance(shown));
+        }
+    }
+    const double promptRoom = out.hint.isEmpty() ? room : room - gap - out.hintWidth;
+    out.prompt = whole <= promptRoom ? prompt : pm.elidedText(prompt, Qt::ElideRight, std::max(0.0, promptRoom));
+    out.promptWidth = std::min(std::max(0.0, promptRoom), pm.horizontalAdvance(out.prompt));
+    return out;
+}
 
 void setText(QLabel *label, const QString &text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QRegion>
 #include <QString>
@@ -30,6 +31,20 @@ void paintPanelBackground(QPainter &p, const QRectF &rect, const QRegion &cut = 
 QRegion windowCut(const QWidget *widget);
 // The rounded shape a floating panel of that size is cut to, in whole pixels.
 QRegion panelCut(const QSize &size);
+
+// One line of a box with a prompt at its leading end and a hint at its trailing end. The
+// prompt is always whole where the line holds it: the hint gives way first, its type down to
+// four fifths, then cut short with an ellipsis, then gone; only a line too narrow for the
+// prompt alone cuts the prompt. `room` is the width for the two texts and the gap between them.
+struct PromptAndHint {
+    QString prompt;
+    double promptWidth = 0;
+    QString hint; // empty when it gave way entirely
+    QFont hintFont;
+    double hintWidth = 0;
+};
+PromptAndHint promptAndHint(const QString &prompt, const QFont &promptFont, const QString &hint, const QFont &hintFont,
+                            double room, double gap);
 
 // The wall-clock time of a moment in the system's time zone.
 QTime wallTime(double instant);

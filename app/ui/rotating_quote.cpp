@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,10 +31,21 @@ int countLines(QTextLayout &layout, double width)
     return count;
 }
 
+// The height of the face's letters in a script: from the top of its tallest letters to the
+// foot of its lowest, which is what a line of it needs; the face's own line height leaves
+// room for marks that quotes do not carry.
+double lettersHeight(const QFont &font, bool rightToLeft)
+{
+    static const QString persian = QStringLiteral("\u06AF\u0644\u06CC\u062C");
+    static const QString latin = QStringLiteral("Hgjy");
+    return QFontMetricsF(font).tightBoundingRect(rightToLeft ? persian : latin).height();
+}
+
 // Lays the text out in centred lines within `width`, `spacing` between them; returns the
-// height used. Latin lines are as tall as Latin letters want (the face's own height is made
-// for Persian). Balanced, the lines take the narrowest width that needs no more of them, so
-// the last is not left with one short word; they stay centred in the whole width.
+// height used. Each line is as tall as the letters of its script, its letters in the middle
+// of it, so the step from line to line is the letters' height and the spacing. Balanced, the
+// lines take the narrowest width that needs no more of them, so the last is not left with
+// one short word; they stay centred in the whole width.
 double layOut(QTextLayout &layout, double width, double spacing, bool balanced)
 {
     const int lines = countLines(layout, width);
@@ -50,13 +62,13 @@ double layOut(QTextLayout &layout, double width, double spacing, bool balanced)
         }
         lineWidth = high;
     }
-    const bool latin = !bidi::hasRightToLeftScript(layout.text());
+    const double letters = std::ceil(lettersHeight(layout.font(), bidi::hasRightToLeftScript(layout.text())));
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(lineWidth);
         const double natural = line.height();
-        const double height = latin ? std::min(natural, AppFonts::lineHeight(layout.font(), layout.text())) : natural;
+        const double height = std::min(natural, letters);
         if (y > 0)
             y += spacing;
         // A tighter line keeps its letters in the middle of its height.
@@ -135,7 +147,17 @@ void RotatingQuote::setSets(QuoteCategory category, std::optional<QuoteCategory>
 
 bool RotatingQuote::isFading() const { return crossFade_->state() == QAbstractAnimation::Running; }
 
-double RotatingQuote::fontSize() const { return size_ * OverlayScale::of(this); }
+double RotatingQuote::fontSize() const { return size_ * OverlayScale::of(this) * fit_; }
+
+void RotatingQuote::setFit(double fit)
+{
+    fit = std::clamp(fit, kLeastFit, 1.0);
+    if (fit == fit_)
+        return;
+    fit_ = fit;
+    updateGeometry();
+    update();
+}
 
 void RotatingQuote::restart()
 {
@@ -176,19 +198,21 @@ void RotatingQuote::setShownText(const QString &text, bool fade)
     update();
 }
 
-int RotatingQuote::shownHeightForWidth(int width) const
+int RotatingQuote::shownHeightForWidth(int width) const { return shownHeightAt(width, fontSize()); }
+
+int RotatingQuote::shownHeightAt(int width, double points) const
 {
-    const QFont font = AppFonts::font(AppFontFace::medium, fontSize());
+    const QFont font = AppFonts::font(AppFontFace::medium, points);
     double height = 0;
     for (const QString &t : {text_, outgoing_})
         if (!t.isEmpty())
-            height = std::max(height, textHeight(t, font, layoutDirection(), width, lineSpacing()));
+            height = std::max(height, textHeight(t, font, layoutDirection(), width, points * 0.28));
     if (height == 0)
         height = QFontMetricsF(font).height();
     return int(std::ceil(height));
 }
 
-int RotatingQuote::tallestHeightForWidth(int width) const
+int RotatingQuote::tallestHeightForWidth(int width, double points) const
 {
     // Every quote view of a kind asks the same question at the same few widths: one answer
     // serves them all for as long as the program runs.
@@ -198,28 +222,31 @@ int RotatingQuote::tallestHeightForWidth(int width) const
                             .arg(quoteCategory::rawValue(category_), alternate_ ? quoteCategory::rawValue(*alternate_) : QString(),
                                  appLanguage::rawValue(language))
                             .arg(width)
-                            .arg(fontSize())
+                            .arg(points)
                             .arg(int(layoutDirection()));
     if (const auto it = known.constFind(key); it != known.cend())
         return *it;
-    const QFont font = AppFonts::font(AppFontFace::medium, fontSize());
+    const QFont font = AppFonts::font(AppFontFace::medium, points);
     double height = 0;
     QList<QuoteCategory> sets{category_};
     if (alternate_ && *alternate_ != category_)
         sets.append(*alternate_);
     for (QuoteCategory set : sets)
         for (QStringView t : quoteCategory::sentences(set, language))
-            height = std::max(height, textHeight(t.toString(), font, layoutDirection(), width, lineSpacing()));
+            height = std::max(height, textHeight(t.toString(), font, layoutDirection(), width, points * 0.28));
     const int tallest = int(std::ceil(height));
     known.insert(key, tallest);
     return tallest;
 }
 
-int RotatingQuote::fullHeightForWidth(int width) const
+int RotatingQuote::fullHeightAt(int width, double fit) const
 {
-    const int shown = shownHeightForWidth(width);
-    return rotates() ? std::max(shown, tallestHeightForWidth(width)) : shown;
+    const double points = size_ * OverlayScale::of(this) * std::clamp(fit, kLeastFit, 1.0);
+    const int shown = shownHeightAt(width, points);
+    return rotates() ? std::max(shown, tallestHeightForWidth(width, points)) : shown;
 }
+
+int RotatingQuote::fullHeightForWidth(int width) const { return fullHeightAt(width, fit_); }
 
 int RotatingQuote::heightForWidth(int width) const
 {

@@ -49,7 +49,17 @@ public:
     // The height asked for when not compact: room for every text the quote may show.
     int fullHeightForWidth(int width) const;
 
+    // Where the screen is too short for the tallest text even without room to spare, the
+    // type gives way: its size times `fit`, which is never below kLeastFit.
+    void setFit(double fit);
+    double fit() const { return fit_; }
+    static constexpr double kLeastFit = 0.7;
+    // The height asked for when not compact, were the type at `fit`.
+    int fullHeightAt(int width, double fit) const;
+
     double fontSize() const;
+    // The room between two lines: the step from one line to the next is the height of the
+    // face's letters in the text's script and this.
     double lineSpacing() const { return fontSize() * 0.28; }
     // Where the letters of each line of `text` stand when it is drawn at `width`.
     QList<QRectF> lineRects(const QString &text, int width) const;
@@ -70,7 +80,8 @@ private:
     void rotate();
     void setShownText(const QString &text, bool fade);
     // The height of the tallest text of the sets at a width, in the current language.
-    int tallestHeightForWidth(int width) const;
+    int tallestHeightForWidth(int width, double points) const;
+    int shownHeightAt(int width, double points) const;
 
     QuoteSource source_;
     QuoteCategory category_;
@@ -81,6 +92,7 @@ private:
     QString outgoing_;
     bool firstDrawPending_ = false;
     bool compact_ = false;
+    double fit_ = 1.0;
     double fade_ = 1.0; // 0 at the start of a cross-fade, 1 when the new text stands alone
     QuoteCategory nextSet_;
     QTimer *rotation_;

@@ -236,4 +236,51 @@ INSTANTIATE_TEST_SUITE_P(
                                QPointF(416, 682)}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct TierCase {
+    const char *name;
+    QPointF origin;
+    QList<QList<QRectF>> keepClear; // the main window, its head, the backdrop's column
+    QPointF expected;
+};
+void PrintTo(const TierCase &c, std::ostream *os) { *os << c.name; }
+
+class AwayInOrder : public ::testing::TestWithParam<TierCase> {};
+
+// The timer (580 x 86) on a 1280 x 665 work area, 16 from what it keeps clear of and from
+// the area's edges: the main window's frame first, then its head, then the backdrop's column.
+TEST_P(AwayInOrder, KeepsClearOfTheMoreImportantFirst)
+{
+    const QSizeF timer(580, 86);
+    const QRectF area(0, 0, 1280, 665);
+    const QPointF at = PanelPlacement::awayFrom(GetParam().origin, timer, area, GetParam().keepClear, 16, 16);
+    EXPECT_EQ(at, GetParam().expected);
+    EXPECT_TRUE(area.adjusted(16, 16, -16, -16).contains(QRectF(at, timer)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AwayInOrder,
+    ::testing::Values(
+        // Nothing to keep clear of, flush on the edge: the margin comes in.
+        TierCase{"offTheEdge", QPointF(0, 579), {{}, {}, {}}, QPointF(16, 563)},
+        // A window on the right half: the panel stays at its place on the left.
+        TierCase{"clearOfTheWindow", QPointF(24, 563), {{QRectF(640, 0, 640, 665)}, {}, {}}, QPointF(24, 563)},
+        // A window 980 wide in the middle leaves no room beside it: over the window as little
+        // as can be, which is at the edge, then below its head.
+        TierCase{"besideAWideWindow",
+                 QPointF(24, 563),
+                 {{QRectF(150, 0, 980, 665)}, {QRectF(150, 545, 980, 120)}, {}},
+                 QPointF(16, 443)},
+        // Maximised: every place covers the window alike; its title bar and first lines stay
+        // in sight before the backdrop's clock does.
+        TierCase{"maximised",
+                 QPointF(24, 563),
+                 {{QRectF(0, 0, 1280, 665)}, {QRectF(0, 545, 1280, 120)}, {QRectF(0, 300, 700, 250)}},
+                 QPointF(24, 198)},
+        // Clear of the window, the column decides among the places left.
+        TierCase{"thenTheColumn",
+                 QPointF(24, 563),
+                 {{QRectF(700, 0, 580, 665)}, {}, {QRectF(24, 480, 300, 150)}},
+                 QPointF(24, 378)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

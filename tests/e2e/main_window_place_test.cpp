@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
+#include "core/profile.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/platform/x11_probe.h"
 
@@ -271,6 +272,66 @@ TEST_P(MainWindowReturn, KeepsItsPlaceAndStateAcrossASession)
             << str(probe.frameOf(mainWindow())) << " not " << str(frame);
     }
 }
+
+struct LowArea {
+    const char *name;
+    AppLanguage language;
+    SessionMode mode;
+};
+void PrintTo(const LowArea &l, std::ostream *os) { *os << l.name; }
+
+class StartInSight : public MainWindowPlace, public ::testing::WithParamInterface<LowArea> {};
+
+// A laptop's work area 640 px high, the strip's band taken out: the start page shows its
+// Start button and everything under it (the reset and the note) whole, without a turn of
+// the wheel, in every language and both modes.
+TEST_P(StartInSight, OnAWorkArea640High)
+{
+    AppSettings settings;
+    settings.language = GetParam().language;
+    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
+    Profile profile(QStringLiteral("Writing"), GetParam().mode);
+    profile.allowedApps = {AllowedApp{QStringLiteral("org.example.Writer"), QStringLiteral("Writer")}};
+    profile.allowedDomains = {QStringLiteral("wikipedia.org")};
+    ASSERT_TRUE(JSONStore(dataDir).save(QList<Profile>{profile, Profile(QStringLiteral("Reading"), SessionMode::deep)},
+                                        dataFile::profiles()));
+    const AppStrings &s = AppStrings::forLanguage(GetParam().language);
+    launch();
+    ASSERT_TRUE(mainWindow()) << context();
+    ASSERT_TRUE(waitFor(text(s.startSession))) << context();
+    ASSERT_TRUE(waitFor(named(QStringLiteral("statusStrip")))) << context();
+    ASSERT_TRUE(eventually([&] { return probe.workArea().top() > 0; }, 5000)) << str(probe.workArea());
+    const QRect screen = desk.rootSize();
+    desk.addPanel(0, screen.height() - probe.workArea().top() - 640);
+    ASSERT_TRUE(eventually([&] { return probe.workArea().height() == 640; }, 5000)) << str(probe.workArea());
+    ASSERT_TRUE(frameSettles([&](const QRect &frame) { return probe.workArea().contains(frame); }))
+        << str(probe.frameOf(mainWindow()));
+    QTest::qWait(300);
+    // In sight: inside the page, and either within its scrolling part as it stands or below it.
+    const auto page = find(named(QStringLiteral("startPage")));
+    const auto scrolling = find(named(QStringLiteral("startPageScroll")));
+    ASSERT_TRUE(page && scrolling) << context();
+    for (const auto &[what, match] : std::initializer_list<std::pair<const char *, Match>>{
+             {"start", text(s.startSession)},
+             {"reset", ofClass(QStringLiteral("ResetTimingsButton"))},
+             {"note", text(s.appsStayOpen)}}) {
+        const auto node = find(match);
+        ASSERT_TRUE(node) << what << context();
+        EXPECT_TRUE(page->rect.contains(node->rect)) << what << " at " << str(node->rect) << ", page " << str(page->rect);
+        EXPECT_TRUE(scrolling->rect.contains(node->rect) || node->rect.top() > scrolling->rect.bottom())
+            << what << " at " << str(node->rect) << ", scrolling part " << str(scrolling->rect);
+    }
+    screenshot(QStringLiteral("start-page-work-area-640-%1").arg(QString::fromLatin1(GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, StartInSight,
+                         ::testing::Values(LowArea{"fa_pomodoro", AppLanguage::persian, SessionMode::pomodoro},
+                                           LowArea{"fa_deep", AppLanguage::persian, SessionMode::deep},
+                                           LowArea{"en_pomodoro", AppLanguage::english, SessionMode::pomodoro},
+                                           LowArea{"en_deep", AppLanguage::english, SessionMode::deep},
+                                           LowArea{"de_pomodoro", AppLanguage::german, SessionMode::pomodoro},
+                                           LowArea{"de_deep", AppLanguage::german, SessionMode::deep}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(States, MainWindowReturn,
                          ::testing::Values(Return{"normal", false}, Return{"maximised", true}),

@@ -1,5 +1,6 @@
 #include "app/main_window/active_session_view.h"
 #include "app/main_window/main_view.h"
+#include "app/main_window/plan_preview.h"
 #include "app/main_window/settings_view.h"
 #include "app/main_window/start_view.h"
 #include "app/main_window/tab_rail.h"
@@ -9,6 +10,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/icon_badge.h"
+#include "app/ui/page.h"
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/symbols.h"
 #include "tests/app/main_window/main_window_fixture.h"
@@ -190,6 +192,40 @@ TEST_F(MainViewTest, LanguageMovesTheRailAndRetitlesTheTabsKeepingTheSelection)
     screenshots::applyLook(AppLanguage::german, ColorTheme::dawn);
     EXPECT_EQ(railX(), 0);
     EXPECT_EQ(view->rail()->button(MainTab::settings)->label(), AppStrings::german().tabSettings);
+}
+
+// Every tab's page keeps its column in one place and at one width, so nothing jumps when the
+// tabs change: the start page's two columns span what the other pages' column spans, in
+// both directions and at the window's usual widths.
+TEST_F(MainViewTest, EveryPageKeepsItsColumnInOnePlace)
+{
+    // From the leftmost to the rightmost edge of two widgets, in the view.
+    const auto span = [&](QWidget *a, QWidget *b) {
+        const QRect r = QRect(a->mapTo(view.get(), QPoint()), a->size()) | QRect(b->mapTo(view.get(), QPoint()), b->size());
+        return std::pair{r.left(), r.right()};
+    };
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::persian}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        for (const int width : {980, 1366, 1920}) {
+            SCOPED_TRACE(appLanguage::rawValue(language).toStdString() + " " + std::to_string(width));
+            view->resize(width, 820);
+            click(MainTab::start);
+            QApplication::processEvents();
+            ASSERT_TRUE(startPage());
+            const auto start = span(startPage()->formColumn(), startPage()->preview());
+            for (const MainTab tab : {MainTab::profiles, MainTab::thoughts, MainTab::stats, MainTab::settings}) {
+                click(tab);
+                QApplication::processEvents();
+                const Page *page = view->page()->findChild<Page *>();
+                ASSERT_TRUE(page) << int(tab);
+                const auto other = span(page->column(), page->column());
+                EXPECT_NEAR(start.first, other.first, 1) << "tab " << int(tab);
+                EXPECT_NEAR(start.second, other.second, 1) << "tab " << int(tab);
+            }
+            click(MainTab::start);
+        }
+    }
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
 }
 
 TEST_F(MainViewTest, ContentHasAMinimumSize)

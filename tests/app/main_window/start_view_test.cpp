@@ -627,8 +627,9 @@ TEST(TimeSliderLook, AThemeChangeRecoloursItInPlace)
 }
 
 // The page scrolls only where its content does not fit, whatever the width and the language
-// (wrapped text is at its tallest at its narrowest width): the bottom padding gives way down
-// to its least before a scroll bar shows, and never costs the content a point.
+// (wrapped text is at its tallest at its narrowest width): first the bottom padding gives way
+// down to its least, then the page takes its tighter rhythm (a smaller top margin, closer
+// items), and only then does a scroll bar show; neither ever costs the content a point.
 TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
 {
     QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
@@ -638,20 +639,31 @@ TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
     for (const AppLanguage language : {AppLanguage::persian, AppLanguage::english, AppLanguage::german}) {
         screenshots::applyLook(language, ColorTheme::dusk);
         auto v = makeView();
-        for (const int width : {640, 856, 1200}) {
+        // From the page at the window's least width to a wide one.
+        for (const int width : {776, 856, 1200}) {
             SCOPED_TRACE(QStringLiteral("%1 at %2").arg(appLanguage::rawValue(language)).arg(width).toStdString());
-            const auto scrolls = [&](int height) {
+            // A change of rhythm asks for a new layout in two steps, as the event loop
+            // would take them between two frames.
+            const auto show = [&](int height) {
                 v->resize(width, height);
-                QCoreApplication::processEvents();
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::processEvents();
+            };
+            const auto scrolls = [&](int height) {
+                show(height);
                 return v->scrollArea()->verticalScrollBar()->isVisible();
             };
-            int fits = 2000, overflows = 300;
-            ASSERT_FALSE(scrolls(fits));
-            ASSERT_TRUE(scrolls(overflows));
-            while (fits - overflows > 1) {
-                const int middle = (fits + overflows) / 2;
-                (scrolls(middle) ? overflows : fits) = middle;
-            }
+            // The least height that holds what the page asks for.
+            const auto least = [&](const std::function<bool(int)> &tooShort) {
+                int holds = 2000, lower = 300;
+                EXPECT_FALSE(tooShort(holds));
+                EXPECT_TRUE(tooShort(lower));
+                while (holds - lower > 1) {
+                    const int middle = (holds + lower) / 2;
+                    (tooShort(middle) ? lower : holds) = middle;
+                }
+                return holds;
+            };
             QWidget *content = v->scrollArea()->widget();
             const auto contentBottom = [&] {
                 int bottom = 0;
@@ -659,18 +671,48 @@ TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
                     bottom = std::max(bottom, w->mapTo(content, QPoint(0, w->height())).y());
                 return bottom;
             };
-            const int padding = StartView::kBottomPadding, least = StartView::kLeastBottomPadding;
-            for (const int height : {fits, fits + (padding - least) / 2, fits + padding - least, fits + 300}) {
-                ASSERT_FALSE(scrolls(height));
-                EXPECT_EQ(v->formColumn()->mapTo(content, QPoint()).y(), 34) << height;
-                EXPECT_EQ(contentBottom() + std::min(padding, least + height - fits), std::min(height, fits + padding - least))
+            const auto top = [&] { return std::min(v->formColumn()->mapTo(content, QPoint()).y(),
+                                                   v->preview()->mapTo(content, QPoint()).y()); };
+            const int padding = StartView::kBottomPadding, leastPadding = StartView::kLeastBottomPadding;
+            const int fits = least([&](int height) {
+                show(height);
+                return v->isDocked();
+            });
+            const int full = least([&](int height) {
+                show(height);
+                return v->isTight();
+            });
+            ASSERT_LT(fits, full) << "the tighter rhythm saves nothing";
+            // In the full rhythm the content holds, its padding giving way down to its least.
+            for (const int height : {full, full + (padding - leastPadding) / 2, full + padding - leastPadding, full + 300}) {
+                ASSERT_FALSE(scrolls(height)) << height;
+                ASSERT_FALSE(v->isTight()) << height;
+                EXPECT_EQ(v->formColumn()->mapTo(content, QPoint()).y(), StartView::kFullRhythm.top) << height;
+                EXPECT_EQ(contentBottom() + std::min(padding, leastPadding + height - full),
+                          std::min(height, full + padding - leastPadding))
                     << height;
             }
-            ASSERT_FALSE(scrolls(fits));
-            EXPECT_EQ(contentBottom() + least, fits);
-            // Scrolled, the least padding stays under the content.
-            ASSERT_TRUE(scrolls(fits - 40));
-            EXPECT_EQ(content->height(), contentBottom() + least);
+            // Just below, the tighter rhythm, and no scroll bar down to where even it does not fit.
+            for (const int height : {full - 1, (full + fits) / 2, fits}) {
+                ASSERT_FALSE(scrolls(height)) << height;
+                EXPECT_TRUE(v->isTight()) << height;
+                EXPECT_EQ(top(), StartView::kTightRhythm.top) << height;
+                EXPECT_LE(contentBottom() + leastPadding, height) << height;
+            }
+            // Lower still, the Start button, the reset and the note stand below the scrolling
+            // part, whole, and only the part above them scrolls.
+            for (const int height : {fits - 1, fits - 120}) {
+                show(height);
+                ASSERT_TRUE(v->isDocked()) << height;
+                const QRect page = v->rect();
+                for (QWidget *w : {static_cast<QWidget *>(v->startButton()), static_cast<QWidget *>(v->resetButton()),
+                                   static_cast<QWidget *>(v->note())}) {
+                    EXPECT_TRUE(w->isVisible()) << height;
+                    const QRect at(w->mapTo(v.get(), QPoint()), w->size());
+                    EXPECT_TRUE(page.contains(at)) << height;
+                    EXPECT_GE(at.top(), v->scrollArea()->geometry().bottom()) << height;
+                }
+            }
         }
     }
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);

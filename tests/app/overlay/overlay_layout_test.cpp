@@ -83,22 +83,30 @@ void expectNothingSqueezed(QWidget *root, const std::string &where)
     }
 }
 
-TEST_F(ShieldLayoutTest, NoScreenSqueezesItsTextsAndTheWayOnStaysInReach)
+struct NamedState {
+    const char *name;
+    OverlayState state;
+};
+
+// One state of each shield screen, with a long target and a full summary.
+QList<NamedState> everyShieldState()
 {
     SessionRecord record;
     record.focusedSeconds = 5400;
     record.completedRounds = 4;
     record.returns = 2;
-    const struct {
-        const char *name;
-        OverlayState state;
-    } states[] = {
+    return {
         {"warning", OverlayState::warning(warningAt(kT0, 5, QStringLiteral("Telegram Desktop")))},
         {"exit", OverlayState::emergencyExit(kT0 + 150)},
         {"locked-break", OverlayState::lockedBreak()},
         {"back-to-work", OverlayState::backToWork()},
         {"summary", OverlayState::finished(record)},
     };
+}
+
+TEST_F(ShieldLayoutTest, NoScreenSqueezesItsTextsAndTheWayOnStaysInReach)
+{
+    const QList<NamedState> states = everyShieldState();
     const QSize sizes[] = {{1280, 720}, {1366, 768}, {1920, 1080}};
     for (AppLanguage language : appLanguage::allCases()) {
         screenshots::applyLook(language, ColorTheme::dusk);
@@ -135,6 +143,36 @@ TEST_F(ShieldLayoutTest, NoScreenSqueezesItsTextsAndTheWayOnStaysInReach)
                                               .arg(appLanguage::rawValue(language)));
                 view.reset();
             }
+        }
+    }
+}
+
+// On a laptop screen of 1280x720 no shield scrolls, whichever quote of its set it shows and
+// in every language: the quote's type gives way first, never below its least size, and the
+// room kept for it holds the longest text of its set.
+TEST_F(ShieldLayoutTest, NoShieldScrollsAt1280x720WhicheverQuoteItShows)
+{
+    testsupport::setReducedMotion(true);
+    const QList<NamedState> states = everyShieldState();
+    for (AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dawn);
+        for (const auto &s : states) {
+            const std::string where = std::string(s.name) + " " + appLanguage::rawValue(language).toStdString();
+            OverlayView &v = showState(s.state, {1280, 720});
+            RotatingQuote *quote = v.currentScreen()->columnQuote();
+            ASSERT_TRUE(quote) << where;
+            const qsizetype texts = quoteCategory::sentences(quote->category(), language).size();
+            for (qsizetype i = 0; i <= texts; ++i) {
+                EXPECT_FALSE(v.scroller()->verticalScrollBar()->isVisible())
+                    << where << " scrolls with the quote \"" << quote->text().toStdString() << '"';
+                EXPECT_GE(quote->fit(), RotatingQuote::kLeastFit);
+                if (HasFailure())
+                    break;
+                // The next text of the set, as the deck draws it.
+                fire(quote->rotationTimer());
+                settle();
+            }
+            view.reset();
         }
     }
 }

@@ -213,41 +213,72 @@ TEST_F(RotatingQuoteTest, SizesFollowTheOverlayScale)
     EXPECT_DOUBLE_EQ(circle.expansion(), 0.72);
 }
 
-// The face's own line height is made for Persian: Latin quotes get a tighter one, and a
-// wrapped quote shares its words out so the last line is not one lone word.
-TEST_F(RotatingQuoteTest, LatinLinesSitCloseAndAWrappedQuoteDoesNotEndOnALoneWord)
+// A wrapped quote's lines stand 0.28 of the size apart: the step from one line to the next
+// is the height of the letters of its script and that spacing, not the face's line height
+// (made for marks that quotes do not carry), so two lines read as one text, not as two
+// paragraphs; drawn, the letters of the two lines keep a clear band between them. A wrapped
+// quote shares its words out so the last line is not one lone word.
+TEST_F(RotatingQuoteTest, LinesStandTheSpacingApartAndAWrappedQuoteDoesNotEndOnALoneWord)
 {
     struct Case {
         const char *name;
         QString text;
         QString firstLine; // as it would stand alone at the width, the rest left over
         bool latin;
+        double mostStep;   // the step as a share of the size, at most
     };
     const Case cases[] = {
-        {"de", QStringLiteral("Geh kurz nach draußen, wenn du kannst."), QStringLiteral("Geh kurz nach draußen, wenn du"), true},
-        {"en", QStringLiteral("Take a slow breath before the next step."), QStringLiteral("Take a slow breath before the next"), true},
-        {"fa", QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار خودت."), QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار"), false},
+        {"de", QStringLiteral("Geh kurz nach draußen, wenn du kannst."), QStringLiteral("Geh kurz nach draußen, wenn du"), true, 1.32},
+        {"en", QStringLiteral("Take a slow breath before the next step."), QStringLiteral("Take a slow breath before the next"), true, 1.32},
+        {"fa", QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار خودت."), QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار"), false, 1.5},
     };
-    RotatingQuote quote(data->quoteSource(), QuoteCategory::rest, std::nullopt, std::nullopt, 42, nullptr);
-    const QFont font = AppFonts::font(AppFontFace::medium, quote.fontSize());
-    const QFontMetricsF metrics(font);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        RotatingQuote quote([&c](QuoteCategory) { return c.text; }, QuoteCategory::rest, std::nullopt, std::nullopt, 42,
+                            nullptr);
         quote.setLayoutDirection(c.latin ? Qt::LeftToRight : Qt::RightToLeft);
+        const QFont font = AppFonts::font(AppFontFace::medium, quote.fontSize());
+        const QFontMetricsF metrics(font);
+        const double size = font.pixelSize();
         // Just wide enough for the first words: a greedy wrap leaves the last word alone.
         const int width = int(std::ceil(metrics.horizontalAdvance(c.firstLine))) + 4;
         ASSERT_LT(width, metrics.horizontalAdvance(c.text));
         const QList<QRectF> lines = quote.lineRects(c.text, width);
         ASSERT_EQ(lines.size(), 2);
-        const double advance = lines[1].top() - lines[0].top();
-        if (c.latin)
-            EXPECT_LE(advance, 1.3 * font.pixelSize() + quote.lineSpacing() + 1);
-        else
-            EXPECT_GE(advance, metrics.height() + quote.lineSpacing() - 1);
+        const double step = lines[1].top() - lines[0].top();
+        EXPECT_NEAR(step - quote.lineSpacing(), metrics.tightBoundingRect(c.text).height(), 0.12 * size)
+            << "step " << step << " at size " << size;
+        EXPECT_LE(step, c.mostStep * size) << "step " << step << " at size " << size;
         EXPECT_GE(lines[1].width(), 0.5 * lines[0].width());
         // Still centred in the whole width.
         for (const QRectF &line : lines)
             EXPECT_NEAR(line.center().x(), width / 2.0, 2.0);
+
+        // Drawn: a band of rows with no ink between the two lines.
+        quote.resize(width, quote.heightForWidth(width));
+        quote.show();
+        drainPosted();
+        ASSERT_EQ(quote.text(), c.text);
+        const QImage image = quote.grab().toImage();
+        const QRgb paper = image.pixel(0, 0);
+        const auto ink = [paper](QRgb p) {
+            return std::abs(qGray(p) - qGray(paper)) + std::abs(qAlpha(p) - qAlpha(paper)) > 40;
+        };
+        QList<bool> inked;
+        for (int y = 0; y < image.height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < image.width() && !any; ++x)
+                any = ink(image.pixel(x, y));
+            inked.append(any);
+        }
+        int band = 0, longest = 0;
+        const int first = int(inked.indexOf(true)), last = int(inked.lastIndexOf(true));
+        for (int y = first; y <= last; ++y) {
+            band = inked[y] ? 0 : band + 1;
+            longest = std::max(longest, band);
+        }
+        EXPECT_GE(longest, 0.1 * size) << "the lines' letters come " << longest << " px close";
+        EXPECT_LE(longest, 0.5 * size) << "the lines stand " << longest << " px apart";
     }
 }
 

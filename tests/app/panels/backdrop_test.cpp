@@ -1,12 +1,15 @@
 // The backdrop over every screen: one panel per screen, its texts, its log lines.
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
+#include "app/thought_hot_key.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/rotating_quote.h"
 #include "app/ui/themed_label.h"
 #include "tests/app/panels/panel_fixture.h"
+#include "tests/fakes/fake_services.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/quote_sets.h"
 
 #include <QGuiApplication>
@@ -201,6 +204,44 @@ TEST_F(BackdropTest, UnchangedScreensDoNotRebuild)
     settle();
     EXPECT_EQ(backdrop.windows().first(), first);
     EXPECT_EQ(int(logLines().count(QStringLiteral("backdrop shown windows=3 coversScreens=true"))), 1);
+}
+
+// Where the desktop holds the thought key, the box says so in its hint; the hint gives way
+// and the prompt beside it is drawn whole, exactly as with the short key hint, on every
+// screen and in every language.
+TEST_F(BackdropTest, ThePromptStaysWholeWhenTheHotKeyIsTaken)
+{
+    startSession(minutesPlan({{K::work, 25}}));
+    backdrop.setVisible(true);
+    for (AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        for (int i = 0; i < backdrop.windows().size(); ++i) {
+            SCOPED_TRACE(appLanguage::rawValue(language).toStdString() + " on screen " + std::to_string(i));
+            QPushButton *box = view(i)->writeButton();
+            box->resize(box->sizeHint());
+            // The leading end: the padding, the mark, the gap and the whole prompt.
+            const double s = box->height() / 60.0;
+            const int leading = int(std::ceil((22 + 19 + 12) * s
+                                              + QFontMetricsF(box->font()).horizontalAdvance(
+                                                  AppStrings::current().thoughtBoxPrompt)))
+                                + 2;
+            const bool rtl = box->layoutDirection() == Qt::RightToLeft;
+            const QRect prompt(rtl ? box->width() - leading : 0, 0, leading, box->height());
+            ASSERT_FALSE(ThoughtHotKey::desktopHoldsKey());
+            const QImage free = box->grab(prompt).toImage();
+            {
+                auto key = std::make_unique<fakes::FakeHotKey>();
+                key->takenByDesktop = true;
+                ThoughtHotKey taken(std::move(key), [] {});
+                ASSERT_TRUE(ThoughtHotKey::desktopHoldsKey());
+                const QImage held = box->grab(prompt).toImage();
+                EXPECT_EQ(held, free) << "the prompt is drawn otherwise when the key is taken";
+                if (HasFailure())
+                    screenshots::save(box, QStringLiteral("backdrop-box-key-taken-%1").arg(appLanguage::rawValue(language)));
+            }
+        }
+    }
+    screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
 }
 
 TEST_F(BackdropTest, Screenshots)

@@ -435,6 +435,79 @@ TEST_F(MovablePanelTest, FirstPlacesKeepTheBackdropsColumnInSightAndChosenPlaces
     EXPECT_EQ(panel()->pos(), face.topLeft());
 }
 
+struct MainWindowCase {
+    const char *name;
+    QRect window; // on the 1512 x 982 primary screen
+    bool maximised;
+    QPoint movedTo; // where the window goes next
+};
+void PrintTo(const MainWindowCase &c, std::ostream *os) { *os << c.name; }
+
+class BesideTheMainWindow : public MovablePanelTest, public ::testing::WithParamInterface<MainWindowCase> {};
+
+// The floating panels' first places keep clear of the main window while it is shown, 16 from
+// its frame and from the screen's edges, and follow it when it moves; over a window that
+// leaves no room (maximised) they keep clear of its title bar and first lines, its foot and
+// its rail of tabs.
+// When it goes they come back; a place the user chose stays.
+TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
+{
+    const MainWindowCase &c = GetParam();
+    timer.setVisible(true);
+    settle();
+    const QPoint corner = panel()->pos();
+    QWidget window;
+    window.setGeometry(c.window);
+    auto *rail = new QWidget(&window);
+    rail->setObjectName(QStringLiteral("tabRail"));
+    rail->setGeometry(14, 14, 96, window.height() - 28);
+    MovablePanel::keepClearOfMainWindow(&window);
+    window.show();
+    settle();
+    QuickThoughtPanel quick(*data, *settings, windows);
+    quick.show();
+    settle();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto expectClear = [&](const char *when) {
+        const QRect head(window.frameGeometry().topLeft(),
+                         QSize(window.frameGeometry().width(),
+                               window.geometry().top() - window.frameGeometry().top() + MovablePanel::kMainWindowHead));
+        const QRect railRect(rail->mapToGlobal(QPoint(0, 0)), rail->size());
+        const QRect foot(window.frameGeometry().left(), window.frameGeometry().bottom() + 1 - MovablePanel::kMainWindowFoot,
+                         window.frameGeometry().width(), MovablePanel::kMainWindowFoot);
+        for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
+            const QRect r = w->frameGeometry();
+            EXPECT_TRUE(screen.adjusted(16, 16, -16, -16).contains(r)) << w->objectName().toStdString() << " " << when;
+            for (const QRect &keep : c.maximised ? QList<QRect>{head, foot, railRect} : QList<QRect>{window.frameGeometry()})
+                EXPECT_TRUE(apart(r, keep, MovablePanel::kGap))
+                    << w->objectName().toStdString() << " at " << r.x() << "," << r.y() << " " << when;
+        }
+        EXPECT_TRUE(apart(panel()->frameGeometry(), quick.window()->frameGeometry(), MovablePanel::kGap)) << when;
+    };
+    expectClear("shown");
+    window.move(c.movedTo);
+    settle();
+    expectClear("moved");
+    quick.close();
+    window.hide();
+    settle();
+    EXPECT_EQ(panel()->pos(), corner);
+
+    // Put over the window by hand: it stays there when the window comes again.
+    const QPoint chosen = c.movedTo + QPoint(40, 40);
+    dragTo(panel(), QPointF(10, 10), chosen);
+    window.show();
+    settle();
+    EXPECT_EQ(panel()->pos(), chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BesideTheMainWindow,
+    ::testing::Values(MainWindowCase{"leftHalf", QRect(0, 0, 700, 900), false, QPoint(812, 0)},
+                      MainWindowCase{"inTheMiddle", QRect(400, 260, 700, 600), false, QPoint(400, 60)},
+                      MainWindowCase{"maximised", QRect(0, 0, 1512, 982), true, QPoint(0, 0)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // The first places over the backdrop on the common laptop and desktop screens, by the rules the
 // panels use, with pictures of the backdrop and the panels as they stand.
 struct BackdropScreenCase {
@@ -469,14 +542,14 @@ TEST_P(OverTheBackdrop, FirstPlacesLeaveTheColumnInSight)
         keep.append(PanelPlacement::fromScreen(QRectF(r.translated(-screen.mapToGlobal(QPoint(0, 0)))), plane));
     const QSizeF timerSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight);
     const QSizeF quickSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight);
-    const QRectF timerRect(
-        PanelPlacement::awayFrom(FloatingTimer::firstPlace(plane, timerSize), timerSize, plane, keep, MovablePanel::kGap),
-        timerSize);
+    const QRectF timerRect(PanelPlacement::awayFrom(FloatingTimer::firstPlace(plane, timerSize), timerSize, plane,
+                                                    {{}, {}, keep}, MovablePanel::kGap, MovablePanel::kGap),
+                           timerSize);
     const QPointF quickWanted =
         PanelPlacement::apart(QuickThoughtPanel::firstPlace(plane, quickSize), quickSize, plane, {timerRect}, MovablePanel::kGap);
-    const QRectF quickRect(
-        PanelPlacement::awayFrom(quickWanted, quickSize, plane, keep + QList<QRectF>{timerRect}, MovablePanel::kGap),
-        quickSize);
+    const QRectF quickRect(PanelPlacement::awayFrom(quickWanted, quickSize, plane, {{timerRect}, {}, keep},
+                                                    MovablePanel::kGap, MovablePanel::kGap),
+                           quickSize);
 
     const QRectF face = PanelPlacement::fromScreen(QRectF(view->clock()->mapTo(&screen, QPoint(0, 0)), view->clock()->size()), plane);
     const QRectF box = PanelPlacement::fromScreen(
