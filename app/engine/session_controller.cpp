@@ -540,7 +540,8 @@ AppPolicy SessionController::policy() const
 
 bool SessionController::isSelf(const platform::RunningApp &app) const
 {
-    return app.pid == workspace_.currentProcessID();
+    // Another copy's windows too: two copies overlap for a moment while one takes over.
+    return app.isThisProgram || app.pid == workspace_.currentProcessID();
 }
 
 void SessionController::enforceApps()
