@@ -110,8 +110,9 @@ AppData::~AppData()
     // The last chance for what is kept in memory only.
     if (!unsaved_.isEmpty()) {
         retryUnsaved();
-        if (!unsaved_.isEmpty())
-            log(QStringLiteral("closed with unsaved files, lost: ") + unsavedFiles().join(QLatin1String(", ")));
+        if (const QStringList lost = lostFiles(); !lost.isEmpty())
+            log(QStringLiteral("closed with unsaved files, lost: ") + lost.join(QLatin1String(", ")));
+        logKeptForNextStart();
     }
     if (historyLoad_.valid())
         historyLoad_.wait();
@@ -328,7 +329,8 @@ void AppData::setHistory(const QList<SessionRecord> &history)
     waitForHistory();
     const bool changed = history != history_;
     history_ = history;
-    saveHistory();
+    if (!saveHistory() && changed)
+        historyOtherwiseUnwritten_ = true;
     if (changed)
         emit historyChanged();
 }
@@ -338,6 +340,8 @@ bool AppData::prependHistory(const SessionRecord &record)
     waitForHistory();
     history_.prepend(record);
     const bool saved = saveHistory();
+    if (!saved)
+        historyUnwrittenRecords_.insert(record.id);
     emit historyChanged();
     return saved;
 }
@@ -345,7 +349,18 @@ bool AppData::prependHistory(const SessionRecord &record)
 bool AppData::saveHistory()
 {
     // The records stay in memory and the next save tries again with all of them.
-    return keepSaved(dataFile::history(), [this] { return store_.save(history_, dataFile::history()); });
+    return keepSaved(dataFile::history(), [this] {
+        if (!store_.save(history_, dataFile::history()))
+            return false;
+        historyWritten();
+        return true;
+    });
+}
+
+void AppData::historyWritten()
+{
+    historyUnwrittenRecords_.clear();
+    historyOtherwiseUnwritten_ = false;
 }
 
 void AppData::setClearedHistory(const QList<SessionRecord> &records)
@@ -427,6 +442,7 @@ bool AppData::clearHistory()
     store_.remove(dataFile::historyClearedBefore());
     replaceList(clearedHistory_, history_, &AppData::clearedHistoryChanged);
     replaceList(history_, {}, &AppData::historyChanged);
+    historyWritten();
     log(QStringLiteral("stats cleared"));
     return true;
 }
@@ -474,6 +490,7 @@ bool AppData::restoreClearedHistory()
         return false;
     }
     replaceList(history_, merged, &AppData::historyChanged);
+    historyWritten();
     if (!store_.save(QList<SessionRecord>(), dataFile::historyCleared())) {
         // The records are back; the backup only repeats them.
         log(QStringLiteral("stats restored, but the backup could not be emptied"));
@@ -587,6 +604,23 @@ QStringList AppData::unsavedFiles() const
     QStringList names = unsaved_.keys();
     names.sort();
     return names;
+}
+
+QStringList AppData::lostFiles() const
+{
+    QStringList names = unsavedFiles();
+    const bool historyKept = !historyOtherwiseUnwritten_
+                             && std::all_of(historyUnwrittenRecords_.cbegin(), historyUnwrittenRecords_.cend(),
+                                            [this](const QUuid &id) { return recordsKeptForNextStart_.contains(id); });
+    if (historyKept)
+        names.removeOne(dataFile::history());
+    return names;
+}
+
+void AppData::logKeptForNextStart()
+{
+    if (unsaved_.contains(dataFile::history()) && !lostFiles().contains(dataFile::history()))
+        log(dataFile::history() + QStringLiteral(" not saved; the sessions it lacks are kept for the next start"));
 }
 
 void AppData::tellNotSaved(const QString &name)

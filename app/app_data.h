@@ -119,6 +119,14 @@ public:
     void dropUnsaved();
     // The names of those files, in order.
     QStringList unsavedFiles() const;
+    // Those whose changes are lost if the program ends now. A history that lacks only
+    // sessions whose records wait on disk for the next start loses nothing.
+    QStringList lostFiles() const;
+    // The ended sessions whose records wait on disk beside the history, to be added to it at
+    // the next start.
+    void setRecordsKeptForNextStart(const QSet<QUuid> &ids) { recordsKeptForNextStart_ = ids; }
+    // Logs the files `lostFiles` leaves out and where what they lack waits.
+    void logKeptForNextStart();
     static constexpr int kRetryMs = 30'000;
 
     // The saved session could not be read, so it was neither resumed nor recorded; its file
@@ -161,6 +169,8 @@ private:
     void noteDeleted(const QUuid &id, Instant deletedAt);
     void saveTombstones();
     bool saveHistory();
+    // The history on disk is what is in memory now.
+    void historyWritten();
     void waitForHistory() const;
     // Assigns without saving; notifies only on a change.
     void replaceList(QList<SessionRecord> &list, const QList<SessionRecord> &value, void (AppData::*changed)());
@@ -183,6 +193,11 @@ private:
     mutable std::future<std::optional<std::optional<QList<SessionRecord>>>> historyLoad_;
     mutable bool historyReadBegun_ = false;
     mutable QList<SessionRecord> history_;
+    // What the history in memory has that the file lacks: records added since its last
+    // write, and whether anything else changed.
+    QSet<QUuid> historyUnwrittenRecords_;
+    bool historyOtherwiseUnwritten_ = false;
+    QSet<QUuid> recordsKeptForNextStart_;
     QList<SessionRecord> clearedHistory_;
     AppSettings settings_;
     QuoteDeck quoteDeck_;

@@ -259,6 +259,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         QMetaObject::invokeMethod(
             this,
             [this] {
+                for (const QString &text : std::exchange(waitingNotices_, {}))
+                    tell(text);
                 if (quickThought_)
                     quickThought_->shieldGone();
             },
@@ -283,10 +285,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // Power-off: the desktop's notice, or a request to terminate the process.
     connect(env_.workspace.get(), &platform::Workspace::powerOff, this, &AppDelegate::powerOff);
     termination_ = std::make_unique<platform::TerminationSignals>();
-    connect(termination_.get(), &platform::TerminationSignals::terminationRequested, this, [this] {
-        powerOff();
-        requestQuit();
-    });
+    connect(termination_.get(), &platform::TerminationSignals::terminationRequested, this, &AppDelegate::quitOnSignal);
 
     reopen_ = std::make_unique<platform::ReopenChannel>(reopenPath);
     connect(reopen_.get(), &platform::ReopenChannel::reopenRequested, this, [this](const QByteArray &token) {
@@ -413,13 +412,37 @@ bool AppDelegate::requestQuit()
     // A copy leaving the folder to another has nothing of its own left to save.
     if (askingToQuit_ || !applicationShouldTerminate() || (!leftToOtherCopy_ && !mayQuitWithUnsaved()))
         return false;
+    endEventLoop();
+    return true;
+}
+
+void AppDelegate::quitOnSignal(int signalNumber)
+{
+    // A signal is not a person: a logout or a shutdown waits for nobody, and whoever sent it
+    // kills the program soon after. What waits is saved once more, what is lost is logged by
+    // name, and the program ends, also from under a question the user has open.
+    powerOff();
+    if (std::exchange(quittingOnSignal_, true))
+        return;
+    if (data_ && !leftToOtherCopy_) {
+        data_->saveQuoteDeck();
+        data_->retryUnsaved();
+        if (const QStringList lost = data_->lostFiles(); !lost.isEmpty())
+            data_->log(QStringLiteral("quit on signal %1, not saved: ").arg(signalNumber) + lost.join(QLatin1String(", ")));
+    }
+    if (quitQuestion_)
+        quitQuestion_->reject();
+    endEventLoop();
+}
+
+void AppDelegate::endEventLoop()
+{
     QTimer::singleShot(0, this, [this] {
         if (env_.endEventLoop)
             env_.endEventLoop();
         else
             QCoreApplication::exit(0);
     });
-    return true;
 }
 
 bool AppDelegate::mayQuitWithUnsaved()
@@ -428,9 +451,10 @@ bool AppDelegate::mayQuitWithUnsaved()
         return true;
     data_->saveQuoteDeck();
     data_->retryUnsaved();
-    if (!data_->hasUnsaved())
+    // Nothing to ask about where what is not saved waits on disk for the next start.
+    const QStringList files = data_->lostFiles();
+    if (files.isEmpty())
         return true;
-    const QStringList files = data_->unsavedFiles();
     data_->log(QStringLiteral("asked at quit, still not saved: ") + files.join(QLatin1String(", ")));
     const AppStrings &s = AppStrings::current();
     const QString text = s.unsavedAtQuit(files, bidi::isolated(store_->directory()));
@@ -446,10 +470,23 @@ bool AppDelegate::mayQuitWithUnsaved()
         box.setDefaultButton(keep);
         box.setEscapeButton(keep);
         AppLayout::apply(&box);
+        if (overlayWindows_ && overlayWindows_->isShowing()) {
+            // The shields stand above every window the window manager stacks: the question
+            // passes it by as they do and comes above them, with the keyboard.
+            box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+            QTimer::singleShot(0, &box, [&box] {
+                box.raise();
+                box.activateWindow();
+            });
+        }
+        quitQuestion_ = &box;
         box.exec();
         quit = box.clickedButton() == leave;
     }
     askingToQuit_ = false;
+    // A signal that came meanwhile has ended the program and said what is lost.
+    if (quittingOnSignal_)
+        return true;
     data_->log(quit ? QStringLiteral("quit without saving ") + files.join(QLatin1String(", "))
                     : QStringLiteral("kept running to save them"));
     return quit;
@@ -550,7 +587,9 @@ void AppDelegate::tellDataNotices()
 
 void AppDelegate::tell(const QString &text)
 {
-    if (!launched_) {
+    // A shield keeps the keyboard: a notice would take it, unseen behind the shield, from the
+    // reason being typed. It waits until the shields are gone.
+    if (!launched_ || (overlayWindows_ && overlayWindows_->isShowing())) {
         waitingNotices_.append(text);
         return;
     }

@@ -30,6 +30,7 @@ class ThoughtHotKey;
 class WindowPlace;
 class QMenu;
 class QMenuBar;
+class QMessageBox;
 class QWindow;
 
 namespace platform {
@@ -155,13 +156,17 @@ private:
     // Tells the root store's notices about the data files.
     void tellDataNotices();
     // Shows a problem the user must know of, without blocking; during the launch it waits
-    // until the main window is up, so that it comes above it.
+    // until the main window is up, so that it comes above it, and while a shield is up until
+    // the shields are gone.
     void tell(const QString &text);
     void openQuickThought();
     void powerOff();
     void hideMainWindow();
     // Saves what waits once more; true when all is saved or the user quits all the same.
     bool mayQuitWithUnsaved();
+    // SIGTERM, SIGINT or SIGHUP: the program ends within moments and asks nothing.
+    void quitOnSignal(int signalNumber);
+    void endEventLoop();
 
     LaunchOptions options_;
     AppEnvironment env_;
@@ -192,6 +197,8 @@ private:
     static constexpr int kLockWatchMs = 5000;
     bool folderToldUnusable_ = false;
     bool askingToQuit_ = false;
+    bool quittingOnSignal_ = false;
+    QPointer<QMessageBox> quitQuestion_;
     QStringList waitingNotices_;
     // Without a taskbar entry: the program starts that way.
     bool accessory_ = true;

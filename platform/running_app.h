@@ -26,6 +26,8 @@ struct RunningApp {
     bool isHidden = false;
     // The desktop entry file the identity came from; empty when none.
     QString path;
+    // Runs this very program: this process or another copy of it.
+    bool isThisProgram = false;
 
     bool hasBundleID() const { return !bundleID.isEmpty(); }
     bool hasName() const { return !name.isEmpty(); }

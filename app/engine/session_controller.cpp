@@ -36,6 +36,14 @@ constexpr double kSegmentVolume = 0.4;
 // and counters that grow.
 constexpr qint64 kEndedRecordRoomBytes = 4096;
 
+QSet<QUuid> idsOf(const QList<SessionRecord> &records)
+{
+    QSet<QUuid> ids;
+    for (const SessionRecord &r : records)
+        ids.insert(r.id);
+    return ids;
+}
+
 QString idOrUnknown(const platform::RunningApp &app)
 {
     return app.hasBundleID() ? app.bundleID : QStringLiteral("unknown");
@@ -276,7 +284,10 @@ bool SessionController::writeKeptRecords()
         }
     };
     JSONStore &store = data_.store();
-    return store.saveInRoom(dataFile::endedSession(), encode) || store.save(keptRecords_, dataFile::endedSession());
+    if (!store.saveInRoom(dataFile::endedSession(), encode) && !store.save(keptRecords_, dataFile::endedSession()))
+        return false;
+    data_.setRecordsKeptForNextStart(idsOf(keptRecords_));
+    return true;
 }
 
 bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &saved)
@@ -295,9 +306,10 @@ bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &sa
         recorded = data_.prependHistory(record);
         ++added;
     }
-    if (!recorded)
+    if (!recorded) {
         keptRecords_ = *kept;
-    else if (added > 0)
+        data_.setRecordsKeptForNextStart(idsOf(keptRecords_));
+    } else if (added > 0)
         log(QStringLiteral("recorded %1 kept sessions").arg(added));
     if (!savedHasEnded)
         return false;
@@ -540,7 +552,8 @@ AppPolicy SessionController::policy() const
 
 bool SessionController::isSelf(const platform::RunningApp &app) const
 {
-    return app.pid == workspace_.currentProcessID();
+    // Another copy's windows too: two copies overlap for a moment while one takes over.
+    return app.isThisProgram || app.pid == workspace_.currentProcessID();
 }
 
 void SessionController::enforceApps()

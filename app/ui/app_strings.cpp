@@ -23,6 +23,20 @@ QString timesDe(qint64 n)
 
 const char16_t kExampleDomain[] = u"wikipedia.org";
 
+// Names in quotation marks, one after the other: “a”, “b” and “c”.
+QString quotedList(const QStringList &names, QStringView open, QStringView close, QStringView comma, QStringView last)
+{
+    QString out;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == names.size() ? last : comma;
+        out += open;
+        out += names[i];
+        out += close;
+    }
+    return out;
+}
+
 // Persian: informal singular, « » around quoted names, the Arabic comma and question mark,
 // and the zero-width non-joiner (\u200c) where a prefix or suffix stays apart from its word
 // (می‌شود, اپ‌ها). Every number is written in Persian digits.
@@ -247,8 +261,10 @@ AppStrings makePersian()
             },
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
-                return u"پرونده\u200cهای «"_s + files.join(u"»، «"_s) + u"» هنوز در پوشه\u200cی داده\u200cها «"_s + folder
-                    + u"» ذخیره نمی\u200cشود. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"_s;
+                const bool one = files.size() == 1;
+                return (one ? u"پرونده\u200cی "_s : u"پرونده\u200cهای "_s) + quotedList(files, u"«", u"»", u"، ", u"، ")
+                    + u" هنوز در پوشه\u200cی داده\u200cها «"_s + folder + (one ? u"» ذخیره نمی\u200cشود."_s : u"» ذخیره نمی\u200cشوند."_s)
+                    + u" اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"_s;
             },
         .keepRunning = u"باز بماند"_s,
         .quitAnyway = u"با این حال ببند"_s,
@@ -489,8 +505,8 @@ AppStrings makeEnglish()
             },
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
-                return u"“"_s + files.join(u"”, “"_s) + u"” still cannot be saved in the data folder “"_s + folder
-                    + u"”. If Quenlow quits now, the changes not saved are lost. Keep it running so it can try again?"_s;
+                return quotedList(files, u"“", u"”", u", ", u" and ") + u" still cannot be saved in the data folder “"_s + folder
+                    + u"”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"_s;
             },
         .keepRunning = u"Keep running"_s,
         .quitAnyway = u"Quit anyway"_s,
@@ -731,8 +747,9 @@ AppStrings makeGerman()
             },
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
-                return u"„"_s + files.join(u"“, „"_s) + u"“ kann im Datenordner „"_s + folder
-                    + u"“ noch immer nicht gespeichert werden. Wenn Quenlow jetzt endet, gehen die nicht gespeicherten Änderungen verloren. Quenlow weiterlaufen lassen, um es erneut zu versuchen?"_s;
+                return quotedList(files, u"„", u"“", u", ", u" und ") + (files.size() == 1 ? u" kann"_s : u" können"_s)
+                    + u" im Datenordner „"_s + folder
+                    + u"“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Quenlow weiterlaufen lassen, um es erneut zu versuchen?"_s;
             },
         .keepRunning = u"Weiterlaufen lassen"_s,
         .quitAnyway = u"Trotzdem beenden"_s,

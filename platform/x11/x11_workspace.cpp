@@ -41,6 +41,8 @@ struct App {
     qint32 key = 0;
     AppIdentity identity;
     QList<xcb_window_t> windows;
+    // Its process runs the same program file as this one.
+    bool thisProgram = false;
 };
 
 struct Atoms {
@@ -129,6 +131,12 @@ QString executableOf(qint32 pid)
     if (pid <= 0)
         return {};
     return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+}
+
+const QString &ownExecutable()
+{
+    static const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return path;
 }
 
 // The display's connection with the names the workspace needs of the server: the part of
@@ -643,6 +651,7 @@ struct X11Workspace::Private {
                 }
                 hints.executablePath = executableOf(pid);
                 fresh.identity = launch ? launch->identity : appIdentity::identify(hints, launcher.index());
+                fresh.thisProgram = !hints.executablePath.isEmpty() && hints.executablePath == ownExecutable();
                 app = apps.insert(client.key, fresh);
                 appOrder.append(client.key);
                 if (!announced.contains(client.key)) {
@@ -753,6 +762,7 @@ struct X11Workspace::Private {
         r.bundleID = app.identity.bundleID;
         r.name = app.identity.name;
         r.path = app.identity.desktopFilePath;
+        r.isThisProgram = app.thisProgram;
 
         bool regular = false;
         bool allRegularHidden = true;

@@ -12,6 +12,8 @@
 #include "app/main_window/settings_view.h"
 #include "app/main_window/start_view.h"
 #include "app/main_window/thoughts_view.h"
+#include "app/overlay/overlay_screens.h"
+#include "app/overlay/overlay_view.h"
 #include "app/overlay/overlay_windows.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
@@ -51,8 +53,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -821,6 +825,156 @@ TEST_F(AppDelegateTest, QuitSavesWhatWaitsOnceMoreAndAsksWhenItStillCannot)
     }
 }
 
+// A session ended while the history cannot be written keeps its record for the next start:
+// the history loses nothing, and the question and the log name only what is really lost.
+TEST_F(AppDelegateTest, AHistoryWhoseSessionsAreKeptForTheNextStartIsNotCalledLost)
+{
+    const struct {
+        const char *name;
+        bool thoughtUnsaved;
+        bool roomForTheRecord;
+        QStringList asked;
+    } cases[] = {
+        {"only the history, its record kept", false, true, {}},
+        {"a thought as well", true, true, {QStringLiteral("thoughts.json")}},
+        {"no room for the record either", false, false, {QStringLiteral("history.json")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        QDir(dataDir).removeRecursively();
+        QList<QStringList> asked;
+        AppEnvironment env = environment();
+        env.askQuitAnyway = [&](const QString &) {
+            asked << delegate->data()->lostFiles();
+            return true;
+        };
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")}, std::move(env));
+        ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+        delegate->data()->history();
+        // Folders in the files' places refuse their saves, as a full disk would.
+        ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::history()));
+        if (!c.roomForTheRecord)
+            ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::endedSession()));
+        engine().begin(makeSession({Segment{SegmentKind::work, 60}}));
+        tickAt(61);
+        ASSERT_FALSE(engine().isActive());
+        ASSERT_TRUE(delegate->data()->unsavedFiles().contains(dataFile::history()));
+        if (c.thoughtUnsaved) {
+            ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::thoughts()));
+            delegate->data()->addThought(QStringLiteral("parked where it cannot be saved"));
+        }
+
+        EXPECT_TRUE(delegate->requestQuit());
+        EXPECT_EQ(asked, c.asked.isEmpty() ? QList<QStringList>() : QList<QStringList>{c.asked});
+        delegate.reset();
+        const QStringList lines = logLines();
+        const bool historyKept = c.roomForTheRecord;
+        EXPECT_EQ(lines.contains(QStringLiteral("history.json not saved; the sessions it lacks are kept for the next start")),
+                  historyKept)
+            << lines.join(u'\n').toStdString();
+        for (const QString &line : lines)
+            if (line.startsWith(QStringLiteral("closed with unsaved files")) || line.startsWith(QStringLiteral("asked at quit"))
+                || line.startsWith(QStringLiteral("quit without saving")))
+                EXPECT_EQ(line.contains(dataFile::history()), !historyKept) << line.toStdString();
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    }
+}
+
+TEST_F(AppDelegateTest, TheQuitQuestionWithOneAndTwoFilesInEveryLanguage)
+{
+    ASSERT_TRUE(launch());
+    // Folders in the files' places refuse their saves, as a full disk would.
+    ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::thoughts()));
+    ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::profiles()));
+    delegate->data()->addThought(QStringLiteral("parked where it cannot be saved"));
+    for (const int files : {1, 2}) {
+        if (files == 2)
+            delegate->data()->setProfiles({Profile(QStringLiteral("Writing"), SessionMode::pomodoro)});
+        ASSERT_EQ(delegate->data()->unsavedFiles().size(), files);
+        for (const AppLanguage language : appLanguage::allCases()) {
+            setLanguage(language);
+            SCOPED_TRACE(appLanguage::rawValue(language).toStdString());
+            QString shown;
+            QTimer look;
+            look.setInterval(20);
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible() || !shown.isEmpty())
+                    return;
+                shown = box->text();
+                screenshots::settle();
+                screenshots::save(box, QStringLiteral("quit-question-%1-files-").arg(files) + appLanguage::rawValue(language));
+                box->reject();
+            });
+            look.start();
+            EXPECT_FALSE(delegate->requestQuit());
+            const QString folder = QChar(0x2068) + dataDir + QChar(0x2069);
+            EXPECT_EQ(shown, AppStrings::forLanguage(language).unsavedAtQuit(delegate->data()->unsavedFiles(), folder));
+        }
+    }
+}
+
+TEST_F(AppDelegateTest, ATerminationSignalAsksNobodyAndLogsWhatIsLost)
+{
+    const struct {
+        const char *name;
+        int signalNumber;
+        bool signalDuringQuestion;
+    } cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGINT while the user's own question is open", SIGINT, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        QDir(dataDir).removeRecursively();
+        int asked = 0;
+        int ended = 0;
+        AppEnvironment env = environment();
+        env.askQuitAnyway = [&](const QString &) {
+            ++asked;
+            if (c.signalDuringQuestion) {
+                ::raise(c.signalNumber);
+                QTest::qWaitFor([&] { return ended > 0; }, 2000);
+            }
+            return false;
+        };
+        env.endEventLoop = [&] { ++ended; };
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")}, std::move(env));
+        ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+        // In the middle of a session, which a power-off ends all the same.
+        engine().begin(makeSession({Segment{SegmentKind::work, 60}}));
+        ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::thoughts()));
+        delegate->data()->addThought(QStringLiteral("parked where it cannot be saved"));
+        ASSERT_TRUE(delegate->data()->hasUnsaved());
+
+        if (c.signalDuringQuestion) {
+            // The user's quit after the session: the question comes, then the signal.
+            tickAt(61);
+            ASSERT_FALSE(engine().isActive());
+            EXPECT_TRUE(delegate->requestQuit());
+            EXPECT_EQ(asked, 1);
+        } else {
+            ::raise(c.signalNumber);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 2000));
+            EXPECT_EQ(asked, 0);
+        }
+        EXPECT_TRUE(delegate->isSystemShuttingDown());
+        EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, not saved: thoughts.json").arg(c.signalNumber)), 1)
+            << logLines().join(u'\n').toStdString();
+        EXPECT_EQ(countLog(QStringLiteral("kept running to save them")), 0);
+        // A second signal ends nothing twice and asks nothing.
+        ::raise(c.signalNumber);
+        QTest::qWait(50);
+        EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, not saved: thoughts.json").arg(c.signalNumber)), 1);
+        EXPECT_EQ(asked, c.signalDuringQuestion ? 1 : 0);
+        QDir(dataDir).rmdir(dataFile::thoughts());
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    }
+}
+
 // ---------------------------------------------------------------- status title
 
 TEST_F(AppDelegateTest, StatusTitleCountsDownTheSegmentInTheCurrentLanguage)
@@ -1201,6 +1355,44 @@ TEST_F(AppDelegateTest, AThoughtBegunBeforeAShieldComesBackWithTheKeyboardWhenIt
     EXPECT_EQ(delegate->quickThought()->window(), panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(delegate->quickThought()->field()->text(), QStringLiteral("call the bank"));
+}
+
+TEST_F(AppDelegateTest, ASaveFailingUnderTheEndSessionScreenLeavesItTheKeyboardAndIsToldOnceItIsGone)
+{
+    ASSERT_TRUE(launch());
+    // Everything that comes after the main window's first frame is up.
+    QSignalSpy firstFrame(delegate.get(), &AppDelegate::firstFrameShown);
+    ASSERT_TRUE(firstFrame.wait(3000));
+    QApplication::processEvents();
+    engine().begin(makeSession({Segment{SegmentKind::work, 1800}}));
+    // A full disk: the quote the screen draws cannot be saved with the deck.
+    ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::quoteDeck()));
+    engine().beginEmergencyExit();
+    ASSERT_EQ(engine().overlay().kind, OverlayState::Kind::emergencyExit);
+    AppTextField *field = static_cast<ShieldWindow *>(delegate->overlayWindows()->primaryShield())
+                              ->view()
+                              ->emergencyExitScreen()
+                              ->reasonField();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countLog(QStringLiteral("could not save quote-deck.json, kept in memory")) == 1; },
+                                2000))
+        << logLines().join(u'\n').toStdString();
+    const auto noticeShown = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox *>(w) && w->isVisible())
+                return true;
+        return false;
+    };
+    QTest::qWait(50);
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    // Typed into whatever has the keyboard, as the desktop delivers it.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("the school called"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("the school called"));
+
+    engine().cancelEmergencyExit();
+    ASSERT_TRUE(engine().overlay().isNone());
+    EXPECT_TRUE(QTest::qWaitFor(noticeShown, 2000));
 }
 
 TEST_F(AppDelegateTest, AKeyTheDesktopHoldsIsLoggedOnceAndTheTextsSaySo)

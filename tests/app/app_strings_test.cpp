@@ -232,7 +232,7 @@ QStringList functionSamples(const AppStrings &s, const QString &durationText)
         << s.timeLeft(durationText) << s.breakLeft(durationText) << s.canWait(u"x"_s)
         << s.endAvailableIn(durationText) << s.restLeft(durationText) << s.noAutomation(u"x"_s)
         << s.dataFolderUnusable(u"/x"_s) << s.fileNotSaved(u"x"_s, u"/x"_s) << s.recordsUnreadable(u"x"_s, u"/x"_s)
-        << s.unsavedAtQuit({u"x"_s, u"y"_s}, u"/x"_s) << s.sessionUnreadable(u"/x"_s) << s.fileUnreadable(u"x"_s, u"/x"_s);
+        << s.unsavedAtQuit({u"x"_s}, u"/x"_s) << s.unsavedAtQuit({u"x"_s, u"y"_s}, u"/x"_s) << s.sessionUnreadable(u"/x"_s) << s.fileUnreadable(u"x"_s, u"/x"_s);
     return out;
 }
 
@@ -385,6 +385,24 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {en, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (tabs not readable)"},
         {de, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (Tabs nicht lesbar)"},
         {fa, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (زبانه\u200cها خوانده نمی\u200cشوند)"},
+
+        // One file and several: the noun and the verb agree with their number.
+        {en, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
+         u"“thoughts.json” still cannot be saved in the data folder “/d”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
+        {en, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
+         u"“a.json” and “b.json” still cannot be saved in the data folder “/d”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
+        {en, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
+         u"“a.json”, “b.json” and “c.json” still cannot be saved in the data folder “/d”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
+        {de, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
+         u"„thoughts.json“ kann im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Quenlow weiterlaufen lassen, um es erneut zu versuchen?"},
+        {de, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
+         u"„a.json“ und „b.json“ können im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Quenlow weiterlaufen lassen, um es erneut zu versuchen?"},
+        {de, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
+         u"„a.json“, „b.json“ und „c.json“ können im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Quenlow weiterlaufen lassen, um es erneut zu versuchen?"},
+        {fa, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
+         u"پرونده\u200cی «thoughts.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشود. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
+        {fa, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
+         u"پرونده\u200cهای «a.json»، «b.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشوند. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
     };
     int row = 0;
     for (const Case &c : cases) {

@@ -263,6 +263,31 @@ TEST_F(EnforcementTest, LaunchesThatAreNotCounted)
     EXPECT_EQ(countLogStarting(QStringLiteral("blocked launch")), 0);
 }
 
+// While two copies overlap for a moment, the one running the engine sees the other's
+// windows under another process and whatever name the window gives.
+TEST_F(EnforcementTest, AnotherCopysWindowsAreNeverAStray)
+{
+    RunningApp otherCopy = makeApp(77, QStringLiteral("Sorvanel"), QStringLiteral("Sorvanel"));
+    otherCopy.isThisProgram = true;
+    workspace.addApp(otherCopy);
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    EXPECT_FALSE(workspace.app(77)->isHidden);
+
+    clock.set(kT0 + 10);
+    activate(77);
+    tickAt(11);
+    RunningApp launched = makeApp(78, QStringLiteral("Sorvanel"));
+    launched.isThisProgram = true;
+    launch(launched);
+    EXPECT_EQ(engine->session()->attempts, 0);
+    EXPECT_TRUE(engine->overlay().isNone());
+    EXPECT_FALSE(workspace.app(77)->isHidden);
+    EXPECT_TRUE(requestsFor(Req::hide, 77).isEmpty());
+    EXPECT_TRUE(requestsFor(Req::terminate, 78).isEmpty());
+    EXPECT_EQ(countLog(QStringLiteral("hid Sorvanel")), 0);
+    EXPECT_FALSE(engine->session()->hiddenBundleIDs.contains(QStringLiteral("Sorvanel")));
+}
+
 TEST_F(EnforcementTest, AppWithoutIdentityIsHiddenButNeverRemembered)
 {
     workspace.addApp(makeApp(40, QString(), QString()));

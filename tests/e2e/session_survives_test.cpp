@@ -99,6 +99,32 @@ TEST_F(EndToEnd, SessionIsEnforcedSurvivesAKillAndEndsOnce)
     EXPECT_FALSE(lockIsHeld(lockPath));
 }
 
+// A logout sends SIGTERM and kills what is still running a little later: the program asks
+// nobody, logs what it could not save and ends within moments.
+TEST_F(EndToEnd, TerminateSignalWithAThoughtThatCannotBeSavedEndsWithinSecondsAndLogsIt)
+{
+    const qint64 pid = launch();
+    ASSERT_TRUE(waitFor(named(QStringLiteral("statusStrip")), 10000)) << context();
+    ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 5000));
+    // A folder in the file's place refuses every save of it, as a full disk would.
+    ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::thoughts()));
+
+    const Match panel = named(QStringLiteral("quickThoughtView"));
+    ASSERT_TRUE(eventually([&] {
+        key(QStringLiteral("ctrl+alt+t"));
+        return waitFor(panel, 1500).has_value();
+    }, 8000)) << context();
+    type(QStringLiteral("Call the dentist"));
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(eventually([&] { return log().contains(QStringLiteral("could not save thoughts.json")); }, 5000))
+        << context();
+
+    ::kill(pid_t(pid), SIGTERM);
+    EXPECT_TRUE(eventually([&] { return !processAlive(pid); }, 5000)) << context();
+    EXPECT_TRUE(log().contains(QStringLiteral("quit on signal 15, not saved: thoughts.json"))) << log().toStdString();
+    EXPECT_FALSE(lockIsHeld(lockPath));
+}
+
 // Every file of the data folder with its content, for comparing before and after.
 QMap<QString, QByteArray> snapshot(const QString &dir)
 {

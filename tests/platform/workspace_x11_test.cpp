@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -103,6 +104,20 @@ TEST_F(X11WorkspaceTest, GroupsWindowsByProcessAndNamesThemByDesktopEntry)
     const platform::RunningApp p = *appWithPid(painter.pid());
     EXPECT_EQ(p.bundleID, QStringLiteral("Painter")); // no entry: the window class itself
     EXPECT_EQ(p.name, QStringLiteral("Painter"));
+}
+
+TEST_F(X11WorkspaceTest, WindowsOfThisProgramAreMarkedAsItsOwn)
+{
+    // A window of this very program file (here the test's own) and one of another program.
+    QWidget own;
+    own.resize(200, 100);
+    own.show();
+    X11Client other({"--class", "Painter"});
+    ASSERT_TRUE(other.isReady());
+    const qint32 self = qint32(QCoreApplication::applicationPid());
+    ASSERT_TRUE(eventually([&] { return appWithPid(self) && appWithPid(other.pid()); }));
+    EXPECT_TRUE(appWithPid(self)->isThisProgram);
+    EXPECT_FALSE(appWithPid(other.pid())->isThisProgram);
 }
 
 struct PolicyCase {
