@@ -4,6 +4,7 @@
 #include "core/durable_file.h"
 #include "core/json_support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -314,37 +315,26 @@ bool isTemporaryOf(const QString &file, const QStringList &names)
     return true;
 }
 
-// Removes the file only when no other descriptor has it open: a write lease is granted only
-// then, and keeps others from opening it while it is held. Where leases are not supported
-// the file stays.
-bool removeIfNotOpen(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat opened {};
-    struct stat named {};
-    bool removed = false;
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-        // Still the file that was opened, not one put in its place meanwhile.
-        removed = ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev
-            && named.st_ino == opened.st_ino && ::unlink(path.constData()) == 0;
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    }
-    ::close(fd);
-    return removed;
-}
+// A save writes its new file in well under a second; one this much older was left by a
+// copy that was stopped during the save.
+constexpr qint64 kStaleTemporaryMs = 5 * 60 * 1000;
 
 } // namespace
 
 int JSONStore::removeStaleTemporaries(const QStringList &names)
 {
     int removed = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QStringList files = QDir(directory_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &file : files) {
-        if (!isTemporaryOf(file, names) || entryAt(path(file)) != Entry::regular)
+        if (!isTemporaryOf(file, names))
             continue;
-        if (removeIfNotOpen(QFile::encodeName(path(file))))
+        const QByteArray native = QFile::encodeName(path(file));
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+        if (now - modified >= kStaleTemporaryMs && ::unlink(native.constData()) == 0)
             ++removed;
     }
     if (removed > 0)

@@ -173,8 +173,9 @@ public:
     QString keepUnreadableCopy(const QString &name, bool move = false);
 
     // Removes what saves of these files left behind when the program was stopped during
-    // them: regular files named NAME.XXXXXX, as the atomic writes make them, that no process
-    // holds open (a running copy may be writing one). Gives how many went.
+    // them: regular files named NAME.XXXXXX, as the atomic writes make them, last written
+    // more than a few minutes ago (a save writes its file in well under a second). Only for
+    // the copy that holds the instance lock: no other one saves meanwhile. Gives how many went.
     int removeStaleTemporaries(const QStringList &names);
 
     // Moves a file found unreadable as a whole aside now, instead of copying it at its next
