@@ -542,6 +542,8 @@ void AppDelegate::tellDataNotices()
             tell(s.thoughtStaysHere);
         } else if (n.kind == DataNotice::Kind::sessionUnreadable) {
             tell(s.sessionUnreadable(bidi::isolated(store_->path(n.keptAs))));
+        } else if (n.kind == DataNotice::Kind::sessionNotRecorded) {
+            tell(s.sessionNotRecorded(bidi::isolated(store_->path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::recordsSkipped) {
             tell(s.recordsUnreadable(n.file, bidi::isolated(store_->path(n.keptAs))));
         } else {

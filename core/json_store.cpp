@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -300,12 +301,19 @@ void JSONStore::appendLine(const QString &line, const QString &name)
 
 namespace {
 
+bool matchesAny(const QString &name, const QStringList &wildcards)
+{
+    return std::any_of(wildcards.begin(), wildcards.end(), [&](const QString &wildcard) {
+        return QRegularExpression::fromWildcard(wildcard, Qt::CaseSensitive).match(name).hasMatch();
+    });
+}
+
 // The name of a new file made beside NAME by an atomic write: NAME and six letters or digits.
 bool isTemporaryOf(const QString &file, const QStringList &names)
 {
     constexpr qsizetype kSuffix = 6;
     const qsizetype dot = file.size() - kSuffix - 1;
-    if (dot <= 0 || file.at(dot) != QLatin1Char('.') || !names.contains(file.left(dot)))
+    if (dot <= 0 || file.at(dot) != QLatin1Char('.') || !matchesAny(file.left(dot), names))
         return false;
     for (qsizetype i = dot + 1; i < file.size(); ++i) {
         const char16_t c = file.at(i).unicode();
@@ -340,6 +348,16 @@ int JSONStore::removeStaleTemporaries(const QStringList &names)
     if (removed > 0)
         log(QStringLiteral("removed %1 temporary files left by an earlier stop").arg(removed));
     return removed;
+}
+
+QStringList JSONStore::names(const QString &wildcard) const
+{
+    QStringList found;
+    const QStringList files = QDir(directory_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &file : files)
+        if (matchesAny(file, {wildcard}) && entryAt(path(file)) == Entry::regular)
+            found.append(file);
+    return found;
 }
 
 void JSONStore::noteUnreadable(const QString &name) { unreadable_.insert(name); }

@@ -636,7 +636,7 @@ void ageBy(const QString &path, qint64 ago)
 
 TEST_F(JsonStoreTest, StaleTemporaryFilesOfItsOwnSavesAreRemovedAtStart)
 {
-    const QStringList names{"history.json", "events.log", "thoughts.json"};
+    const QStringList names{"history.json", "events.log", "thoughts.json", "ended-session-*.json"};
     constexpr qint64 kOld = 10 * 60;
     const struct {
         const char *name;
@@ -646,7 +646,9 @@ TEST_F(JsonStoreTest, StaleTemporaryFilesOfItsOwnSavesAreRemovedAtStart)
         {"history.json.Ab12Cd", kOld, true},
         {"history.json.ZZZZZZ", 5 * 60, true},
         {"events.log.q9z0aa", 24 * 3600, true},
+        {"ended-session-1b4e28ba-2fa1-11d2-883f-0016d3cca427.json.x0X0x0", kOld, true}, // by its wildcard
         {"History.json.Ab12Cd", kOld, false},   // names are told apart by case
+        {"ended-session.json.Ab12Cd", kOld, false},
         {"history.json", kOld, false},           // the data itself
         {"history.json.Ab12C", kOld, false},     // not the pattern of a write
         {"history.json.Ab12Cde", kOld, false},
@@ -666,13 +668,13 @@ TEST_F(JsonStoreTest, StaleTemporaryFilesOfItsOwnSavesAreRemovedAtStart)
     ASSERT_TRUE(QFile::link(dir() + "/history.json", dir() + "/events.log.LINKED"));
 
     JSONStore s = makeStore();
-    EXPECT_EQ(s.removeStaleTemporaries(names), 3);
+    EXPECT_EQ(s.removeStaleTemporaries(names), 4);
     for (const auto &f : files)
         EXPECT_EQ(QFile::exists(dir() + "/" + f.name), !f.removed) << f.name;
     EXPECT_TRUE(QFileInfo(dir() + "/thoughts.json.FOLDER").isDir());
     EXPECT_TRUE(QFileInfo(dir() + "/events.log.LINKED").isSymLink());
     EXPECT_EQ(read("history.json"), QByteArray("[]"));
-    EXPECT_EQ(logged, QStringList{"removed 3 temporary files left by an earlier stop"});
+    EXPECT_EQ(logged, QStringList{"removed 4 temporary files left by an earlier stop"});
 
     // Once it has lain there long enough, it goes too.
     ageBy(dir() + "/thoughts.json.Fresh1", kOld);
