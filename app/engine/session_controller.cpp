@@ -169,6 +169,8 @@ bool SessionController::resumeIfNeeded()
         if (store.isUnreadable(dataFile::activeSession()) || loaded)
             setAsideUnreadableSession();
         store.remove(dataFile::activeSession());
+        if (loaded)
+            store.remove(dataFile::endedSessionRoom(loaded->id));
         watchdog_.remove();
         return false;
     }

@@ -125,9 +125,11 @@ TEST_F(ResumeTest, UnreadableOrEmptyPlanIsDropped)
 TEST_F(ResumeTest, UnreadableSessionIsKeptAsideToldAndWhatItHidComesBack)
 {
     const QString kNotes = QStringLiteral("org.gnome.Notes");
+    QUuid emptyPlanID;
     const QByteArray emptyPlan = [&] {
         ActiveSession s = saveSession(SessionMode::pomodoro, {kMail});
         s.segments.clear();
+        emptyPlanID = s.id;
         return QJsonDocument(toJson(s).toObject()).toJson();
     }();
     const struct {
@@ -158,10 +160,13 @@ TEST_F(ResumeTest, UnreadableSessionIsKeptAsideToldAndWhatItHidComesBack)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.content);
         }
+        // The room set aside at its start goes with it.
+        put(store->path(dataFile::endedSessionRoom(emptyPlanID)), "[]" + QByteArray(500, ' '));
 
         EXPECT_FALSE(engine->resumeIfNeeded());
         EXPECT_FALSE(engine->isActive());
         EXPECT_FALSE(sessionFileExists());
+        EXPECT_EQ(store->names(dataFile::endedSessionRooms()), QStringList{});
         const QStringList kept = folder.entryList({"active-session.json.unreadable-*"});
         ASSERT_EQ(kept.size(), 1);
         QFile copy(folder.filePath(kept.first()));
