@@ -642,6 +642,11 @@ void AppData::tellSessionUnreadable(const QString &keptAs)
     notice({DataNotice::Kind::sessionUnreadable, dataFile::activeSession(), keptAs});
 }
 
+void AppData::tellSessionNotRecorded(const QString &keptAs)
+{
+    notice({DataNotice::Kind::sessionNotRecorded, dataFile::activeSession(), keptAs});
+}
+
 QList<DataNotice> AppData::takeNotices() { return std::exchange(notices_, {}); }
 
 void AppData::rotateLogIfLarge()

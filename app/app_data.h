@@ -28,6 +28,7 @@ struct DataNotice {
         thoughtStaysHere, // a thought is too long for the paired phone and is not sent to it
         sessionUnreadable, // the running session's `file` could not be read; it is kept as `keptAs`
         fileUnreadable,  // `file` could not be read at all and nothing of it is shown; it is `keptAs`
+        sessionNotRecorded, // a session ended and nothing of its end could be kept; what was left is `keptAs`
     };
     Kind kind = Kind::notSaved;
     QString file;
@@ -132,6 +133,9 @@ public:
     // The saved session could not be read, so it was neither resumed nor recorded; its file
     // was kept as `keptAs`.
     void tellSessionUnreadable(const QString &keptAs);
+    // A session ended but its record could not be kept, so it was never resumed; what was
+    // left of it was kept as `keptAs`.
+    void tellSessionNotRecorded(const QString &keptAs);
 
     // What the user has not been told yet; each is given once.
     QList<DataNotice> takeNotices();

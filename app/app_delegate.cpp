@@ -188,7 +188,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The program's data, and the appearance its settings ask for.
     data_ = std::make_unique<AppData>(*store_, *env_.clock, env_.phoneLinkFactory);
     // Saves cut short by a crash or a kill leave their new files; nothing else removes them.
-    store_->removeStaleTemporaries(dataFile::all());
+    // Only the copy that holds the lock saves, so only it may tell a file left from one in use.
+    if (env_.instanceLock->reclaim() == platform::InstanceLock::Attempt::held)
+        store_->removeStaleTemporaries(dataFile::all());
     Appearance::shared().apply(data_->settings());
     AppLayout::install();
     HiddenWindowBuffers::install();
@@ -577,6 +579,8 @@ void AppDelegate::tellDataNotices()
             tell(s.thoughtStaysHere);
         } else if (n.kind == DataNotice::Kind::sessionUnreadable) {
             tell(s.sessionUnreadable(bidi::isolated(store_->path(n.keptAs))));
+        } else if (n.kind == DataNotice::Kind::sessionNotRecorded) {
+            tell(s.sessionNotRecorded(bidi::isolated(store_->path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::recordsSkipped) {
             tell(s.recordsUnreadable(n.file, bidi::isolated(store_->path(n.keptAs))));
         } else {

@@ -67,12 +67,15 @@ bool replace(const QString &path, QByteArrayView bytes, Access access)
     struct stat written {};
     const bool ok = (mode == kPrivate || ::fchmod(fd, mode) == 0) && writeAll(fd, bytes)
         && systemCalls().fdatasync(fd) == 0 && ::fstat(fd, &written) == 0 && written.st_size == bytes.size();
-    // A close can report a write the disk refused late.
-    const bool closed = systemCalls().close(fd) == 0;
-    if (!ok || !closed || ::rename(temporary.constData(), target.constData()) != 0) {
+    // Renamed while it is still open, so the new file never stands under its own name with
+    // nobody holding it. Once the sync has answered, every byte is on the disk and a close
+    // has nothing left to refuse: its answer changes nothing.
+    const bool renamed = ok && ::rename(temporary.constData(), target.constData()) == 0;
+    if (!renamed)
         ::unlink(temporary.constData());
+    systemCalls().close(fd);
+    if (!renamed)
         return false;
-    }
     syncFolderOf(target);
     return true;
 }
@@ -87,9 +90,9 @@ bool overwrite(const QString &path, QByteArrayView bytes)
     if (ok) {
         QByteArray filled(qsizetype(st.st_size), ' ');
         std::copy(bytes.begin(), bytes.end(), filled.begin());
-        ok = writeAll(fd, filled) && ::fdatasync(fd) == 0;
+        ok = writeAll(fd, filled) && systemCalls().fdatasync(fd) == 0;
     }
-    const bool closed = ::close(fd) == 0;
+    const bool closed = systemCalls().close(fd) == 0;
     return ok && closed;
 }
 

@@ -7,8 +7,8 @@
 // Replacing a whole file so that it is either the new bytes, every one of them on the disk,
 // or the old file untouched. The bytes go to a new file beside the target, each write
 // checked (a full disk or a file-size limit shows at the write that meets it), the size
-// checked and the data synced before the new file is renamed over the old one. Anything
-// that fails removes the new file and gives false.
+// checked and the data synced before the new file is renamed over the old one, while it
+// is still open. Anything that fails removes the new file and gives false.
 namespace durableFile {
 
 enum class Access {
@@ -32,7 +32,8 @@ bool overwrite(const QString &path, QByteArrayView bytes);
 bool writeAll(int fd, QByteArrayView bytes);
 
 // The system calls the writer checks the answers of. Tests put a fault into one of them
-// (a failed sync or close, a short or a zero write) to see that each check catches it.
+// (a failed sync, a short or a zero write, a full disk) to see that each check catches it.
+// A new file is renamed into place before it is closed, so there a close answers nothing.
 struct SystemCalls {
     ssize_t (*write)(int fd, const void *data, size_t size);
     int (*fdatasync)(int fd);

@@ -4,10 +4,12 @@
 #include "core/durable_file.h"
 #include "core/json_support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -299,12 +301,19 @@ void JSONStore::appendLine(const QString &line, const QString &name)
 
 namespace {
 
+bool matchesAny(const QString &name, const QStringList &wildcards)
+{
+    return std::any_of(wildcards.begin(), wildcards.end(), [&](const QString &wildcard) {
+        return QRegularExpression::fromWildcard(wildcard, Qt::CaseSensitive).match(name).hasMatch();
+    });
+}
+
 // The name of a new file made beside NAME by an atomic write: NAME and six letters or digits.
 bool isTemporaryOf(const QString &file, const QStringList &names)
 {
     constexpr qsizetype kSuffix = 6;
     const qsizetype dot = file.size() - kSuffix - 1;
-    if (dot <= 0 || file.at(dot) != QLatin1Char('.') || !names.contains(file.left(dot)))
+    if (dot <= 0 || file.at(dot) != QLatin1Char('.') || !matchesAny(file.left(dot), names))
         return false;
     for (qsizetype i = dot + 1; i < file.size(); ++i) {
         const char16_t c = file.at(i).unicode();
@@ -314,42 +323,41 @@ bool isTemporaryOf(const QString &file, const QStringList &names)
     return true;
 }
 
-// Removes the file only when no other descriptor has it open: a write lease is granted only
-// then, and keeps others from opening it while it is held. Where leases are not supported
-// the file stays.
-bool removeIfNotOpen(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat opened {};
-    struct stat named {};
-    bool removed = false;
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-        // Still the file that was opened, not one put in its place meanwhile.
-        removed = ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev
-            && named.st_ino == opened.st_ino && ::unlink(path.constData()) == 0;
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    }
-    ::close(fd);
-    return removed;
-}
+// A save writes its new file in well under a second; one this much older was left by a
+// copy that was stopped during the save.
+constexpr qint64 kStaleTemporaryMs = 5 * 60 * 1000;
 
 } // namespace
 
 int JSONStore::removeStaleTemporaries(const QStringList &names)
 {
     int removed = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QStringList files = QDir(directory_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &file : files) {
-        if (!isTemporaryOf(file, names) || entryAt(path(file)) != Entry::regular)
+        if (!isTemporaryOf(file, names))
             continue;
-        if (removeIfNotOpen(QFile::encodeName(path(file))))
+        const QByteArray native = QFile::encodeName(path(file));
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+        if (now - modified >= kStaleTemporaryMs && ::unlink(native.constData()) == 0)
             ++removed;
     }
     if (removed > 0)
         log(QStringLiteral("removed %1 temporary files left by an earlier stop").arg(removed));
     return removed;
+}
+
+QStringList JSONStore::names(const QString &wildcard) const
+{
+    QStringList found;
+    const QStringList files = QDir(directory_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &file : files)
+        if (matchesAny(file, {wildcard}) && entryAt(path(file)) == Entry::regular)
+            found.append(file);
+    return found;
 }
 
 void JSONStore::noteUnreadable(const QString &name) { unreadable_.insert(name); }

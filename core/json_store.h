@@ -172,10 +172,15 @@ public:
     // its copy can be named at once: the copy's file name, empty when nothing was kept.
     QString keepUnreadableCopy(const QString &name, bool move = false);
 
-    // Removes what saves of these files left behind when the program was stopped during
-    // them: regular files named NAME.XXXXXX, as the atomic writes make them, that no process
-    // holds open (a running copy may be writing one). Gives how many went.
+    // Removes what saves of these files (names, or wildcards of names) left behind when the
+    // program was stopped during them: regular files named NAME.XXXXXX, as the atomic writes
+    // make them, last written more than a few minutes ago (a save writes its file in well
+    // under a second). Only for the copy that holds the instance lock: no other one saves
+    // meanwhile. Gives how many went.
     int removeStaleTemporaries(const QStringList &names);
+
+    // The regular files in the folder whose names match the wildcard, in order.
+    QStringList names(const QString &wildcard) const;
 
     // Moves a file found unreadable as a whole aside now, instead of copying it at its next
     // save or removal: nothing of it is used, and the next start finds no file to set aside

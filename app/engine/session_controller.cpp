@@ -5,6 +5,7 @@
 #include "core/data_files.h"
 #include "core/domain_policy.h"
 #include "core/friction.h"
+#include "core/instant.h"
 #include "core/json_support.h"
 #include "platform/script_runner.h"
 #include "platform/sound_player.h"
@@ -13,6 +14,8 @@
 #include "platform/workspace.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,11 +68,10 @@ SessionController::SessionController(Services services, QObject *parent)
         if (name != dataFile::history())
             return;
         if (!keptRecords_.isEmpty()) {
-            keptRecords_.clear();
-            if (session_)
-                reserveEndedRecord();
-            else
-                data_.store().remove(dataFile::endedSession());
+            for (const SessionRecord &record : std::exchange(keptRecords_, {}))
+                data_.store().remove(dataFile::endedSessionRoom(record.id));
+            data_.store().remove(dataFile::endedSession());
+            data_.setRecordsKeptForNextStart({});
         }
         if (!recordPending_ || session_)
             return;
@@ -176,8 +178,8 @@ bool SessionController::resumeIfNeeded()
         if (store.isUnreadable(dataFile::activeSession()) || loaded)
             setAsideUnreadableSession();
         store.remove(dataFile::activeSession());
-        if (keptRecords_.isEmpty())
-            store.remove(dataFile::endedSession());
+        if (loaded)
+            store.remove(dataFile::endedSessionRoom(loaded->id));
         watchdog_.remove();
         return false;
     }
@@ -187,8 +189,7 @@ bool SessionController::resumeIfNeeded()
         log(QStringLiteral("session already recorded, finishing clean-up"));
         unhideAll(loaded->hiddenBundleIDs);
         store.remove(dataFile::activeSession());
-        if (keptRecords_.isEmpty())
-            store.remove(dataFile::endedSession());
+        store.remove(dataFile::endedSessionRoom(loaded->id));
         watchdog_.remove();
         runDoNotDisturbCommand(false);
         return false;
@@ -249,24 +250,24 @@ bool SessionController::historyHolds(const QUuid &id) const
 
 void SessionController::reserveEndedRecord()
 {
-    // Records that wait for the history keep the room they are in.
-    if (!session_ || !keptRecords_.isEmpty())
+    if (!session_)
         return;
     const std::optional<QByteArray> sample =
         encodeJson(QList<SessionRecord>{SessionRecord(*session_, session_->plannedEnd(), SessionOutcome::aborted, QString())});
-    if (!sample || !data_.store().reserve(dataFile::endedSession(), "[]", sample->size() + kEndedRecordRoomBytes))
+    if (!sample
+        || !data_.store().reserve(dataFile::endedSessionRoom(session_->id), "[]", sample->size() + kEndedRecordRoomBytes))
         log(QStringLiteral("could not set room aside for the session's record"));
 }
 
-bool SessionController::writeKeptRecords()
+bool SessionController::keepRecord(const SessionRecord &record)
 {
-    const auto encode = [records = keptRecords_](qint64 room) mutable -> std::optional<QByteArray> {
+    const auto encode = [records = QList<SessionRecord>{record}](qint64 room) mutable -> std::optional<QByteArray> {
         for (;;) {
             std::optional<QByteArray> bytes = encodeJson(records);
             if (!bytes || bytes->size() <= room)
                 return bytes;
-            // The newest reason is cut to the room; the whole one stays in memory and goes
-            // to the history once it can be saved.
+            // The reason is cut to the room; the whole one stays in memory and goes to the
+            // history once it can be saved.
             std::optional<QString> &reason = records.last().exitReason;
             if (!reason || reason->isEmpty())
                 return std::nullopt;
@@ -284,21 +285,72 @@ bool SessionController::writeKeptRecords()
         }
     };
     JSONStore &store = data_.store();
-    if (!store.saveInRoom(dataFile::endedSession(), encode) && !store.save(keptRecords_, dataFile::endedSession()))
-        return false;
-    data_.setRecordsKeptForNextStart(idsOf(keptRecords_));
-    return true;
+    const QString room = dataFile::endedSessionRoom(record.id);
+    if (store.saveInRoom(room, encode) || store.save(QList<SessionRecord>{record}, room)) {
+        data_.setRecordsKeptForNextStart(idsOf(keptRecords_));
+        return true;
+    }
+    // A write cut short leaves no half record to be found at the next start.
+    store.remove(room);
+    return false;
+}
+
+void SessionController::setAsideUnrecordedSession()
+{
+    // Left in place, the session would run again at the next start. A rename takes nothing
+    // new from the disk, also where a write in place would.
+    JSONStore &store = data_.store();
+    const QString aside = dataFile::activeSession() + QStringLiteral(".unrecorded-") + instant::compactStamp(now());
+    if (store.rename(dataFile::activeSession(), aside)) {
+        log(QStringLiteral("could not keep the session's record, set active-session.json aside as ") + aside);
+        data_.tellSessionNotRecorded(aside);
+    } else {
+        log(QStringLiteral("could not keep the session's record nor set active-session.json aside"));
+        data_.tellSessionNotRecorded(dataFile::activeSession());
+    }
 }
 
 bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &saved)
 {
-    const std::optional<QList<SessionRecord>> kept = data_.store().load<QList<SessionRecord>>(dataFile::endedSession());
-    if (!kept || kept->isEmpty())
-        return false;
+    JSONStore &store = data_.store();
+    // The rooms of this version, and the one list of earlier ones, which was set aside for
+    // the saved session.
+    QStringList rooms = store.names(dataFile::endedSessionRooms());
+    rooms.append(store.names(dataFile::endedSession()));
+    QList<SessionRecord> kept;
+    QStringList keptIn;
+    bool savedLost = false;
+    for (const QString &room : rooms) {
+        const QUuid owner =
+            room == dataFile::endedSession() ? (saved ? saved->id : QUuid()) : dataFile::endedSessionOwner(room);
+        const std::optional<QList<SessionRecord>> records = store.load<QList<SessionRecord>>(room);
+        if (!records) {
+            // Only a session's end writes into its room: anything there but the empty list
+            // it was given means that session ended, and the write was cut (a power cut, a
+            // page of a long reason that never reached the disk). Its record is lost.
+            const QString keptAs = store.moveUnreadableAside(room);
+            log(QStringLiteral("the kept record of an ended session was damaged"));
+            if (!owner.isNull() && historyHolds(owner))
+                continue;
+            data_.tellSessionNotRecorded(keptAs.isEmpty() ? room : keptAs);
+            savedLost |= saved && owner == saved->id;
+        } else if (records->isEmpty()) {
+            // Set aside for a session that is yet to end, or whose end went to the history.
+            if (!saved || owner != saved->id || room == dataFile::endedSession())
+                store.remove(room);
+        } else {
+            keptIn.append(room);
+            for (const SessionRecord &record : *records)
+                if (std::none_of(kept.begin(), kept.end(), [&](const SessionRecord &r) { return r.id == record.id; }))
+                    kept.append(record);
+        }
+    }
+    // Oldest first, as they ended, so the history keeps its order.
+    std::stable_sort(kept.begin(), kept.end(), [](const SessionRecord &a, const SessionRecord &b) { return a.endedAt < b.endedAt; });
     bool savedHasEnded = false;
     bool recorded = true;
     qsizetype added = 0;
-    for (const SessionRecord &record : *kept) {
+    for (const SessionRecord &record : kept) {
         savedHasEnded |= saved && saved->id == record.id;
         if (historyHolds(record.id))
             continue;
@@ -307,22 +359,24 @@ bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &sa
         ++added;
     }
     if (!recorded) {
-        keptRecords_ = *kept;
+        keptRecords_ = kept;
         data_.setRecordsKeptForNextStart(idsOf(keptRecords_));
-    } else if (added > 0)
-        log(QStringLiteral("recorded %1 kept sessions").arg(added));
-    if (!savedHasEnded)
+    } else {
+        if (added > 0)
+            log(QStringLiteral("recorded %1 kept sessions").arg(added));
+        for (const QString &room : keptIn)
+            store.remove(room);
+    }
+    if (!savedHasEnded && !savedLost)
         return false;
     // The saved session ended in an earlier process: it is cleaned up, never run again.
     log(QStringLiteral("saved session had ended, not resumed"));
     unhideAll(saved->hiddenBundleIDs);
-    recordPending_ = !recorded;
-    if (recorded) {
-        data_.store().remove(dataFile::activeSession());
-        data_.store().remove(dataFile::endedSession());
-    } else {
+    recordPending_ = savedHasEnded && !recorded;
+    if (recordPending_)
         log(QStringLiteral("kept active-session.json until the session is recorded"));
-    }
+    else
+        store.remove(dataFile::activeSession());
     watchdog_.remove();
     runDoNotDisturbCommand(false);
     return true;
@@ -382,15 +436,18 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     recordPending_ = !recorded;
     if (recorded) {
         data_.store().remove(dataFile::activeSession());
-        if (keptRecords_.isEmpty())
-            data_.store().remove(dataFile::endedSession());
+        data_.store().remove(dataFile::endedSessionRoom(record.id));
     } else {
-        log(QStringLiteral("kept active-session.json until the session is recorded"));
         // Its end, outcome and reason go beside it, into the room set aside at its start,
         // so a later launch records it as it ended instead of running it again.
         keptRecords_.append(record);
-        if (!writeKeptRecords())
-            log(QStringLiteral("could not keep the session's record"));
+        if (keepRecord(record)) {
+            log(QStringLiteral("kept active-session.json until the session is recorded"));
+        } else {
+            keptRecords_.removeLast();
+            recordPending_ = false;
+            setAsideUnrecordedSession();
+        }
     }
     watchdog_.remove();
     runDoNotDisturbCommand(false);

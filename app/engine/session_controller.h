@@ -117,10 +117,14 @@ private:
     bool historyHolds(const QUuid &id) const;
     // Sets room aside for the running session's record while the disk has it.
     void reserveEndedRecord();
-    // Writes the records that wait for the history beside the saved session.
-    bool writeKeptRecords();
+    // Writes the record of a session that ended without room in the history into its room.
+    bool keepRecord(const SessionRecord &record);
+    // Where nothing of a session's end could be kept, its saved file goes aside instead, so it
+    // never runs again, and the user is told.
+    void setAsideUnrecordedSession();
     // Records what an earlier process kept of sessions that ended without their record;
-    // true when `saved` is one of them, which then never runs again.
+    // true when `saved` is one of them, which then never runs again. A damaged record counts
+    // as an end that was not recorded, and is told.
     bool recordKeptRecords(const std::optional<ActiveSession> &saved);
     void unhideAll(const QStringList &bundleIDs);
     // An unreadable saved session is kept aside, told of, and what it hid comes back.
@@ -175,8 +179,8 @@ private:
     std::optional<qint64> lastSegmentIndex_;
     // The last session ended without its record on disk; its saved file waits for it.
     bool recordPending_ = false;
-    // Records of ended sessions that are not in the history on disk yet, kept in
-    // "ended-session.json" so a later launch records them; oldest first.
+    // Records of ended sessions that are not in the history on disk yet, each kept in its
+    // session's room so a later launch records them; oldest first.
     QList<SessionRecord> keptRecords_;
     std::optional<QString> lastAllowedBundleID_;
     Instant suppressAttemptsFrom_ = -std::numeric_limits<double>::infinity();

@@ -273,6 +273,11 @@ AppStrings makePersian()
                 return u"پرونده\u200cی «"_s + file + u"» خوانده نشد و آنچه در آن است نشان داده نمی\u200cشود. نسخه\u200cی کامل پرونده با نام «"_s + copy
                     + u"» نگه داشته شد."_s;
             },
+        .sessionNotRecorded =
+            [](const QString &copy) {
+                return u"پایان یک جلسه کامل نوشته نشد، پس آن جلسه دوباره ادامه داده نمی\u200cشود و شاید در آمار نباشد. برنامه\u200cهایی که پنهان کرده بود برگردانده شدند. آنچه از آن ماند با نام «"_s
+                    + copy + u"» نگه داشته شد."_s;
+            },
     };
 }
 
@@ -514,6 +519,11 @@ AppStrings makeEnglish()
             [](const QString &file, const QString &copy) {
                 return u"“"_s + file + u"” could not be read, so nothing in it is shown. The whole file was kept as “"_s + copy
                     + u"”."_s;
+            },
+        .sessionNotRecorded =
+            [](const QString &copy) {
+                return u"The end of a session could not be written whole, so the session will not be resumed and may be missing from the statistics. The applications it hid are back. What was left of it was kept as “"_s
+                    + copy + u"”."_s;
             },
     };
 }
@@ -757,6 +767,11 @@ AppStrings makeGerman()
             [](const QString &file, const QString &copy) {
                 return u"„"_s + file + u"“ konnte nicht gelesen werden, daher fehlt alles, was darin steht. Die ganze Datei wurde als „"_s + copy
                     + u"“ aufbewahrt."_s;
+            },
+        .sessionNotRecorded =
+            [](const QString &copy) {
+                return u"Das Ende einer Sitzung konnte nicht vollständig geschrieben werden. Sie wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die von ihr ausgeblendeten Programme sind zurück. Was von ihr blieb, wurde als „"_s
+                    + copy + u"“ aufbewahrt."_s;
             },
     };
 }

@@ -245,4 +245,7 @@ struct AppStrings {
     QString keepRunning;
     QString quitAnyway;
     TwoTexts fileUnreadable;
+    // A session ended but its end could not be written whole, so it is not resumed and
+    // may be missing from the statistics (what was left of it).
+    OneText sessionNotRecorded;
 };

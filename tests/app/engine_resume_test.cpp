@@ -1,6 +1,7 @@
 // Picking up a session saved by a process that was killed.
 
 #include "tests/app/engine_fixture.h"
+#include "core/durable_file.h"
 #include "tests/support/write_limits.h"
 
 #include <QJsonDocument>
@@ -26,6 +27,67 @@ protected:
         s.hiddenBundleIDs = hidden;
         EXPECT_TRUE(store->save(s, dataFile::activeSession()));
         return s;
+    }
+
+    // The room set aside for the running session's record.
+    QString room() const { return store->path(dataFile::endedSessionRoom(engine->session()->id)); }
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void put(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    // A session runs from kT0 and has hidden Mail (pid 20).
+    void startHidingMail()
+    {
+        workspace.addApp(makeApp(20, kMail, QStringLiteral("Mail")));
+        workspace.setFrontmost(kSelfPid);
+        startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+        tickAt(60);
+        ASSERT_TRUE(workspace.app(20)->isHidden);
+    }
+    // The launch finds the saved session ended: it does not run, Mail (pid 20) is back, and
+    // neither the session's file nor its room is left.
+    void expectEndedAtLaunch(const QString &roomPath)
+    {
+        EXPECT_FALSE(engine->resumeIfNeeded()) << "an ended session never runs again";
+        EXPECT_FALSE(engine->isActive());
+        EXPECT_TRUE(began.isEmpty());
+        EXPECT_FALSE(watchdog.installed);
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+        EXPECT_FALSE(sessionFileExists());
+        EXPECT_FALSE(QFile::exists(roomPath));
+    }
+    // Every save of the history fails from now on: a folder takes its place (read first).
+    void blockHistory()
+    {
+        data->history();
+        ASSERT_TRUE(QDir(store->directory()).mkdir(dataFile::history()));
+    }
+    // The running session ends early, `minutes` after kT0, with that reason.
+    void endEarly(double minutes, const QString &reason)
+    {
+        clock.set(kT0 + minutes * kMin);
+        engine->beginEmergencyExit();
+        clock.advance(600);
+        engine->confirmEmergencyExit(reason);
+        ASSERT_FALSE(engine->isActive());
+    }
+    // A new launch on the same folder: a new store, the data read again, a new engine.
+    void relaunch()
+    {
+        engine.reset();
+        data.reset();
+        store = std::make_unique<JSONStore>(dir.path(), clock);
+        data = std::make_unique<AppData>(*store, clock);
+        makeEngine();
+        began.clear();
+        watchdog.calls.clear();
     }
 };
 
@@ -63,9 +125,11 @@ TEST_F(ResumeTest, UnreadableOrEmptyPlanIsDropped)
 TEST_F(ResumeTest, UnreadableSessionIsKeptAsideToldAndWhatItHidComesBack)
 {
     const QString kNotes = QStringLiteral("org.gnome.Notes");
+    QUuid emptyPlanID;
     const QByteArray emptyPlan = [&] {
         ActiveSession s = saveSession(SessionMode::pomodoro, {kMail});
         s.segments.clear();
+        emptyPlanID = s.id;
         return QJsonDocument(toJson(s).toObject()).toJson();
     }();
     const struct {
@@ -96,10 +160,13 @@ TEST_F(ResumeTest, UnreadableSessionIsKeptAsideToldAndWhatItHidComesBack)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.content);
         }
+        // The room set aside at its start goes with it.
+        put(store->path(dataFile::endedSessionRoom(emptyPlanID)), "[]" + QByteArray(500, ' '));
 
         EXPECT_FALSE(engine->resumeIfNeeded());
         EXPECT_FALSE(engine->isActive());
         EXPECT_FALSE(sessionFileExists());
+        EXPECT_EQ(store->names(dataFile::endedSessionRooms()), QStringList{});
         const QStringList kept = folder.entryList({"active-session.json.unreadable-*"});
         ASSERT_EQ(kept.size(), 1);
         QFile copy(folder.filePath(kept.first()));
@@ -241,8 +308,11 @@ TEST_F(ResumeTest, SessionEndingOnAFullDiskIsRecordedOnceSpaceReturns)
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     EXPECT_EQ(history.readAll(), historyBefore) << "the old history is whole";
     history.close();
-    EXPECT_TRUE(sessionFileExists()) << "the session stays pending";
     EXPECT_TRUE(data->hasUnsaved());
+    // Not even the room set aside at its start could be written (as on a copy-on-write disk):
+    // the session's file went aside, so it cannot run again, and the user hears of it.
+    EXPECT_FALSE(sessionFileExists());
+    ASSERT_EQ(data->takeNotices().last().kind, DataNotice::Kind::sessionNotRecorded);
 
     // Space returns: the record goes to disk, and the session's own file goes after it.
     data->retryUnsaved();
@@ -273,8 +343,9 @@ TEST_F(ResumeTest, SessionEndedOnAFullDiskIsRecordedOnceAsEndedAfterAQuit)
         startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
         tickAt(60); // Mail is hidden
         ASSERT_TRUE(workspace.app(20)->isHidden);
-        const qint64 room = QFileInfo(store->path(dataFile::endedSession())).size();
-        ASSERT_GT(room, 0) << "room for the record is set aside at the start";
+        const QString roomPath = room();
+        const qint64 roomSize = QFileInfo(roomPath).size();
+        ASSERT_GT(roomSize, 0) << "room for the record is set aside at the start";
         began.clear();
 
         const QString reason = QStringLiteral("the building is being evacuated");
@@ -287,7 +358,7 @@ TEST_F(ResumeTest, SessionEndedOnAFullDiskIsRecordedOnceAsEndedAfterAQuit)
         engine->confirmEmergencyExit(reason);
         ASSERT_FALSE(engine->isActive());
         EXPECT_TRUE(data->hasUnsaved());
-        EXPECT_EQ(QFileInfo(store->path(dataFile::endedSession())).size(), room) << "written in its room";
+        EXPECT_EQ(QFileInfo(roomPath).size(), roomSize) << "written in its room";
         EXPECT_FALSE(workspace.app(20)->isHidden);
         workspace.hide(*workspace.app(20)); // as the desktop restores it at the next login
 
@@ -315,13 +386,7 @@ TEST_F(ResumeTest, SessionEndedOnAFullDiskIsRecordedOnceAsEndedAfterAQuit)
         ASSERT_TRUE(QDir(store->directory()).rmdir(dataFile::history()));
         data = std::make_unique<AppData>(*store, clock);
         makeEngine();
-        EXPECT_FALSE(engine->resumeIfNeeded()) << "an ended session never runs again";
-        EXPECT_FALSE(engine->isActive());
-        EXPECT_TRUE(began.isEmpty());
-        EXPECT_FALSE(watchdog.installed);
-        EXPECT_FALSE(workspace.app(20)->isHidden);
-        EXPECT_FALSE(sessionFileExists());
-        EXPECT_FALSE(QFile::exists(store->path(dataFile::endedSession())));
+        expectEndedAtLaunch(roomPath);
         const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
         ASSERT_TRUE(saved);
         ASSERT_EQ(saved->size(), 1);
@@ -339,13 +404,187 @@ TEST_F(ResumeTest, SessionEndedOnAFullDiskIsRecordedOnceAsEndedAfterAQuit)
     }
 }
 
+// Its room is all a session's end leaves when the history cannot be written; a write into
+// it cut by a power cut (or a long reason's second page that never reached the disk) still
+// tells that the session ended.
+TEST_F(ResumeTest, ARecordCutAnywhereInItsRoomCountsAsEnded)
+{
+    startHidingMail();
+    const QString roomName = dataFile::endedSessionRoom(engine->session()->id);
+    const QString roomPath = room();
+    const QByteArray pristine = contents(roomPath);
+    const QByteArray savedSession = contents(store->path(dataFile::activeSession()));
+    blockHistory();
+    const QString reason(3900, QLatin1Char('r'));
+    endEarly(10, reason);
+    const QByteArray whole = contents(roomPath);
+    ASSERT_EQ(whole.size(), pristine.size());
+    ASSERT_EQ(store->load<QList<SessionRecord>>(roomName)->first().exitReason, reason);
+    const qsizetype end = whole.trimmed().size();
+    ASSERT_GT(end, 4096 + 16) << "the record crosses a page";
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cuts[] = {
+        {"after its first sector", whole.left(512) + pristine.mid(512)},
+        {"after its first page, in the reason", whole.left(4096) + pristine.mid(4096)},
+        {"before its closing bracket", whole.left(end - 1) + pristine.mid(end - 1)},
+        {"all but its first page", pristine.left(4096) + whole.mid(4096)},
+    };
+    // Quit with the history unsaved.
+    data->dropUnsaved();
+    ASSERT_TRUE(QDir(store->directory()).rmdir(dataFile::history()));
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        // The next launch finds the room as the power cut left it.
+        put(roomPath, cut.bytes);
+        put(store->path(dataFile::activeSession()), savedSession);
+        workspace.hide(*workspace.app(20)); // as the desktop restores it at the next login
+        relaunch();
+
+        expectEndedAtLaunch(roomPath);
+        EXPECT_TRUE(data->history().isEmpty());
+        const QList<DataNotice> notices = data->takeNotices();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices.first().kind, DataNotice::Kind::sessionNotRecorded);
+        EXPECT_EQ(contents(store->path(notices.first().keptAs)), cut.bytes) << "what was left is kept";
+        QFile::remove(store->path(notices.first().keptAs));
+
+        // Told once: the launch after finds nothing left of it.
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_TRUE(data->takeNotices().isEmpty());
+    }
+}
+
+// On a full copy-on-write disk even a write into room set aside earlier needs new space.
+// With nothing of its end kept, the session's file goes aside by a rename, which needs
+// none: the session never runs again, what it hid is back, and the user hears of it.
+TEST_F(ResumeTest, ASessionWhoseEndCannotBeKeptAnywhereNeverRunsAgain)
+{
+    startHidingMail();
+    const QString roomPath = room();
+    const QByteArray savedSession = contents(store->path(dataFile::activeSession()));
+    data->history();
+    durableFile::systemCalls().write = [](int, const void *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    endEarly(10, QStringLiteral("the building is being evacuated"));
+    durableFile::systemCalls() = durableFile::realSystemCalls();
+
+    EXPECT_TRUE(data->hasUnsaved()) << "the history keeps trying";
+    EXPECT_FALSE(workspace.app(20)->isHidden);
+    EXPECT_FALSE(sessionFileExists());
+    EXPECT_FALSE(QFile::exists(roomPath)) << "no half record is left behind";
+    const QList<DataNotice> notices = data->takeNotices();
+    const auto told = std::find_if(notices.begin(), notices.end(),
+                                   [](const DataNotice &n) { return n.kind == DataNotice::Kind::sessionNotRecorded; });
+    ASSERT_NE(told, notices.end());
+    EXPECT_TRUE(told->keptAs.startsWith(dataFile::activeSession() + QStringLiteral(".unrecorded-"))) << told->keptAs.toStdString();
+    EXPECT_EQ(contents(store->path(told->keptAs)), savedSession);
+
+    // Quit before any room came back: the next launch runs nothing and hides nothing.
+    data->dropUnsaved();
+    relaunch();
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_FALSE(engine->isActive());
+    EXPECT_TRUE(began.isEmpty());
+    EXPECT_FALSE(watchdog.installed);
+    runTo(20 * kMin);
+    EXPECT_FALSE(workspace.app(20)->isHidden);
+    EXPECT_TRUE(data->takeNotices().isEmpty());
+}
+
+// Each ended session waits in a room of its own: the second end writes nothing over the
+// first one's record, and a second end cut short costs only its own record.
+TEST_F(ResumeTest, TwoSessionsEndingWhileTheHistoryCannotBeWrittenKeepARoomEach)
+{
+    for (const bool secondCut : {false, true}) {
+        SCOPED_TRACE(secondCut ? "the second end is cut short" : "both ends are whole");
+        QDir(store->directory()).removeRecursively();
+        relaunch();
+        blockHistory();
+        startAt0(makeProfile(SessionMode::pomodoro, {kEditor}), QStringLiteral("first"));
+        const QString firstRoom = room();
+        endEarly(10, QStringLiteral("called away"));
+        const QByteArray firstKept = contents(firstRoom);
+
+        clock.set(kT0 + 20 * kMin);
+        engine->start(makeProfile(SessionMode::deep, {kEditor}), QStringLiteral("second"));
+        const QString secondRoom = room();
+        ASSERT_NE(secondRoom, firstRoom);
+        const QByteArray secondPristine = contents(secondRoom);
+        endEarly(30, QStringLiteral("called away again"));
+        EXPECT_EQ(contents(firstRoom), firstKept) << "the first record is not written again";
+        if (secondCut) {
+            const QByteArray whole = contents(secondRoom);
+            const qsizetype half = whole.trimmed().size() / 2;
+            put(secondRoom, whole.left(half) + secondPristine.mid(half));
+        }
+
+        // Quit; the next launch finds room for the history again.
+        data->dropUnsaved();
+        engine.reset();
+        data.reset();
+        ASSERT_TRUE(QDir(store->directory()).rmdir(dataFile::history()));
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_FALSE(engine->isActive());
+        EXPECT_TRUE(began.isEmpty());
+        QStringList intents;
+        for (const SessionRecord &r : store->load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>()))
+            intents.append(r.intent);
+        EXPECT_EQ(intents, secondCut ? QStringList{"first"} : QStringList({"second", "first"}));
+        QList<DataNotice::Kind> told;
+        for (const DataNotice &n : data->takeNotices())
+            told.append(n.kind);
+        EXPECT_EQ(told, secondCut ? QList{DataNotice::Kind::sessionNotRecorded} : QList<DataNotice::Kind>{});
+        EXPECT_FALSE(sessionFileExists());
+        EXPECT_EQ(store->names(dataFile::endedSessionRooms()), QStringList{});
+
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_EQ(store->load<QList<SessionRecord>>(dataFile::history())->size(), secondCut ? 1 : 2);
+    }
+}
+
+// A list of ended sessions kept by an earlier version is still read: they are recorded once,
+// and the saved session among them never runs again.
+TEST_F(ResumeTest, EndedSessionsKeptByAnEarlierVersionAreRecorded)
+{
+    const ActiveSession saved = saveSession(SessionMode::pomodoro, {kMail});
+    workspace.addApp(makeApp(20, kMail));
+    workspace.hide(*workspace.app(20));
+    const ActiveSession older(QStringLiteral("Reading"), SessionMode::deep, QStringLiteral("older"), kT0 - 3600,
+                              Schedule::deep(DeepConfig()), {}, {});
+    QByteArray legacy = *encodeJson(QList<SessionRecord>{
+        SessionRecord(older, kT0 - 1800, SessionOutcome::aborted, QStringLiteral("first")),
+        SessionRecord(saved, kT0 + 10 * kMin, SessionOutcome::aborted, QStringLiteral("second"))});
+    legacy += QByteArray(2000, ' ');
+    put(store->path(dataFile::endedSession()), legacy);
+    relaunch();
+
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_FALSE(engine->isActive());
+    EXPECT_FALSE(workspace.app(20)->isHidden);
+    QStringList reasons;
+    for (const SessionRecord &r : store->load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>()))
+        reasons.append(r.exitReason.value_or(QString()));
+    EXPECT_EQ(reasons, QStringList({"second", "first"}));
+    EXPECT_FALSE(sessionFileExists());
+    EXPECT_FALSE(QFile::exists(store->path(dataFile::endedSession())));
+}
+
 TEST_F(ResumeTest, AReasonLongerThanItsRoomIsCutOnlyInTheKeptCopy)
 {
     startAt0(makeProfile(SessionMode::deep, {kEditor}));
-    const qint64 room = QFileInfo(store->path(dataFile::endedSession())).size();
-    ASSERT_GT(room, 0);
+    const QString roomName = dataFile::endedSessionRoom(engine->session()->id);
+    const qint64 roomSize = QFileInfo(room()).size();
+    ASSERT_GT(roomSize, 0);
     // Persian text, two bytes a character, and one character outside the basic plane.
-    const QString reason = QString(int(room), QChar(0x0634)) + QStringLiteral("\U0001F600");
+    const QString reason = QString(int(roomSize), QChar(0x0634)) + QStringLiteral("\U0001F600");
     EXPECT_TRUE(data->history().isEmpty()); // read before the folder below takes its place
     ASSERT_TRUE(QDir(store->directory()).mkdir(dataFile::history())); // every history save fails
     clock.set(kT0 + 10 * kMin);
@@ -354,8 +593,8 @@ TEST_F(ResumeTest, AReasonLongerThanItsRoomIsCutOnlyInTheKeptCopy)
     engine->confirmEmergencyExit(reason);
     ASSERT_FALSE(engine->isActive());
     EXPECT_EQ(data->history().first().exitReason, reason) << "the whole reason stays in memory";
-    EXPECT_EQ(QFileInfo(store->path(dataFile::endedSession())).size(), room);
-    const auto kept = store->load<QList<SessionRecord>>(dataFile::endedSession());
+    EXPECT_EQ(QFileInfo(store->path(roomName)).size(), roomSize);
+    const auto kept = store->load<QList<SessionRecord>>(roomName);
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->size(), 1);
     ASSERT_TRUE(kept->first().exitReason);

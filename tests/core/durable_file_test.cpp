@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <fcntl.h>
@@ -18,7 +19,6 @@ struct Fault {
     // or the full size when only `landed` bytes of it went.
     enum class Write { none, failAfterLanding, zeroAfterLanding, claimFull, halfEachTime } write = Write::none;
     bool syncFails = false;
-    bool closeFails = false;
 };
 Fault fault;
 
@@ -52,22 +52,12 @@ int faultySync(int fd)
     return ::fdatasync(fd);
 }
 
-int faultyClose(int fd)
-{
-    const int r = ::close(fd);
-    if (fault.closeFails) {
-        errno = EIO;
-        return -1;
-    }
-    return r;
-}
-
 class DurableFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fault = {};
-        durableFile::systemCalls() = {faultyWrite, faultySync, faultyClose};
+        durableFile::systemCalls() = {faultyWrite, faultySync, ::close};
         path = dir.filePath(QStringLiteral("data.json"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -94,7 +84,6 @@ TEST_F(DurableFileTest, EachFaultFailsTheSaveAndLeavesTheOldFileAlone)
         Fault fault;
     } cases[] = {
         {"sync reports EIO", {.syncFails = true}},
-        {"close reports EIO", {.closeFails = true}},
         // Only the write loop's own check sees these: the file holds every byte.
         {"write fails after its bytes landed", {.write = Fault::Write::failAfterLanding}},
         {"write returns zero after its bytes landed", {.write = Fault::Write::zeroAfterLanding}},
@@ -112,6 +101,28 @@ TEST_F(DurableFileTest, EachFaultFailsTheSaveAndLeavesTheOldFileAlone)
     }
     EXPECT_TRUE(durableFile::replace(path, bytes));
     EXPECT_EQ(contents(), bytes);
+}
+
+// Once the sync has answered, the new file is renamed into place while it is still open:
+// never does it stand under its temporary name with nobody holding it, and a close that
+// reports an error afterwards takes nothing back.
+TEST_F(DurableFileTest, TheNewFileIsInPlaceBeforeItIsClosed)
+{
+    static QString target;
+    static QStringList filesAtClose;
+    target = path;
+    filesAtClose.clear();
+    durableFile::systemCalls().close = [](int fd) {
+        filesAtClose = QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden);
+        ::close(fd);
+        errno = EIO;
+        return -1;
+    };
+    const QByteArray bytes(10'000, 'n');
+    EXPECT_TRUE(durableFile::replace(path, bytes));
+    EXPECT_EQ(filesAtClose, QStringList{QStringLiteral("data.json")});
+    EXPECT_EQ(contents(), bytes);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("data.json")});
 }
 
 // Short writes are the disk's right: the loop goes on until every byte is written.

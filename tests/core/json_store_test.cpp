@@ -1,4 +1,5 @@
 #include "core/json_store.h"
+#include "core/durable_file.h"
 #include "core/session_record.h"
 #include "core/thought.h"
 
@@ -15,7 +16,10 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -618,43 +622,126 @@ TEST(JsonStoreDefaultDirectory, FollowsXdgAndNeverGoesRelative)
 
 } // namespace
 
+namespace {
+
+// Gives the file the modification time it would have if it were last written `ago` seconds back.
+void ageBy(const QString &path, qint64 ago)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ago), QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
 TEST_F(JsonStoreTest, StaleTemporaryFilesOfItsOwnSavesAreRemovedAtStart)
 {
-    const QStringList names{"history.json", "events.log", "thoughts.json"};
+    const QStringList names{"history.json", "events.log", "thoughts.json", "ended-session-*.json"};
+    constexpr qint64 kOld = 10 * 60;
     const struct {
         const char *name;
+        qint64 age;
         bool removed;
     } files[] = {
-        {"history.json.Ab12Cd", true},
-        {"history.json.ZZZZZZ", true},
-        {"events.log.q9z0aa", true},
-        {"history.json", false},           // the data itself
-        {"history.json.Ab12C", false},     // not the pattern of a write
-        {"history.json.Ab12Cde", false},
-        {"history.json.Ab-2Cd", false},
-        {"notes.txt.Ab12Cd", false},       // not one of the program's files
-        {"profiles.json.Ab12Cd", false},   // not among the names asked for
-        {"history.json.unreadable-20260301T091502Z", false},
-        {"thoughts.json.OPENED", false},   // held open: a running copy is writing it
+        {"history.json.Ab12Cd", kOld, true},
+        {"history.json.ZZZZZZ", 5 * 60, true},
+        {"events.log.q9z0aa", 24 * 3600, true},
+        {"ended-session-1b4e28ba-2fa1-11d2-883f-0016d3cca427.json.x0X0x0", kOld, true}, // by its wildcard
+        {"History.json.Ab12Cd", kOld, false},   // names are told apart by case
+        {"ended-session.json.Ab12Cd", kOld, false},
+        {"history.json", kOld, false},           // the data itself
+        {"history.json.Ab12C", kOld, false},     // not the pattern of a write
+        {"history.json.Ab12Cde", kOld, false},
+        {"history.json.Ab-2Cd", kOld, false},
+        {"notes.txt.Ab12Cd", kOld, false},       // not one of the program's files
+        {"profiles.json.Ab12Cd", kOld, false},   // not among the names asked for
+        {"history.json.unreadable-20260301T091502Z", kOld, false},
+        {"thoughts.json.Fresh1", 0, false},      // a save may be writing it now
+        {"thoughts.json.Recent", 4 * 60, false},
+        {"thoughts.json.Future", -3600, false},  // the clock was set back since
     };
-    for (const auto &f : files)
+    for (const auto &f : files) {
         write(f.name, "[]");
+        ageBy(dir() + "/" + f.name, f.age);
+    }
     QDir().mkpath(dir() + "/thoughts.json.FOLDER");
     ASSERT_TRUE(QFile::link(dir() + "/history.json", dir() + "/events.log.LINKED"));
-    QFile held(dir() + "/thoughts.json.OPENED");
-    ASSERT_TRUE(held.open(QIODevice::ReadWrite));
 
     JSONStore s = makeStore();
-    EXPECT_EQ(s.removeStaleTemporaries(names), 3);
+    EXPECT_EQ(s.removeStaleTemporaries(names), 4);
     for (const auto &f : files)
         EXPECT_EQ(QFile::exists(dir() + "/" + f.name), !f.removed) << f.name;
     EXPECT_TRUE(QFileInfo(dir() + "/thoughts.json.FOLDER").isDir());
     EXPECT_TRUE(QFileInfo(dir() + "/events.log.LINKED").isSymLink());
     EXPECT_EQ(read("history.json"), QByteArray("[]"));
-    EXPECT_EQ(logged, QStringList{"removed 3 temporary files left by an earlier stop"});
+    EXPECT_EQ(logged, QStringList{"removed 4 temporary files left by an earlier stop"});
 
-    // Once its writer is done with it, it goes too.
-    held.close();
+    // Once it has lain there long enough, it goes too.
+    ageBy(dir() + "/thoughts.json.Fresh1", kOld);
     EXPECT_EQ(s.removeStaleTemporaries(names), 1);
-    EXPECT_FALSE(QFile::exists(dir() + "/thoughts.json.OPENED"));
+    EXPECT_FALSE(QFile::exists(dir() + "/thoughts.json.Fresh1"));
+}
+
+// Other programs (an indexer, a backup) open files in the folder while the clean-up runs;
+// none of them may stop the program, and every stale file still goes.
+TEST_F(JsonStoreTest, ACleanUpOutlivesAnotherProcessOpeningItsCandidates)
+{
+    constexpr int kFiles = 2000;
+    QStringList paths;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("history.json.%1").arg(i, 6, 36, QLatin1Char('0'));
+        write(name, "[]");
+        ageBy(dir() + "/" + name, 3600);
+        paths << dir() + "/" + name;
+    }
+    const pid_t cleaner = ::fork();
+    ASSERT_GE(cleaner, 0);
+    if (cleaner == 0) {
+        JSONStore s(dir(), clock);
+        ::_exit(s.removeStaleTemporaries({"history.json"}) == kFiles ? 0 : 1);
+    }
+    QList<QByteArray> native;
+    for (const QString &p : paths)
+        native << QFile::encodeName(p);
+    int status = 0;
+    while (::waitpid(cleaner, &status, WNOHANG) == 0) {
+        for (const QByteArray &p : native) {
+            const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the clean-up died of signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every stale file went";
+    EXPECT_EQ(QDir(dir()).entryList(QDir::Files), QStringList{});
+}
+
+// A second copy's clean-up running beside a copy that saves: no save is lost. Each close is
+// slow, as under load, which keeps the new file waiting a moment once it is written.
+TEST_F(JsonStoreTest, SavesBesideAnotherCopysCleanUpAreNeverLost)
+{
+    write("history.json", "[]");
+    const pid_t cleaner = ::fork();
+    ASSERT_GE(cleaner, 0);
+    if (cleaner == 0) {
+        JSONStore s(dir(), clock);
+        for (;;)
+            s.removeStaleTemporaries({"history.json"});
+    }
+    durableFile::systemCalls().close = [](int fd) {
+        const int r = ::close(fd);
+        ::usleep(2000);
+        return r;
+    };
+    JSONStore s = makeStore();
+    int lost = 0;
+    constexpr int kSaves = 50;
+    for (int i = 0; i < kSaves; ++i)
+        lost += s.saveJson(QJsonArray{i}, "history.json") ? 0 : 1;
+    durableFile::systemCalls() = durableFile::realSystemCalls();
+    ::kill(cleaner, SIGKILL);
+    ::waitpid(cleaner, nullptr, 0);
+    EXPECT_EQ(lost, 0) << "of " << kSaves;
+    EXPECT_EQ(s.loadJson("history.json"), QJsonValue(QJsonArray{kSaves - 1}));
+    EXPECT_EQ(QDir(dir()).entryList(QDir::Files), QStringList{"history.json"});
 }
