@@ -854,9 +854,10 @@ TEST_F(AppDelegateTest, AHistoryWhoseSessionsAreKeptForTheNextStartIsNotCalledLo
         delegate->data()->history();
         // Folders in the files' places refuse their saves, as a full disk would.
         ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::history()));
+        const ActiveSession session = makeSession({Segment{SegmentKind::work, 60}});
         if (!c.roomForTheRecord)
-            ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::endedSession()));
-        engine().begin(makeSession({Segment{SegmentKind::work, 60}}));
+            ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::endedSessionRoom(session.id)));
+        engine().begin(session);
         tickAt(61);
         ASSERT_FALSE(engine().isActive());
         ASSERT_TRUE(delegate->data()->unsavedFiles().contains(dataFile::history()));
