@@ -108,6 +108,9 @@ QList<QString> dailyChart::legendNames(const QList<DaySegment> &segments, const 
         return it - byProject.cbegin();
     };
     std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return rank(a) < rank(b); });
+    // The other bucket is last, however much focus it holds.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const QString &name) { return !projectText::equal(name, ProjectSlots::otherName); });
     return names;
 }
 
@@ -139,8 +142,8 @@ DailyChartGeometry::DailyChartGeometry(const QList<Instant> &days, double maxMin
 
     const QRectF b = layout_.bounds;
     const double axis = layout_.axisLabelWidth > 0 ? layout_.axisLabelWidth + kAxisGap : 0;
-    const double left = layout_.axisOnRight ? b.left() : b.left() + axis;
-    const double right = layout_.axisOnRight ? b.right() - axis : b.right();
+    const double left = layout_.rightToLeft ? b.left() : b.left() + axis;
+    const double right = layout_.rightToLeft ? b.right() - axis : b.right();
     const double top = b.top() + kTopRoom;
     plot_ = QRectF(QPointF(left, top), QPointF(std::max(left, right), top + plotHeight(layout_)));
 }
@@ -153,9 +156,11 @@ double DailyChartGeometry::plotHeight(const Layout &layout)
 double DailyChartGeometry::xOf(Instant t) const
 {
     const double span = domainEnd_ - domainStart_;
+    const double from = layout_.rightToLeft ? plot_.right() : plot_.left();
     if (span <= 0)
-        return plot_.left();
-    return plot_.left() + (t - domainStart_) / span * plot_.width();
+        return from;
+    const double distance = (t - domainStart_) / span * plot_.width();
+    return layout_.rightToLeft ? from - distance : from + distance;
 }
 
 double DailyChartGeometry::yOf(double minutes) const
@@ -167,7 +172,8 @@ std::optional<Instant> DailyChartGeometry::instantAt(double x) const
 {
     if (plot_.width() <= 0 || domainEnd_ <= domainStart_)
         return std::nullopt;
-    return domainStart_ + (x - plot_.left()) / plot_.width() * (domainEnd_ - domainStart_);
+    const double distance = layout_.rightToLeft ? plot_.right() - x : x - plot_.left();
+    return domainStart_ + distance / plot_.width() * (domainEnd_ - domainStart_);
 }
 
 std::optional<qsizetype> DailyChartGeometry::dayAt(double x) const
@@ -181,9 +187,9 @@ std::optional<qsizetype> DailyChartGeometry::dayAt(double x) const
     return std::nullopt;
 }
 
-double DailyChartGeometry::bandLeft(qsizetype day) const { return xOf(days_[day]); }
+double DailyChartGeometry::bandLeft(qsizetype day) const { return std::min(xOf(days_[day]), xOf(ends_[day])); }
 
-double DailyChartGeometry::bandRight(qsizetype day) const { return xOf(ends_[day]); }
+double DailyChartGeometry::bandRight(qsizetype day) const { return std::max(xOf(days_[day]), xOf(ends_[day])); }
 
 double DailyChartGeometry::centreOfDay(Instant t) const
 {
@@ -208,8 +214,8 @@ QRectF DailyChartGeometry::barRect(const DaySegment &segment, double gap, double
         left = bandLeft(*i);
         right = bandRight(*i);
     } else {
-        left = xOf(segment.day);
-        right = xOf(segment.day + kSecondsPerDay);
+        left = std::min(xOf(segment.day), xOf(segment.day + kSecondsPerDay));
+        right = std::max(xOf(segment.day), xOf(segment.day + kSecondsPerDay));
     }
     const double width = (right - left) * widthRatio;
     const double centre = (left + right) / 2;

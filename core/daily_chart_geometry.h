@@ -31,7 +31,8 @@ qsizetype yTickRoom(double plotHeight, double labelHeight);
 QList<Instant> labeledDays(const QList<Instant> &days);
 // The projects with a piece in the chart (the slot projects and the other bucket), in the
 // order of `byProject`, the project bars' order (most focus first), so the legend and the
-// bars list them alike; one missing there follows in slot order, the other bucket last.
+// bars list them alike; one missing there follows in slot order. The other bucket is always
+// last.
 QList<QString> legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots,
                            const QList<ProjectTotal> &byProject);
 // The pieces on the calendar day of `day`, in their order.
@@ -50,7 +51,9 @@ public:
         QRectF bounds;            // the whole chart, labels included
         double axisLabelWidth = 0; // room for the minute labels
         double dayLabelHeight = 0; // room for the date labels under the plot
-        bool axisOnRight = false;  // the minute axis stands on the leading side
+        // Read right to left: the minute axis on the right, the days from the oldest beside
+        // it to the newest at the left.
+        bool rightToLeft = false;
     };
 
     DailyChartGeometry() = default;
@@ -74,7 +77,7 @@ public:
     // The chart day whose band holds the position, over its whole height; none outside
     // every band.
     std::optional<qsizetype> dayAt(double x) const;
-    // Horizontal extent of a day's band.
+    // Horizontal extent of a day's band, left and right edge whichever way the days run.
     double bandLeft(qsizetype day) const;
     double bandRight(qsizetype day) const;
     double bandCentre(qsizetype day) const { return (bandLeft(day) + bandRight(day)) / 2; }

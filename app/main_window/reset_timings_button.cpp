@@ -77,7 +77,7 @@ void ResetTimingsButton::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(r, l.cornerRadius, l.cornerRadius);
     p.setBrush(isDown() ? QBrush(c.accentSoft) : QBrush(Qt::NoBrush));
-    p.setPen(QPen(c.line, 1));
+    p.setPen(QPen(c.outline, 1));
     p.drawPath(path);
 
     // Symbol first, then the text, in reading order.

@@ -41,18 +41,27 @@ QString sliderTitle(TimingField field)
     return {};
 }
 
-// The 2-point line under the goal field.
+// The 2-point line under the goal field, in the accent while the keyboard has brought the
+// focus to the field.
 class Underline : public QWidget {
 public:
-    explicit Underline(QWidget *parent) : QWidget(parent)
+    Underline(const AppTextField *field, QWidget *parent) : QWidget(parent), field_(field)
     {
         setFixedHeight(2);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
+        connect(field, &AppTextField::focusShownChanged, this, [this] { update(); });
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::current().line); }
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemeColors c = Theme::current();
+        QPainter(this).fillRect(rect(), field_->showsFocus() ? c.accent : c.outline);
+    }
+
+private:
+    const AppTextField *field_;
 };
 
 // The page's content (or the actions docked below it): as wide as every page's column with
@@ -230,7 +239,7 @@ void StartView::build()
     goalBox->setContentsMargins(0, 2, 0, 2);
     goalBox->addWidget(goal_);
     header->addLayout(goalBox);
-    header->addWidget(new Underline(form_));
+    header->addWidget(new Underline(goal_, form_));
     form->addLayout(header);
 
     chips_ = new ChipBar([this](int i) {

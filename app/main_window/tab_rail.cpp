@@ -74,8 +74,9 @@ void RailButton::refreshTitle()
 
 double RailButton::titleScale() const
 {
-    // Just small enough to fit, never below 70 %; below that the title is cut short.
-    const double room = kWidth - 4;
+    // Just small enough to fit inside the side insets, never below 70 %; below that the
+    // title is cut short.
+    const double room = kWidth - 2 * kTitleInset;
     const double width = QFontMetricsF(titleFont(selected_, kTitleSize)).horizontalAdvance(label());
     if (width <= room)
         return 1.0;
@@ -124,7 +125,7 @@ void RailButton::paintLabel(QPainter &p)
     p.save();
     p.translate(r.center().x(), top + fm.height() / 2);
     p.scale(scale, scale);
-    const double width = r.width() / scale;
+    const double width = (r.width() - 2 * kTitleInset) / scale;
     p.drawText(QRectF(-width / 2, -fm.height() / 2, width, fm.height()), Qt::AlignCenter | Qt::TextSingleLine,
                fm.elidedText(label(), Qt::ElideRight, width));
     p.restore();

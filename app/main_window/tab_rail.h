@@ -12,7 +12,8 @@ class PhoneLink;
 class ThemedLabel;
 
 // One button of the rail: the tab's symbol over its title; the selected one on the accent
-// gradient. The title stays on one line, shrinking to 70 % before it is cut short.
+// gradient. The title stays on one line inside kTitleInset at either side, shrinking to 70 %
+// before it is cut short.
 class RailButton : public ClearTextButtonStyle, public AccessibleChoice {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ public:
     QPainterPath shape() const override;
 
     static constexpr double kWidth = 76;
+    // The least room between the title and the button's sides.
+    static constexpr double kTitleInset = 7;
 
 protected:
     void paintLabel(QPainter &p) override;

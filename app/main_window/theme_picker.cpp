@@ -108,7 +108,7 @@ void ThemeTile::paintLabel(QPainter &p)
     p.setBrush(Qt::NoBrush);
     p.drawArc(ring, 90 * 16, -270 * 16);
 
-    p.setPen(QPen(selected ? current.ink : current.line, border));
+    p.setPen(QPen(selected ? current.ink : current.outline, border));
     p.drawPath(outline);
 
     // The name line, centred: the check mark before the name on the chosen tile.

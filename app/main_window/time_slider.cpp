@@ -27,21 +27,25 @@ int sliderPosition(qint64 value)
 
 // A thin track filled with the accent up to a round accent knob: the style's own square
 // grey handle belongs to no theme. The knob's ring in the page colour parts it from the
-// filled track; with the keyboard focus the ring turns to ink. Drawn here rather than from
-// a style sheet, which costs each slider of the start page milliseconds to parse and apply.
+// filled track; with the keyboard focus a 2-point accent ring stands around it, clear of it
+// by that ring, as the fields and buttons show theirs. Drawn here rather than from a style
+// sheet, which costs each slider of the start page milliseconds to parse and apply.
 class TimeSliderStyle : public QProxyStyle {
 public:
-    static constexpr int kHeight = 22;
     static constexpr int kTrack = 4;
     static constexpr int kKnob = 20;
     static constexpr int kRing = 2;
+    static constexpr int kFocusRing = 2;
+    // The knob with room for its focus ring.
+    static constexpr int kHandle = kKnob + 2 * kFocusRing;
+    static constexpr int kHeight = kHandle;
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
         if (metric == PM_SliderThickness)
             return kHeight;
         if (metric == PM_SliderLength)
-            return kKnob;
+            return kHandle;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
@@ -64,8 +68,8 @@ public:
         case SC_SliderGroove: return {r.left(), r.top() + (r.height() - kTrack) / 2, r.width(), kTrack};
         case SC_SliderHandle: {
             const int offset = QStyle::sliderPositionFromValue(slider->minimum, slider->maximum, slider->sliderPosition,
-                                                               r.width() - kKnob, slider->upsideDown);
-            return {r.left() + offset, r.top() + (r.height() - kKnob) / 2, kKnob, kKnob};
+                                                               r.width() - kHandle, slider->upsideDown);
+            return {r.left() + offset, r.top() + (r.height() - kHandle) / 2, kHandle, kHandle};
         }
         default: return {};
         }
@@ -81,9 +85,10 @@ public:
         }
         const ThemeColors c = Theme::current();
         const QRect track = subControlRect(control, option, SC_SliderGroove, widget);
-        const QRect knob = subControlRect(control, option, SC_SliderHandle, widget);
+        const QRect handle = subControlRect(control, option, SC_SliderHandle, widget);
+        const QRectF knob = QRectF(handle).adjusted(kFocusRing, kFocusRing, -kFocusRing, -kFocusRing);
         // The filled part runs from the minimum's end to the knob: from the right, right to left.
-        const int middle = knob.center().x();
+        const int middle = handle.center().x();
         const QRectF left(track.left(), track.top(), middle - track.left() + 1, track.height());
         const QRectF right(middle + 1, track.top(), track.right() - middle, track.height());
         const QColor filled = c.accent, empty = TimeSlider::trackColor(c);
@@ -95,10 +100,14 @@ public:
         painter->drawRoundedRect(left, radius, radius);
         painter->setBrush(slider->upsideDown ? filled : empty);
         painter->drawRoundedRect(right, radius, radius);
-        painter->setBrush((slider->state & State_HasFocus) ? c.ink : c.base);
-        painter->drawEllipse(QRectF(knob));
+        if (slider->state & State_HasFocus) {
+            painter->setBrush(c.accent);
+            painter->drawEllipse(QRectF(handle));
+        }
+        painter->setBrush(c.base);
+        painter->drawEllipse(knob);
         painter->setBrush(TimeSlider::knobColor(c));
-        painter->drawEllipse(QRectF(knob).adjusted(kRing, kRing, -kRing, -kRing));
+        painter->drawEllipse(knob.adjusted(kRing, kRing, -kRing, -kRing));
         painter->restore();
     }
 };
@@ -145,7 +154,8 @@ TimeSlider::TimeSlider(const QString &title, Binding<qint64> value, const Timing
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    // The knob's room for its focus ring stands in for the spacing above it.
+    column->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     title_ = new ThemedLabel(title, AppFontFace::regular, 15, &ThemeColors::ink, this);

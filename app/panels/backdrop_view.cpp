@@ -57,7 +57,7 @@ protected:
     void paintLabel(QPainter &p) override
     {
         const ThemeColors c = Theme::current();
-        p.setPen(QPen(c.line, 1));
+        p.setPen(QPen(c.outline, 1));
         p.setBrush(c.raised);
         p.drawPath(shape());
         const bool rtl = layoutDirection() == Qt::RightToLeft;

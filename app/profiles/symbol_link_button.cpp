@@ -34,7 +34,7 @@ void SymbolLinkButton::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(r, l.cornerRadius, l.cornerRadius);
     p.setBrush(isDown() ? QBrush(c.accentSoft) : QBrush(Qt::NoBrush));
-    p.setPen(QPen(c.line, 1));
+    p.setPen(QPen(c.outline, 1));
     p.drawPath(path);
 
     const QFont font = labelFont();

@@ -13,7 +13,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +50,88 @@ private:
     QColor color_;
 };
 
+// The legend's items in rows: as many as fit side by side, then on the next row, from the
+// leading edge. An item keeps its whole width up to kMaxItemWidth (and the row's); only a
+// longer name is shortened.
+class LegendFlow : public QLayout {
+public:
+    explicit LegendFlow(QWidget *parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~LegendFlow() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { items_.append(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem *itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        int height = 0;
+        for (QLayoutItem *item : items_) {
+            if (item->isEmpty())
+                continue;
+            width += (width > 0 ? kSpacing : 0) + std::min(item->sizeHint().width(), kMaxItemWidth);
+            height = std::max(height, item->sizeHint().height());
+        }
+        return {width, height};
+    }
+    QSize minimumSize() const override
+    {
+        int height = 0;
+        for (QLayoutItem *item : items_)
+            if (!item->isEmpty())
+                height = std::max(height, item->minimumSize().height());
+        return {0, height};
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+    static constexpr int kSpacing = 18;
+    static constexpr int kLineSpacing = 8;
+    static constexpr int kMaxItemWidth = 320;
+
+private:
+    int arrange(const QRect &rect, bool place) const
+    {
+        const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
+        int x = 0;
+        int y = 0;
+        int lineHeight = 0;
+        for (QLayoutItem *item : items_) {
+            if (item->isEmpty())
+                continue;
+            const QSize hint = item->sizeHint();
+            const int width = std::min({hint.width(), kMaxItemWidth, rect.width()});
+            if (x > 0 && x + width > rect.width()) {
+                x = 0;
+                y += lineHeight + kLineSpacing;
+                lineHeight = 0;
+            }
+            if (place) {
+                const QRect logical(rect.left() + x, rect.top() + y, width, hint.height());
+                item->setGeometry(QStyle::visualRect(direction, rect, logical));
+            }
+            x += width + kSpacing;
+            lineHeight = std::max(lineHeight, hint.height());
+        }
+        return y + lineHeight;
+    }
+
+    QList<QLayoutItem *> items_;
+};
+
 } // namespace
 
 DailyChart::DailyChart(QWidget *parent) : QWidget(parent)
@@ -57,9 +141,7 @@ DailyChart::DailyChart(QWidget *parent) : QWidget(parent)
     column->setSpacing(14);
 
     legend_ = new QWidget(this);
-    auto *row = new QHBoxLayout(legend_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(18);
+    auto *row = new LegendFlow(legend_);
     // Six items at most: five slots and the other bucket.
     for (int i = 0; i <= ProjectSlots::maximum; ++i) {
         auto *item = new QWidget(legend_);
@@ -68,7 +150,7 @@ DailyChart::DailyChart(QWidget *parent) : QWidget(parent)
         itemRow->setSpacing(7);
         auto *swatch = new LegendSwatch(item);
         auto *label = new ThemedLabel(QString(), AppFontFace::regular, 15, &ThemeColors::ink, item);
-        // Long names give way with "…" rather than pushing the row past the chart.
+        // A name wider than the chart gives way with "…" rather than pushing past it.
         label->setElided(true);
         label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         itemRow->addWidget(swatch);
@@ -79,7 +161,6 @@ DailyChart::DailyChart(QWidget *parent) : QWidget(parent)
         legendSwatches_.append(swatch);
         legendLabels_.append(label);
     }
-    row->addStretch(1);
     legend_->hide();
     column->addWidget(legend_);
 
@@ -159,7 +240,7 @@ void DailyChartCanvas::relayout()
     DailyChartGeometry::Layout layout;
     layout.bounds = QRectF(rect());
     layout.dayLabelHeight = std::ceil(fm.height() + kDayLabelGap);
-    layout.axisOnRight = layoutDirection() == Qt::RightToLeft;
+    layout.rightToLeft = layoutDirection() == Qt::RightToLeft;
     // A scale only beside bars: an empty chart shows none. Only as many labels as the axis
     // holds, however tall the tallest day.
     const qsizetype room = dailyChart::yTickRoom(DailyChartGeometry::plotHeight(layout), fm.height());

@@ -10,6 +10,14 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QFont nameFont() { return AppFonts::font(AppFontFace::medium, 16); }
+
+} // namespace
 
 ProjectBars::ProjectBars(QWidget *parent) : QWidget(parent)
 {
@@ -39,10 +47,21 @@ QSize ProjectBars::sizeHint() const
 {
     const qsizetype n = totals_.size();
     const int height = n == 0 ? 0 : int(n * kRowHeight + (n - 1) * kRowSpacing);
-    return QSize(kNameWidth + kDurationWidth + 2 * kColumnSpacing + 100, height);
+    return QSize(kMinNameWidth + kDurationWidth + 2 * kColumnSpacing + 100, height);
 }
 
-QSize ProjectBars::minimumSizeHint() const { return QSize(kNameWidth + kDurationWidth + 2 * kColumnSpacing, sizeHint().height()); }
+QSize ProjectBars::minimumSizeHint() const { return QSize(kMinNameWidth + kDurationWidth + 2 * kColumnSpacing, sizeHint().height()); }
+
+double ProjectBars::nameWidth() const
+{
+    const AppLanguage language = Appearance::shared().language();
+    const QFontMetricsF metrics(nameFont());
+    double widest = 0;
+    for (const ProjectTotal &t : totals_)
+        widest = std::max(widest, std::ceil(metrics.horizontalAdvance(statsTexts::projectName(language, t.name))));
+    const double shared = double(width()) - kDurationWidth - 2 * kColumnSpacing;
+    return std::clamp(widest, double(kMinNameWidth), std::max(double(kMinNameWidth), shared / 2));
+}
 
 QRectF ProjectBars::visual(const QRectF &logical) const
 {
@@ -59,10 +78,11 @@ QRectF ProjectBars::rowRect(qsizetype row) const
 QRectF ProjectBars::barRect(qsizetype row) const
 {
     const ProjectTotal &t = totals_[row];
-    const double area = std::max(0.0, double(width()) - kNameWidth - kDurationWidth - 2 * kColumnSpacing);
+    const double names = nameWidth();
+    const double area = std::max(0.0, double(width()) - names - kDurationWidth - 2 * kColumnSpacing);
     const double w = t.seconds > 0 ? std::max(4.0, t.seconds * area / largest_) : 0.0;
     const QRectF r = rowRect(row);
-    return visual(QRectF(kNameWidth + kColumnSpacing, r.top() + (kRowHeight - kBarHeight) / 2.0, std::min(w, area),
+    return visual(QRectF(names + kColumnSpacing, r.top() + (kRowHeight - kBarHeight) / 2.0, std::min(w, area),
                          kBarHeight));
 }
 
@@ -87,9 +107,10 @@ void ProjectBars::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QFont nameFont = AppFonts::font(AppFontFace::medium, 16);
+    const QFont namesFont = nameFont();
+    const double names = nameWidth();
     const QFont durationFont = AppFonts::font(AppFontFace::semiBold, 16);
-    const QFontMetricsF nameMetrics(nameFont);
+    const QFontMetricsF nameMetrics(namesFont);
     const QFontMetricsF durationMetrics(durationFont);
     const Qt::Alignment leading = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     const Qt::Alignment trailing = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
@@ -102,10 +123,10 @@ void ProjectBars::paintEvent(QPaintEvent *)
         const QRectF row = rowRect(i);
         p.setPen(c.ink);
 
-        const QRectF nameRect = visual(QRectF(0, row.top(), kNameWidth, row.height()));
-        p.setFont(nameFont);
+        const QRectF nameRect = visual(QRectF(0, row.top(), names, row.height()));
+        p.setFont(namesFont);
         option.setAlignment(leading);
-        p.drawText(nameRect, nameMetrics.elidedText(statsTexts::projectName(language, t.name), Qt::ElideRight, kNameWidth),
+        p.drawText(nameRect, nameMetrics.elidedText(statsTexts::projectName(language, t.name), Qt::ElideRight, names),
                    option);
 
         const QRectF bar = barRect(i);

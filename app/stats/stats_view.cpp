@@ -11,12 +11,15 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
+#include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/segmented_bar.h"
 #include "app/ui/soft_button_style.h"
+#include "app/ui/styled_button.h"
 #include "app/ui/themed_label.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QSet>
@@ -65,11 +68,25 @@ StatsView::StatsView(AppData &data, QWidget *parent) : QWidget(parent), data_(da
         tile->shareSizesWith(tiles_);
     column->addLayout(tileRow);
 
-    emptyLabel_ = new ThemedLabel(QString(), AppFontFace::regular, 17, &ThemeColors::muted, content);
+    // No session in the period: a picture, what is missing and what to do about it, as the
+    // thoughts page shows its emptiness.
+    empty_ = new QWidget(content);
+    auto *emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->setContentsMargins(0, 40, 0, 40);
+    emptyColumn->setSpacing(12);
+    // The badge is decoration; a screen reader reads the sentences.
+    auto *badge = new IconBadge(QStringLiteral("chart.bar.fill"), 52, empty_);
+    badge->setAccessibleName(QString());
+    emptyColumn->addWidget(badge, 0, Qt::AlignHCenter);
+    emptyLabel_ = new ThemedLabel(QString(), AppFontFace::regular, 17, &ThemeColors::muted, empty_);
     emptyLabel_->setLogicalAlignment(Qt::AlignCenter);
     emptyLabel_->setWordWrap(true);
-    emptyLabel_->setMinimumHeight(200);
-    column->addWidget(emptyLabel_);
+    emptyColumn->addWidget(emptyLabel_);
+    emptyNextStep_ = new ThemedLabel(QString(), AppFontFace::regular, 15, &ThemeColors::muted, empty_);
+    emptyNextStep_->setLogicalAlignment(Qt::AlignCenter);
+    emptyNextStep_->setWordWrap(true);
+    emptyColumn->addWidget(emptyNextStep_);
+    column->addWidget(empty_);
 
     projectBars_ = new ProjectBars;
     projectCard_ = new ChartCard(QString(), projectBars_, content);
@@ -147,11 +164,11 @@ void StatsView::buildConfirmation(QWidget *content)
         const bool cleared = data_.clearHistory();
         clearFailure_->setVisible(!cleared);
         if (cleared)
-            setConfirmingReset(false);
+            closeConfirmation(restoreButton_);
     });
     connect(cancelButton_, &QPushButton::clicked, this, [this] {
         clearFailure_->hide();
-        setConfirmingReset(false);
+        closeConfirmation(clearButton_);
     });
 }
 
@@ -210,6 +227,20 @@ void StatsView::setConfirmingReset(bool confirming)
         return;
     isConfirmingReset_ = confirming;
     refreshFlags();
+}
+
+void StatsView::closeConfirmation(QWidget *next)
+{
+    // The focus stays on the page: it goes where the user goes on from, before the card it
+    // was on hides and would hand it to the first control of the window.
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusInCard = focus && confirmation_->isAncestorOf(focus);
+    setConfirmingReset(false);
+    if (!focusInCard || !next->isVisible() || !next->isEnabled())
+        return;
+    // A ring the keyboard showed stays shown on the next button; a click shows none.
+    const auto *button = qobject_cast<StyledButton *>(focus);
+    next->setFocus(button && button->showsFocusRing() ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 void StatsView::refreshFlags()
@@ -290,7 +321,9 @@ void StatsView::refresh()
 
     const bool hasRecords = !summary_.records.isEmpty();
     statsPaint::setText(emptyLabel_, history.isEmpty() ? s.noSessionsYet : s.noSessionsInRange);
-    emptyLabel_->setVisible(!hasRecords);
+    statsPaint::setText(emptyNextStep_, history.isEmpty() ? s.noSessionsYetNext : s.noSessionsInRangeNext);
+    if (empty_->isHidden() == !hasRecords)
+        empty_->setVisible(!hasRecords);
     projectCard_->setVisible(hasRecords);
     dailyCard_->setVisible(hasRecords && !summary_.days.isEmpty());
     recentSessions_->setVisible(hasRecords);

@@ -57,7 +57,11 @@ public:
     QuietLinkStyle *cancelButton() const { return cancelButton_; }
     SoftButtonStyle *restoreButton() const { return restoreButton_; }
     const QList<StatTile *> &tiles() const { return tiles_; }
+    // What the page shows when the period has no session: a picture, emptyLabel() and the
+    // next step.
+    QWidget *emptyState() const { return empty_; }
     ThemedLabel *emptyLabel() const { return emptyLabel_; }
+    ThemedLabel *emptyNextStep() const { return emptyNextStep_; }
     ChartCard *projectCard() const { return projectCard_; }
     ChartCard *dailyCard() const { return dailyCard_; }
     ProjectBars *projectBars() const { return projectBars_; }
@@ -69,6 +73,8 @@ private:
     void buildConfirmation(QWidget *content);
     void buildRestoreNotice(QWidget *content);
     void setConfirmingReset(bool confirming);
+    // Closes the confirmation card; the focus, when it was on the card, moves on to `next`.
+    void closeConfirmation(QWidget *next);
     // One look: the summary and project slots of the chosen period, shown in place.
     void refresh();
     void refreshTexts();
@@ -102,7 +108,9 @@ private:
     ThemedLabel *restoreFailure_;
     SoftButtonStyle *restoreButton_;
     QList<StatTile *> tiles_;
+    QWidget *empty_;
     ThemedLabel *emptyLabel_;
+    ThemedLabel *emptyNextStep_;
     ChartCard *projectCard_;
     ProjectBars *projectBars_;
     ChartCard *dailyCard_;

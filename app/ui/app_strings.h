@@ -149,6 +149,10 @@ struct AppStrings {
     QString noSessionThisDay;
     OneText dayTotal;
     QString otherProjects;
+    // The empty statistics page's next step: before the first session, and for a period
+    // without one.
+    QString noSessionsYetNext;
+    QString noSessionsInRangeNext;
     QString newProfile;
     QString deleteProfile;
     QString nameLabel;

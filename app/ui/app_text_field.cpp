@@ -3,13 +3,16 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
+#include "app/ui/keyboard_focus.h"
 #include "app/ui/theme.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -102,15 +105,6 @@ void AppTextField::setLeftToRight(bool forced)
     configure();
 }
 
-void AppTextField::setSingleLine(bool single)
-{
-    if (singleLine_ == single)
-        return;
-    singleLine_ = single;
-    setLineWrapMode(single ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-    configure();
-}
-
 void AppTextField::setFocusOnAppear(bool focus)
 {
     focusOnAppear_ = focus;
@@ -172,7 +166,7 @@ void AppTextField::configure()
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(dir);
     option.setAlignment((dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
-    option.setWrapMode(wrapMode());
+    option.setWrapMode(kWrapMode);
     if (option.textDirection() != document()->defaultTextOption().textDirection()
         || option.alignment() != document()->defaultTextOption().alignment()
         || option.wrapMode() != document()->defaultTextOption().wrapMode())
@@ -191,7 +185,7 @@ int AppTextField::heightForWidth(int width) const
     const QFont f = AppFonts::font(AppFontFace::regular, size_);
     const double lineWidth = std::max(width - 2 * kCaretRoom, 1);
     QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(wrapMode());
+    option.setWrapMode(kWrapMode);
     // Measured the way the field lays out its blocks: line by line, leading included.
     // An input-method composition takes room like typed text.
     QStringList paragraphs;
@@ -274,6 +268,31 @@ void AppTextField::keyPressEvent(QKeyEvent *event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
+void AppTextField::focusInEvent(QFocusEvent *event)
+{
+    // Coming back to the window, or from a menu, the field keeps the look it had.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        keyboardFocus_ = keyboardFocus::cameFromKeyboard(reason);
+    QPlainTextEdit::focusInEvent(event);
+    emit focusShownChanged();
+}
+
+void AppTextField::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    emit focusShownChanged();
+}
+
+void AppTextField::mousePressEvent(QMouseEvent *event)
+{
+    const bool shown = showsFocus();
+    keyboardFocus_ = false;
+    QPlainTextEdit::mousePressEvent(event);
+    if (shown)
+        emit focusShownChanged();
+}
+
 void AppTextField::insertFromMimeData(const QMimeData *source)
 {
     if (!singleLine_ || !source || !source->hasText()) {
@@ -327,7 +346,7 @@ void AppTextField::paintEvent(QPaintEvent *event)
     p.setLayoutDirection(dir);
     QTextOption option(Qt::AlignTop | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     option.setTextDirection(dir);
-    option.setWrapMode(wrapMode());
+    option.setWrapMode(kWrapMode);
     // Where typed text would start: the caret's line, inside the side margins.
     const double top = cursorRect(QTextCursor(document())).top();
     p.drawText(QRectF(kCaretRoom, top, viewport()->width() - 2 * kCaretRoom, viewport()->height() - top),

@@ -14,9 +14,9 @@ class QTimer;
 // forced left to right. No background and no border: the caller boxes it and pads it
 // sideways; the field adds 0.4 x the font size above and below the text, and keeps room
 // at both sides for the caret, which stands past the last letter at the right edge in
-// right-to-left text. A single-line field never takes a line break: Shift+Return inserts
-// none, and pasted line breaks become spaces; it never wraps either, but keeps one line
-// and scrolls sideways to the caret.
+// right-to-left text. Text wraps at word boundaries, inside a word only where the word is
+// longer than the line. A single-line field never takes a line break: Shift+Return inserts
+// none, and pasted line breaks become spaces; its text still wraps and the field grows.
 class AppTextField : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -39,8 +39,12 @@ public:
     // Takes the keyboard focus 0.1 s later, if the field is then in a window.
     void setFocusOnAppear(bool focus);
 
+    // True while the field holds the focus and the keyboard brought it there (Tab,
+    // Shift+Tab, a shortcut), not a click or the program: its box then shows a ring.
+    bool showsFocus() const { return hasFocus() && keyboardFocus_; }
+
     bool isSingleLine() const { return singleLine_; }
-    void setSingleLine(bool single);
+    void setSingleLine(bool single) { singleLine_ = single; }
     bool focusOnAppear() const { return focusOnAppear_; }
 
     void setOnSubmit(std::function<void()> action) { onSubmit_ = std::move(action); }
@@ -67,8 +71,15 @@ public:
 
     static constexpr int kDefaultWidth = 240;
 
+signals:
+    // showsFocus() may have changed: the focus came or went, or a click took it over.
+    void focusShownChanged();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -77,7 +88,6 @@ protected:
 
 private:
     void configure();
-    QTextOption::WrapMode wrapMode() const { return singleLine_ ? QTextOption::NoWrap : kWrapMode; }
     static constexpr auto kWrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
     void takeFocusIfShown();
 
@@ -85,6 +95,7 @@ private:
     double size_;
     bool forceLeftToRight_ = false;
     bool focusOnAppear_ = false;
+    bool keyboardFocus_ = false;
     bool singleLine_ = false;
     bool composing_ = false;
     bool configurePending_ = false;

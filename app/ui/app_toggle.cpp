@@ -139,7 +139,7 @@ void AppToggle::paintEvent(QPaintEvent *)
         p.fillPath(capsule, g);
     } else {
         p.fillPath(capsule, c.accentSoft);
-        p.strokePath(capsule, QPen(c.line, 1));
+        p.strokePath(capsule, QPen(c.outline, 1));
     }
     // A ring only when the keyboard brought the focus here, as with the buttons.
     if (hasFocus() && keyboardFocus_)

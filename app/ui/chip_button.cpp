@@ -54,6 +54,6 @@ void ChipButton::paintLabel(QPainter &p)
     if (selected_)
         p.fillPath(path, c.ink);
     else
-        p.strokePath(path, QPen(c.line, 1));
+        p.strokePath(path, QPen(c.outline, 1));
     drawLabel(p, QRectF(rect()), selected_ ? c.inverse : c.ink);
 }

@@ -1,14 +1,17 @@
 #include "app/ui/field_box.h"
 
 #include "app/ui/app_layout.h"
+#include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/control_heights.h"
 #include "app/ui/theme.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,7 +51,18 @@ bool FieldBox::event(QEvent *event)
 {
     if (event->type() == OverlayScale::changedEventType() || event->type() == QEvent::ParentChange)
         applyScale();
+    // A field of the box is whole by the time it is polished.
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto *field = qobject_cast<AppTextField *>(static_cast<QChildEvent *>(event)->child()))
+            connect(field, &AppTextField::focusShownChanged, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+    }
     return QWidget::event(event);
+}
+
+bool FieldBox::showsFocus() const
+{
+    const QList<AppTextField *> fields = findChildren<AppTextField *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(fields.cbegin(), fields.cend(), [](const AppTextField *f) { return f->showsFocus(); });
 }
 
 void FieldBox::paintEvent(QPaintEvent *)
@@ -61,5 +75,12 @@ void FieldBox::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(r, cornerRadius(), cornerRadius());
     p.fillPath(path, c.raised);
-    p.strokePath(path, QPen(c.line, 1));
+    if (showsFocus()) {
+        // The keyboard's focus: a 2-point ring in the accent in place of the outline.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius() - 0.5, cornerRadius() - 0.5);
+        p.strokePath(ring, QPen(c.accent, kFocusRingWidth));
+    } else {
+        p.strokePath(path, QPen(c.outline, 1));
+    }
 }

@@ -6,8 +6,9 @@
 class QHBoxLayout;
 
 // The rounded, outlined box every text input sits in: the theme's raised fill, a 1-point
-// line, 18 x scale of side padding and a least height of minHeight x scale. Without a
-// fixed scale it follows the overlay factor of its window.
+// outline, 18 x scale of side padding and a least height of minHeight x scale. Without a
+// fixed scale it follows the overlay factor of its window. While the keyboard has brought
+// the focus to a field of the box, a ring in the accent takes the outline's place.
 class FieldBox : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,10 @@ public:
     QHBoxLayout *row() const { return row_; }
     double scale() const;
     double cornerRadius() const { return 14 * scale(); }
+    // A field of the box holds the focus the keyboard brought it.
+    bool showsFocus() const;
+
+    static constexpr double kFocusRingWidth = 2;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

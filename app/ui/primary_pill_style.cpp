@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+#include <algorithm>
 
 // The toolkit's own blur, the one its drop shadows use, so the glow looks as it always did.
 QT_BEGIN_NAMESPACE
@@ -178,7 +179,16 @@ void PrimaryPillStyle::paintPill(QPainter &p, bool withLabel) const
     else
         p.setBrush(c.accentSoft);
     p.drawPath(path);
-    if (withLabel)
-        drawLabel(p, r, isEnabled() ? c.onAccent : c.muted);
-    drawFocusRing(p, path);
+    if (!withLabel)
+        return;
+    drawLabel(p, r, isEnabled() ? c.onAccent : c.muted);
+    if (showsFocusRing()) {
+        // An accent ring would vanish on the accent: the ring runs inside the edge, clear of
+        // it, in the colour of the label.
+        const double inset = kFocusRingInset * OverlayScale::of(this);
+        const double radius = std::max(0.0, look().cornerRadius - inset);
+        QPainterPath ring;
+        ring.addRoundedRect(r.adjusted(inset, inset, -inset, -inset), radius, radius);
+        p.strokePath(ring, QPen(isEnabled() ? c.onAccent : c.ink, kFocusRingWidth));
+    }
 }

@@ -5,7 +5,8 @@
 class QGraphicsDropShadowEffect;
 class QVariantAnimation;
 
-// The one large call to action of a screen: accent gradient, bold text, soft glow.
+// The one large call to action of a screen: accent gradient, bold text, soft glow. The
+// keyboard's focus shows as a ring inside the edge in the label's colour.
 class PrimaryPillStyle : public StyledButton {
     Q_OBJECT
 public:
@@ -17,6 +18,9 @@ public:
     // Paints the pill without its label, with what the label lies on only: the shape its
     // glow is made from. `p` is set up as for the widget itself.
     void paintSilhouette(QPainter &p) const;
+
+    static constexpr double kFocusRingInset = 4;
+    static constexpr double kFocusRingWidth = 2;
 
 protected:
     Look look() const override;

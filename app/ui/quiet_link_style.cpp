@@ -29,7 +29,7 @@ void QuietLinkStyle::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     p.setBrush(isDown() ? QBrush(c.accentSoft) : QBrush(Qt::NoBrush));
-    p.setPen(QPen(c.line, 1));
+    p.setPen(QPen(c.outline, 1));
     p.drawPath(path);
     drawLabel(p, QRectF(rect()), c.muted);
     drawFocusRing(p, path);

@@ -167,7 +167,7 @@ void SegmentedBar::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outer = capsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     p.fillPath(outer, c.raised);
-    p.strokePath(outer, QPen(c.line, 1));
+    p.strokePath(outer, QPen(c.outline, 1));
 
     for (int i = 0; i < count_; ++i) {
         const QRectF r = segmentRect(i);

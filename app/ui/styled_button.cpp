@@ -132,7 +132,7 @@ void StyledButton::drawLabel(QPainter &p, const QRectF &rect, const QColor &colo
 
 void StyledButton::drawFocusRing(QPainter &p, const QPainterPath &path) const
 {
-    if (!hasFocus() || !keyboardFocus_)
+    if (!showsFocusRing())
         return;
     QPen pen(Theme::current().accent, 2);
     p.setPen(pen);

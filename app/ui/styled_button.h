@@ -28,6 +28,8 @@ public:
     QFont labelFont() const;
     // The rounded shape that takes clicks and carries the fill.
     virtual QPainterPath shape() const;
+    // The focus is here and the keyboard brought it: the button shows a ring.
+    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
 
 protected:
     // Metrics of the drawn styles; sizes already multiplied by the overlay factor where

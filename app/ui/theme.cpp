@@ -34,6 +34,7 @@ const std::array<ThemeColors, 3> &themes()
         dusk.raised = white(0.08);
         dusk.accentSoft = white(0.13);
         dusk.line = white(0.16);
+        dusk.outline = withAlpha(dusk.muted, 0.82);
         dusk.notice = rgb(255, 212, 154);
         dusk.nsInk = dusk.ink;
         dusk.nsMuted = dusk.muted;
@@ -53,6 +54,7 @@ const std::array<ThemeColors, 3> &themes()
         dawn.raised = white(0.58);
         dawn.accentSoft = withAlpha(rgb(43, 21, 48), 0.08);
         dawn.line = withAlpha(rgb(43, 21, 48), 0.14);
+        dawn.outline = withAlpha(dawn.muted, 0.76);
         dawn.notice = rgb(122, 58, 20);
         dawn.nsInk = dawn.ink;
         dawn.nsMuted = dawn.muted;
@@ -72,6 +74,7 @@ const std::array<ThemeColors, 3> &themes()
         aurora.raised = white(0.08);
         aurora.accentSoft = white(0.13);
         aurora.line = white(0.16);
+        aurora.outline = withAlpha(aurora.muted, 0.8);
         aurora.notice = rgb(255, 226, 168);
         aurora.nsInk = aurora.ink;
         aurora.nsMuted = aurora.muted;

@@ -20,7 +20,8 @@ struct ThemeColors {
     QColor onAccent;   // text and marks on the accent gradient
     QColor raised;     // card surfaces
     QColor accentSoft; // soft fills
-    QColor line;       // hairlines and outlines
+    QColor line;       // hairlines and the edges of cards
+    QColor outline;    // the edges of controls: at least 3:1 against the page and the cards
     QColor notice;
     QColor nsInk;      // ink for text drawn by the text field
     QColor nsMuted;    // muted for the text field's placeholder

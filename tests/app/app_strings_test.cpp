@@ -123,6 +123,8 @@ const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
     {"chartProject", &AppStrings::chartProject},
     {"noSessionThisDay", &AppStrings::noSessionThisDay},
     {"otherProjects", &AppStrings::otherProjects},
+    {"noSessionsYetNext", &AppStrings::noSessionsYetNext},
+    {"noSessionsInRangeNext", &AppStrings::noSessionsInRangeNext},
     {"newProfile", &AppStrings::newProfile},
     {"deleteProfile", &AppStrings::deleteProfile},
     {"nameLabel", &AppStrings::nameLabel},

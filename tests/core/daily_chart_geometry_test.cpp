@@ -21,13 +21,13 @@ QList<Instant> consecutiveDays(int n)
 
 using testRecords::record;
 
-DailyChartGeometry::Layout layout(bool axisOnRight = false)
+DailyChartGeometry::Layout layout(bool rightToLeft = false)
 {
     DailyChartGeometry::Layout l;
     l.bounds = QRectF(0, 0, 640, 240);
     l.axisLabelWidth = 52;
     l.dayLabelHeight = 30;
-    l.axisOnRight = axisOnRight;
+    l.rightToLeft = rightToLeft;
     return l;
 }
 
@@ -130,8 +130,9 @@ TEST(DailyChartScale, PieceEndsKeepAGapAndAMinimumHeight)
     EXPECT_EQ(dailyChart::barWidthRatio(30), 0.7);
 }
 
-// The legend lists the projects as the project bars do: most focus first.
-TEST(DailyChartScale, LegendNamesFollowTheProjectBarsOrder)
+// The legend lists the projects as the project bars do, most focus first, and the other
+// bucket last.
+TEST(DailyChartScale, LegendNamesFollowTheProjectBarsOrderWithTheOtherBucketLast)
 {
     const ProjectSlots projectSlots({record("A", 1, 60), record("B", 2, 60), record("C", 3, 60)});
     const auto seg = [](const QString &p) { return DaySegment{0, p, 0, 1}; };
@@ -150,8 +151,10 @@ TEST(DailyChartScale, LegendNamesFollowTheProjectBarsOrder)
         {"nothing", {}, {}, {}},
         {"one", {seg("B")}, totals({"B"}), {"B"}},
         {"by time, not by slot", {seg("A"), seg("B"), seg("C")}, totals({"C", "A", "B"}), {"C", "A", "B"}},
-        {"the other bucket in its place", {seg(ProjectSlots::otherName), seg("C"), seg("B")},
-         totals({ProjectSlots::otherName, "B", "C"}), {ProjectSlots::otherName, "B", "C"}},
+        {"the other bucket last, though it holds the most", {seg(ProjectSlots::otherName), seg("C"), seg("B")},
+         totals({ProjectSlots::otherName, "B", "C"}), {"B", "C", ProjectSlots::otherName}},
+        {"the other bucket last from the middle", {seg("A"), seg(ProjectSlots::otherName), seg("C")},
+         totals({"C", ProjectSlots::otherName, "A"}), {"C", "A", ProjectSlots::otherName}},
         {"a bar with no piece in the chart is left out", {seg("C"), seg("A")}, totals({"B", "C", "A"}), {"C", "A"}},
         {"missing from the bars: slot order, other last", {seg(ProjectSlots::otherName), seg("C"), seg("B")}, totals({"C"}),
          {"C", "B", ProjectSlots::otherName}},
@@ -241,6 +244,38 @@ TEST(DailyChartGeometry, HoverFindsTheDayOverItsWholeBand)
     };
     for (const auto &c : cases)
         EXPECT_EQ(g.dayAt(c.x), c.day) << c.x;
+}
+
+// Read right to left the whole chart is mirrored: the oldest day stands beside the minute
+// axis on the right and today at the left, and hover, bars and bands follow.
+TEST(DailyChartGeometry, RightToLeftTheOldestDayStandsBesideTheAxisOnTheRight)
+{
+    const QList<Instant> days = consecutiveDays(7);
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        const DailyChartGeometry g(days, 100, 0, utcZone, layout(rightToLeft));
+        const QRectF plot = g.plot();
+        const double band = plot.width() / 7;
+        // The axis's side of the plot, and the way the days run from it.
+        const double axisSide = rightToLeft ? plot.right() : plot.left();
+        const double away = rightToLeft ? -1 : 1;
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            const double nearEdge = axisSide + away * band * double(i);
+            const double farEdge = axisSide + away * band * double(i + 1);
+            EXPECT_NEAR(g.bandLeft(i), std::min(nearEdge, farEdge), 1e-9) << i;
+            EXPECT_NEAR(g.bandRight(i), std::max(nearEdge, farEdge), 1e-9) << i;
+            EXPECT_EQ(g.dayAt(axisSide + away * band * (double(i) + 0.5)), i);
+            EXPECT_NEAR(g.xOf(days[i] + 43200), axisSide + away * band * (double(i) + 0.5), 1e-9) << i;
+            const QRectF bar = g.barRect(DaySegment{days[i], "A", 0, 50}, 1.2, 0.45);
+            EXPECT_NEAR(bar.center().x(), g.bandCentre(i), 1e-9) << i;
+            EXPECT_NEAR(bar.width(), 0.45 * band, 1e-9) << i;
+        }
+        // Today at the far end from the axis; nothing beyond either end.
+        EXPECT_NEAR(rightToLeft ? g.bandLeft(6) : g.bandRight(6), rightToLeft ? plot.left() : plot.right(), 1e-9);
+        EXPECT_EQ(g.dayAt(axisSide - away * 5), std::nullopt);
+        EXPECT_EQ(g.dayAt(axisSide + away * (plot.width() + 1)), std::nullopt);
+        EXPECT_NEAR(*g.instantAt(g.xOf(days[3] + 1000)), days[3] + 1000, 1e-3);
+    }
 }
 
 TEST(DailyChartGeometry, DayBandsFollowTheLengthOfTheDay)

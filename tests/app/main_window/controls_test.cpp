@@ -301,7 +301,7 @@ TEST(RailTitle, ALongTitleShrinksJustEnoughToFitDownToSeventyPercent)
 {
     screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
     RailButton button(MainTab::stats);
-    const double room = RailButton::kWidth - 4;
+    const double room = RailButton::kWidth - 2 * RailButton::kTitleInset;
     const QFont full = AppFonts::font(AppFontFace::regular, 13);
     int shrunk = 0;
     for (int length = 4; length <= 22; ++length) {

@@ -7,6 +7,7 @@
 #include "app/main_window/thoughts_view.h"
 #include "app/profiles/profiles_view.h"
 #include "app/stats/stats_view.h"
+#include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/icon_badge.h"
@@ -17,6 +18,7 @@
 #include "tests/support/control_heights_probe.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTest>
@@ -294,15 +296,27 @@ TEST_F(MainViewTest, PhoneSymbolShowsOnlyWhilePaired)
     EXPECT_EQ(mark->toolTip(), AppStrings::german().phoneConnected);
 }
 
+// Every title, selected or not, stands whole on one line with room to spare at both sides
+// of its button ("Einstellungen" on the selected pill too).
 TEST_F(MainViewTest, RailTitlesFitOneLine)
 {
+    const double room = RailButton::kWidth - 2 * RailButton::kTitleInset;
     for (AppLanguage language : appLanguage::allCases()) {
         screenshots::applyLook(language, ColorTheme::dusk);
         for (MainTab tab : mainTab::allCases()) {
             RailButton *b = view->rail()->button(tab);
-            EXPECT_GE(b->titlePointSize(), 13 * 0.7);
-            EXPECT_LE(b->titlePointSize(), 13);
             EXPECT_EQ(b->width(), 76);
+            for (const bool selected : {false, true}) {
+                b->setSelected(selected);
+                const QFont font = AppFonts::font(selected ? AppFontFace::semiBold : AppFontFace::regular, 13);
+                const double drawn = QFontMetricsF(font).horizontalAdvance(b->label()) * b->titleScale();
+                const std::string what = b->label().toStdString() + (selected ? " selected" : "");
+                EXPECT_GE(b->titlePointSize(), 13 * 0.7) << what;
+                EXPECT_LE(b->titlePointSize(), 13) << what;
+                EXPECT_LE(drawn, room + 0.01) << what;
+                EXPECT_GE((RailButton::kWidth - drawn) / 2, 6.99) << what;
+            }
+            b->setSelected(tab == view->rail()->selected());
         }
     }
 }

@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
@@ -245,6 +247,40 @@ TEST_F(StartViewTest, OnATallPageTheTwoColumnsAreCentredAgainstEachOther)
     // The row stands at the top of the page, under its 34-point margin.
     EXPECT_EQ(std::min(form.top(), preview.top()), 34);
     screenshots::save(v.get(), QStringLiteral("start-page-tall"));
+}
+
+// A goal longer than its field wraps at its words onto further lines and the field grows by
+// them, in every language; what stands under it moves down with it.
+TEST_F(StartViewTest, ALongGoalWrapsAndTheFieldGrows)
+{
+    useProfiles({QStringLiteral("A")});
+    const QString goal = QStringLiteral("Finish the draft of the second chapter before lunch and send it to the editor for a first read");
+    for (const AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        auto v = makeView();
+        QApplication::processEvents();
+        AppTextField *field = v->goalField();
+        const int oneLine = field->height();
+        const auto gapBelow = [&] {
+            return v->chipBar()->mapTo(v.get(), QPoint()).y() - field->mapTo(v.get(), QPoint(0, field->height())).y();
+        };
+        const int gap = gapBelow();
+        field->setFocus();
+        QTest::keyClicks(field, goal);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const std::string what = appLanguage::rawValue(language).toStdString();
+        ASSERT_EQ(field->text(), goal) << what;
+        const QTextLayout *lines = field->document()->firstBlock().layout();
+        ASSERT_GE(lines->lineCount(), 2) << what;
+        for (int i = 1; i < lines->lineCount(); ++i)
+            EXPECT_TRUE(goal.at(lines->lineAt(i).textStart() - 1).isSpace()) << what << " line " << i;
+        EXPECT_EQ(field->height(), field->heightForWidth(field->width())) << what;
+        EXPECT_GT(field->height(), oneLine) << what;
+        EXPECT_EQ(gapBelow(), gap) << what;
+        if (language == AppLanguage::english)
+            screenshots::save(v.get(), QStringLiteral("start-page-long-goal"));
+    }
 }
 
 TEST_F(StartViewTest, ChipsChooseTheProfileAndKeepTheGoal)
@@ -582,25 +618,25 @@ TEST_P(TimeSliderDirections, TheKnobTravelsTheWholeTrackFromTheMinimumsEndAndThe
     slider.show();
     QApplication::processEvents();
     QSlider *s = slider.slider();
-    // The track and the 20-pixel knob fit in the slider's 22 rows.
-    EXPECT_EQ(s->sizeHint().height(), 22);
-    ASSERT_EQ(s->height(), 22);
+    // The track, the 20-pixel knob and its 2-pixel focus ring fit in the slider's 24 rows.
+    EXPECT_EQ(s->sizeHint().height(), 24);
+    ASSERT_EQ(s->height(), 24);
 
     // The knob stands at the minimum's end: the left, or the right when reading right to left.
     const bool rtl = c.direction == Qt::RightToLeft;
-    const int atMinimum = rtl ? s->width() - 10 : 10, atMaximum = rtl ? 10 : s->width() - 10;
-    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(atMinimum, 11));
-    QTest::mouseMove(s, QPoint((atMinimum + atMaximum) / 2, 11));
+    const int atMinimum = rtl ? s->width() - 12 : 12, atMaximum = rtl ? 12 : s->width() - 12;
+    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(atMinimum, 12));
+    QTest::mouseMove(s, QPoint((atMinimum + atMaximum) / 2, 12));
     EXPECT_EQ(stored, 50);
     // Half way: the track towards the minimum is filled with the accent, the rest is not.
     const QImage picture = s->grab().toImage();
     const ThemeColors colors = Theme::current();
-    const QColor towardsMinimum = picture.pixelColor(rtl ? s->width() - 4 : 4, 11);
-    const QColor towardsMaximum = picture.pixelColor(rtl ? 4 : s->width() - 4, 11);
+    const QColor towardsMinimum = picture.pixelColor(rtl ? s->width() - 4 : 4, 12);
+    const QColor towardsMaximum = picture.pixelColor(rtl ? 4 : s->width() - 4, 12);
     EXPECT_EQ(towardsMinimum.rgb(), colors.accent.rgb());
     EXPECT_NE(towardsMaximum.rgb(), colors.accent.rgb());
-    QTest::mouseMove(s, QPoint(atMaximum, 11));
-    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(atMaximum, 11));
+    QTest::mouseMove(s, QPoint(atMaximum, 12));
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(atMaximum, 12));
     EXPECT_EQ(stored, 100);
 }
 
@@ -619,10 +655,10 @@ TEST(TimeSliderLook, AThemeChangeRecoloursItInPlace)
     slider.show();
     QApplication::processEvents();
     QSlider *s = slider.slider();
-    EXPECT_EQ(s->grab().toImage().pixelColor(4, 11).rgb(), Theme::colors(ColorTheme::dawn).accent.rgb());
+    EXPECT_EQ(s->grab().toImage().pixelColor(4, 12).rgb(), Theme::colors(ColorTheme::dawn).accent.rgb());
     screenshots::applyLook(AppLanguage::english, ColorTheme::aurora);
     QApplication::processEvents();
-    EXPECT_EQ(s->grab().toImage().pixelColor(4, 11).rgb(), Theme::colors(ColorTheme::aurora).accent.rgb());
+    EXPECT_EQ(s->grab().toImage().pixelColor(4, 12).rgb(), Theme::colors(ColorTheme::aurora).accent.rgb());
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
 }
 

@@ -305,6 +305,35 @@ TEST_F(SettingsViewTest, CommandFieldsKeepACommandOnOneLineTheCardsWidth)
     }
 }
 
+// A command longer than its line wraps at its words, never inside one, while its box keeps
+// the card's width, in every language.
+TEST_F(SettingsViewTest, ALongCommandWrapsAtItsWordsInAFieldTheCardsWidth)
+{
+    const QString command = QStringLiteral("gsettings set org.gnome.desktop.interface show-battery false");
+    ASSERT_EQ(command.size(), 60);
+    for (AppLanguage language : appLanguage::allCases()) {
+        SCOPED_TRACE(appLanguage::rawValue(language).toStdString());
+        screenshots::applyLook(language, ColorTheme::dusk);
+        auto page = openPage();
+        page->resize(560, 1400);
+        QApplication::processEvents();
+        DoNotDisturbRows *rows = page->doNotDisturbRows();
+        AppTextField *field = rows->startField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, command);
+        QApplication::processEvents();
+        ASSERT_EQ(field->text(), command);
+        const QTextLayout *lines = field->document()->firstBlock().layout();
+        ASSERT_GE(lines->lineCount(), 2);
+        for (int i = 1; i < lines->lineCount(); ++i) {
+            const QChar before = command.at(lines->lineAt(i).textStart() - 1);
+            EXPECT_TRUE(before.isSpace() || before == QLatin1Char('-')) << "line " << i;
+        }
+        EXPECT_EQ(field->parentWidget()->width(), rows->width());
+    }
+}
+
 TEST_F(SettingsViewTest, Screenshots)
 {
     auto page = openPage();

@@ -25,6 +25,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -234,6 +236,37 @@ TEST_F(ProfilesViewTest, TypingANameSavesEachKeystrokeAndKeepsTheEditor)
     list[0].name = "Renamed";
     data->setProfiles(list);
     EXPECT_EQ(field->text(), "Renamed");
+}
+
+// A name longer than its field wraps at its words onto further lines, and the field and its
+// box grow by those lines, in every language.
+TEST_F(ProfilesViewTest, ALongNameWrapsAndItsFieldGrows)
+{
+    const QString name = QStringLiteral("Writing the third chapter of the book and reading the notes of yesterday's meeting again");
+    for (const AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        auto v = view({profile(QStringLiteral("Writing"))});
+        AppTextField *field = v->editor()->nameField();
+        const int oneLine = field->height();
+        const int boxOneLine = field->parentWidget()->height();
+        field->setFocus();
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, name.mid(7));
+        // The layouts of the page settle over a few turns of the event loop.
+        QTest::qWaitFor([&] { return field->height() == field->heightForWidth(field->width()); }, 2000);
+        const std::string what = appLanguage::rawValue(language).toStdString();
+        ASSERT_EQ(field->text(), name) << what;
+        const QTextLayout *lines = field->document()->firstBlock().layout();
+        ASSERT_GE(lines->lineCount(), 2) << what;
+        for (int i = 1; i < lines->lineCount(); ++i)
+            EXPECT_TRUE(name.at(lines->lineAt(i).textStart() - 1).isSpace()) << what << " line " << i;
+        EXPECT_EQ(field->height(), field->heightForWidth(field->width())) << what;
+        EXPECT_GT(field->height(), oneLine) << what;
+        EXPECT_GT(field->parentWidget()->height(), boxOneLine) << what;
+        EXPECT_GE(field->parentWidget()->height(), field->height()) << what;
+        if (language == AppLanguage::english)
+            screenshots::save(v.get(), QStringLiteral("profiles-long-name"));
+    }
 }
 
 TEST_F(ProfilesViewTest, ANewProfileShowsThreeCards)

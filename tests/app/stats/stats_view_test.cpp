@@ -7,6 +7,7 @@
 #include "app/stats/stats_view.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/segmented_bar.h"
@@ -22,8 +23,11 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
+#include <functional>
 
 using namespace statsTest;
 
@@ -80,7 +84,14 @@ TEST_F(StatsWidgetTest, EmptyHistoryShowsZeroTilesAndTheNoSessionsText)
     EXPECT_FALSE(view.clearButton()->isEnabled());
     EXPECT_TRUE(view.emptyLabel()->isVisible());
     EXPECT_EQ(view.emptyLabel()->text(), "No sessions recorded yet.");
-    EXPECT_GE(view.emptyLabel()->height(), 200);
+    // A picture and the next step, as the empty thoughts page has.
+    EXPECT_GE(view.emptyState()->height(), 200);
+    const QList<IconBadge *> badges = view.emptyState()->findChildren<IconBadge *>();
+    ASSERT_EQ(badges.size(), 1);
+    EXPECT_TRUE(badges.first()->isVisible());
+    EXPECT_TRUE(view.emptyNextStep()->isVisible());
+    EXPECT_EQ(view.emptyNextStep()->text(), AppStrings::english().noSessionsYetNext);
+    EXPECT_GT(view.emptyNextStep()->mapTo(&view, QPoint()).y(), view.emptyLabel()->mapTo(&view, QPoint()).y());
     EXPECT_FALSE(view.projectCard()->isVisible());
     EXPECT_FALSE(view.dailyCard()->isVisible());
     EXPECT_FALSE(view.recentSessions()->isVisible());
@@ -129,6 +140,7 @@ TEST_F(StatsWidgetTest, EachPeriodShowsItsFiguresAndItsBlocks)
     choose(view, StatsPeriod::week);
     EXPECT_TRUE(view.emptyLabel()->isVisible());
     EXPECT_EQ(view.emptyLabel()->text(), "No sessions in this period.");
+    EXPECT_EQ(view.emptyNextStep()->text(), AppStrings::english().noSessionsInRangeNext);
     EXPECT_TRUE(view.clearButton()->isEnabled());
     EXPECT_FALSE(view.projectCard()->isVisible());
 }
@@ -253,6 +265,35 @@ TEST_F(StatsWidgetTest, ClearBehindAConfirmationThenRestore)
     EXPECT_EQ(readFile(path(dataFile::historyCleared())), "[]");
 }
 
+// Closing the confirmation from the keyboard leaves the focus on the page where the user
+// goes on: on "Restore" after a clear, on the clear button after Cancel.
+TEST_F(StatsWidgetTest, AfterTheConfirmationTheFocusStaysOnThePage)
+{
+    data->setHistory({record("Writing", at(2026, 3, 20, 9)), record("Reading", at(2026, 3, 19, 9))});
+    Window w(*data);
+    StatsView &view = *w.view;
+    w.background.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.background));
+    const struct {
+        const char *what;
+        std::function<QAbstractButton *()> press;
+        std::function<QAbstractButton *()> next;
+    } cases[] = {
+        {"cancel", [&] { return view.cancelButton(); }, [&] { return view.clearButton(); }},
+        {"clear", [&] { return view.confirmButton(); }, [&] { return view.restoreButton(); }},
+    };
+    for (const auto &c : cases) {
+        click(view.clearButton());
+        ASSERT_TRUE(view.resetConfirmation()->isVisible()) << c.what;
+        c.press()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.press(), Qt::Key_Space);
+        EXPECT_FALSE(view.resetConfirmation()->isVisible()) << c.what;
+        QAbstractButton *next = c.next();
+        EXPECT_EQ(QApplication::focusWidget(), next) << c.what;
+    }
+    EXPECT_TRUE(data->history().isEmpty());
+}
+
 TEST_F(StatsWidgetTest, AFailedClearOrRestoreIsSaidOnItsCardAndNothingClaimsAClear)
 {
     const QList<SessionRecord> history{record("Writing", at(2026, 3, 20, 9)), record("Reading", at(2026, 3, 19, 9))};
@@ -366,9 +407,9 @@ TEST_F(StatsWidgetTest, AnOpenPageMovesToTheNewDayAtMidnightAndAfterAWake)
 
 TEST_F(StatsWidgetTest, LongLegendNamesEndWithAnEllipsisInTheirOwnDirection)
 {
-    const QStringList names{QStringLiteral("A project with a very long name indeed"),
-                            QStringLiteral("نام یک پروژهٔ بسیار طولانی برای آزمودن"),
-                            QStringLiteral("Another rather long project name here")};
+    const QStringList names{QStringLiteral("A project with a very long name indeed, longer than any legend item may be"),
+                            QStringLiteral("نام یک پروژهٔ بسیار طولانی برای آزمودن که از هر بخش راهنما بلندتر است و باز هم ادامه دارد"),
+                            QStringLiteral("Another rather long project name here, which goes on past the widest item")};
     QList<SessionRecord> history;
     for (int i = 0; i < names.size(); ++i)
         history << record(names[i], at(2026, 3, 20 - i, 9));
@@ -397,6 +438,115 @@ TEST_F(StatsWidgetTest, LongLegendNamesEndWithAnEllipsisInTheirOwnDirection)
     }
     EXPECT_GT(elided, 0);
     saveAllLooks(&w.background, "stats-long-legend");
+}
+
+// Seven projects with German names: the legend wraps onto further rows with every name
+// whole, so two names that begin alike are told apart, and the other bucket comes last though
+// it holds the most focus.
+TEST_F(StatsWidgetTest, TheLegendWrapsWholeNamesAndPutsTheOtherBucketLast)
+{
+    screenshots::applyLook(AppLanguage::german, ColorTheme::dawn);
+    const QStringList slotted{QStringLiteral("Abschlussarbeit"), QStringLiteral("Bewerbungen"),
+                              QStringLiteral("Steuererklärung"), QStringLiteral("Sprachkurs"),
+                              QStringLiteral("Literaturrecherche fürs Seminar")};
+    QList<SessionRecord> history;
+    // The two newest projects hold no slot; together they hold the most focus.
+    history << record(QStringLiteral("Umzugsplanung"), at(2026, 3, 20, 9), 3000)
+            << record(QStringLiteral("Hausarbeit"), at(2026, 3, 19, 9), 3000);
+    for (int i = 0; i < slotted.size(); ++i)
+        history << record(slotted[i], at(2026, 3, 18 - i, 9), 1800 - 60 * i);
+    data->setHistory(history);
+    Window w(*data);
+    DailyChart *chart = w.view->dailyChart();
+    ASSERT_EQ(w.view->summary().byProject.first().name, ProjectSlots::otherName);
+    ASSERT_EQ(chart->legendNames().size(), 6);
+    EXPECT_EQ(chart->legendNames().last(), ProjectSlots::otherName);
+    EXPECT_EQ(chart->legendNames().first(), slotted[0]);
+    ASSERT_TRUE(chart->legend()->isVisible());
+
+    QSet<int> rows;
+    QStringList shown;
+    int lastRow = 0;
+    for (ThemedLabel *label : chart->legendLabels()) {
+        if (!label->isVisible())
+            continue;
+        shown << label->shownText();
+        EXPECT_EQ(label->shownText(), label->text()) << "whole: " << label->text().toStdString();
+        const QRect r(label->mapTo(chart, QPoint()), label->size());
+        EXPECT_GE(r.left(), 0) << label->text().toStdString();
+        EXPECT_LE(r.right(), chart->width()) << label->text().toStdString();
+        rows.insert(r.top());
+        lastRow = std::max(lastRow, r.top());
+    }
+    ASSERT_EQ(shown.size(), 6);
+    EXPECT_EQ(shown.last(), QStringLiteral("Andere"));
+    EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()).size(), 6);
+    EXPECT_GE(rows.size(), 2) << "wraps onto a further row";
+    EXPECT_EQ(chart->legendLabels()[5]->mapTo(chart, QPoint()).y(), lastRow);
+    // The chart stands below the legend's last row.
+    EXPECT_GE(chart->canvas()->y(), chart->legend()->geometry().bottom());
+    saveAllLooks(&w.background, "stats-german-legend");
+}
+
+// The bars' names take a column as wide as the widest name, up to half of what names and
+// bars share; only a name beyond that is shortened.
+TEST_F(StatsWidgetTest, ProjectBarNamesTakeAColumnAsWideAsTheWidestName)
+{
+    ProjectBars bars;
+    bars.resize(600, 200);
+    const double shared = 600 - ProjectBars::kDurationWidth - 2 * ProjectBars::kColumnSpacing;
+    const QFontMetricsF metrics(AppFonts::font(AppFontFace::medium, 16));
+    const QString longName = QStringLiteral("Literaturrecherche");
+    const QString tooLong = QStringLiteral("Literaturrecherche für das Seminar über die Stadtgeschichte");
+    const struct {
+        const char *what;
+        QList<ProjectTotal> totals;
+        double nameWidth;
+    } cases[] = {
+        {"short names keep the least column", {{"A", 3600, 1}, {"B", 1800, 1}}, ProjectBars::kMinNameWidth},
+        {"a long name whole", {{"A", 3600, 1}, {longName, 1800, 1}}, std::ceil(metrics.horizontalAdvance(longName))},
+        {"a name beyond half the room", {{tooLong, 3600, 1}, {"B", 1800, 1}}, shared / 2},
+    };
+    for (const auto &c : cases) {
+        QList<SessionRecord> records;
+        for (const ProjectTotal &t : c.totals)
+            records << record(t.name, at(2026, 3, 20 - int(records.size())));
+        bars.setTotals(c.totals, ProjectSlots(records));
+        EXPECT_NEAR(bars.nameWidth(), c.nameWidth, 1e-9) << c.what;
+        EXPECT_GT(bars.nameWidth(), 119) << c.what;
+        EXPECT_NEAR(bars.barRect(0).left(), bars.nameWidth() + ProjectBars::kColumnSpacing, 1e-9) << c.what;
+        EXPECT_NEAR(bars.barRect(0).width(), shared - bars.nameWidth(), 1e-9) << c.what;
+    }
+    EXPECT_GT(std::ceil(metrics.horizontalAdvance(longName)), ProjectBars::kMinNameWidth);
+}
+
+// In Persian the day chart reads right to left as a whole: the minute axis on the right,
+// the oldest day beside it and today at the left, with its date under it and its card on it.
+TEST_F(StatsWidgetTest, InPersianTheDaysRunFromTheAxisOnTheRightToTodayAtTheLeft)
+{
+    data->setHistory({record("Writing", at(2026, 3, 20, 9), 1800), record("Reading", at(2026, 3, 14, 9), 2700)});
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::persian}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        Window w(*data);
+        DailyChart *chart = w.view->dailyChart();
+        DailyChartCanvas *canvas = chart->canvas();
+        const DailyChartGeometry &g = canvas->geometry();
+        const QList<Instant> &days = chart->summary().days;
+        ASSERT_EQ(days.size(), 7);
+        const bool rtl = language == AppLanguage::persian;
+        const QRectF plot = g.plot();
+        // The axis's side: the room for the minute labels lies beside the plot there.
+        EXPECT_EQ(plot.left() > g.bounds().left() + 1, !rtl);
+        EXPECT_EQ(plot.right() < g.bounds().right() - 1, rtl);
+        const double oldest = g.bandCentre(0), today = g.bandCentre(6);
+        EXPECT_EQ(oldest > today, rtl) << appLanguage::rawValue(language).toStdString();
+        EXPECT_NEAR(rtl ? g.bandRight(0) : g.bandLeft(0), rtl ? plot.right() : plot.left(), 1e-9);
+        QTest::mouseMove(canvas, QPoint(int(today), int(plot.center().y())));
+        EXPECT_EQ(chart->hoveredDay(), days[6]);
+        EXPECT_NEAR(canvas->cardRect().center().x(), today, canvas->cardRect().width());
+        if (rtl)
+            screenshots::save(&w.background, QStringLiteral("stats-day-chart-persian"));
+    }
 }
 
 TEST_F(StatsWidgetTest, HoverOverADayBandShowsItsCardAndLeavingClearsIt)

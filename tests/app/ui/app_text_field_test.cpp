@@ -173,6 +173,8 @@ TEST_F(AppTextFieldTest, NoModifierMakesTabACharacter)
         {"Meta+Tab", Qt::Key_Tab, Qt::MetaModifier, QStringLiteral("\t")},
         {"Alt+Shift+Tab", Qt::Key_Backtab, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("\t")},
         {"Ctrl+I as a tab", Qt::Key_I, Qt::ControlModifier, QStringLiteral("\t")},
+        {"Ctrl+Alt+I as a tab (AltGr)", Qt::Key_I, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("\t")},
+        {"a key carrying a tab", Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\t")},
     };
     for (const bool singleLine : {false, true}) {
         for (const Case &c : cases) {
@@ -361,44 +363,70 @@ TEST_F(AppTextFieldTest, TheFieldGrowsByWholeLinesAsTypedTextWraps)
     screenshots::save(&window, QStringLiteral("text-field-emptied"));
 }
 
-// A single-line field keeps one line however long its text: it scrolls sideways to the
-// caret instead of wrapping (and never breaks a word in two).
-TEST_F(AppTextFieldTest, ASingleLineFieldScrollsSidewaysInsteadOfWrapping)
+// Where the lines of the field's first paragraph begin, after the first.
+QList<int> lineStarts(const AppTextField &field)
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *field = new AppTextField(QStringLiteral("Command"), 16);
-    field->setSingleLine(true);
-    field->setLeftToRight(true);
-    layout->addWidget(field);
-    layout->addStretch();
-    window.resize(200, 300);
-    window.show();
-    QApplication::processEvents();
-    const int oneLine = field->height();
-    ASSERT_EQ(oneLine, field->heightForWidth(200));
+    QList<int> starts;
+    const QTextLayout *layout = field.document()->firstBlock().layout();
+    for (int i = 1; i < layout->lineCount(); ++i)
+        starts << layout->lineAt(i).textStart();
+    return starts;
+}
 
-    typeText(field, QStringLiteral("gsettings set org.gnome.desktop.notifications show-banners false"));
-    QApplication::processEvents();
-    QApplication::processEvents();
-    EXPECT_EQ(field->height(), oneLine);
-    EXPECT_EQ(field->heightForWidth(200), oneLine);
-    EXPECT_EQ(field->document()->firstBlock().layout()->lineCount(), 1);
-    // The caret at the end is in view: the line has scrolled.
-    EXPECT_GT(field->horizontalScrollBar()->value(), 0);
-    EXPECT_TRUE(field->viewport()->rect().contains(field->cursorRect().center()));
-    screenshots::save(&window, QStringLiteral("text-field-single-line-scrolled"));
+// Every field, one-line or not and in either direction, wraps long text at word boundaries
+// and grows by whole lines; only a word longer than the line is broken inside.
+TEST_F(AppTextFieldTest, EveryFieldWrapsAtWordsAndGrowsByWholeLines)
+{
+    struct Case {
+        const char *name;
+        bool singleLine;
+        bool leftToRight;
+        QString text;
+        bool wordLongerThanTheLine;
+    };
+    const QList<Case> cases{
+        {"thought", false, true, QStringLiteral("words that keep going well past the width of a narrow field"), false},
+        {"goal", true, false, QStringLiteral("Finish the draft of the second chapter before lunch today"), false},
+        {"Persian name", true, false, QStringLiteral("نوشتن فصل سوم کتاب و مرور یادداشت‌های جلسهٔ دیروز"), false},
+        {"command", true, true, QStringLiteral("gsettings set org.gnome.desktop.notifications show-banners false"), false},
+        {"one long word", true, true, QStringLiteral("https://example.org/a/very/long/path/without/any/space/in/it"), true},
+    };
+    for (const Case &c : cases) {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *field = new AppTextField(QStringLiteral("Goal"), 16);
+        field->setSingleLine(c.singleLine);
+        field->setLeftToRight(c.leftToRight);
+        layout->addWidget(field);
+        layout->addStretch();
+        window.resize(260, 400);
+        window.show();
+        QApplication::processEvents();
+        const int oneLine = field->height();
+        ASSERT_EQ(oneLine, field->heightForWidth(260)) << c.name;
 
-    QTest::keyClick(field, Qt::Key_Home);
-    EXPECT_EQ(field->horizontalScrollBar()->value(), 0);
-    EXPECT_TRUE(field->viewport()->rect().contains(field->cursorRect().center()));
-
-    // A field that is not single-line still wraps and grows.
-    field->setSingleLine(false);
-    QApplication::processEvents();
-    QApplication::processEvents();
-    EXPECT_GT(field->height(), oneLine);
+        field->insertPlainText(c.text);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QList<int> starts = lineStarts(*field);
+        EXPECT_GE(starts.size(), 1) << c.name << ": wraps onto further lines";
+        const int grown = field->height();
+        EXPECT_EQ(grown, field->heightForWidth(260)) << c.name;
+        const double extraLines = (grown - oneLine) / lineSpacing(16);
+        EXPECT_GE(extraLines, 0.9) << c.name;
+        EXPECT_NEAR(extraLines, std::round(extraLines), 0.1) << c.name << ": grows by whole lines";
+        EXPECT_EQ(field->horizontalScrollBar()->value(), 0) << c.name;
+        EXPECT_EQ(field->verticalScrollBar()->value(), 0) << c.name;
+        // A line begins after a space or a hyphen, unless one word fills the line.
+        bool midWord = false;
+        for (int start : starts) {
+            const QChar before = c.text.at(start - 1);
+            midWord = midWord || !(before.isSpace() || before == QLatin1Char('-'));
+        }
+        EXPECT_EQ(midWord, c.wordLongerThanTheLine) << c.name;
+        EXPECT_EQ(field->text(), c.text) << c.name;
+    }
 }
 
 TEST_F(AppTextFieldTest, ALongCompositionTakesRoomBeforeItIsCommitted)
