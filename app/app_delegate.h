@@ -143,6 +143,8 @@ protected:
 
 private:
     const QIcon &markIcon();
+    // The mark follows the theme in the window's icon and the status item.
+    void redrawMark();
     // What the first frame of the main window does not need waits until that frame is
     // painted, so the window comes sooner.
     void scheduleAfterFirstFrame();
