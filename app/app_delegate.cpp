@@ -2,6 +2,7 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
+#include "app/main_window/dialog_place.h"
 #include "app/main_window/main_view.h"
 #include "app/main_window/window_place.h"
 #include "app/overlay/overlay_windows.h"
@@ -149,6 +150,8 @@ void AppDelegate::makeMissingServices(const QString &dataDirectory)
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
+    dialogPlace_ = std::make_unique<DialogPlace>();
+    QCoreApplication::instance()->installEventFilter(dialogPlace_.get());
     // The data folder and its store.
     const std::optional<QString> directory = env_.dataDirectory ? env_.dataDirectory : JSONStore::defaultDirectory();
     if (!directory) {

@@ -19,6 +19,7 @@
 class AppData;
 class BackdropWindows;
 class Clock;
+class DialogPlace;
 class FloatingTimer;
 class JSONStore;
 class OverlayWindows;
@@ -182,6 +183,8 @@ private:
     std::unique_ptr<platform::ReopenChannel> reopen_;
     QPointer<QMainWindow> mainWindow_;
     std::unique_ptr<WindowPlace> mainWindowPlace_;
+    // Every dialog of the program goes inside the work area.
+    std::unique_ptr<DialogPlace> dialogPlace_;
     QPointer<QWindow> firstFrameWindow_;
     bool firstFrameDone_ = false;
     QIcon markIcon_;

@@ -111,6 +111,28 @@ void WindowPlace::placeNew()
     watchFirstFrame();
 }
 
+void WindowPlace::placeOver(QWidget *anchor)
+{
+    if (!window_)
+        return;
+    QWidget *over = anchor && anchor->window()->isVisible() ? anchor->window() : nullptr;
+    // The window manager frames a new window as it framed the one it belongs to: that
+    // frame is the first guess, checked once this one is framed.
+    if (over && margins_.isNull())
+        if (const QWindow *handle = over->windowHandle())
+            margins_ = handle->frameMargins();
+    const QRect around = over ? over->frameGeometry() : QRect();
+    QScreen *screen = over ? screenFor(around) : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize outer = content_.grownBy(margins_);
+    std::optional<QPoint> frameAt;
+    if (over)
+        frameAt = around.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    apply(fit(screen->availableGeometry(), margins_, content_, frameAt));
+    watchFirstFrame();
+}
+
 void WindowPlace::keep()
 {
     if (!window_ || !window_->isVisible())
