@@ -1,6 +1,7 @@
 #include "platform/linux/status_item.h"
 
 #include "core/bidi_text.h"
+#include "platform/work_area.h"
 #include "platform/x11/x11_band.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ void StatusItem::placeStrip()
     if (!strip_ || !screen)
         return;
     strip_->adjustSize();
-    QRect area = screen->availableGeometry();
+    QRect area = workArea(screen);
     // The work area leaves out the strip's own band: the strip stays at that band's top. The
     // band is as high as the strip was when it was reserved; the strip may have changed
     // height since (its title comes and goes).

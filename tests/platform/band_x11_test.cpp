@@ -1,5 +1,6 @@
 // The strip's band on several monitors: kept only where the strip's monitor has the top of
 // the whole screen area above it, as a desktop's panel does.
+#include "platform/work_area.h"
 #include "platform/x11/x11_band.h"
 #include "tests/platform/x11_probe.h"
 
@@ -37,10 +38,10 @@ QList<uint32_t> strutOf(Probe &probe, xcb_connection_t *c, xcb_window_t w)
     return out;
 }
 
-// The X screen as two monitors, one above the other, for as long as it lives.
+// The X screen as two monitors, one above the other or side by side, for as long as it lives.
 class StackedMonitors {
 public:
-    StackedMonitors()
+    explicit StackedMonitors(bool sideBySide = false)
     {
         const QString query = xrandr({QStringLiteral("--query")});
         const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("current (\\d+) x (\\d+)")).match(query);
@@ -52,12 +53,15 @@ public:
         const int width = size.captured(1).toInt();
         const int height = size.captured(2).toInt();
         upperHeight_ = height * 2 / 5;
-        const auto geometry = [&](int y, int h) {
-            return QStringLiteral("%1/%2x%3/%4+0+%5").arg(width).arg(width * 254 / 960).arg(h).arg(h * 254 / 960).arg(y);
+        // Millimetres for 96 dots per inch, as the whole screen has.
+        const auto geometry = [&](int x, int y, int w, int h) {
+            return QStringLiteral("%1/%2x%3/%4+%5+%6").arg(w).arg(w * 254 / 960).arg(h).arg(h * 254 / 960).arg(x).arg(y);
         };
-        xrandr({QStringLiteral("--setmonitor"), QStringLiteral("upper"), geometry(0, upperHeight_), output_});
-        xrandr({QStringLiteral("--setmonitor"), QStringLiteral("lower"), geometry(upperHeight_, height - upperHeight_),
-                QStringLiteral("none")});
+        const QString first = sideBySide ? geometry(0, 0, width / 2, height) : geometry(0, 0, width, upperHeight_);
+        const QString second = sideBySide ? geometry(width / 2, 0, width - width / 2, height)
+                                          : geometry(0, upperHeight_, width, height - upperHeight_);
+        xrandr({QStringLiteral("--setmonitor"), QStringLiteral("upper"), first, output_});
+        xrandr({QStringLiteral("--setmonitor"), QStringLiteral("lower"), second, QStringLiteral("none")});
         split_ = QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, 5000);
     }
     ~StackedMonitors()
@@ -109,6 +113,48 @@ TEST(BandX11, OnlyAMonitorWithNothingAboveItKeepsABand)
         }
     }
     xcb_disconnect(c);
+}
+
+// With several monitors the desktop's bands are read each on the monitor it falls on: a
+// panel on one monitor takes nothing of the other.
+TEST(BandX11, EachMonitorsWorkAreaLeavesOutTheBandsOnIt)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
+    struct Case {
+        const char *name;
+        bool sideBySide;
+    } cases[] = {{"one above the other", false}, {"side by side", true}};
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        StackedMonitors monitors(cs.sideBySide);
+        if (!monitors.isSplit())
+            GTEST_SKIP() << "the X server gives no RandR monitors";
+        QList<QScreen *> screens = QGuiApplication::screens();
+        std::sort(screens.begin(), screens.end(), [](QScreen *a, QScreen *b) {
+            return a->geometry().y() + a->geometry().x() < b->geometry().y() + b->geometry().x();
+        });
+        const QRect first = screens[0]->geometry();
+        const QRect second = screens[1]->geometry();
+
+        // A panel at the top of the second monitor when side by side, of the first otherwise.
+        const QRect holder = cs.sideBySide ? second : first;
+        QWidget panel(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        panel.setGeometry(holder.x() + 200, 0, 240, 30);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 5000));
+        panel.move(holder.x() + 200, 0);
+        platform::reserveTopBand(&panel);
+        Probe probe;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return probe.workArea().top() == 30; }, 5000)) << "the window manager took no band";
+        programRoundTrip();
+
+        const QRect held = holder.adjusted(0, 30, 0, 0);
+        EXPECT_EQ(platform::workArea(screens[0]), cs.sideBySide ? first : held);
+        EXPECT_EQ(platform::workArea(screens[1]), cs.sideBySide ? held : second);
+        platform::releaseBand(&panel);
+        panel.hide();
+        QTest::qWaitFor([&] { return probe.workArea().top() == 0; }, 5000);
+    }
 }
 
 } // namespace
