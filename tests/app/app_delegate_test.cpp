@@ -49,6 +49,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -1423,6 +1424,18 @@ TEST_F(AppDelegateTest, TheStatusMarkStandsOutInEveryTheme)
                 const QImage icon = delegate->statusItem()->icon().pixmap(22, 22).toImage();
                 for (const QColor &panel : panels)
                     EXPECT_GE(pixelsStandingOut(icon, panel), kSeen) << "on a panel of " << panel.name().toStdString();
+                // For a look: the icon on a black, a mid grey and a white panel.
+                if (!screenshots::directory().isEmpty()) {
+                    QImage look(3 * 30, 30, QImage::Format_RGB32);
+                    QPainter p(&look);
+                    for (int i = 0; i < 3; ++i) {
+                        p.fillRect(i * 30, 0, 30, 30, QColor::fromHsl(0, 0, i * 127));
+                        p.drawImage(i * 30 + 4, 4, icon);
+                    }
+                    p.end();
+                    screenshots::keep(look, QDir(screenshots::directory())
+                                                .filePath(QStringLiteral("shell-tray-mark-%1.png").arg(colorTheme::rawValue(theme))));
+                }
             } else {
                 QWidget *strip = delegate->statusItem()->strip();
                 ASSERT_NE(strip, nullptr);
