@@ -2,6 +2,7 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
+#include "app/main_window/dialog_place.h"
 #include "app/main_window/main_view.h"
 #include "app/main_window/window_place.h"
 #include "app/overlay/overlay_windows.h"
@@ -67,13 +68,19 @@ AppEnvironment::~AppEnvironment() = default;
 
 namespace {
 
-QIcon drawMarkIcon()
+// The mark in the current theme; for the tray, in colours that stand out from any panel.
+QIcon drawMarkIcon(bool forTray)
 {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    AppMark::paint(p, QRectF(4, 4, 56, 56));
+    if (forTray) {
+        const auto [colour, outline] = AppMark::standOutColours(Theme::current().accent);
+        AppMark::paintSymbol(p, QRectF(0, 0, 64, 64), colour, outline);
+    } else {
+        AppMark::paint(p, QRectF(4, 4, 56, 56));
+    }
     p.end();
     return QIcon(pixmap);
 }
@@ -143,6 +150,8 @@ void AppDelegate::makeMissingServices(const QString &dataDirectory)
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
+    dialogPlace_ = std::make_unique<DialogPlace>();
+    QCoreApplication::instance()->installEventFilter(dialogPlace_.get());
     // The data folder and its store.
     const std::optional<QString> directory = env_.dataDirectory ? env_.dataDirectory : JSONStore::defaultDirectory();
     if (!directory) {
@@ -192,6 +201,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (env_.instanceLock->reclaim() == platform::InstanceLock::Attempt::held)
         store_->removeStaleTemporaries(dataFile::all());
     Appearance::shared().apply(data_->settings());
+    connect(&Appearance::shared(), &Appearance::themeChanged, this, &AppDelegate::redrawMark);
     AppLayout::install();
     HiddenWindowBuffers::install();
     ExposedWindowBuffers::install();
@@ -359,10 +369,19 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 const QIcon &AppDelegate::markIcon()
 {
-    // Drawn once: the window and the status item share it.
+    // Drawn once a theme: the window and the status strip share it.
     if (markIcon_.isNull())
-        markIcon_ = drawMarkIcon();
+        markIcon_ = drawMarkIcon(false);
     return markIcon_;
+}
+
+void AppDelegate::redrawMark()
+{
+    markIcon_ = QIcon();
+    if (mainWindow_ && !mainWindow_->windowIcon().isNull())
+        mainWindow_->setWindowIcon(markIcon());
+    if (statusItem_)
+        statusItem_->setIcons(markIcon(), drawMarkIcon(true));
 }
 
 void AppDelegate::finishAfterFirstFrame()
@@ -389,8 +408,8 @@ platform::StatusItem *AppDelegate::statusItem()
 {
     // Only a launched program has one; a second copy never makes it.
     if (!statusItem_ && controller_ && statusMenu_) {
-        statusItem_ = std::make_unique<platform::StatusItem>(statusMenu_.get(), env_.statusItemKind);
-        statusItem_->setIcon(markIcon());
+        statusItem_ = std::make_unique<platform::StatusItem>(statusMenu_.get(), markIcon(), drawMarkIcon(true),
+                                                             env_.statusItemKind);
         statusItem_->setAccessibleName(AppStrings::current().appName);
         refreshStatusItem();
         // The strip is our menu bar: the floating panels stay below it.

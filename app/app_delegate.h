@@ -19,6 +19,7 @@
 class AppData;
 class BackdropWindows;
 class Clock;
+class DialogPlace;
 class FloatingTimer;
 class JSONStore;
 class OverlayWindows;
@@ -144,6 +145,8 @@ protected:
 
 private:
     const QIcon &markIcon();
+    // The mark follows the theme in the window's icon and the status item.
+    void redrawMark();
     // What the first frame of the main window does not need waits until that frame is
     // painted, so the window comes sooner.
     void scheduleAfterFirstFrame();
@@ -185,6 +188,8 @@ private:
     std::unique_ptr<platform::ReopenChannel> reopen_;
     QPointer<QMainWindow> mainWindow_;
     std::unique_ptr<WindowPlace> mainWindowPlace_;
+    // Every dialog of the program goes inside the work area.
+    std::unique_ptr<DialogPlace> dialogPlace_;
     QPointer<QWindow> firstFrameWindow_;
     bool firstFrameDone_ = false;
     QIcon markIcon_;

@@ -10,6 +10,7 @@
 #include "platform/linux/display_session.h"
 #include "platform/linux/install_layout.h"
 #include "platform/linux/session_bus_ahead.h"
+#include "platform/x11/x11_startup.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -35,10 +36,11 @@ void reportReady(qint64 from)
     std::fflush(stdout);
 }
 
-// The toolkit ends the process when it finds no display, with an abort and a message of many
-// lines meant for a developer. While it starts, its messages are held back: a fatal one becomes
-// one line for the user and exit code 1; after a good start the held ones go out as they would
-// have.
+// The toolkit ends the process when it cannot start, with an abort and a message of many
+// lines meant for a developer. While it starts, its messages are held back: a fatal one ends
+// the program with exit code 1 and one line for the user where the display is missing or
+// cannot be opened, else with the toolkit's own words (a missing platform plugin or library
+// on a display that works). After a good start the held ones go out as they would have.
 class ToolkitStart {
 public:
     explicit ToolkitStart(const QByteArray &programName)
@@ -80,10 +82,18 @@ private:
             return;
         }
         const QByteArray display = qgetenv("DISPLAY");
-        if (display.isEmpty())
+        if (display.isEmpty()) {
             std::fprintf(stderr, "%s: no display to show the window on: DISPLAY is not set\n", s.programName.constData());
-        else
+        } else if (!platform::displayOpens(display)) {
             std::fprintf(stderr, "%s: cannot open the display %s\n", s.programName.constData(), display.constData());
+        } else {
+            // The display works: the cause is the toolkit's to name, often in a warning
+            // just before its last word.
+            for (const Held &m : s.held)
+                if (m.type != QtDebugMsg && m.type != QtInfoMsg)
+                    std::fprintf(stderr, "%s: %s\n", s.programName.constData(), qPrintable(m.text));
+            std::fprintf(stderr, "%s: %s\n", s.programName.constData(), qPrintable(text));
+        }
         std::fflush(stderr);
         // Helpers are still reading ahead: nothing is torn down under them.
         std::_Exit(1);

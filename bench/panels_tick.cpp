@@ -50,7 +50,7 @@ void BM_PanelsTick(benchmark::State &state)
 {
     Desk d;
     QMenu menu;
-    platform::StatusItem item(&menu, platform::StatusItem::Kind::strip);
+    platform::StatusItem item(&menu, QIcon(), QIcon(), platform::StatusItem::Kind::strip);
     FloatingTimer timer(d.engine, [] {}, d.clock, d.settings, *d.windows);
     BackdropWindows backdrop(d.engine, d.data, [] {}, d.clock, *d.windows, [] { return true; });
     // What the shell does on each beat.

@@ -54,6 +54,10 @@ signals:
     void applicationActivated(const platform::RunningApp &app);
     // An application the workspace did not know before showed its first window.
     void applicationLaunched(const platform::RunningApp &app);
+    // A known application whose windows were all hidden or gone shows one again (un-minimised
+    // or mapped), whether or not it became the frontmost one: a window that takes no input
+    // never does.
+    void applicationShown(const platform::RunningApp &app);
     // The system announced that it is about to log out or power off.
     void powerOff();
 };

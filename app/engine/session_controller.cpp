@@ -226,6 +226,8 @@ void SessionController::startRunning()
                 [this](const platform::RunningApp &app) { appActivated(app); }),
         connect(&workspace_, &platform::Workspace::applicationLaunched, this,
                 [this](const platform::RunningApp &app) { appLaunched(app); }),
+        connect(&workspace_, &platform::Workspace::applicationShown, this,
+                [this](const platform::RunningApp &app) { appShown(app); }),
     };
     ticker_.start();
     if (onSessionChange)
@@ -615,28 +617,35 @@ bool SessionController::isSelf(const platform::RunningApp &app) const
 
 void SessionController::enforceApps()
 {
+    // On this desktop an application can be in sight without being in front (a window that
+    // takes no input never becomes the active one): every pass looks at every application,
+    // whatever is in front or whether anything is.
     const std::optional<platform::RunningApp> front = workspace_.frontmostApplication();
-    if (!front)
-        return;
     const AppPolicy p = policy();
-    const bool frontBlocked = !isSelf(*front) && !p.isAllowed(front->bundleID);
+    const bool frontBlocked = front && !isSelf(*front) && !p.isAllowed(front->bundleID);
 
     QStringList newlyHidden;
     QSet<qint32> requested;
+    std::optional<platform::RunningApp> cameIntoSight;
     const QList<platform::RunningApp> apps = workspace_.runningApplications();
     forgetGoneProcesses(apps);
     for (const platform::RunningApp &app : apps) {
         if (!app.isRegular() || isSelf(app) || p.isAllowed(app.bundleID))
             continue;
         const auto retry = terminateRetries_.constFind(app.pid);
-        const bool mayHide = retry == terminateRetries_.constEnd() || *retry > kRepeatsBeforeHiding;
+        const bool launchedNow = retry != terminateRetries_.constEnd();
+        const bool mayHide = !launchedNow || *retry > kRepeatsBeforeHiding;
         if (mayHide && !app.isHidden) {
             workspace_.hide(app);
             if (app.hasBundleID())
                 newlyHidden.append(app.bundleID);
-            // A hide that did not take is asked for again on every pass; one line says so.
-            if (!hideRequested_.contains(app.pid))
+            // A hide that did not take is asked for again on every pass; one line says so,
+            // and it was a reach once at most. A launch was counted when it came.
+            if (!hideRequested_.contains(app.pid)) {
                 log(QStringLiteral("hid ") + idOrUnknown(app));
+                if (!cameIntoSight && !launchedNow)
+                    cameIntoSight = app;
+            }
             requested.insert(app.pid);
         }
         retryTerminate(app);
@@ -646,6 +655,8 @@ void SessionController::enforceApps()
     // between the user's reach and the shield.
     if (frontBlocked)
         registerAttempt(blockedName(*front));
+    else if (cameIntoSight)
+        registerAttempt(blockedName(*cameIntoSight));
     rememberHidden(newlyHidden);
     if (frontBlocked && overlay_.isNone())
         focusAllowedApp();
@@ -707,6 +718,15 @@ void SessionController::appActivated(const platform::RunningApp &app)
         return;
     }
     // The user brought it back on purpose: hiding it again is a new hide, worth a line.
+    hideRequested_.remove(app.pid);
+    enforceApps();
+}
+
+void SessionController::appShown(const platform::RunningApp &app)
+{
+    if (!status_ || !status_->isLocked() || isSelf(app) || policy().isAllowed(app.bundleID))
+        return;
+    // Shown again by the user: a new hide, and a reach, however it came into sight.
     hideRequested_.remove(app.pid);
     enforceApps();
 }

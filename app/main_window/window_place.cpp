@@ -1,5 +1,7 @@
 #include "app/main_window/window_place.h"
 
+#include "platform/work_area.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -83,7 +85,7 @@ void WindowPlace::limitPageTo(const QRect &area)
 void WindowPlace::apply(const QRect &content)
 {
     // The minimum first: the window is never made smaller than it.
-    limitPageTo(screenFor(content)->availableGeometry());
+    limitPageTo(platform::workArea(screenFor(content)));
     if (window_->layout())
         window_->layout()->activate();
     if (!margins_.isNull()) {
@@ -107,7 +109,29 @@ void WindowPlace::placeNew()
     if (!window_)
         return;
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        apply(fit(screen->availableGeometry(), frameMargins(), content_ + chrome()));
+        apply(fit(platform::workArea(screen), frameMargins(), content_ + chrome()));
+    watchFirstFrame();
+}
+
+void WindowPlace::placeOver(QWidget *anchor)
+{
+    if (!window_)
+        return;
+    QWidget *over = anchor && anchor->window()->isVisible() ? anchor->window() : nullptr;
+    // The window manager frames a new window as it framed the one it belongs to: that
+    // frame is the first guess, checked once this one is framed.
+    if (over && margins_.isNull())
+        if (const QWindow *handle = over->windowHandle())
+            margins_ = handle->frameMargins();
+    const QRect around = over ? over->frameGeometry() : QRect();
+    QScreen *screen = over ? screenFor(around) : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize outer = content_.grownBy(margins_);
+    std::optional<QPoint> frameAt;
+    if (over)
+        frameAt = around.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    apply(fit(platform::workArea(screen), margins_, content_, frameAt));
     watchFirstFrame();
 }
 
@@ -124,7 +148,7 @@ void WindowPlace::restore()
     if (!window_ || window_->isVisible() || !kept_)
         return;
     const Kept kept = *kept_;
-    const QRect area = screenFor(kept.normal)->availableGeometry();
+    const QRect area = platform::workArea(screenFor(kept.normal));
     window_->setWindowState(window_->windowState() & ~(kKeptStates | Qt::WindowMinimized));
     apply(fit(area, margins_, kept.normal.size(), kept.normal.topLeft() - frameOffset(margins_)));
     // Maximised again over the normal place, which un-maximising gives back.
@@ -136,7 +160,7 @@ void WindowPlace::restore()
 void WindowPlace::limitPage()
 {
     if (window_)
-        limitPageTo(screenFor(window_->geometry())->availableGeometry());
+        limitPageTo(platform::workArea(screenFor(window_->geometry())));
 }
 
 void WindowPlace::keepInside()
@@ -145,7 +169,7 @@ void WindowPlace::keepInside()
         return;
     const QMargins frame = frameMargins();
     const QRect content = window_->geometry();
-    const QRect area = screenFor(content)->availableGeometry();
+    const QRect area = platform::workArea(screenFor(content));
     const QRect inside = fit(area, frame, content.size(), content.topLeft() - frameOffset(frame));
     if (inside != content)
         apply(inside);

@@ -34,6 +34,9 @@ public:
 
     // A new window, before it is first shown: centred on the primary screen.
     void placeNew();
+    // A new window that belongs to `anchor`'s window, as it is first shown: centred on that
+    // window, inside the work area of its screen (the primary screen without one).
+    void placeOver(QWidget *anchor);
     // Before the window is hidden or its native window is made again.
     void keep();
     // Before the window shows again: the kept place, size and state, inside the work area.

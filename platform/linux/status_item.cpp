@@ -1,6 +1,7 @@
 #include "platform/linux/status_item.h"
 
 #include "core/bidi_text.h"
+#include "platform/work_area.h"
 #include "platform/x11/x11_band.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ constexpr int kFocusSettleCapMs = 500;
 
 } // namespace
 
-StatusItem::StatusItem(QMenu *menu, Kind kind, QObject *parent) : QObject(parent), menu_(menu)
+StatusItem::StatusItem(QMenu *menu, const QIcon &stripIcon, const QIcon &trayIcon, Kind kind, QObject *parent)
+    : QObject(parent), menu_(menu)
 {
     focusSettled_.setSingleShot(true);
     focusSettled_.setInterval(kFocusSettleCapMs);
@@ -67,6 +69,7 @@ StatusItem::StatusItem(QMenu *menu, Kind kind, QObject *parent) : QObject(parent
             if (reason == QSystemTrayIcon::Trigger)
                 openMenu();
         });
+        setIcons(stripIcon, trayIcon);
         tray_->show();
         return;
     }
@@ -86,6 +89,7 @@ StatusItem::StatusItem(QMenu *menu, Kind kind, QObject *parent) : QObject(parent
     stripIcon_->setAlignment(Qt::AlignCenter);
     row->addWidget(stripIcon_);
     row->addWidget(stripTitle_);
+    setIcons(stripIcon, trayIcon);
     // The strip keeps its band at the top as a desktop panel does, while it shows.
     strip_->installEventFilter(this);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -111,12 +115,13 @@ bool StatusItem::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void StatusItem::setIcon(const QIcon &icon)
+void StatusItem::setIcons(const QIcon &stripIcon, const QIcon &trayIcon)
 {
+    icon_ = tray_ ? trayIcon : stripIcon;
     if (tray_)
-        tray_->setIcon(icon);
+        tray_->setIcon(icon_);
     if (stripIcon_)
-        stripIcon_->setPixmap(icon.pixmap(kStripIconSize, kStripIconSize));
+        stripIcon_->setPixmap(icon_.pixmap(kStripIconSize, kStripIconSize));
 }
 
 void StatusItem::setAccessibleName(const QString &name)
@@ -156,7 +161,7 @@ void StatusItem::placeStrip()
     if (!strip_ || !screen)
         return;
     strip_->adjustSize();
-    QRect area = screen->availableGeometry();
+    QRect area = workArea(screen);
     // The work area leaves out the strip's own band: the strip stays at that band's top. The
     // band is as high as the strip was when it was reserved; the strip may have changed
     // height since (its title comes and goes).

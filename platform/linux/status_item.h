@@ -24,14 +24,20 @@ class StatusItem : public QObject {
 public:
     enum class Kind { automatic, tray, strip };
 
-    explicit StatusItem(QMenu *menu, Kind kind = Kind::automatic, QObject *parent = nullptr);
+    // Shows at once, with its icon: a tray icon shown without one is an empty place. The
+    // strip shows `stripIcon` on its own background; the tray shows `trayIcon` on a panel
+    // whose colour is not known.
+    StatusItem(QMenu *menu, const QIcon &stripIcon, const QIcon &trayIcon, Kind kind = Kind::automatic,
+               QObject *parent = nullptr);
     ~StatusItem() override;
 
     bool usesTray() const { return tray_ != nullptr; }
     QWidget *strip() const { return strip_; }
     QMenu *menu() const { return menu_; }
 
-    void setIcon(const QIcon &icon);
+    void setIcons(const QIcon &stripIcon, const QIcon &trayIcon);
+    // The icon shown now, the tray's or the strip's.
+    QIcon icon() const { return icon_; }
     void setAccessibleName(const QString &name);
     void setTitle(const QString &title);
     QString title() const { return title_; }
@@ -58,6 +64,7 @@ private:
     QPointer<QWidget> strip_;
     QLabel *stripIcon_ = nullptr;
     QLabel *stripTitle_ = nullptr;
+    QIcon icon_;
     QString title_;
     QString toolTip_;
     QString accessibleName_;

@@ -3,6 +3,7 @@
 #include "platform/x11/xcb_reply.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -42,6 +43,18 @@ void reserveTopBand(QWidget *window)
     // The X server counts in device pixels from the root window's corner.
     const qreal scale = window->devicePixelRatioF();
     const QRect g = window->geometry();
+    // The band reaches from the top of the whole screen area down to the window's bottom.
+    // On a monitor with another above it, that column would take a strip of the other one
+    // too: there the window keeps no band, as a desktop's panel does.
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const int areaTop = primary ? std::min(g.y(), primary->virtualGeometry().top()) : g.y();
+    const QRect band(g.x(), areaTop, g.width(), g.bottom() + 1 - areaTop);
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (!screen->geometry().contains(g.topLeft()) && screen->geometry().intersects(band)) {
+            releaseBand(window);
+            return;
+        }
+    }
     const auto pixels = [scale](int v) { return uint32_t(std::max(0L, std::lround(v * scale))); };
     const uint32_t bottom = pixels(g.y() + g.height());
     const std::array<uint32_t, 12> partial{0, 0, bottom, 0, 0, 0, 0, 0, pixels(g.x()), pixels(g.x() + g.width()) - 1, 0, 0};

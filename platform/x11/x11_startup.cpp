@@ -53,6 +53,15 @@ std::optional<uint32_t> startupTimestamp(const QByteArray &startupId)
     return uint32_t(value);
 }
 
+bool displayOpens(const QByteArray &display)
+{
+    xcb_connection_t *c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    const bool opens = c && !xcb_connection_has_error(c);
+    if (c)
+        xcb_disconnect(c);
+    return opens;
+}
+
 void activateForStartup(uint32_t window, const QByteArray &startupId)
 {
     if (window == 0 || startupId.isEmpty())

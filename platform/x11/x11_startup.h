@@ -10,6 +10,10 @@ namespace platform {
 // window manager tell a wanted activation from focus stealing.
 std::optional<uint32_t> startupTimestamp(const QByteArray &startupId);
 
+// Whether a connection of its own to the X display (empty: $DISPLAY) opens: tells a display
+// that is not there from a toolkit that failed on a display that is.
+bool displayOpens(const QByteArray &display = {});
+
 // Ends the start the id stands for (the desktop stops its busy cursor) and asks the window
 // manager to activate `window` in the name of that start. Quiet without an X display.
 void activateForStartup(uint32_t window, const QByteArray &startupId);

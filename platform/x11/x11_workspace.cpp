@@ -252,7 +252,10 @@ struct X11Workspace::Private {
     DesktopLauncher launcher;
     QList<Launched> launches;
 
-    enum class NoticeKind { activated, launched, powerOff };
+    // Applications with a regular window in sight, to tell when one comes back into sight.
+    QSet<qint32> inSight;
+
+    enum class NoticeKind { activated, launched, shown, powerOff };
     QList<std::pair<NoticeKind, RunningApp>> notices;
     bool deliveryScheduled = false;
 
@@ -285,6 +288,7 @@ struct X11Workspace::Private {
         xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
         refreshClientList(true);
         refreshActive(true);
+        noteInSight({}, false);
 
         notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, q);
         QObject::connect(notifier, &QSocketNotifier::activated, q, [this] { drain(); });
@@ -318,6 +322,7 @@ struct X11Workspace::Private {
             switch (kind) {
             case NoticeKind::activated: emit q->applicationActivated(app); break;
             case NoticeKind::launched: emit q->applicationLaunched(app); break;
+            case NoticeKind::shown: emit q->applicationShown(app); break;
             case NoticeKind::powerOff: emit q->powerOff(); break;
             }
         }
@@ -342,7 +347,7 @@ struct X11Workspace::Private {
             listRetryScheduled = false;
             if (connectionLost())
                 return;
-            refreshClientList(false);
+            noteInSight(refreshClientList(false));
             refreshActive(false);
             scheduleDrain();
         });
@@ -397,10 +402,12 @@ struct X11Workspace::Private {
             if (!any)
                 break;
             forget(destroyed);
+            QSet<qint32> launched;
             if (clientList)
-                refreshClientList(false);
+                launched = refreshClientList(false);
             if (!stateChanged.isEmpty())
                 refreshStates(stateChanged);
+            noteInSight(launched);
             if (active || clientList)
                 refreshActive(false);
         }
@@ -526,7 +533,24 @@ struct X11Workspace::Private {
         }
     }
 
-    void refreshClientList(bool initial)
+    // Tells of every application that has come into sight since the last look (a window
+    // un-minimised or mapped again), leaving out those just announced as launched.
+    void noteInSight(const QSet<qint32> &launched, bool tell = true)
+    {
+        QSet<qint32> now;
+        for (auto it = apps.cbegin(); it != apps.cend(); ++it) {
+            const RunningApp app = runningApp(*it);
+            if (app.isRegular() && !app.isHidden)
+                now.insert(it.key());
+        }
+        for (qint32 key : std::as_const(now))
+            if (tell && !inSight.contains(key) && !launched.contains(key))
+                queueNotice(NoticeKind::shown, runningApp(apps[key]));
+        inSight = std::move(now);
+    }
+
+    // Returns the applications announced as launched by this look.
+    QSet<qint32> refreshClientList(bool initial)
     {
         xcb_ewmh_get_windows_reply_t list{};
         QList<xcb_window_t> windows;
@@ -664,6 +688,7 @@ struct X11Workspace::Private {
         }
         if (retryList)
             scheduleListRetry();
+        QSet<qint32> announcedNow;
         for (auto it = announcedAsAccessory.begin(); it != announcedAsAccessory.end();) {
             const auto app = apps.constFind(*it);
             if (app == apps.constEnd() || !runningApp(*app).isRegular()) {
@@ -671,6 +696,7 @@ struct X11Workspace::Private {
                 continue;
             }
             queueNotice(NoticeKind::launched, runningApp(*app));
+            announcedNow.insert(*it);
             it = announcedAsAccessory.erase(it);
         }
         // Announced once the application's first windows are all known.
@@ -679,9 +705,11 @@ struct X11Workspace::Private {
                 continue;
             const RunningApp app = runningApp(apps[key]);
             queueNotice(NoticeKind::launched, app);
+            announcedNow.insert(key);
             if (!app.isRegular())
                 announcedAsAccessory.insert(key);
         }
+        return announcedNow;
     }
 
     // --- launches

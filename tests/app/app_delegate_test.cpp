@@ -26,6 +26,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/segmented_bar.h"
+#include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
@@ -34,6 +35,7 @@
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_services.h"
 #include "tests/fakes/fake_workspace.h"
+#include "tests/support/contrast.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/window_picture.h"
 #include "tests/support/write_limits.h"
@@ -49,6 +51,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -136,7 +139,7 @@ protected:
         auto hk = std::make_unique<fakes::FakeHotKey>();
         hotKey = hk.get();
         env.hotKey = std::move(hk);
-        env.statusItemKind = platform::StatusItem::Kind::strip;
+        env.statusItemKind = statusKind;
         env.phoneLinkFactory = [this](JSONStore &store, std::function<void(const QString &)> log) {
             auto link = std::make_unique<RecordingPhoneLink>(store, std::move(log));
             phone = link.get();
@@ -196,6 +199,7 @@ protected:
     fakes::FakeWatchdogAgent *watchdog = nullptr;
     fakes::FakeInstanceLock *lock = nullptr;
     fakes::FakeHotKey *hotKey = nullptr;
+    platform::StatusItem::Kind statusKind = platform::StatusItem::Kind::strip;
     RecordingPhoneLink *phone = nullptr;
     std::unique_ptr<AppDelegate> delegate;
 };
@@ -358,6 +362,27 @@ TEST_F(AppDelegateTest, StatusItemComesRightAfterTheMainWindowsFirstFrame)
     EXPECT_TRUE(strip()->isVisible());
     EXPECT_EQ(delegate->statusItem()->strip(), strip());
     EXPECT_EQ(strip()->accessibleName(), QStringLiteral("Quenlow"));
+}
+
+// The tray's icon is set before the item shows: the toolkit warns of every tray icon shown
+// without one, and the panel shows an empty place until the icon comes.
+QStringList toolkitWarnings;
+
+TEST_F(AppDelegateTest, TheTrayItemShowsWithItsMarkAndNoWarning)
+{
+    toolkitWarnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            toolkitWarnings.append(text);
+    });
+    statusKind = platform::StatusItem::Kind::tray;
+    ASSERT_TRUE(launch());
+    for (int turn = 0; turn < 20 && !delegate->statusItem(); ++turn)
+        QApplication::processEvents();
+    qInstallMessageHandler(before);
+    ASSERT_NE(delegate->statusItem(), nullptr);
+    EXPECT_TRUE(delegate->statusItem()->usesTray());
+    EXPECT_TRUE(toolkitWarnings.filter(QStringLiteral("QSystemTrayIcon")).isEmpty()) << toolkitWarnings.join(u'\n').toStdString();
 }
 
 TEST_F(AppDelegateTest, WatchdogRelaunchWithASessionGetsItsStatusItemAtTheFirstTurn)
@@ -1545,6 +1570,76 @@ TEST_F(AppDelegateTest, ThemeChangeSwitchesLightAndDarkAndStillRebuildsTheMenu)
         delegate->data()->setSettings(s);
         EXPECT_EQ(QApplication::palette().color(QPalette::Window).lightness() < 128, c.dark);
         EXPECT_NE(delegate->mainWindow()->menuBar(), before.data());
+    }
+}
+
+// Pixels of `picture` laid over `ground` that stand out at least 3:1 from it.
+int pixelsStandingOut(const QImage &picture, const QColor &ground)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            n += contrast::ratio(contrast::over(picture.pixelColor(x, y), ground), ground) >= 3.0 ? 1 : 0;
+    return n;
+}
+
+// The mark follows the theme: on the strip it stands out from the strip's own background,
+// in the tray from whatever panel the tray sits on (its colour is not known).
+TEST_F(AppDelegateTest, TheStatusMarkStandsOutInEveryTheme)
+{
+    // A scope drawn 18 pixels high has a few dozen pixels of full ink; a mark that cannot be
+    // told from its ground has none.
+    constexpr int kSeen = 15;
+    QList<QColor> panels;
+    for (int grey = 0; grey <= 255; grey += 5)
+        panels.append(QColor(grey, grey, grey));
+    for (ColorTheme theme : colorTheme::allCases()) {
+        panels.append(Theme::colors(theme).accent);
+        panels.append(Theme::colors(theme).base);
+    }
+    panels.append({QColor(0x34, 0x65, 0xa4), QColor(0x2e, 0x34, 0x36), QColor(0x80, 0x40, 0x00)});
+
+    for (const platform::StatusItem::Kind kind : {platform::StatusItem::Kind::strip, platform::StatusItem::Kind::tray}) {
+        const bool tray = kind == platform::StatusItem::Kind::tray;
+        statusKind = kind;
+        ASSERT_TRUE(launch());
+        for (int turn = 0; turn < 20 && !delegate->statusItem(); ++turn)
+            QApplication::processEvents();
+        ASSERT_NE(delegate->statusItem(), nullptr);
+        // Launched in dusk, then every theme in turn.
+        for (ColorTheme theme : {ColorTheme::dawn, ColorTheme::aurora, ColorTheme::dusk}) {
+            SCOPED_TRACE(std::string(tray ? "tray " : "strip ") + colorTheme::rawValue(theme).toStdString());
+            AppSettings s = delegate->data()->settings();
+            s.colorTheme = theme;
+            delegate->data()->setSettings(s);
+            QApplication::processEvents();
+            if (tray) {
+                const QImage icon = delegate->statusItem()->icon().pixmap(22, 22).toImage();
+                for (const QColor &panel : panels)
+                    EXPECT_GE(pixelsStandingOut(icon, panel), kSeen) << "on a panel of " << panel.name().toStdString();
+                // For a look: the icon on a black, a mid grey and a white panel.
+                if (!screenshots::directory().isEmpty()) {
+                    QImage look(3 * 30, 30, QImage::Format_RGB32);
+                    QPainter p(&look);
+                    for (int i = 0; i < 3; ++i) {
+                        p.fillRect(i * 30, 0, 30, 30, QColor::fromHsl(0, 0, i * 127));
+                        p.drawImage(i * 30 + 4, 4, icon);
+                    }
+                    p.end();
+                    screenshots::keep(look, QDir(screenshots::directory())
+                                                .filePath(QStringLiteral("shell-tray-mark-%1.png").arg(colorTheme::rawValue(theme))));
+                }
+            } else {
+                QWidget *strip = delegate->statusItem()->strip();
+                ASSERT_NE(strip, nullptr);
+                const QImage shown = strip->grab().toImage();
+                const QColor ground = shown.pixelColor(1, 1);
+                EXPECT_GE(pixelsStandingOut(delegate->statusItem()->icon().pixmap(18, 18).toImage(), ground), kSeen)
+                    << "on the strip's " << ground.name().toStdString();
+                screenshots::save(strip, QStringLiteral("shell-status-strip-mark-") + colorTheme::rawValue(theme));
+            }
+        }
+        delegate.reset();
     }
 }
 

@@ -57,6 +57,8 @@ TEST_F(EnforcementTest, AppsOpenAtTheStartAreHiddenAndRemembered)
     EXPECT_TRUE(workspace.app(20)->isHidden);
     EXPECT_EQ(countLog(QStringLiteral("hid org.gnome.Evolution")), 3);
     EXPECT_EQ(engine->session()->hiddenBundleIDs, QStringList{kMail});
+    // Hidden at the start unseen; shown again by the user it is a reach.
+    EXPECT_EQ(engine->session()->attempts, 1);
 }
 
 TEST_F(EnforcementTest, BlockedActivationRaisesAnAttemptWithItsPause)
@@ -368,15 +370,83 @@ TEST_F(EnforcementTest, AStartThatEndedWithoutAWindowIsStartedAgainWhenWorkIsBro
     EXPECT_EQ(workspace.requests(Req::open).last().bundleID, term);
 }
 
-TEST_F(EnforcementTest, NoFrontmostApplicationSkipsThePass)
+// A window that takes no input is never the active one: shown again from a task list, by an
+// activation request or by a map, it is in sight with nothing, or something allowed, in front.
+struct InSightCase {
+    const char *name;
+    qint32 front; // 0: nothing in front
+    bool byNotice; // the workspace says it was shown; else the next beat finds it
+};
+
+class InSightWithoutTheFront : public EnforcementTest, public ::testing::WithParamInterface<InSightCase> {};
+
+TEST_P(InSightWithoutTheFront, IsHiddenAndCountedAtOnce)
 {
     startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
-    workspace.unhide(*workspace.app(20));
-    workspace.setFrontmost(0);
-    workspace.clearRequests();
+    ASSERT_TRUE(workspace.app(20)->isHidden);
     tickAt(5);
-    EXPECT_TRUE(workspace.requests().isEmpty());
+    workspace.setFrontmost(GetParam().front);
+    workspace.clearRequests();
+    clock.set(kT0 + 6);
+    if (GetParam().byNotice) {
+        workspace.simulateShown(20);
+        workspace.deliverNotices();
+    } else {
+        workspace.unhide(*workspace.app(20));
+        tickAt(6.5);
+    }
+
+    EXPECT_TRUE(workspace.app(20)->isHidden);
+    EXPECT_EQ(requestsFor(Req::hide, 20).size(), 1);
+    ASSERT_EQ(overlayKind(), OverlayState::Kind::warning);
+    EXPECT_EQ(engine->overlay().warningInfo.target, QStringLiteral("Mail"));
+    EXPECT_EQ(engine->session()->attempts, 1);
+    EXPECT_EQ(savedSession()->attempts, 1);
+    EXPECT_EQ(countLogStarting(QStringLiteral("attempt 1 target=Mail")), 1);
+
+    // Hidden it stays counted once, beat after beat.
+    engine->returnToWork();
+    for (int second = 7; second < 12; ++second)
+        tickAt(second);
+    EXPECT_EQ(engine->session()->attempts, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fronts, InSightWithoutTheFront,
+                         ::testing::Values(InSightCase{"NothingInFrontOnTheBeat", 0, false},
+                                           InSightCase{"NothingInFrontOnItsNotice", 0, true},
+                                           InSightCase{"AnAllowedAppInFrontOnTheBeat", 10, false},
+                                           InSightCase{"AnAllowedAppInFrontOnItsNotice", 10, true},
+                                           InSightCase{"TheProgramInFrontOnTheBeat", kSelfPid, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(EnforcementTest, ShownOutsideTheLockedTimeOrWhileQuietIsHiddenWithoutCounting)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    workspace.setFrontmost(0);
+    // Within the start's grace: hidden, not counted.
+    clock.set(kT0 + 1);
+    workspace.simulateShown(20);
+    workspace.deliverNotices();
+    EXPECT_TRUE(workspace.app(20)->isHidden);
+    EXPECT_EQ(engine->session()->attempts, 0);
+
+    // An allowed application shown is left alone.
+    clock.set(kT0 + 10);
+    workspace.clearRequests();
+    workspace.simulateShown(10);
+    workspace.deliverNotices();
+    EXPECT_TRUE(workspace.requests(Req::hide).isEmpty());
+    EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
+
+    // In a free break nothing is hidden.
+    runTo(25 * kMin + 1);
+    ASSERT_EQ(engine->status()->kind, SegmentKind::shortBreak);
+    workspace.clearRequests();
+    workspace.simulateShown(20);
+    workspace.deliverNotices();
     EXPECT_FALSE(workspace.app(20)->isHidden);
+    EXPECT_TRUE(workspace.requests(Req::hide).isEmpty());
+    EXPECT_EQ(engine->session()->attempts, 0);
 }
 
 // A workspace whose hide requests never take effect, like a window that refuses to iconify.
@@ -413,6 +483,8 @@ TEST(EngineHideLog, HidesThatNeverTakeAreLoggedOnce)
         ticker.fire();
     }
     EXPECT_EQ(workspace.hides, 601); // still asked every pass
+    // In sight all along, since before the session: never a reach.
+    EXPECT_EQ(engine.session()->attempts, 0);
     QFile log(store.path(dataFile::eventsLog()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll().count("hid org.gnome.Evolution"), 1);

@@ -1,5 +1,6 @@
 // The program's command line as a user types it in a terminal: the help, the version and a
-// mistake are answered without starting anything, and a missing display is said in one line.
+// mistake are answered without starting anything, a missing display is said in one line, and a
+// toolkit that cannot start on a working display says why in its own words.
 #include "tests/e2e/e2e_support.h"
 
 #include <QFile>
@@ -92,6 +93,23 @@ TEST_F(CommandLineTest, WithoutADisplayOneLineSaysSoAndTheExitCodeIsOne)
         EXPECT_TRUE(f.err.startsWith(QStringLiteral("sorvanel: "))) << f.err.toStdString();
         EXPECT_TRUE(f.err.contains(QLatin1String(c.says))) << f.err.toStdString();
     }
+}
+
+// The display works, the toolkit does not start on it (its platform plugin or a library that
+// plugin needs is missing): the toolkit's own words name the cause, the display goes unblamed.
+TEST_F(CommandLineTest, AToolkitThatCannotStartOnAWorkingDisplayNamesItsOwnCause)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nosuchplatform"));
+    const Finished f = run({}, env);
+    ASSERT_TRUE(f.inTime);
+    EXPECT_EQ(f.exitCode, 1) << f.err.toStdString();
+    EXPECT_FALSE(f.err.contains(QStringLiteral("open the display"))) << f.err.toStdString();
+    EXPECT_FALSE(f.err.contains(QStringLiteral("DISPLAY is not set"))) << f.err.toStdString();
+    EXPECT_TRUE(f.err.startsWith(QStringLiteral("sorvanel: "))) << f.err.toStdString();
+    EXPECT_TRUE(f.err.contains(QStringLiteral("nosuchplatform"))) << f.err.toStdString();
+    EXPECT_TRUE(f.err.contains(QStringLiteral("platform plugin"))) << f.err.toStdString();
 }
 
 TEST_F(CommandLineTest, TheWatchdogsRelaunchWithNoSessionLeavesQuietly)

@@ -484,7 +484,8 @@ TEST_F(JourneySession, ShortPlanShowsTheBreakTheWayBackAndTheSummaryAtTheirTimes
 }
 
 // ---------------------------------------------------------------------------------------
-// 7. A thought parked on the warning shield, while the engine keeps ticking
+// 7. A window that takes no input brought back, and a thought parked on the warning shield,
+//    while the engine keeps ticking
 
 TEST_F(JourneySession, AThoughtParkedOnTheWarningShieldIsConfirmedOnItsButton)
 {
@@ -492,10 +493,12 @@ TEST_F(JourneySession, AThoughtParkedOnTheWarningShieldIsConfirmedOnItsButton)
     saveWorkProfiles();
     saveSettings(AppLanguage::english, ColorTheme::dusk);
     monitors_ = splitScreen();
+    Probe probe;
     X11Client writer({"--class", "Writer", "--gtk-id", kWriterID});
-    X11Client chatter({"--class", "Chatter", "--gtk-id", "org.example.Chatter"});
-    ASSERT_TRUE(writer.isReady() && chatter.isReady());
-    const xcb_window_t chatWindow = chatter.windows().first();
+    // A desktop clock: its window takes no input, so it never becomes the active one.
+    X11Client clock({"--class", "Clock", "--no-input"});
+    ASSERT_TRUE(writer.isReady() && clock.isReady());
+    const xcb_window_t clockWindow = clock.windows().first();
 
     const QList<Segment> plan{{SegmentKind::work, 600}};
     const ActiveSession session(QStringLiteral("Writing"), SessionMode::deep, QStringLiteral("chapter two"),
@@ -504,9 +507,20 @@ TEST_F(JourneySession, AThoughtParkedOnTheWarningShieldIsConfirmedOnItsButton)
     launch();
     ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath) && !statusTitle().isEmpty(); }, 10000)) << context();
     const Instant resumed = SystemClock::instance().now();
+    EXPECT_TRUE(eventually([&] { return probe.wmState(clockWindow) == 3; }, 5000)) << context();
     eventually([&] { return since(resumed) > 3.3; }, 5000);
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(chatWindow)});
+    // Brought back from the task list: hidden again within a beat, counted, and shielded.
+    QElapsedTimer restored;
+    restored.start();
+    probe.askToActivate(clockWindow);
     ASSERT_TRUE(eventually([&] { return shieldsCoverEveryMonitor(); }, 5000)) << context();
+    const qint64 shieldMs = restored.elapsed();
+    std::cout << "window that takes no input brought back to every shield seen by the probe: " << shieldMs << " ms\n";
+    // A beat is a second; the probe's look at the program adds its own round.
+    EXPECT_LT(shieldMs, 2500);
+    EXPECT_TRUE(eventually([&] { return probe.wmState(clockWindow) == 3; }, 1500)) << "it stayed on the screen";
+    EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, 3000)) << log().toStdString();
+    EXPECT_TRUE(waitFor(textContains(QStringLiteral("Clock")), 3000).has_value()) << context();
     const Match field = both(ofClass(QStringLiteral("AppTextField")), inWindow(QStringLiteral("ShieldWindow")));
     const Match saveButton = both(ofClass(QStringLiteral("ClearTextButtonStyle")), text(en.save));
     const Match savedButton = both(ofClass(QStringLiteral("ClearTextButtonStyle")), text(en.saved));

@@ -190,9 +190,10 @@ protected:
     }
 
     // The main window, title bar and bottom edge included, lies inside the work area.
-    void expectWholeWindowOnScreen(const QString &step) const
+    // The window holding what `inside` matches (the main window unless told), by its frame.
+    void expectWholeWindowOnScreen(const QString &step, const Match &inside = named(QStringLiteral("mainWindow"))) const
     {
-        const auto window = find(named(QStringLiteral("mainWindow")));
+        const auto window = find(inside);
         ASSERT_TRUE(window) << qPrintable(step);
         Probe probe;
         const QRect frame = probe.frameOf(xcb_window_t(window->window));
@@ -302,6 +303,7 @@ TEST_P(Tour, EveryScreen)
     ASSERT_TRUE(waitFor(text(s.done))) << context();
     QTest::qWait(300);
     shoot(QStringLiteral("12-app-picker"));
+    expectWholeWindowOnScreen(QStringLiteral("12-app-picker"), text(s.done));
     ASSERT_TRUE(click(text(s.done))) << context();
     ASSERT_TRUE(waitGone(text(s.done))) << context();
 

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -61,6 +62,22 @@ public:
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
         const std::array<uint32_t, 12> strut{0, 0, uint32_t(top), uint32_t(bottom), 0, 0, 0, 0,
                                              0, uint32_t(screen.width() - 1), 0, uint32_t(screen.width() - 1)};
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
+                            strut.data());
+        xcb_map_window(c_, w);
+        xcb_flush(c_);
+        panels_.push_back(w);
+    }
+
+    // A panel of another program along the top of a part of the screen only (one monitor's).
+    void addTopPanel(int x, int width, int height)
+    {
+        const xcb_window_t w = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, int16_t(x), 0, uint16_t(width), uint16_t(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+        const std::array<uint32_t, 12> strut{0, 0, uint32_t(height), 0, 0, 0, 0, 0, uint32_t(x), uint32_t(x + width - 1), 0, 0};
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
                             strut.data());
         xcb_map_window(c_, w);
@@ -199,6 +216,67 @@ TEST_F(MainWindowPlace, OpensInsideAWorkAreaLowerThanTheWindow)
     ASSERT_TRUE(strip);
     EXPECT_FALSE(strip->rect.intersects(frame)) << str(strip->rect);
     screenshot(QStringLiteral("main-window-low-work-area"));
+}
+
+QString xrandr(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("xrandr"), arguments);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Two monitors side by side with a panel along the top of the left one only: the main window,
+// the strip and the app picker stand inside that monitor's work area, none on the panel.
+TEST_F(MainWindowPlace, OnTwoMonitorsWithAPanelEverythingStandsInsideTheWorkArea)
+{
+    const QRect screen = desk.rootSize();
+    const QString output = QRegularExpression(QStringLiteral("^(\\S+) connected"), QRegularExpression::MultilineOption)
+                               .match(xrandr({QStringLiteral("--query")}))
+                               .captured(1);
+    if (output.isEmpty())
+        GTEST_SKIP() << "the X server gives no RandR monitors";
+    const int half = screen.width() / 2;
+    const auto geometry = [&](int x, int w) {
+        return QStringLiteral("%1/%2x%3/%4+%5+0").arg(w).arg(w * 254 / 960).arg(screen.height()).arg(screen.height() * 254 / 960).arg(x);
+    };
+    xrandr({QStringLiteral("--setmonitor"), QStringLiteral("left"), geometry(0, half), output});
+    xrandr({QStringLiteral("--setmonitor"), QStringLiteral("right"), geometry(half, screen.width() - half), QStringLiteral("none")});
+    const struct Unsplit {
+        ~Unsplit()
+        {
+            xrandr({QStringLiteral("--delmonitor"), QStringLiteral("left")});
+            xrandr({QStringLiteral("--delmonitor"), QStringLiteral("right")});
+        }
+    } unsplit;
+    desk.addTopPanel(0, half, 40);
+    ASSERT_TRUE(eventually([&] { return probe.workArea().top() == 40; }, 5000)) << str(probe.workArea());
+
+    launch();
+    ASSERT_TRUE(mainWindow()) << context();
+    ASSERT_TRUE(waitFor(text(strings().startSession))) << context();
+    ASSERT_TRUE(waitFor(named(QStringLiteral("statusStrip")))) << context();
+    // The left monitor below the panel; the program's strip takes its band below the panel.
+    const QRect left(0, 40, half, screen.height() - 40);
+    QRect frame;
+    EXPECT_TRUE(frameSettles([&](const QRect &f) {
+        frame = f;
+        return left.contains(f);
+    })) << "frame " << str(frame) << " work area " << str(left);
+    const auto strip = find(named(QStringLiteral("statusStrip")));
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(left.contains(strip->rect)) << "strip " << str(strip->rect);
+
+    ASSERT_TRUE(click(both(ofClass(QStringLiteral("RailButton")), accessible(strings().tabProfiles)))) << context();
+    ASSERT_TRUE(click(text(strings().chooseApps))) << context();
+    const auto done = waitFor(text(strings().done));
+    ASSERT_TRUE(done) << context();
+    QRect picker;
+    EXPECT_TRUE(eventually([&] {
+        picker = probe.frameOf(xcb_window_t(done->window));
+        return left.contains(picker);
+    }, 5000)) << "picker " << str(picker);
+    screenshot(QStringLiteral("two-monitors-picker"));
 }
 
 // Closed and opened again with a second start: the place and size the user gave it.

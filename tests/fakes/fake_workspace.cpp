@@ -85,6 +85,15 @@ void FakeWorkspace::simulateLaunch(const platform::RunningApp &app)
     queue({NoticeKind::launched, app});
 }
 
+void FakeWorkspace::simulateShown(qint32 pid)
+{
+    const int i = indexOf(pid);
+    if (i < 0)
+        return;
+    apps_[i].isHidden = false;
+    queue({NoticeKind::shown, apps_[i]});
+}
+
 void FakeWorkspace::simulatePowerOff()
 {
     queue({NoticeKind::powerOff, {}});
@@ -109,6 +118,9 @@ int FakeWorkspace::deliverNotices()
             break;
         case NoticeKind::launched:
             emit applicationLaunched(notice.app);
+            break;
+        case NoticeKind::shown:
+            emit applicationShown(notice.app);
             break;
         case NoticeKind::powerOff:
             emit powerOff();

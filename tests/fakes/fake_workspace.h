@@ -48,6 +48,9 @@ public:
     void simulateActivation(qint32 pid);
     // Adds the app and queues a launch notice.
     void simulateLaunch(const platform::RunningApp &app);
+    // Shows the app again without bringing it to the front (a window that takes no input,
+    // un-minimised from a task list) and queues a shown notice.
+    void simulateShown(qint32 pid);
     void simulatePowerOff();
     // A start by `open` ends without a window (its process quit). A start of an app ends
     // too when an app with its ID is added or launched (its window showed).
@@ -76,7 +79,7 @@ public:
     qint32 currentProcessID() const override { return ownPid_; }
 
 private:
-    enum class NoticeKind { activated, launched, powerOff };
+    enum class NoticeKind { activated, launched, shown, powerOff };
     struct Notice {
         NoticeKind kind;
         platform::RunningApp app;

@@ -6,6 +6,8 @@
 //   --windows N        number of top-level windows (default 1)
 //   --type T           normal, dialog, utility, dock, desktop or notification
 //   --skip-taskbar     ask for _NET_WM_STATE_SKIP_TASKBAR
+//   --no-input         WM_HINTS say the windows take no keyboard input, so the window
+//                      manager never makes them the active window (as a desktop clock)
 //   --gtk-id ID        set _GTK_APPLICATION_ID
 //   --no-pid           leave _NET_WM_PID and WM_CLIENT_MACHINE unset
 //   --claim-pid N      claim pid N in _NET_WM_PID instead of its own
@@ -49,6 +51,7 @@ struct Options {
     int windows = 1;
     std::string type = "normal";
     bool skipTaskbar = false;
+    bool noInput = false;
     std::string gtkID;
     bool pid = true;
     long claimPid = -1;
@@ -84,6 +87,7 @@ int main(int argc, char **argv)
         else if (a == "--windows") o.windows = std::atoi(next().c_str());
         else if (a == "--type") o.type = next();
         else if (a == "--skip-taskbar") o.skipTaskbar = true;
+        else if (a == "--no-input") o.noInput = true;
         else if (a == "--gtk-id") o.gtkID = next();
         else if (a == "--no-pid") o.pid = false;
         else if (a == "--claim-pid") o.claimPid = std::atol(next().c_str());
@@ -199,6 +203,11 @@ int main(int argc, char **argv)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netType, XCB_ATOM_ATOM, 32, 1, &typeAtom);
         if (o.skipTaskbar)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+        if (o.noInput) {
+            // ICCCM WM_HINTS: flags (InputHint), input False, the seven fields after unused.
+            const uint32_t hints[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        }
         if (!o.startupID.empty())
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, startupAtom, utf8, 8,
                                 uint32_t(o.startupID.size()), o.startupID.data());

@@ -154,7 +154,7 @@ TEST_P(PanelsBesideTheStripX11, StandWhereTheyWerePut)
     const bool rightToLeft = GetParam().language == AppLanguage::persian;
     QGuiApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     QMenu menu;
-    platform::StatusItem item(&menu, platform::StatusItem::Kind::strip);
+    platform::StatusItem item(&menu, QIcon(), QIcon(), platform::StatusItem::Kind::strip);
     item.setTitle(QStringLiteral(" 24:59"));
     MovablePanel::keepClearOf(item.strip());
     startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}));
@@ -216,7 +216,7 @@ TEST_P(PanelsBesideTheStripX11, KeepsItsBandClearOfMaximisedWindows)
     Probe probe;
     ASSERT_EQ(probe.workArea().top(), screen.top()) << "another panel holds the top";
     QMenu menu;
-    auto item = std::make_unique<platform::StatusItem>(&menu, platform::StatusItem::Kind::strip);
+    auto item = std::make_unique<platform::StatusItem>(&menu, QIcon(), QIcon(), platform::StatusItem::Kind::strip);
     item->setTitle(QStringLiteral(" 24:59"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(item->strip(), 5000));
     ASSERT_TRUE(probe.windowManagerRoundTrip());
@@ -363,7 +363,7 @@ TEST_F(PanelsX11Test, TheStatusMenuClickedAsTheFocusedWindowHidesStaysOpen)
 {
     QMenu menu;
     menu.addAction(QStringLiteral("End the session"));
-    platform::StatusItem item(&menu, platform::StatusItem::Kind::strip);
+    platform::StatusItem item(&menu, QIcon(), QIcon(), platform::StatusItem::Kind::strip);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(item.strip(), 5000));
 
     // With the keyboard's focus where it is, the click opens the menu at once.

@@ -14,6 +14,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
+#include <functional>
+
 namespace {
 
 // Counts the connections the X server has from this process, on a connection of its own that
@@ -331,6 +333,52 @@ TEST_F(X11WorkspaceTest, SplashFirstIsAnnouncedAgainWhenItsRegularWindowComes)
     workspace_->sync();
     QCoreApplication::processEvents();
     EXPECT_EQ(launched.count(), 2);
+}
+
+// A window that takes no input is never made the active one: brought back from a task list or
+// mapped again it is in sight with something else in front, and the workspace tells of it.
+TEST_F(X11WorkspaceTest, AnApplicationBackInSightIsToldOfWithoutComingToTheFront)
+{
+    struct Way {
+        const char *name;
+        std::function<void(Probe &, xcb_window_t)> restore;
+    } ways[] = {
+        {"asked to activate", [](Probe &p, xcb_window_t w) { p.askToActivate(w); }},
+        {"mapped", [](Probe &p, xcb_window_t w) { p.map(w); }},
+    };
+    Probe probe;
+    QSignalSpy launched(workspace_.get(), &platform::Workspace::applicationLaunched);
+    QSignalSpy shown(workspace_.get(), &platform::Workspace::applicationShown);
+    X11Client clock({"--class", "Clock", "--no-input"});
+    ASSERT_TRUE(clock.isReady());
+    ASSERT_TRUE(probe.waitForWmState(clock.windows(), XCB_ICCCM_WM_STATE_NORMAL));
+    ASSERT_TRUE(eventually([&] { return appWithPid(clock.pid()).has_value(); }));
+    QCoreApplication::processEvents();
+    // A launch is told of as a launch only.
+    EXPECT_EQ(launched.count(), 1);
+    EXPECT_EQ(shown.count(), 0);
+
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        shown.clear();
+        ASSERT_TRUE(workspace_->hide(*appWithPid(clock.pid())));
+        ASSERT_TRUE(probe.waitForWmState(clock.windows(), XCB_ICCCM_WM_STATE_ICONIC));
+        ASSERT_TRUE(eventually([&] { return appWithPid(clock.pid())->isHidden; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown.count(), 0) << "hidden is not shown";
+
+        way.restore(probe, clock.windows().first());
+        ASSERT_TRUE(probe.waitForWmState(clock.windows(), XCB_ICCCM_WM_STATE_NORMAL));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() >= 1; }, 5000));
+        EXPECT_EQ(shown.first().first().value<platform::RunningApp>().pid, clock.pid());
+        EXPECT_FALSE(shown.first().first().value<platform::RunningApp>().isHidden);
+        const auto front = workspace_->frontmostApplication();
+        EXPECT_FALSE(front && front->pid == clock.pid()) << "a window that takes no input came to the front";
+        workspace_->sync();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown.count(), 1);
+    }
+    EXPECT_EQ(launched.count(), 1);
 }
 
 // A workspace made after its connection was opened ahead listens on that connection, opening

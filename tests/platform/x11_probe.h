@@ -70,6 +70,27 @@ public:
         xcb_flush(c_);
     }
 
+    // Asks the window manager to bring a window forward, as a task list does when its entry is
+    // clicked (un-minimising it first).
+    void askToActivate(xcb_window_t w)
+    {
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = w;
+        ask.type = atom("_NET_ACTIVE_WINDOW");
+        ask.data.data32[0] = 2; // from a pager or task list
+        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&ask));
+        xcb_flush(c_);
+    }
+    // Maps a window of another client: an iconic one comes back (ICCCM).
+    void map(xcb_window_t w)
+    {
+        xcb_map_window(c_, w);
+        xcb_flush(c_);
+    }
+
     // Waits until the window manager has handled everything it was sent before: it answers
     // a frame-extents request for a fresh window by setting _NET_FRAME_EXTENTS on it, and it
     // handles what it gets in order. False when no answer came.

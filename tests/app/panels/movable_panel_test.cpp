@@ -247,7 +247,7 @@ struct StripOnScreen {
     {
         screenshots::applyLook(language, ColorTheme::dusk);
         QGuiApplication::setLayoutDirection(language == AppLanguage::persian ? Qt::RightToLeft : Qt::LeftToRight);
-        item = std::make_unique<platform::StatusItem>(&menu, platform::StatusItem::Kind::strip);
+        item = std::make_unique<platform::StatusItem>(&menu, QIcon(), QIcon(), platform::StatusItem::Kind::strip);
         item->setTitle(QStringLiteral(" 24:59"));
     }
     ~StripOnScreen()
