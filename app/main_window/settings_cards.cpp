@@ -123,8 +123,8 @@ QWidget *DoNotDisturbRows::nameRow(ThemedLabel *&label, AppTextField *&field, co
     label = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::ink, row);
     label->setWordWrap(true);
     layout->addWidget(label);
-    // A command is the same in every language, so it is typed and shown left to right, on
-    // one line the card's width: a longer one scrolls sideways.
+    // A command is the same in every language, so it is typed and shown left to right, in
+    // a field the card's width: a longer one wraps at its words and the field grows.
     field = new AppTextField(placeholder, 16);
     field->setLeftToRight(true);
     field->setSingleLine(true);

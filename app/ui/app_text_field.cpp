@@ -32,6 +32,8 @@ bool insertsTab(const QKeyEvent *e)
     return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->text().contains(QLatin1Char('\t'));
 }
 
+QString withoutTabs(QString text) { return text.replace(QLatin1Char('\t'), QLatin1Char(' ')); }
+
 } // namespace
 
 AppTextField::AppTextField(const QString &placeholder, double size, QWidget *parent)
@@ -295,22 +297,34 @@ void AppTextField::mousePressEvent(QMouseEvent *event)
 
 void AppTextField::insertFromMimeData(const QMimeData *source)
 {
-    if (!singleLine_ || !source || !source->hasText()) {
+    if (!source || !source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    // Every kind of line break, a Windows pair counted once, becomes one space.
-    QString text = source->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (const QChar breakChar : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator),
-                                  QChar(u'\v'), QChar(u'\f'), QChar(0x85)})
-        text.replace(breakChar, QLatin1Char(' '));
+    // Pasted or dropped, a tab becomes a space; in a single-line field so does every kind
+    // of line break, a Windows pair counted once.
+    QString text = withoutTabs(source->text());
+    if (singleLine_) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        for (const QChar breakChar : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator),
+                                      QChar(QChar::ParagraphSeparator), QChar(u'\v'), QChar(u'\f'), QChar(0x85)})
+            text.replace(breakChar, QLatin1Char(' '));
+    }
     insertPlainText(text);
 }
 
 void AppTextField::inputMethodEvent(QInputMethodEvent *event)
 {
-    QPlainTextEdit::inputMethodEvent(event);
+    if (event->commitString().contains(QLatin1Char('\t'))) {
+        // An input method may commit a tab: it becomes a space, as a pasted one does.
+        QInputMethodEvent committed(event->preeditString(), event->attributes());
+        committed.setCommitString(withoutTabs(event->commitString()), event->replacementStart(),
+                                  event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&committed);
+        event->setAccepted(committed.isAccepted());
+    } else {
+        QPlainTextEdit::inputMethodEvent(event);
+    }
     composing_ = !event->preeditString().isEmpty();
     if (!composing_ && configurePending_)
         configure();

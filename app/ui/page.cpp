@@ -226,7 +226,6 @@ Page::Page(const QString &title, const QString &subtitle, QWidget *content, QWid
     auto *columnLayout = new QVBoxLayout(column_);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(18);
-    columnLayout->setAlignment(Qt::AlignTop);
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(4);
@@ -240,6 +239,10 @@ Page::Page(const QString &title, const QString &subtitle, QWidget *content, QWid
     columnLayout->addLayout(heading);
     if (content_)
         columnLayout->addWidget(content_);
+    // The column stands at the top of the page; the room below its content stays empty. (A
+    // top alignment on the layout would hold the content to the height it needs at its
+    // widest, cutting the lines it wraps onto at a narrower width.)
+    columnLayout->addStretch(1);
 
     auto *body = new PageBody(column_, scroll_);
     scroll_->setWidget(body);

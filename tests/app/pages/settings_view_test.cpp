@@ -27,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -306,14 +307,15 @@ TEST_F(SettingsViewTest, CommandFieldsKeepACommandOnOneLineTheCardsWidth)
 }
 
 // A command longer than its line wraps at its words, never inside one, while its box keeps
-// the card's width, in every language.
+// the card's width and the field grows to show every line, in every language.
 TEST_F(SettingsViewTest, ALongCommandWrapsAtItsWordsInAFieldTheCardsWidth)
 {
     const QString command = QStringLiteral("gsettings set org.gnome.desktop.interface show-battery false");
     ASSERT_EQ(command.size(), 60);
     for (AppLanguage language : appLanguage::allCases()) {
         SCOPED_TRACE(appLanguage::rawValue(language).toStdString());
-        screenshots::applyLook(language, ColorTheme::dusk);
+        // Typing writes the settings, so the language is chosen there too.
+        screenshots::applyLook(*data, language, ColorTheme::dusk);
         auto page = openPage();
         page->resize(560, 1400);
         QApplication::processEvents();
@@ -322,7 +324,7 @@ TEST_F(SettingsViewTest, ALongCommandWrapsAtItsWordsInAFieldTheCardsWidth)
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, command);
-        QApplication::processEvents();
+        screenshots::settle();
         ASSERT_EQ(field->text(), command);
         const QTextLayout *lines = field->document()->firstBlock().layout();
         ASSERT_GE(lines->lineCount(), 2);
@@ -331,6 +333,11 @@ TEST_F(SettingsViewTest, ALongCommandWrapsAtItsWordsInAFieldTheCardsWidth)
             EXPECT_TRUE(before.isSpace() || before == QLatin1Char('-')) << "line " << i;
         }
         EXPECT_EQ(field->parentWidget()->width(), rows->width());
+        // The field grows by whole lines: every wrapped line shows, the last one included.
+        EXPECT_EQ(field->height(), field->heightForWidth(field->width()));
+        const QRectF last = lines->lineAt(lines->lineCount() - 1).rect();
+        EXPECT_LE(field->viewport()->mapTo(field, QPoint(0, int(std::ceil(last.bottom())))).y(), field->height());
+        screenshots::save(page.get(), QStringLiteral("settings-long-command-") + appLanguage::rawValue(language));
     }
 }
 

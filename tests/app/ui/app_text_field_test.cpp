@@ -175,6 +175,7 @@ TEST_F(AppTextFieldTest, NoModifierMakesTabACharacter)
         {"Ctrl+I as a tab", Qt::Key_I, Qt::ControlModifier, QStringLiteral("\t")},
         {"Ctrl+Alt+I as a tab (AltGr)", Qt::Key_I, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("\t")},
         {"a key carrying a tab", Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\t")},
+        {"keypad Tab", Qt::Key_Tab, Qt::KeypadModifier, QStringLiteral("\t")},
     };
     for (const bool singleLine : {false, true}) {
         for (const Case &c : cases) {
@@ -193,6 +194,37 @@ TEST_F(AppTextFieldTest, NoModifierMakesTabACharacter)
             // With Ctrl or Alt, left to the window, as keys the field does not use are.
             if (c.modifiers & (Qt::ControlModifier | Qt::AltModifier))
                 EXPECT_EQ(window.unhandledKeys, QList<int>{c.key}) << c.name;
+        }
+    }
+}
+
+// Pasted, dropped or composed text brings no tab character into any field either: each tab
+// becomes a space.
+TEST_F(AppTextFieldTest, APastedOrComposedTabBecomesASpace)
+{
+    struct Case {
+        const char *name;
+        std::function<void(AppTextField &)> act;
+    };
+    const QList<Case> cases{
+        {"pasted", [](AppTextField &f) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\t"));
+             f.paste();
+         }},
+        {"committed by an input method", [](AppTextField &f) {
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral("1\t2\t"));
+             QApplication::sendEvent(&f, &commit);
+         }},
+    };
+    for (const bool singleLine : {false, true}) {
+        for (const Case &c : cases) {
+            AppTextField field(QStringLiteral("Thought"), 16);
+            field.setSingleLine(singleLine);
+            typeText(&field, QStringLiteral("a"));
+            c.act(field);
+            typeText(&field, QStringLiteral("b"));
+            EXPECT_EQ(field.text(), QStringLiteral("a1 2 b")) << c.name << (singleLine ? " single line" : "");
         }
     }
 }
