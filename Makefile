@@ -24,9 +24,12 @@ run: build
 	scripts/run-sorvanel $(BUILD)/bin/sorvanel
 
 test: build
+	rm -rf $(BUILD)/test-failures
 	cd $(BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
-	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure
-	cd $(BUILD) && ctest -L '^screens$$' --output-on-failure -j 4
+	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure \
+		|| { ../scripts/show-failure-briefs .; exit 1; }
+	cd $(BUILD) && ctest -L '^screens$$' --output-on-failure -j 4 \
+		|| { ../scripts/show-failure-briefs .; exit 1; }
 	$(MAKE) --no-print-directory sanitized-tests
 
 test-asan: setup

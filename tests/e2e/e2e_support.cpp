@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QMap>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
@@ -123,8 +125,48 @@ void ProgramFixture::SetUp()
     QDir().mkpath(configDir);
 }
 
+namespace {
+
+// The last `count` lines of a text, whole.
+QString lastLines(const QString &text, int count)
+{
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > count)
+        lines = lines.mid(lines.size() - count);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace
+
+void ProgramFixture::keepFailureBrief() const
+{
+    // A failed journey leaves a few lines in the build folder that the test command prints
+    // again after its summary, where a long run's log is still read in full.
+    const QString dir = QStringLiteral(SORVANEL_TEST_BUILD_DIR "/test-failures");
+    QDir().mkpath(dir);
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = test ? QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name())
+                              : QStringLiteral("unknown");
+    QString brief = QStringLiteral("=== ") + name + QStringLiteral("\n--- events.log, last lines\n") + lastLines(log(), 14)
+                    + QStringLiteral("--- program output, last lines\n") + lastLines(output(), 6)
+                    + QStringLiteral("--- texts on screen, by window\n");
+    QMap<QString, QStringList> texts;
+    for (const UiNode &n : widgets())
+        if (!n.text.isEmpty() && texts[n.windowClass].size() < 8)
+            texts[n.windowClass].append(n.text.left(40));
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        brief += it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(" | ")) + QLatin1Char('\n');
+    QString fileName = name;
+    fileName.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    QFile file(dir + QLatin1Char('/') + fileName + QStringLiteral(".txt"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(brief.toUtf8());
+}
+
 void ProgramFixture::TearDown()
 {
+    if (HasFailure())
+        keepFailureBrief();
     // The toolkit must take the program's own main thread for its main thread, not one of
     // the helpers the start runs beside it; it says so when it does not.
     EXPECT_FALSE(output().contains(QStringLiteral("not created in the main() thread"))) << output().toStdString();

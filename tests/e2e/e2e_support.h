@@ -70,6 +70,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // A few lines on a failed test for the end of the test command's output.
+    void keepFailureBrief() const;
 
     QProcessEnvironment environment() const;
     // Starts the program detached; its output goes to program.log in the private home.

@@ -149,10 +149,13 @@ protected:
         ASSERT_TRUE(store.save(history, dataFile::history()));
 
         // Work long enough to pass the session's own screens, then a locked break, a free
-        // break whose end brings the back-to-work screen, and a short last round.
+        // break whose end brings the back-to-work screen, and a short last round. The free
+        // break outlasts a late tick or two (a tick that finds work straight after the locked
+        // break brings no back-to-work screen), and the back-to-work screen stays long enough
+        // to be found on a busy machine before the summary replaces it.
         const ActiveSession session(sample.writing, SessionMode::pomodoro, sample.intent, now,
                                     {Segment{SegmentKind::work, firstWorkSeconds}, Segment{SegmentKind::lockedBreak, 5},
-                                     Segment{SegmentKind::shortBreak, 3}, Segment{SegmentKind::work, 4}},
+                                     Segment{SegmentKind::shortBreak, 6}, Segment{SegmentKind::work, 8}},
                                     {kWriter}, {});
         ASSERT_TRUE(store.save(session, dataFile::activeSession()));
     }
