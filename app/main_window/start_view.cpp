@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -284,7 +285,8 @@ void StartView::build()
     // The theme's background shows through the page.
     scroll_->widget()->setAutoFillBackground(false);
 
-    // The dock: the form column's half of a row like the page's, the other half empty.
+    // The dock: a row like the page's, Start and the reset in the form column's half and the
+    // note beside them in the other, so the scrolling part keeps the note's height.
     auto *dockBlock = new QWidget;
     auto *dockRow = new QHBoxLayout(dockBlock);
     dockRow->setContentsMargins(kSidePadding, kTightRhythm.form, kSidePadding, kLeastBottomPadding);
@@ -296,12 +298,26 @@ void StartView::build()
     dockBox_->setSpacing(kTightRhythm.form);
     auto *dockRest = new QWidget(dockBlock);
     dockRest->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    dockNoteBox_ = new QVBoxLayout(dockRest);
+    dockNoteBox_->setContentsMargins(0, 0, 0, 0);
     dockRow->addWidget(dockForm, 1);
     dockRow->addWidget(dockRest, 1);
     dock_ = new CentredBlock(dockBlock, 0, formPage_);
     dock_->setAutoFillBackground(false);
     dock_->hide();
     formPage->addWidget(dock_);
+    // The scrolling part's column is narrower by its scroll bar while that shows: the dock
+    // keeps the same room on that side, so its columns stand under the page's.
+    scroll_->verticalScrollBar()->installEventFilter(this);
+}
+
+void StartView::alignDock()
+{
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    const int room = bar->isVisibleTo(scroll_) ? bar->width() : 0;
+    // The bar stands on the page's trailing edge: the right, or the left in a right-to-left page.
+    const bool rtl = scroll_->layoutDirection() == Qt::RightToLeft;
+    dock_->layout()->setContentsMargins(rtl ? room : 0, 0, rtl ? 0 : room, 0);
 }
 
 void StartView::dock(bool docked)
@@ -315,11 +331,17 @@ void StartView::dock(bool docked)
     from->removeItem(resetRow_);
     from->removeWidget(note_);
     QWidget *host = docked ? dockBox_->parentWidget() : form_;
-    for (QWidget *w : {static_cast<QWidget *>(startButton_), static_cast<QWidget *>(reset_), static_cast<QWidget *>(note_)})
+    for (QWidget *w : {static_cast<QWidget *>(startButton_), static_cast<QWidget *>(reset_)})
         w->setParent(host);
+    note_->setParent(docked ? dockNoteBox_->parentWidget() : form_);
     to->addWidget(startButton_, 0, Qt::AlignHCenter);
     to->addLayout(resetRow_);
-    to->addWidget(note_);
+    if (docked) {
+        dockNoteBox_->addWidget(note_, 0, Qt::AlignVCenter);
+    } else {
+        dockNoteBox_->removeWidget(note_);
+        to->addWidget(note_);
+    }
     for (QWidget *w : {static_cast<QWidget *>(startButton_), static_cast<QWidget *>(reset_), static_cast<QWidget *>(note_)})
         w->show();
     dock_->setVisible(docked);
@@ -330,6 +352,10 @@ bool StartView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == formPage_ && event->type() == QEvent::Resize)
         fitRhythm();
+    if (watched == scroll_->verticalScrollBar()
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide
+            || event->type() == QEvent::LayoutDirectionChange))
+        alignDock();
     return QWidget::eventFilter(watched, event);
 }
 

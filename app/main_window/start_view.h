@@ -107,6 +107,7 @@ private:
     void fitRhythm();
     void applyRhythm(const Rhythm &rhythm);
     void dock(bool docked);
+    void alignDock();
     std::optional<Profile> shownProfile() const;
     Binding<Profile> bindingFor(const QUuid &id);
     Binding<qint64> fieldBinding(const Binding<Profile> &profile, TimingField field);
@@ -125,6 +126,7 @@ private:
     QWidget *formPage_ = nullptr;
     QWidget *dock_ = nullptr;
     QVBoxLayout *dockBox_ = nullptr;
+    QVBoxLayout *dockNoteBox_ = nullptr;
     QHBoxLayout *resetRow_ = nullptr;
     QVBoxLayout *pageBox_ = nullptr;
     QVBoxLayout *formBox_ = nullptr;

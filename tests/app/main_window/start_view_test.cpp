@@ -736,7 +736,9 @@ TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
                 EXPECT_LE(contentBottom() + leastPadding, height) << height;
             }
             // Lower still, the Start button, the reset and the note stand below the scrolling
-            // part, whole, and only the part above them scrolls.
+            // part, whole, and only the part above them scrolls. Start and the reset stand
+            // under the form column, scroll bar or none, and the note beside them, so the
+            // scrolling part keeps its height.
             for (const int height : {fits - 1, fits - 120}) {
                 show(height);
                 ASSERT_TRUE(v->isDocked()) << height;
@@ -748,6 +750,14 @@ TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
                     EXPECT_TRUE(page.contains(at)) << height;
                     EXPECT_GE(at.top(), v->scrollArea()->geometry().bottom()) << height;
                 }
+                const QRect start(v->startButton()->mapTo(v.get(), QPoint()), v->startButton()->size());
+                const QRect note(v->note()->mapTo(v.get(), QPoint()), v->note()->size());
+                EXPECT_LT(note.top(), start.bottom()) << height;
+                EXPECT_FALSE(note.intersects(start)) << height;
+                const QRect column(v->formColumn()->mapTo(v.get(), QPoint()), v->formColumn()->size());
+                EXPECT_NEAR(start.center().x(), column.center().x(), 1)
+                    << height << (v->scrollArea()->verticalScrollBar()->isVisible() ? " with" : " without")
+                    << " the scroll bar";
             }
         }
     }
