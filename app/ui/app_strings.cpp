@@ -239,7 +239,7 @@ AppStrings makePersian()
         .menuClose = u"بستن"_s,
         .thisApp = u"این اپ"_s,
         .noAutomation = [](const QString &a) { return a + u" (زبانه\u200cها خوانده نمی\u200cشوند)"_s; },
-        .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland برنامه\u200cهای دیگر را نه می\u200cبیند و نه کنترل می\u200cکند؛ جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند."_s,
+        .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland اپ\u200cهای دیگر را نه می\u200cبیند و نه کنترل می\u200cکند؛ جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند."_s,
         .dataFolderUnusable =
             [](const QString &path) {
                 return u"هیچ چیز ذخیره نمی\u200cشود: پوشه\u200cی داده\u200cها «"_s + path
@@ -277,7 +277,7 @@ AppStrings makePersian()
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"پایان یک جلسه کامل نوشته نشد، پس آن جلسه دوباره ادامه داده نمی\u200cشود و شاید در آمار نباشد. برنامه\u200cهایی که پنهان کرده بود برگردانده شدند. آنچه از آن ماند با نام «"_s
+                return u"پایان یک جلسه کامل نوشته نشد، پس آن جلسه دوباره ادامه داده نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با نام «"_s
                     + copy + u"» نگه داشته شد."_s;
             },
     };
@@ -490,7 +490,7 @@ AppStrings makeEnglish()
         .menuClose = u"Close"_s,
         .thisApp = u"This app"_s,
         .noAutomation = [](const QString &a) { return a + u" (tabs not readable)"_s; },
-        .waylandNotice = u"This is a Wayland desktop. Quenlow runs through XWayland and can neither see nor control other programs' native Wayland windows; sessions are enforced on X11 windows only."_s,
+        .waylandNotice = u"This is a Wayland desktop. Quenlow runs through XWayland and can neither see nor control other apps' native Wayland windows; sessions are enforced on X11 windows only."_s,
         .dataFolderUnusable =
             [](const QString &path) {
                 return u"Nothing can be saved: the data folder “"_s + path
@@ -509,7 +509,7 @@ AppStrings makeEnglish()
         .thoughtStaysHere = u"This thought is too long for the phone, so it stays on this computer only."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"The session that was running could not be read, so it was not resumed or recorded. The applications it hid are back. Its file was kept as “"_s
+                return u"The session that was running could not be read, so it was not resumed or recorded. The apps it hid are back. Its file was kept as “"_s
                     + copy + u"”."_s;
             },
         .unsavedAtQuit =
@@ -526,7 +526,7 @@ AppStrings makeEnglish()
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"The end of a session could not be written whole, so the session will not be resumed and may be missing from the statistics. The applications it hid are back. What was left of it was kept as “"_s
+                return u"The end of a session could not be written whole, so the session will not be resumed and may be missing from the statistics. The apps it hid are back. What was left of it was kept as “"_s
                     + copy + u"”."_s;
             },
     };
@@ -739,7 +739,7 @@ AppStrings makeGerman()
         .menuClose = u"Schließen"_s,
         .thisApp = u"Diese App"_s,
         .noAutomation = [](const QString &a) { return a + u" (Tabs nicht lesbar)"_s; },
-        .waylandNotice = u"Dies ist ein Wayland-Desktop. Quenlow läuft über XWayland und kann native Wayland-Fenster anderer Programme weder sehen noch steuern; Sitzungen wirken nur auf X11-Fenster."_s,
+        .waylandNotice = u"Dies ist ein Wayland-Desktop. Quenlow läuft über XWayland und kann native Wayland-Fenster anderer Apps weder sehen noch steuern; Sitzungen wirken nur auf X11-Fenster."_s,
         .dataFolderUnusable =
             [](const QString &path) {
                 return u"Nichts kann gespeichert werden: Der Datenordner „"_s + path
@@ -776,7 +776,7 @@ AppStrings makeGerman()
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"Das Ende einer Sitzung konnte nicht vollständig geschrieben werden. Sie wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die von ihr ausgeblendeten Programme sind zurück. Was von ihr blieb, wurde als „"_s
+                return u"Das Ende einer Sitzung konnte nicht vollständig geschrieben werden. Sie wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was von ihr blieb, wurde als „"_s
                     + copy + u"“ aufbewahrt."_s;
             },
     };

@@ -612,6 +612,28 @@ TEST(AppStrings, GermanImperativesDropTheirEOnlyWhereTheStemAllowsIt)
     EXPECT_TRUE(s.thoughtFieldPrompt.contains(u"kümmere dich"_s)) << s.thoughtFieldPrompt.toStdString();
 }
 
+// Other programs on the computer are "apps" in every text, as the start page and the profiles
+// call them, never "applications" or "programs" in one notice and "apps" in the next.
+TEST(AppStrings, OtherProgramsAreAppsInEveryText)
+{
+    const struct {
+        const AppStrings &strings;
+        QStringList otherWords;
+    } languages[] = {
+        {AppStrings::persian(), {u"برنامه\u200cها"_s, u"برنامه\u200cهای"_s}},
+        {AppStrings::english(), {u"application"_s, u"program"_s}},
+        {AppStrings::german(), {u"Programm"_s, u"Anwendung"_s}},
+    };
+    for (const auto &language : languages) {
+        QStringList texts = functionSamples(language.strings, u"5"_s);
+        for (const auto &[name, field] : kTextFields)
+            texts << language.strings.*field;
+        for (const QString &text : std::as_const(texts))
+            for (const QString &word : language.otherWords)
+                EXPECT_FALSE(text.contains(word, Qt::CaseInsensitive)) << text.toStdString();
+    }
+}
+
 // A notice about a file starts with a word of its language, not with the file's name: a
 // Persian notice that began with «history.json» would be laid out left to right.
 TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
