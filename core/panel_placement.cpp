@@ -114,27 +114,11 @@ QPointF PanelPlacement::awayFrom(QPointF origin, QSizeF size, const QRectF &area
 QPointF PanelPlacement::awayFrom(QPointF origin, QSizeF size, const QRectF &area, const QList<QList<QRectF>> &keepClear,
                                  double gap, double margin)
 {
-    QList<QList<QRectF>> kept;
     QList<QRectF> all;
-    for (const QList<QRectF> &kind : keepClear) {
-        QList<QRectF> grown;
+    for (const QList<QRectF> &kind : keepClear)
         for (const QRectF &raw : kind)
-            grown.append(raw.normalized().adjusted(-gap, -gap, gap, gap));
-        kept.append(grown);
-        all += grown;
-    }
-    // What a place covers of each kind, most important first.
-    const auto covered = [&](QPointF at) {
-        const QRectF panel(at, size);
-        QList<double> sums;
-        for (const QList<QRectF> &kind : kept) {
-            double sum = 0;
-            for (const QRectF &r : kind)
-                sum += overlapArea(panel, r);
-            sums.append(sum);
-        }
-        return sums;
-    };
+            all.append(raw.normalized().adjusted(-gap, -gap, gap, gap));
+    const auto covered = [&](QPointF at) { return covers(QRectF(at, size), keepClear, gap); };
     // The margin is kept on each axis where the panel fits inside it.
     QRectF a = area.normalized();
     const QRectF inset = a.adjusted(margin, margin, -margin, -margin);
@@ -144,7 +128,7 @@ QPointF PanelPlacement::awayFrom(QPointF origin, QSizeF size, const QRectF &area
         a = QRectF(a.x(), inset.y(), a.width(), inset.height());
     const bool inside = origin.x() >= a.x() && origin.y() >= a.y() && origin.x() + size.width() <= a.x() + a.width()
                         && origin.y() + size.height() <= a.y() + a.height();
-    const QList<double> none(kept.size(), 0.0);
+    const QList<double> none(keepClear.size(), 0.0);
     if (inside && covered(origin) == none)
         return origin;
 
@@ -163,7 +147,7 @@ QPointF PanelPlacement::awayFrom(QPointF origin, QSizeF size, const QRectF &area
     const QList<double> ys = places(origin.y(), a.y(), a.y() + a.height(), size.height(),
                                     [](const QRectF &r) { return r.y(); }, [](const QRectF &r) { return r.height(); });
     QPointF best = origin;
-    QList<double> bestCovered(kept.size(), std::numeric_limits<double>::infinity());
+    QList<double> bestCovered(keepClear.size(), std::numeric_limits<double>::infinity());
     double bestDistance = std::numeric_limits<double>::infinity();
     for (double y : ys)
         for (double x : xs) {
@@ -177,6 +161,20 @@ QPointF PanelPlacement::awayFrom(QPointF origin, QSizeF size, const QRectF &area
             }
         }
     return best;
+}
+
+QList<double> PanelPlacement::covers(const QRectF &panel, const QList<QList<QRectF>> &keepClear, double gap)
+{
+    const QRectF p = panel.normalized();
+    QList<double> sums;
+    sums.reserve(keepClear.size());
+    for (const QList<QRectF> &kind : keepClear) {
+        double sum = 0;
+        for (const QRectF &r : kind)
+            sum += overlapArea(p, r.normalized().adjusted(-gap, -gap, gap, gap));
+        sums.append(sum);
+    }
+    return sums;
 }
 
 QString PanelPlacement::pointText(QPointF point)

@@ -46,6 +46,11 @@ struct PanelPlacement {
     // on, the nearest among equals in all.
     static QPointF awayFrom(QPointF origin, QSizeF size, const QRectF &area, const QList<QList<QRectF>> &keepClear,
                             double gap, double margin);
+    // What a panel at `panel` covers of each kind of `keepClear` (each rectangle grown by
+    // `gap`), as the sum of the areas it shares with them, most important first. Places
+    // compare by these lists in order: the one that covers less of the first kind, among
+    // equals less of the next, and so on.
+    static QList<double> covers(const QRectF &panel, const QList<QList<QRectF>> &keepClear, double gap);
 
     // The stored form of an origin: "{x, y}".
     static QString pointText(QPointF point);

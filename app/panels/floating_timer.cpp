@@ -55,6 +55,8 @@ void FloatingTimer::build()
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new FloatingTimerView(controller_, onPark_, panel_);
     layout->addWidget(view_);
+    panel_->setCompactForm(QSize(FloatingTimerView::kCompactWidth, FloatingTimerView::kCompactHeight),
+                           [this](bool compact) { view_->setCompact(compact); });
     AppLayout::apply(panel_);
     panel_->placeOnScreen();
 

@@ -22,35 +22,120 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr double kTimePoints = 19;
+// A line too long for its room first shrinks to this share of its size, and only then is
+// cut with an ellipsis.
+constexpr double kLeast = 0.8;
+constexpr double kClockFull = 62;
+constexpr double kClockCompact = 54;
+
+// The soft "end session" button; icon only, a square with a stop mark.
+class EndSessionButton final : public SoftButtonStyle {
+public:
+    using SoftButtonStyle::SoftButtonStyle;
+
+    void setIconOnly(bool iconOnly)
+    {
+        if (iconOnly_ == iconOnly)
+            return;
+        iconOnly_ = iconOnly;
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override { return iconOnly_ ? kSide : SoftButtonStyle::sizeHint(); }
+    QSize minimumSizeHint() const override { return iconOnly_ ? kSide : SoftButtonStyle::minimumSizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!iconOnly_) {
+            SoftButtonStyle::paintEvent(event);
+            return;
+        }
+        const ThemeColors c = Theme::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isDown())
+            p.setOpacity(0.7);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.accentSoft);
+        p.drawPath(shape());
+        const double side = 14;
+        p.setBrush(c.ink);
+        p.drawRoundedRect(QRectF((width() - side) / 2, (height() - side) / 2, side, side), 3, 3);
+    }
+
+private:
+    static constexpr QSize kSide{WriteThoughtButton::kIconSide, WriteThoughtButton::kIconSide};
+    bool iconOnly_ = false;
+};
+
+// Shows `text` in `label` at the largest size from `points` down to kLeast of it at which it
+// fits the label's width, cut with an ellipsis where even the least is too wide. With
+// `twoLines`, a text too wide for one line at the least size first breaks after its heading
+// or at the space nearest its middle, and its longer line decides the size. It never wraps
+// otherwise.
+void showFitted(ThemedLabel *label, const QString &text, AppFontFace face, double points, bool twoLines)
+{
+    const int room = std::max(0, label->width());
+    if (room <= 0) {
+        const QFont font = AppFonts::font(face, points);
+        if (label->font() != font)
+            label->setFont(font);
+        panelParts::setText(label, text);
+        return;
+    }
+    QStringList lines{text};
+    QFont font = fittedLineFont(text, room, face, points, kLeast);
+    if (twoLines && QFontMetricsF(font).horizontalAdvance(text) > room) {
+        // After a heading such as "Break:", else at the space nearest the middle.
+        qsizetype split = text.indexOf(QStringLiteral(": "));
+        if (split >= 0) {
+            ++split;
+        } else {
+            const qsizetype middle = text.size() / 2;
+            for (qsizetype i = 0; i < text.size(); ++i)
+                if (text.at(i) == QLatin1Char(' ') && (split < 0 || std::abs(i - middle) < std::abs(split - middle)))
+                    split = i;
+        }
+        if (split > 0) {
+            lines = {text.left(split), text.mid(split + 1)};
+            const QFontMetricsF natural(AppFonts::font(face, points));
+            const QString &longer =
+                natural.horizontalAdvance(lines[0]) >= natural.horizontalAdvance(lines[1]) ? lines[0] : lines[1];
+            font = fittedLineFont(longer, room, face, points, kLeast);
+        }
+    }
+    const QFontMetricsF fm(font);
+    for (QString &line : lines)
+        if (fm.horizontalAdvance(line) > room)
+            line = fm.elidedText(line, Qt::ElideRight, room);
+    if (label->font() != font)
+        label->setFont(font);
+    panelParts::setText(label, lines.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
 FloatingTimerView::FloatingTimerView(SessionController &controller, std::function<void()> onPark, QWidget *parent)
     : QWidget(parent), controller_(controller), onPark_(std::move(onPark))
 {
     setObjectName(QStringLiteral("floatingTimerView"));
-    setFixedSize(kWidth, kHeight);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(12);
-    row->addWidget(new MoveGrip(this), 0, Qt::AlignVCenter);
+    grip_ = new MoveGrip(this);
 
-    clock_ = new AnalogClock(QTime(0, 0), std::nullopt, 62, this);
+    clock_ = new AnalogClock(QTime(0, 0), std::nullopt, kClockFull, this);
     clock_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    clock_->setFixedSize(clock_->sizeHint());
-    row->addWidget(clock_, 0, Qt::AlignVCenter);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    time_ = new ThemedLabel(QString(), AppFontFace::semiBold, 19, &ThemeColors::ink, this);
+    time_ = new ThemedLabel(QString(), AppFontFace::semiBold, kTimePoints, &ThemeColors::ink, this);
     remaining_ = new ThemedLabel(QString(), AppFontFace::regular, kRemainingPoints, &ThemeColors::muted, this);
     for (ThemedLabel *label : {time_, remaining_}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setWordWrap(false);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label->setMinimumWidth(0);
-        texts->addWidget(label);
     }
-    texts->insertStretch(0, 1);
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
 
     write_ = new WriteThoughtButton(QString(), this);
     write_->setFocusPolicy(Qt::NoFocus);
@@ -58,11 +143,9 @@ FloatingTimerView::FloatingTimerView(SessionController &controller, std::functio
         if (onPark_)
             onPark_();
     });
-    row->addWidget(write_, 0, Qt::AlignVCenter);
-    end_ = new SoftButtonStyle(QString(), this);
+    end_ = new EndSessionButton(QString(), this);
     end_->setFocusPolicy(Qt::NoFocus);
     connect(end_, &QPushButton::clicked, &controller_, &SessionController::beginEmergencyExit);
-    row->addWidget(end_, 0, Qt::AlignVCenter);
 
     connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
         applyLanguage();
@@ -70,14 +153,82 @@ FloatingTimerView::FloatingTimerView(SessionController &controller, std::functio
     });
     connect(&Appearance::shared(), &Appearance::themeChanged, this, qOverload<>(&QWidget::update));
     applyLanguage();
+    layOut();
+}
+
+void FloatingTimerView::setCompact(bool compact)
+{
+    if (compact_ == compact)
+        return;
+    compact_ = compact;
+    layOut();
+    applyLanguage();
+    refresh(shownAt_);
+}
+
+void FloatingTimerView::layOut()
+{
+    // The parts stay; only the layout that holds them is made anew.
+    delete layout();
+    setFixedSize(compact_ ? QSize(kCompactWidth, kCompactHeight) : QSize(kWidth, kHeight));
+    write_->setIconOnly(compact_);
+    static_cast<EndSessionButton *>(end_)->setIconOnly(compact_);
+    clock_->setFaceSize(compact_ ? kClockCompact : kClockFull);
+    auto *texts = new QVBoxLayout;
+    if (compact_) {
+        time_->setLogicalAlignment(Qt::AlignCenter);
+        remaining_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // Room for two lines, so a time left that breaks does not move the buttons.
+        remaining_->setFixedHeight(
+            int(std::ceil(2 * QFontMetricsF(AppFonts::font(AppFontFace::regular, kRemainingPoints)).height())));
+        texts->setSpacing(0);
+        texts->addWidget(time_);
+        texts->addWidget(remaining_);
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        buttons->addWidget(write_);
+        buttons->addWidget(end_);
+        buttons->addStretch(1);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(8, 10, 8, 12);
+        column->setSpacing(6);
+        column->addWidget(grip_, 0, Qt::AlignHCenter);
+        column->addWidget(clock_, 0, Qt::AlignHCenter);
+        column->addLayout(texts);
+        column->addStretch(1);
+        column->addLayout(buttons);
+        return;
+    }
+    for (ThemedLabel *label : {time_, remaining_})
+        label->setLogicalAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    remaining_->setMinimumHeight(0);
+    remaining_->setMaximumHeight(QWIDGETSIZE_MAX);
+    texts->setSpacing(2);
+    texts->addStretch(1);
+    texts->addWidget(time_);
+    texts->addWidget(remaining_);
+    texts->addStretch(1);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(12);
+    row->addWidget(grip_, 0, Qt::AlignVCenter);
+    row->addWidget(clock_, 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+    row->addWidget(write_, 0, Qt::AlignVCenter);
+    row->addWidget(end_, 0, Qt::AlignVCenter);
 }
 
 void FloatingTimerView::applyLanguage()
 {
     const AppStrings &s = AppStrings::current();
     write_->setLabel(s.writeThought);
+    write_->setAccessibleName(s.writeThought);
     write_->setToolTip(ThoughtHotKey::desktopHoldsKey() ? s.writeThoughtHelpNoKey : s.writeThoughtHelp);
     end_->setLabel(s.floatingEndSession);
+    end_->setAccessibleName(s.floatingEndSession);
+    // Icon only, the button's words are its tool tip.
+    end_->setToolTip(compact_ ? s.floatingEndSession : QString());
 }
 
 QString FloatingTimerView::remainingText(Instant now) const
@@ -96,6 +247,8 @@ QString FloatingTimerView::remainingText(Instant now) const
 void FloatingTimerView::refresh(Instant now)
 {
     shownAt_ = now;
+    // The lines fit the widths the layout gives them, also before the view is first shown.
+    layout()->activate();
     const AppLanguage language = Appearance::shared().language();
     const QTime time = panelParts::wallTime(now);
     if (clock_->time() != time)
@@ -104,20 +257,9 @@ void FloatingTimerView::refresh(Instant now)
     const std::optional<double> fraction = session ? std::optional<double>(session->remainingFraction(now)) : std::nullopt;
     if (clock_->remainingFraction() != fraction)
         clock_->setRemainingFraction(fraction);
-    panelParts::setText(time_, AppStrings::current().clockAt(
-                                   appLanguage::timeOfDay(language, now, QTimeZone::systemTimeZone())));
-    // Too long a line first shrinks to 80 % of its size and only then is cut with an
-    // ellipsis; it never wraps.
-    const QString remaining = remainingText(now);
-    const int room = std::max(0, remaining_->width());
-    const QFont font = room > 0 ? fittedLineFont(remaining, room, AppFontFace::regular, kRemainingPoints, 0.8)
-                                : AppFonts::font(AppFontFace::regular, kRemainingPoints);
-    if (remaining_->font() != font)
-        remaining_->setFont(font);
-    const QFontMetricsF fm(font);
-    panelParts::setText(remaining_, room > 0 && fm.horizontalAdvance(remaining) > room
-                                        ? fm.elidedText(remaining, Qt::ElideRight, room)
-                                        : remaining);
+    showFitted(time_, AppStrings::current().clockAt(appLanguage::timeOfDay(language, now, QTimeZone::systemTimeZone())),
+               AppFontFace::semiBold, kTimePoints, false);
+    showFitted(remaining_, remainingText(now), AppFontFace::regular, kRemainingPoints, compact_);
 }
 
 void FloatingTimerView::paintEvent(QPaintEvent *)

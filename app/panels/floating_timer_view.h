@@ -6,6 +6,7 @@
 #include <functional>
 
 class AnalogClock;
+class MoveGrip;
 class SessionController;
 class SoftButtonStyle;
 class ThemedLabel;
@@ -14,6 +15,8 @@ class WriteThoughtButton;
 // The strip inside the floating timer: the grip, a small clock whose arc shows the share of
 // the plan still ahead, the time of day and the time left, and two buttons: write a
 // thought and end the session. Presses anywhere but the buttons fall through to the panel.
+// Its compact form is a narrow column of the same parts, the buttons as square marks whose
+// words are their tool tips and accessible names.
 class FloatingTimerView : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +34,14 @@ public:
     WriteThoughtButton *writeButton() const { return write_; }
     SoftButtonStyle *endButton() const { return end_; }
 
+    // Lays the same parts out again in the compact form or the full one, at that form's size.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
+
     static constexpr int kWidth = 580;
     static constexpr int kHeight = 86;
+    static constexpr int kCompactWidth = 112;
+    static constexpr int kCompactHeight = 244;
     // The time-left line's size before it shrinks to fit.
     static constexpr double kRemainingPoints = 15;
 
@@ -41,13 +50,16 @@ protected:
 
 private:
     void applyLanguage();
+    void layOut();
 
     SessionController &controller_;
     std::function<void()> onPark_;
+    MoveGrip *grip_ = nullptr;
     AnalogClock *clock_ = nullptr;
     ThemedLabel *time_ = nullptr;
     ThemedLabel *remaining_ = nullptr;
     WriteThoughtButton *write_ = nullptr;
     SoftButtonStyle *end_ = nullptr;
     Instant shownAt_ = 0;
+    bool compact_ = false;
 };

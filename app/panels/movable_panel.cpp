@@ -107,7 +107,8 @@ MovablePanel::MovablePanel(const QSize &size, const QString &placeName, bool can
       settings_(settings),
       firstPlace_(std::move(firstPlace)),
       windows_(windows),
-      level_(level)
+      level_(level),
+      fullSize_(size)
 {
     setObjectName(placeName);
     setFixedSize(size);
@@ -119,13 +120,42 @@ MovablePanel::MovablePanel(const QSize &size, const QString &placeName, bool can
 
 MovablePanel::~MovablePanel() { allPanels().removeAll(this); }
 
-QString MovablePanel::placeKey() const
+QString MovablePanel::arrangementKey() const
 {
     QList<QRectF> frames;
     const QRectF primary = primaryGeometry();
     for (QScreen *screen : orderedScreens())
         frames.append(PanelPlacement::fromScreen(screen->geometry(), primary));
-    return QStringLiteral("panelPlace.") + placeName_ + QLatin1Char('.') + PanelPlacement::arrangementKey(frames);
+    return PanelPlacement::arrangementKey(frames);
+}
+
+QString MovablePanel::placeKey() const
+{
+    return QStringLiteral("panelPlace.") + placeName_ + QLatin1Char('.') + arrangementKey();
+}
+
+QString MovablePanel::formKey() const
+{
+    return QStringLiteral("panelForm.") + placeName_ + QLatin1Char('.') + arrangementKey();
+}
+
+void MovablePanel::setCompactForm(const QSize &size, std::function<void(bool compact)> onForm)
+{
+    compactSize_ = size;
+    onForm_ = std::move(onForm);
+    if (compact_ && !size.isValid())
+        takeForm(false);
+}
+
+void MovablePanel::takeForm(bool compact)
+{
+    compact = compact && compactSize_.isValid();
+    if (compact == compact_)
+        return;
+    compact_ = compact;
+    setFixedSize(compact ? compactSize_ : fullSize_);
+    if (onForm_)
+        onForm_(compact);
 }
 
 QList<QRectF> MovablePanel::usableAreas()
@@ -222,7 +252,10 @@ void MovablePanel::placeOnScreen()
     const QVariant stored = settings_.value(placeKey());
     if (stored.isValid()) {
         const QPointF saved = PanelPlacement::pointFromText(stored.toString());
-        if (const std::optional<QPointF> fitted = PanelPlacement::origin(saved, size(), areas)) {
+        const bool compact = settings_.value(formKey()).toString() == QLatin1String("compact");
+        const QSizeF size(compact && compactSize_.isValid() ? compactSize_ : fullSize_);
+        if (const std::optional<QPointF> fitted = PanelPlacement::origin(saved, size, areas)) {
+            takeForm(compact);
             moveToPlane(*fitted);
             return;
         }
@@ -234,14 +267,29 @@ void MovablePanel::placeOnScreen()
     for (MovablePanel *other : allPanels())
         if (other != this && other->isVisible())
             keep[0].append(QRectF(other->planeOrigin(), QSizeF(other->size())));
-    QPointF first = PanelPlacement::apart(firstPlace_(areas.first(), size()), size(), areas.first(), keep[0], kGap);
+    const QList<QRectF> shown = keep[0];
     const QRectF primary = primaryGeometry();
     for (const ClearOfAreas &c : clearOfAreas())
         if (c.window && c.window->isVisible())
             for (const QRect &r : c.areas())
                 keep[int(c.importance)].append(PanelPlacement::fromScreen(QRectF(r), primary));
-    first = PanelPlacement::awayFrom(first, size(), areas.first(), keep, kGap, kGap);
-    moveToPlane(first);
+    const auto firstAt = [&](const QSizeF &size) {
+        const QPointF wanted = PanelPlacement::apart(firstPlace_(areas.first(), size), size, areas.first(), shown, kGap);
+        return PanelPlacement::awayFrom(wanted, size, areas.first(), keep, kGap, kGap);
+    };
+    const QPointF full = firstAt(QSizeF(fullSize_));
+    const QList<double> fullCovers = PanelPlacement::covers(QRectF(full, QSizeF(fullSize_)), keep, kGap);
+    // The compact form only where the full one cannot keep clear of the main window.
+    if (compactSize_.isValid() && fullCovers.first() > 0) {
+        const QPointF compact = firstAt(QSizeF(compactSize_));
+        if (PanelPlacement::covers(QRectF(compact, QSizeF(compactSize_)), keep, kGap) < fullCovers) {
+            takeForm(true);
+            moveToPlane(compact);
+            return;
+        }
+    }
+    takeForm(false);
+    moveToPlane(full);
 }
 
 void MovablePanel::dragEnded()
@@ -253,6 +301,7 @@ void MovablePanel::dragEnded()
     }
     moveToPlane(*fitted);
     settings_.setValue(placeKey(), PanelPlacement::pointText(*fitted));
+    settings_.setValue(formKey(), compact_ ? QStringLiteral("compact") : QStringLiteral("full"));
     settings_.sync();
 }
 

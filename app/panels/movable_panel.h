@@ -45,8 +45,20 @@ public:
     // stacking order of every panel.
     void showPanel();
 
+    // A smaller form the panel can take where its full form would cover the main window.
+    // A first place (no remembered one) takes it only where the full form cannot stand
+    // clear of the main window (the Importance::window areas) and the compact form covers
+    // less, by the order of importance; otherwise the panel takes, or goes back to, its full
+    // form. A place the user drags the panel to keeps the form it had there. `onForm` is
+    // told each time the form changes (true: compact), after the panel took its size.
+    void setCompactForm(const QSize &size, std::function<void(bool compact)> onForm);
+    bool isCompact() const { return compact_; }
+
     // The settings key of the moment: "panelPlace.", the name, ".", the arrangement key.
     QString placeKey() const;
+    // Beside it, the form of the remembered place: "panelForm.", the name, ".", the
+    // arrangement key. "compact" or "full"; missing reads as full.
+    QString formKey() const;
     // The usable areas of the screens, primary first, in the placement plane, without the
     // bands of the windows the panels keep clear of.
     static QList<QRectF> usableAreas();
@@ -95,6 +107,8 @@ protected:
 private:
     void dragEnded();
     void moveToPlane(QPointF origin);
+    void takeForm(bool compact);
+    QString arrangementKey() const;
     static void restack();
 
     QString placeName_;
@@ -104,4 +118,8 @@ private:
     platform::PanelWindows &windows_;
     int level_;
     std::optional<QPointF> grabPoint_;
+    QSize fullSize_;
+    QSize compactSize_; // invalid: no compact form
+    std::function<void(bool)> onForm_;
+    bool compact_ = false;
 };

@@ -283,4 +283,34 @@ INSTANTIATE_TEST_SUITE_P(
                  QPointF(24, 378)}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct CoverCase {
+    const char *name;
+    QRectF panel;
+    QList<QList<QRectF>> keepClear;
+    QList<double> expected;
+};
+void PrintTo(const CoverCase &c, std::ostream *os) { *os << c.name; }
+
+class Covers : public ::testing::TestWithParam<CoverCase> {};
+
+// What a place covers of each kind, each rectangle grown by a gap of 16.
+TEST_P(Covers, SumsTheSharedAreaPerKind)
+{
+    EXPECT_EQ(PanelPlacement::covers(GetParam().panel, GetParam().keepClear, 16), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Covers,
+    ::testing::Values(
+        CoverCase{"clear", QRectF(0, 0, 100, 100), {{QRectF(200, 0, 100, 100)}, {}}, {0, 0}},
+        // 16 from it still counts, 17 does not.
+        CoverCase{"withinTheGap", QRectF(0, 0, 100, 100), {{QRectF(110, 0, 50, 100)}}, {6 * 100}},
+        CoverCase{"pastTheGap", QRectF(0, 0, 100, 100), {{QRectF(117, 0, 50, 100)}}, {0}},
+        // Each kind on its own, its rectangles added up; a reversed rectangle counts as its normal form.
+        CoverCase{"perKind",
+                  QRectF(0, 0, 100, 100),
+                  {{QRectF(50, 50, 200, 200)}, {QRectF(-100, 0, 150, 10), QRectF(80, 100, -40, -20)}},
+                  {66.0 * 66, 66.0 * 26 + 72.0 * 36}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

@@ -128,7 +128,8 @@ TEST_F(SettingsJourney, LanguageAndThemeFollowInEveryOpenWindowAndSurviveARestar
     EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/settings.json"))) << "nothing was changed yet";
 
     // Where the language puts things, seen on the screen: the rail at the leading edge of
-    // the main window, the grip at the leading edge of each panel.
+    // the main window, the grip at the leading edge of each panel; in a narrow upright panel,
+    // whose grip stands in the middle, the first of its buttons at the leading side.
     const auto expectDirection = [&](AppLanguage language) {
         const bool rtl = appLanguage::isRightToLeft(language);
         const auto window = find(named(QStringLiteral("mainWindow")));
@@ -138,11 +139,11 @@ TEST_F(SettingsJourney, LanguageAndThemeFollowInEveryOpenWindowAndSurviveARestar
         for (const Match &panel : {timerView, thoughtView}) {
             const auto view = find(panel);
             ASSERT_TRUE(view) << context();
-            const auto grip = find(both(ofClass(QStringLiteral("MoveGrip")), [&](const UiNode &n) {
-                return view->rect.contains(n.center());
-            }));
-            ASSERT_TRUE(grip) << context();
-            EXPECT_EQ(grip->center().x() > view->center().x(), rtl) << view->name.toStdString() << "\n" << context();
+            const bool upright = view->rect.height() > view->rect.width();
+            const auto leading = find(both(ofClass(upright ? QStringLiteral("WriteThoughtButton") : QStringLiteral("MoveGrip")),
+                                           [&](const UiNode &n) { return view->rect.contains(n.center()); }));
+            ASSERT_TRUE(leading) << context();
+            EXPECT_EQ(leading->center().x() > view->center().x(), rtl) << view->name.toStdString() << "\n" << context();
         }
     };
     // Every open window speaks the language at once.

@@ -205,6 +205,21 @@ protected:
                                           << frame.width() << 'x' << frame.height() << ", work area " << area.x() << ','
                                           << area.y() << ' ' << area.width() << 'x' << area.height();
     }
+
+    // The floating timer stands beside the main window, not over it.
+    void expectTimerBesideTheWindow(const QString &step) const
+    {
+        const auto timer = find(named(QStringLiteral("floatingTimerView")));
+        const auto window = find(named(QStringLiteral("mainWindow")));
+        ASSERT_TRUE(timer && window) << qPrintable(step);
+        Probe probe;
+        const QRect timerFrame = probe.frameOf(xcb_window_t(timer->window));
+        const QRect windowFrame = probe.frameOf(xcb_window_t(window->window));
+        EXPECT_FALSE(timerFrame.intersects(windowFrame))
+            << qPrintable(step) << ": timer at " << timerFrame.x() << ',' << timerFrame.y() << ' ' << timerFrame.width()
+            << 'x' << timerFrame.height() << ", window at " << windowFrame.x() << ',' << windowFrame.y() << ' '
+            << windowFrame.width() << 'x' << windowFrame.height();
+    }
 };
 
 TEST_P(Tour, EveryScreen)
@@ -233,6 +248,7 @@ TEST_P(Tour, EveryScreen)
     QTest::qWait(300);
     shoot(QStringLiteral("03-active-session"));
     expectWholeWindowOnScreen(QStringLiteral("03-active-session"));
+    expectTimerBesideTheWindow(QStringLiteral("03-active-session"));
 
     key(QStringLiteral("ctrl+alt+t"));
     ASSERT_TRUE(waitFor(named(QStringLiteral("quickThoughtView")))) << context();

@@ -440,6 +440,7 @@ struct MainWindowCase {
     QRect window; // on the 1512 x 982 primary screen
     bool maximised;
     QPoint movedTo; // where the window goes next
+    bool compact;   // the timer's form beside it
 };
 void PrintTo(const MainWindowCase &c, std::ostream *os) { *os << c.name; }
 
@@ -485,9 +486,11 @@ TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
         EXPECT_TRUE(apart(panel()->frameGeometry(), quick.window()->frameGeometry(), MovablePanel::kGap)) << when;
     };
     expectClear("shown");
+    EXPECT_EQ(timer.panel()->isCompact(), c.compact);
     window.move(c.movedTo);
     settle();
     expectClear("moved");
+    EXPECT_EQ(timer.panel()->isCompact(), c.compact);
     quick.close();
     window.hide();
     settle();
@@ -503,10 +506,120 @@ TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BesideTheMainWindow,
-    ::testing::Values(MainWindowCase{"leftHalf", QRect(0, 0, 700, 900), false, QPoint(812, 0)},
-                      MainWindowCase{"inTheMiddle", QRect(400, 260, 700, 600), false, QPoint(400, 60)},
-                      MainWindowCase{"maximised", QRect(0, 0, 1512, 982), true, QPoint(0, 0)}),
+    ::testing::Values(MainWindowCase{"leftHalf", QRect(0, 0, 700, 900), false, QPoint(812, 0), false},
+                      MainWindowCase{"inTheMiddle", QRect(400, 260, 700, 600), false, QPoint(400, 60), false},
+                      // Nothing is clear of it: the smaller form covers less of it.
+                      MainWindowCase{"maximised", QRect(0, 0, 1512, 982), true, QPoint(0, 0), true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A main window that leaves a narrow margin on each side, as on a laptop's screen: where the
+// timer's full form cannot stand clear of it the compact one stands beside it; with room the
+// full form stays. A place the user chose keeps the form it had there.
+struct NarrowMarginCase {
+    const char *name;
+    QRect window; // on the 1512 x 982 primary screen
+    bool compact;
+    QPoint chosen; // where the user drags the panel
+};
+void PrintTo(const NarrowMarginCase &c, std::ostream *os) { *os << c.name; }
+
+class BesideANarrowMargin : public MovablePanelTest, public ::testing::WithParamInterface<NarrowMarginCase> {};
+
+TEST_P(BesideANarrowMargin, TheTimerTakesTheFormThatStandsClear)
+{
+    const NarrowMarginCase &c = GetParam();
+    const QSize full(FloatingTimerView::kWidth, FloatingTimerView::kHeight);
+    const QSize compact(FloatingTimerView::kCompactWidth, FloatingTimerView::kCompactHeight);
+    const QSize expected = c.compact ? compact : full;
+    timer.setVisible(true);
+    settle();
+    const QPoint corner = panel()->pos();
+    QWidget window;
+    window.setGeometry(c.window);
+    MovablePanel::keepClearOfMainWindow(&window);
+    window.show();
+    settle();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto expectBeside = [&](const char *when) {
+        const QRect r = panel()->frameGeometry();
+        EXPECT_EQ(panel()->isCompact(), c.compact) << when;
+        EXPECT_EQ(r.size(), expected) << when;
+        EXPECT_EQ(timer.view()->size(), expected) << when;
+        EXPECT_EQ(timer.view()->isCompact(), c.compact) << when;
+        EXPECT_TRUE(screen.adjusted(16, 16, -16, -16).contains(r)) << when << " at " << r.x() << "," << r.y();
+        EXPECT_TRUE(apart(r, window.frameGeometry(), MovablePanel::kGap)) << when << " at " << r.x() << "," << r.y();
+    };
+    expectBeside("shown");
+    window.hide();
+    settle();
+    EXPECT_FALSE(panel()->isCompact());
+    EXPECT_EQ(panel()->size(), full);
+    EXPECT_EQ(panel()->pos(), corner);
+    window.show();
+    settle();
+    expectBeside("shown again");
+
+    // Dragged while the window shows: the place keeps its form when the window goes and comes.
+    dragTo(panel(), QPointF(10, 10), c.chosen);
+    EXPECT_EQ(settings->value(panel()->formKey()).toString(),
+              c.compact ? QStringLiteral("compact") : QStringLiteral("full"));
+    for (const bool shown : {false, true}) {
+        window.setVisible(shown);
+        settle();
+        EXPECT_EQ(panel()->pos(), c.chosen) << shown;
+        EXPECT_EQ(panel()->size(), expected) << shown;
+    }
+    // So does a timer made anew, as on the next start.
+    timer.setVisible(false);
+    FloatingTimer again(*engine, [] {}, clock, *settings, windows);
+    again.setVisible(true);
+    settle();
+    EXPECT_EQ(again.panel()->pos(), c.chosen);
+    EXPECT_EQ(again.panel()->size(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BesideANarrowMargin,
+    ::testing::Values(NarrowMarginCase{"laptop", QRect(166, 40, 1180, 900), true, QPoint(40, 300)},
+                      NarrowMarginCase{"laptopRightOfCentre", QRect(190, 60, 1160, 880), true, QPoint(1380, 500)},
+                      // Room below it for the full form.
+                      NarrowMarginCase{"roomBelow", QRect(166, 40, 1180, 780), false, QPoint(300, 860)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every placing decides again: the window's size and state change the form.
+TEST_F(MovablePanelTest, TheFormFollowsTheMainWindow)
+{
+    timer.setVisible(true);
+    QWidget window;
+    window.setGeometry(166, 40, 1180, 900);
+    MovablePanel::keepClearOfMainWindow(&window);
+    window.show();
+    settle();
+    EXPECT_TRUE(panel()->isCompact());
+    window.resize(1180, 780);
+    settle();
+    EXPECT_FALSE(panel()->isCompact());
+    EXPECT_TRUE(apart(panel()->frameGeometry(), window.frameGeometry(), MovablePanel::kGap));
+    window.resize(1180, 900);
+    settle();
+    EXPECT_TRUE(panel()->isCompact());
+    EXPECT_TRUE(apart(panel()->frameGeometry(), window.frameGeometry(), MovablePanel::kGap));
+}
+
+// A place remembered before the panel had forms reads as the full form.
+TEST_F(MovablePanelTest, ARememberedPlaceWithoutAFormIsFull)
+{
+    settings->setValue(panel()->placeKey(), QStringLiteral("{200, 640}"));
+    QWidget window;
+    window.setGeometry(166, 40, 1180, 900);
+    MovablePanel::keepClearOfMainWindow(&window);
+    window.show();
+    timer.setVisible(true);
+    settle();
+    EXPECT_FALSE(panel()->isCompact());
+    EXPECT_EQ(panel()->pos(), QPoint(200, 256));
+    EXPECT_EQ(panel()->size(), QSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight));
+}
 
 // The first places over the backdrop on the common laptop and desktop screens, by the rules the
 // panels use, with pictures of the backdrop and the panels as they stand.
