@@ -259,6 +259,9 @@ bool AppDelegate::applicationDidFinishLaunching()
             for (const QPointer<QWidget> &shield : overlayWindows_->windows())
                 if (shield)
                     shield->raise();
+        // The question at quit stands above them all while it is open.
+        if (quitQuestion_ && quitQuestion_->isVisible())
+            quitQuestion_->raise();
     });
 
     // The engine's callbacks; the phone listens before a session can resume.
@@ -495,13 +498,17 @@ bool AppDelegate::mayQuitWithUnsaved()
             // The shields stand above every window the window manager stacks: the question
             // passes it by as they do and comes above them, with the keyboard.
             box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
-            QTimer::singleShot(0, &box, [&box] {
+            QTimer::singleShot(0, &box, [this, &box] {
                 box.raise();
                 box.activateWindow();
+                if (overlayWindows_)
+                    overlayWindows_->setQuestion(&box);
             });
         }
         quitQuestion_ = &box;
         box.exec();
+        if (overlayWindows_)
+            overlayWindows_->setQuestion(nullptr);
         quit = box.clickedButton() == leave;
     }
     askingToQuit_ = false;

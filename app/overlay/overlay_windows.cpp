@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
@@ -290,7 +291,7 @@ void OverlayWindows::show()
     const QPointer<QWidget> primary = primary_;
     for (const int delay : std::as_const(options_.checkDelaysMs)) {
         options_.schedule(delay, this, [this, primary] {
-            if (!primary || !windows_.contains(primary) || options_.isActive())
+            if (!primary || !windows_.contains(primary) || options_.isActive() || questionShown())
                 return;
             options_.activate(primary);
             holdKeyboard();
@@ -358,8 +359,26 @@ void OverlayWindows::holdKeyboard()
         holding_ = false;
         return;
     }
+    if (questionShown()) {
+        // The question has the keyboard; the shields look again a moment later.
+        if (std::exchange(holding_, false))
+            options_.grabKeyboard(primary_, false);
+        grabTimer_.start(options_.grabRetryMs);
+        return;
+    }
     holding_ = options_.grabKeyboard(primary_, true);
     grabTimer_.start(holding_ ? options_.grabKeepMs : options_.grabRetryMs);
+}
+
+bool OverlayWindows::questionShown() const { return question_ && question_->isVisible(); }
+
+void OverlayWindows::setQuestion(QWidget *question)
+{
+    question_ = question;
+    if (questionShown())
+        question_->raise();
+    if (isShowing())
+        holdKeyboard();
 }
 
 void OverlayWindows::releaseKeyboard()

@@ -104,6 +104,11 @@ public:
     // Retries the keyboard until it holds, then takes it again now and then.
     QTimer *keyboardTimer() { return &grabTimer_; }
 
+    // A question of the program's own that stands above the shields (the one at quit): while
+    // it is shown the shields neither take the keyboard from it nor come forward over it;
+    // once it is gone (or set to null) they take the keyboard again.
+    void setQuestion(QWidget *question);
+
     // A screen was added, removed, moved or resized: a new set when the frames differ.
     void rebuildIfVisible();
     // Builds the spare set now if there is none for the present screens.
@@ -117,6 +122,7 @@ private:
     void scheduleChecks();
     void holdKeyboard();
     void releaseKeyboard();
+    bool questionShown() const;
     // Whether the shields fade in and out now: a compositor draws it and the desktop wants it.
     bool fadesNow() const;
     void dispose(QWidget *window);
@@ -136,4 +142,5 @@ private:
     QTimer grabTimer_;
     QTimer prepareTimer_;
     bool holding_ = false;
+    QPointer<QWidget> question_;
 };

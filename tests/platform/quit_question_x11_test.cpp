@@ -112,6 +112,9 @@ TEST_F(QuitQuestionX11Test, AQuestionAskedUnderTheSummaryComesAboveTheShieldsWit
 
     int questionPlace = -1;
     QList<int> shieldPlaces;
+    bool keyboardTakenBack = true;
+    // Longer than the shields' last check after they went up and their keyboard's renewal.
+    constexpr int kStaysOpenMs = 1300;
     xcb_window_t focus = 0, question = 0;
     bool answered = false;
     OtherX11Connection other;
@@ -126,7 +129,12 @@ TEST_F(QuitQuestionX11Test, AQuestionAskedUnderTheSummaryComesAboveTheShieldsWit
         // Given a moment to come forward and take the keyboard.
         QTest::qWaitFor([&] { return other.inputFocus() == question; }, 2000);
         programRoundTrip();
+        // And it stays so: the shields' own checks and their hold on the keyboard, which they
+        // renew every second, never take either back while the question is open.
+        QTest::qWait(kStaysOpenMs);
+        programRoundTrip();
         focus = other.inputFocus();
+        keyboardTakenBack = shields.isHoldingKeyboard();
         questionPlace = stackingPlace(question);
         for (const QPointer<QWidget> &shield : shields.windows())
             shieldPlaces.append(stackingPlace(xcb_window_t(shield->winId())));
@@ -139,9 +147,12 @@ TEST_F(QuitQuestionX11Test, AQuestionAskedUnderTheSummaryComesAboveTheShieldsWit
     look.stop();
     ASSERT_TRUE(answered);
     EXPECT_EQ(focus, question);
+    EXPECT_FALSE(keyboardTakenBack);
     ASSERT_FALSE(shieldPlaces.isEmpty());
     for (const int place : shieldPlaces)
         EXPECT_GT(questionPlace, place);
+    // Answered, the shields take the keyboard again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shields.isHoldingKeyboard(); }, 3000));
     QDir(dataDir).rmdir(dataFile::thoughts());
 }
 

@@ -312,6 +312,44 @@ TEST_F(OverlayWindowsTest, ThePrimaryShieldHoldsTheKeyboardAndGivesItBackFirst)
     EXPECT_FALSE(windows->keyboardTimer()->isActive());
 }
 
+// A question the program opens above the shields keeps the keyboard and its place while it
+// is shown: the shields let go of the keyboard, their renewals and checks leave it alone, and
+// once it is answered they take the keyboard again.
+TEST_F(OverlayWindowsTest, AQuestionAboveTheShieldsKeepsTheKeyboardUntilItIsAnswered)
+{
+    engine->setOverlay(OverlayState::finished(SessionRecord()));
+    QWidget *shield = windows->primaryShield();
+    ASSERT_TRUE(windows->isHoldingKeyboard());
+    QWidget question;
+    question.show();
+    windows->setQuestion(&question);
+    EXPECT_EQ(grabs.last(), (Grab{shield, false, true}));
+    EXPECT_FALSE(windows->isHoldingKeyboard());
+
+    // The second's renewal and a check that finds another window active take nothing back.
+    const qsizetype grabsBefore = grabs.size();
+    fire(windows->keyboardTimer());
+    fire(windows->keyboardTimer());
+    active = false;
+    activated.clear();
+    runChecks(0, checks.size());
+    EXPECT_EQ(grabs.size(), grabsBefore);
+    EXPECT_TRUE(activated.isEmpty());
+    EXPECT_FALSE(windows->isHoldingKeyboard());
+
+    // Answered (closed), the shields hold the keyboard again at the next look; a question set
+    // back to none takes it at once.
+    question.hide();
+    fire(windows->keyboardTimer());
+    EXPECT_TRUE(windows->isHoldingKeyboard());
+    EXPECT_EQ(grabs.last(), (Grab{shield, true, true}));
+    question.show();
+    windows->setQuestion(&question);
+    EXPECT_FALSE(windows->isHoldingKeyboard());
+    windows->setQuestion(nullptr);
+    EXPECT_TRUE(windows->isHoldingKeyboard());
+}
+
 TEST_F(OverlayWindowsTest, ShieldsRefuseToBeClosedByAnythingButTheirOwner)
 {
     engine->setOverlay(OverlayState::warning(warningAt(clock.now(), 5)));
