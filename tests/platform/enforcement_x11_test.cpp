@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <xcb/xcb_icccm.h>
 
@@ -48,6 +49,15 @@ TEST(EnforcementX11, AWindowThatTakesNoInputBroughtBackIsHiddenAndCountedAtOnce)
     Profile nothingAllowed(QStringLiteral("Reading"), SessionMode::deep);
     engine.start(nothingAllowed, QString());
     ASSERT_TRUE(probe.waitForWmState(clock.windows(), XCB_ICCCM_WM_STATE_ICONIC));
+    // The program has seen it hidden before it comes back: a hide and a return that reach
+    // it in one read of the display look as if the window never went.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<platform::RunningApp> running = workspace->runningApplications();
+            return std::any_of(running.begin(), running.end(),
+                               [&](const platform::RunningApp &app) { return app.pid == clock.pid() && app.isHidden; });
+        },
+        5000));
 
     // Past the start's grace, the user brings it back from the task list; no beat comes.
     time.set(kT0 + 10);
