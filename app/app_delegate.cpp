@@ -481,7 +481,12 @@ bool AppDelegate::mayQuitWithUnsaved()
         return true;
     data_->log(QStringLiteral("asked at quit, still not saved: ") + files.join(QLatin1String(", ")));
     const AppStrings &s = AppStrings::current();
-    const QString text = s.unsavedAtQuit(files, bidi::isolated(store_->directory()));
+    // Each name apart from the sentence: Latin names listed in a right-to-left sentence would
+    // otherwise run together and read in reverse.
+    QStringList names;
+    for (const QString &file : files)
+        names << bidi::isolated(file);
+    const QString text = s.unsavedAtQuit(names, bidi::isolated(store_->directory()));
     askingToQuit_ = true;
     bool quit = false;
     if (env_.askQuitAnyway) {
@@ -600,7 +605,7 @@ void AppDelegate::tellDataNotices()
         if (n.kind == DataNotice::Kind::notSaved) {
             // An unusable folder was told already: every file in it fails the same way.
             if (!folderToldUnusable_)
-                tell(s.fileNotSaved(n.file, bidi::isolated(store_->directory())));
+                tell(s.fileNotSaved(bidi::isolated(n.file), bidi::isolated(store_->directory())));
         } else if (n.kind == DataNotice::Kind::thoughtStaysHere) {
             tell(s.thoughtStaysHere);
         } else if (n.kind == DataNotice::Kind::sessionUnreadable) {
@@ -608,9 +613,9 @@ void AppDelegate::tellDataNotices()
         } else if (n.kind == DataNotice::Kind::sessionNotRecorded) {
             tell(s.sessionNotRecorded(bidi::isolated(store_->path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::recordsSkipped) {
-            tell(s.recordsUnreadable(n.file, bidi::isolated(store_->path(n.keptAs))));
+            tell(s.recordsUnreadable(bidi::isolated(n.file), bidi::isolated(store_->path(n.keptAs))));
         } else {
-            tell(s.fileUnreadable(n.file, bidi::isolated(store_->path(n.keptAs))));
+            tell(s.fileUnreadable(bidi::isolated(n.file), bidi::isolated(store_->path(n.keptAs))));
         }
     }
 }

@@ -148,7 +148,7 @@ static_assert(qsizetype(std::size(returningTexts)) == quoteTexts::returningCount
 constexpr QStringView restTexts[] = {
     u"Get up and walk around a little.",
     u"Drink a glass of water, slowly.",
-    u"Look out of the window at something far away.",
+    u"Look out the window at something far away.",
     u"Stretch your arms above your head and breathe deeply.",
     u"Rest is part of the work, not a gap in it.",
     u"Roll your shoulders a few times and let them drop.",

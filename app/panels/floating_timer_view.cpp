@@ -224,7 +224,9 @@ void FloatingTimerView::applyLanguage()
     const AppStrings &s = AppStrings::current();
     write_->setLabel(s.writeThought);
     write_->setAccessibleName(s.writeThought);
-    write_->setToolTip(ThoughtHotKey::desktopHoldsKey() ? s.writeThoughtHelpNoKey : s.writeThoughtHelp);
+    const QString &help = ThoughtHotKey::desktopHoldsKey() ? s.writeThoughtHelpNoKey : s.writeThoughtHelp;
+    // Icon only, the tool tip names the button before it says what it does.
+    write_->setToolTip(compact_ ? s.writeThought + u'\n' + help : help);
     end_->setLabel(s.floatingEndSession);
     end_->setAccessibleName(s.floatingEndSession);
     // Icon only, the button's words are its tool tip.

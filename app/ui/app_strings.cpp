@@ -88,8 +88,8 @@ AppStrings makePersian()
         .endSession = u"پایان جلسه"_s,
         .newThoughtPlaceholder = u"فکر تازه\u200cای داری؟"_s,
         .save = u"ذخیره"_s,
-        .thoughtsHint = u"در جلسه، فکرهایت را با دکمه\u200cی «نوشتن فکر» روی پنل کوچک یا از هر جای کامپیوتر با کلیدهای Ctrl+Alt+T بنویس."_s,
-        .thoughtsHintKeyTaken = u"در جلسه، فکرهایت را با دکمه\u200cی «نوشتن فکر» روی پنل کوچک بنویس. کلیدهای Ctrl+Alt+T را خود دسکتاپ به کار می\u200cبرد."_s,
+        .thoughtsHint = u"در جلسه، فکرهایت را با دکمه\u200cی «نوشتن فکر» روی تایمر شناور یا از هر جای کامپیوتر با کلیدهای Ctrl+Alt+T بنویس."_s,
+        .thoughtsHintKeyTaken = u"در جلسه، فکرهایت را با دکمه\u200cی «نوشتن فکر» روی تایمر شناور بنویس. کلیدهای Ctrl+Alt+T را خود دسکتاپ به کار می\u200cبرد."_s,
         .thoughtsEmpty = u"هنوز چیزی اینجا نیست. فکرهایی که وسط کار می\u200cآیند، اینجا جمع می\u200cشوند."_s,
         .delete_ = u"حذف"_s,
         .appearanceHeading = u"زبان و رنگ"_s,
@@ -122,7 +122,7 @@ AppStrings makePersian()
         .phoneReleased = u"گوشی: زودتر آزاد شد"_s,
         .phoneNeedsSetup = u"گوشی قفل نشد: در اپ Quenlow روی گوشی، از تنظیمات مجوز دسترس\u200cپذیری را روشن کن."_s,
         .phoneNoAnswerDetail = u"گوشی جواب نداد و شاید قفل نشده باشد. اتصال اینترنتش را بررسی کن."_s,
-        .phoneNoRelay = u"هیچ رله‌ی قابل استفاده‌ای تنظیم نشده، پس گوشی نمی‌تواند وصل شود. SORVANEL_RELAY_URL را روی نشانی https رله‌ات بگذار و Quenlow را دوباره باز کن."_s,
+        .phoneNoRelay = u"هیچ رله‌ی قابل استفاده‌ای تنظیم نشده، پس گوشی نمی‌تواند وصل شود. SORVANEL_RELAY_URL را روی آدرس https رله‌ات بگذار و Quenlow را دوباره باز کن."_s,
         .periodToday = u"امروز"_s,
         .periodWeek = u"۷ روز"_s,
         .periodMonth = u"۳۰ روز"_s,
@@ -170,10 +170,10 @@ AppStrings makePersian()
         .allowedApps = u"اپ\u200cهای مجاز"_s,
         .add = u"افزودن"_s,
         .badDomain = u"این آدرس درست نیست. مثل "_s + QString::fromUtf16(kExampleDomain) + u" بنویس."_s,
-        .domainsNote = u"زیردامنه\u200cها هم مجازند. اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند، پس مرورگرِ مجاز همه\u200cی سایت\u200cها را باز می\u200cکند."_s,
-        .browserWithoutSites = u"یک مرورگر مجاز است ولی هیچ سایتی مجاز نیست. اینجا زبانه\u200cها خوانده نمی\u200cشوند، پس همه\u200cی سایت\u200cها در آن باز می\u200cشوند."_s,
+        .domainsNote = u"زیردامنه\u200cها هم مجازند. اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند، پس مرورگرِ مجاز هر سایتی را باز می\u200cکند."_s,
+        .browserWithoutSites = u"یک مرورگر مجاز است ولی هیچ سایتی مجاز نیست. اینجا زبانه\u200cها خوانده نمی\u200cشوند، پس هر سایتی را باز می\u200cکند."_s,
         .allowedSites = u"سایت\u200cهای مجاز"_s,
-        .browserPermissionNote = u"اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند و مجوزی لازم نیست. مرورگرِ مجاز همه\u200cی سایت\u200cها را باز می\u200cکند."_s,
+        .browserPermissionNote = u"اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند و مجوزی لازم نیست. مرورگرِ مجاز هر سایتی را باز می\u200cکند."_s,
         .checkPermission = [](const QString &a) { return u"بررسی مجوز "_s + a; },
         .browserPermission = u"مجوز مرورگر"_s,
         .escapeHatchWarning = [](const QString &a) { return u"با «"_s + a + u"» می\u200cشود قفل را دور زد."_s; },
@@ -239,7 +239,7 @@ AppStrings makePersian()
         .menuClose = u"بستن"_s,
         .thisApp = u"این اپ"_s,
         .noAutomation = [](const QString &a) { return a + u" (زبانه\u200cها خوانده نمی\u200cشوند)"_s; },
-        .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland اپ\u200cهای دیگر را نه می\u200cبیند و نه کنترل می\u200cکند؛ جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند."_s,
+        .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland اپ\u200cهای دیگر را نه می\u200cتواند ببیند و نه کنترل کند؛ جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند."_s,
         .dataFolderUnusable =
             [](const QString &path) {
                 return u"هیچ چیز ذخیره نمی\u200cشود: پوشه\u200cی داده\u200cها «"_s + path
@@ -252,7 +252,7 @@ AppStrings makePersian()
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"بعضی از رکوردهای پرونده\u200cی «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با نام «"_s + copy
+                return u"بعضی از بخش\u200cهای پرونده\u200cی «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با نام «"_s + copy
                     + u"» نگه داشته شد."_s;
             },
         .thoughtStaysHere = u"این فکر برای گوشی زیادی بلند است و فقط روی این کامپیوتر می\u200cماند."_s,
@@ -264,7 +264,7 @@ AppStrings makePersian()
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
                 const bool one = files.size() == 1;
-                return (one ? u"پرونده\u200cی "_s : u"پرونده\u200cهای "_s) + quotedList(files, u"«", u"»", u"، ", u"، ")
+                return (one ? u"پرونده\u200cی "_s : u"پرونده\u200cهای "_s) + quotedList(files, u"«", u"»", u"، ", u" و ")
                     + u" هنوز در پوشه\u200cی داده\u200cها «"_s + folder + (one ? u"» ذخیره نمی\u200cشود."_s : u"» ذخیره نمی\u200cشوند."_s)
                     + u" اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"_s;
             },
@@ -337,8 +337,8 @@ AppStrings makeEnglish()
         .endSession = u"End session"_s,
         .newThoughtPlaceholder = u"Got a new thought?"_s,
         .save = u"Save"_s,
-        .thoughtsHint = u"During a session, use “Write a thought” on the small panel, or press Ctrl+Alt+T anywhere on your computer."_s,
-        .thoughtsHintKeyTaken = u"During a session, use “Write a thought” on the small panel. Your desktop already uses Ctrl+Alt+T."_s,
+        .thoughtsHint = u"During a session, use “Write a thought” on the floating timer, or press Ctrl+Alt+T anywhere on your computer."_s,
+        .thoughtsHintKeyTaken = u"During a session, use “Write a thought” on the floating timer. Your desktop already uses Ctrl+Alt+T."_s,
         .thoughtsEmpty = u"Nothing here yet. Thoughts from the middle of your work collect here."_s,
         .delete_ = u"Delete"_s,
         .appearanceHeading = u"Language and color"_s,
@@ -421,10 +421,10 @@ AppStrings makeEnglish()
         .allowedApps = u"Allowed apps"_s,
         .add = u"Add"_s,
         .badDomain = u"That address isn't valid. Write it like "_s + QString::fromUtf16(kExampleDomain) + u"."_s,
-        .domainsNote = u"Subdomains are allowed too. Tabs can't be read here, so an allowed browser opens every site."_s,
-        .browserWithoutSites = u"A browser is allowed but no sites are. Tabs can't be read here, so it opens every site."_s,
+        .domainsNote = u"Subdomains are allowed too. Tabs can't be read here, so an allowed browser can open any site."_s,
+        .browserWithoutSites = u"A browser is allowed but no sites are. Tabs can't be read here, so it can open any site."_s,
         .allowedSites = u"Allowed sites"_s,
-        .browserPermissionNote = u"Browser tabs can't be read on this system, so no permission is asked. An allowed browser opens every site."_s,
+        .browserPermissionNote = u"Browser tabs can't be read on this system, so no permission is asked. An allowed browser can open any site."_s,
         .checkPermission = [](const QString &a) { return u"Check "_s + a + u" permission"_s; },
         .browserPermission = u"Browser permission"_s,
         .escapeHatchWarning = [](const QString &a) { return u"“"_s + a + u"” can be used to get around the lock."_s; },
@@ -494,7 +494,7 @@ AppStrings makeEnglish()
         .dataFolderUnusable =
             [](const QString &path) {
                 return u"Nothing can be saved: the data folder “"_s + path
-                    + u"” cannot be used. Check that it is a folder you may write to."_s;
+                    + u"” cannot be used. Check that it is a folder you can write to."_s;
             },
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
@@ -670,11 +670,11 @@ AppStrings makeGerman()
         .allowedApps = u"Erlaubte Apps"_s,
         .add = u"Hinzufügen"_s,
         .badDomain = u"Diese Adresse ist nicht gültig. Schreib sie wie "_s + QString::fromUtf16(kExampleDomain) + u"."_s,
-        .domainsNote = u"Subdomains sind auch erlaubt. Tabs lassen sich hier nicht lesen, daher öffnet ein erlaubter Browser jede Website."_s,
-        .browserWithoutSites = u"Ein Browser ist erlaubt, aber keine Website. Tabs lassen sich hier nicht lesen, deshalb öffnet er jede Website."_s,
+        .domainsNote = u"Subdomains sind auch erlaubt. Tabs lassen sich hier nicht lesen, daher kann ein erlaubter Browser jede Website öffnen."_s,
+        .browserWithoutSites = u"Ein Browser ist erlaubt, aber keine Website. Tabs lassen sich hier nicht lesen, deshalb kann er jede Website öffnen."_s,
         .allowedSites = u"Erlaubte Websites"_s,
-        .browserPermissionNote = u"Browser-Tabs lassen sich auf diesem System nicht lesen, daher ist keine Berechtigung nötig. Ein erlaubter Browser öffnet jede Website."_s,
-        .checkPermission = [](const QString &a) { return a + u"-Berechtigung prüfen"_s; },
+        .browserPermissionNote = u"Browser-Tabs lassen sich auf diesem System nicht lesen, daher ist keine Berechtigung nötig. Ein erlaubter Browser kann jede Website öffnen."_s,
+        .checkPermission = [](const QString &a) { return u"Berechtigung für "_s + a + u" prüfen"_s; },
         .browserPermission = u"Browser-Berechtigung"_s,
         .escapeHatchWarning = [](const QString &a) { return u"Mit „"_s + a + u"“ lässt sich die Sperre umgehen."_s; },
         .unsupportedBrowserWarning = [](const QString &a) {
@@ -765,7 +765,7 @@ AppStrings makeGerman()
             [](const QStringList &files, const QString &folder) {
                 return quotedList(files, u"„", u"“", u", ", u" und ") + (files.size() == 1 ? u" kann"_s : u" können"_s)
                     + u" im Datenordner „"_s + folder
-                    + u"“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Quenlow weiterlaufen lassen, um es erneut zu versuchen?"_s;
+                    + u"“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"_s;
             },
         .keepRunning = u"Weiterlaufen lassen"_s,
         .quitAnyway = u"Trotzdem beenden"_s,

@@ -55,11 +55,13 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -538,7 +540,7 @@ TEST_F(AppDelegateTest, DataFileProblemsAreToldOnceEachAfterTheWindowShows)
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     const AppStrings &s = AppStrings::persian();
     const QString copy = QDir(dataDir).filePath(dataFile::thoughts() + QStringLiteral(".unreadable-20260509T061320Z"));
-    EXPECT_EQ(notices, QStringList{s.recordsUnreadable(dataFile::thoughts(), QChar(0x2068) + copy + QChar(0x2069))});
+    EXPECT_EQ(notices, QStringList{s.recordsUnreadable(QChar(0x2068) + dataFile::thoughts() + QChar(0x2069), QChar(0x2068) + copy + QChar(0x2069))});
     EXPECT_TRUE(windowWasUp);
     EXPECT_TRUE(QFile::exists(copy));
 
@@ -550,7 +552,7 @@ TEST_F(AppDelegateTest, DataFileProblemsAreToldOnceEachAfterTheWindowShows)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 5000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(notices, QStringList{s.fileNotSaved(dataFile::thoughts(), QChar(0x2068) + dataDir + QChar(0x2069))});
+    EXPECT_EQ(notices, QStringList{s.fileNotSaved(QChar(0x2068) + dataFile::thoughts() + QChar(0x2069), QChar(0x2068) + dataDir + QChar(0x2069))});
     EXPECT_EQ(delegate->data()->thoughts().size(), 3);
 }
 
@@ -831,7 +833,7 @@ TEST_F(AppDelegateTest, QuitSavesWhatWaitsOnceMoreAndAsksWhenItStillCannot)
 
         EXPECT_EQ(delegate->requestQuit(), c.quits);
         const QString folder = QChar(0x2068) + dataDir + QChar(0x2069);
-        EXPECT_EQ(asked, c.roomAtQuit ? QStringList() : QStringList{AppStrings::persian().unsavedAtQuit({dataFile::thoughts()}, folder)});
+        EXPECT_EQ(asked, c.roomAtQuit ? QStringList() : QStringList{AppStrings::persian().unsavedAtQuit({QChar(0x2068) + dataFile::thoughts() + QChar(0x2069)}, folder)});
         EXPECT_EQ(delegate->data()->hasUnsaved(), !c.roomAtQuit);
         if (c.roomAtQuit) {
             QFile thoughts(QDir(dataDir).filePath(dataFile::thoughts()));
@@ -907,20 +909,42 @@ TEST_F(AppDelegateTest, AHistoryWhoseSessionsAreKeptForTheNextStartIsNotCalledLo
     }
 }
 
-TEST_F(AppDelegateTest, TheQuitQuestionWithOneAndTwoFilesInEveryLanguage)
+// The question names one, two and three files. Each language joins the last name its own way and
+// agrees its verb with their number; in Persian each Latin name stands apart from the sentence,
+// so that a reader going right to left meets the names in their order.
+TEST_F(AppDelegateTest, TheQuitQuestionListsOneTwoAndThreeFilesInEveryLanguage)
 {
     ASSERT_TRUE(launch());
     // Folders in the files' places refuse their saves, as a full disk would.
     ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::thoughts()));
     ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::profiles()));
     delegate->data()->addThought(QStringLiteral("parked where it cannot be saved"));
-    for (const int files : {1, 2}) {
+    struct Joining {
+        const char16_t *twoJoiner;
+        const char16_t *oneVerb;
+        const char16_t *manyVerb;
+    };
+    const auto joining = [](AppLanguage language) {
+        switch (language) {
+        case AppLanguage::persian: return Joining{u"» و «", u"ذخیره نمی\u200cشود.", u"ذخیره نمی\u200cشوند."};
+        case AppLanguage::german: return Joining{u"“ und „", u"“ kann im", u"“ können im"};
+        default: return Joining{u"” and “", u"” still cannot", u"” still cannot"};
+        }
+    };
+    for (const int files : {1, 2, 3}) {
         if (files == 2)
             delegate->data()->setProfiles({Profile(QStringLiteral("Writing"), SessionMode::pomodoro)});
-        ASSERT_EQ(delegate->data()->unsavedFiles().size(), files);
+        if (files == 3) {
+            QFile::remove(QDir(dataDir).filePath(dataFile::settings()));
+            ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::settings()));
+            setLanguage(AppLanguage::english);
+            setLanguage(AppLanguage::persian);
+        }
+        const QStringList unsaved = delegate->data()->unsavedFiles();
+        ASSERT_EQ(unsaved.size(), files);
         for (const AppLanguage language : appLanguage::allCases()) {
             setLanguage(language);
-            SCOPED_TRACE(appLanguage::rawValue(language).toStdString());
+            SCOPED_TRACE(appLanguage::rawValue(language).toStdString() + " x " + std::to_string(files));
             QString shown;
             QTimer look;
             look.setInterval(20);
@@ -935,8 +959,31 @@ TEST_F(AppDelegateTest, TheQuitQuestionWithOneAndTwoFilesInEveryLanguage)
             });
             look.start();
             EXPECT_FALSE(delegate->requestQuit());
+            QStringList isolatedNames;
+            for (const QString &file : unsaved)
+                isolatedNames << QChar(0x2068) + file + QChar(0x2069);
             const QString folder = QChar(0x2068) + dataDir + QChar(0x2069);
-            EXPECT_EQ(shown, AppStrings::forLanguage(language).unsavedAtQuit(delegate->data()->unsavedFiles(), folder));
+            EXPECT_EQ(shown, AppStrings::forLanguage(language).unsavedAtQuit(isolatedNames, folder));
+            const Joining j = joining(language);
+            EXPECT_EQ(shown.contains(QString::fromUtf16(j.twoJoiner)), files > 1) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::fromUtf16(files == 1 ? j.oneVerb : j.manyVerb))) << shown.toStdString();
+            if (language != AppLanguage::persian)
+                continue;
+            // Laid out right to left on one line, each name stands left of the one before it.
+            QTextLayout layout(shown);
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(100000);
+            layout.endLayout();
+            qreal previous = std::numeric_limits<qreal>::max();
+            for (const QString &file : unsaved) {
+                const qreal x = line.cursorToX(int(shown.indexOf(file)) + 1);
+                EXPECT_LT(x, previous) << file.toStdString();
+                previous = x;
+            }
         }
     }
 }

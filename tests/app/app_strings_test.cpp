@@ -346,7 +346,7 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {fa, [](auto &s) { return s.removeItem(u"github.com"_s); }, u"حذف github.com"},
 
         {en, [](auto &s) { return s.checkPermission(u"Chrome"_s); }, u"Check Chrome permission"},
-        {de, [](auto &s) { return s.checkPermission(u"Chrome"_s); }, u"Chrome-Berechtigung prüfen"},
+        {de, [](auto &s) { return s.checkPermission(u"Chrome"_s); }, u"Berechtigung für Chrome prüfen"},
         {fa, [](auto &s) { return s.checkPermission(u"Chrome"_s); }, u"بررسی مجوز Chrome"},
 
         {en, [](auto &s) { return s.escapeHatchWarning(u"Terminal"_s); }, u"“Terminal” can be used to get around the lock."},
@@ -397,15 +397,18 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {en, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
          u"“a.json”, “b.json” and “c.json” still cannot be saved in the data folder “/d”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
         {de, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
-         u"„thoughts.json“ kann im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Quenlow weiterlaufen lassen, um es erneut zu versuchen?"},
+         u"„thoughts.json“ kann im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
         {de, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
-         u"„a.json“ und „b.json“ können im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Quenlow weiterlaufen lassen, um es erneut zu versuchen?"},
+         u"„a.json“ und „b.json“ können im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
         {de, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
-         u"„a.json“, „b.json“ und „c.json“ können im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Quenlow weiterlaufen lassen, um es erneut zu versuchen?"},
+         u"„a.json“, „b.json“ und „c.json“ können im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
         {fa, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
          u"پرونده\u200cی «thoughts.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشود. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
+        // In Persian the last name joins with «و».
         {fa, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
-         u"پرونده\u200cهای «a.json»، «b.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشوند. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
+         u"پرونده\u200cهای «a.json» و «b.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشوند. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
+        {fa, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
+         u"پرونده\u200cهای «a.json»، «b.json» و «c.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشوند. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
     };
     int row = 0;
     for (const Case &c : cases) {

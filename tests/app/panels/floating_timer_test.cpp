@@ -186,7 +186,9 @@ TEST_P(EitherForm, ButtonsParkAThoughtAndOpenTheEmergencyExit)
     showIn(GetParam());
     QTest::mouseClick(view()->writeButton(), Qt::LeftButton, {}, view()->writeButton()->rect().center());
     EXPECT_EQ(parks, 1);
-    EXPECT_EQ(view()->writeButton()->toolTip(), AppStrings::english().writeThoughtHelp);
+    // Shown as an icon only, the tool tip names the button before it says what it does.
+    const AppStrings &s = AppStrings::english();
+    EXPECT_EQ(view()->writeButton()->toolTip(), GetParam() ? s.writeThought + u'\n' + s.writeThoughtHelp : s.writeThoughtHelp);
     QTest::mouseClick(view()->endButton(), Qt::LeftButton, {}, view()->endButton()->rect().center());
     EXPECT_EQ(engine->overlay().kind, OverlayState::Kind::emergencyExit);
     // The buttons never take the keyboard from the program in front.
@@ -258,7 +260,8 @@ TEST_P(CompactForm, ShowsItsTextsWholeAndButtonsWithinReach)
     EXPECT_EQ(view()->writeButton()->accessibleName(), s.writeThought);
     EXPECT_EQ(view()->endButton()->accessibleName(), s.floatingEndSession);
     EXPECT_EQ(view()->endButton()->toolTip(), s.floatingEndSession);
-    EXPECT_FALSE(view()->writeButton()->toolTip().isEmpty());
+    // The icon's words, the ones the thoughts page's hint points at, open its tool tip.
+    EXPECT_TRUE(view()->writeButton()->toolTip().startsWith(s.writeThought + u'\n'));
     // The clock stands above the texts, the buttons below them.
     EXPECT_LE(view()->clock()->geometry().bottom(), view()->timeLine()->geometry().top());
     EXPECT_LE(view()->remainingLine()->geometry().bottom(), view()->writeButton()->geometry().top());
