@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -301,27 +300,30 @@ void JSONStore::appendLine(const QString &line, const QString &name)
 
 namespace {
 
-bool matchesAny(const QString &name, const QStringList &wildcards)
+constexpr qsizetype kTemporarySuffix = 6;
+
+// The names a new file made beside NAME by an atomic write may have: NAME, a dot and six
+// more characters, of which isTemporary() keeps those with letters and digits only.
+QStringList temporaryPatterns(const QStringList &names)
 {
-    return std::any_of(wildcards.begin(), wildcards.end(), [&](const QString &wildcard) {
-        return QRegularExpression::fromWildcard(wildcard, Qt::CaseSensitive).match(name).hasMatch();
-    });
+    QStringList patterns;
+    for (const QString &name : names)
+        patterns << name + QLatin1Char('.') + QString(kTemporarySuffix, QLatin1Char('?'));
+    return patterns;
 }
 
-// The name of a new file made beside NAME by an atomic write: NAME and six letters or digits.
-bool isTemporaryOf(const QString &file, const QStringList &names)
+bool isTemporary(const QString &file)
 {
-    constexpr qsizetype kSuffix = 6;
-    const qsizetype dot = file.size() - kSuffix - 1;
-    if (dot <= 0 || file.at(dot) != QLatin1Char('.') || !matchesAny(file.left(dot), names))
-        return false;
-    for (qsizetype i = dot + 1; i < file.size(); ++i) {
+    for (qsizetype i = file.size() - kTemporarySuffix; i < file.size(); ++i) {
         const char16_t c = file.at(i).unicode();
         if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
             return false;
     }
     return true;
 }
+
+// Every file, hidden ones too, matched by name with case.
+constexpr QDir::Filters kAnyFile = QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive;
 
 // A save writes its new file in well under a second; one this much older was left by a
 // copy that was stopped during the save.
@@ -333,9 +335,9 @@ int JSONStore::removeStaleTemporaries(const QStringList &names)
 {
     int removed = 0;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QStringList files = QDir(directory_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList files = QDir(directory_).entryList(temporaryPatterns(names), kAnyFile, QDir::Name);
     for (const QString &file : files) {
-        if (!isTemporaryOf(file, names))
+        if (!isTemporary(file))
             continue;
         const QByteArray native = QFile::encodeName(path(file));
         struct stat st {};
@@ -353,9 +355,9 @@ int JSONStore::removeStaleTemporaries(const QStringList &names)
 QStringList JSONStore::names(const QString &wildcard) const
 {
     QStringList found;
-    const QStringList files = QDir(directory_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList files = QDir(directory_).entryList({wildcard}, kAnyFile, QDir::Name);
     for (const QString &file : files)
-        if (matchesAny(file, {wildcard}) && entryAt(path(file)) == Entry::regular)
+        if (entryAt(path(file)) == Entry::regular)
             found.append(file);
     return found;
 }

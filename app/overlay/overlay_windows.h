@@ -119,7 +119,6 @@ private:
     void hide();
     QList<Screen> currentScreens() const;
     QList<QPointer<QWidget>> buildSet(const QList<Screen> &screens);
-    void scheduleChecks();
     void holdKeyboard();
     void releaseKeyboard();
     bool questionShown() const;

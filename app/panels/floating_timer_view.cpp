@@ -31,8 +31,10 @@ constexpr double kLeast = 0.8;
 constexpr double kClockFull = 62;
 constexpr double kClockCompact = 54;
 
+} // namespace
+
 // The soft "end session" button; icon only, a square with a stop mark.
-class EndSessionButton final : public SoftButtonStyle {
+class FloatingTimerView::EndButton final : public SoftButtonStyle {
 public:
     using SoftButtonStyle::SoftButtonStyle;
 
@@ -71,6 +73,8 @@ private:
     static constexpr QSize kSide{WriteThoughtButton::kIconSide, WriteThoughtButton::kIconSide};
     bool iconOnly_ = false;
 };
+
+namespace {
 
 // Shows `text` in `label` at the largest size from `points` down to kLeast of it at which it
 // fits the label's width, cut with an ellipsis where even the least is too wide. With
@@ -143,7 +147,7 @@ FloatingTimerView::FloatingTimerView(SessionController &controller, std::functio
         if (onPark_)
             onPark_();
     });
-    end_ = new EndSessionButton(QString(), this);
+    end_ = new EndButton(QString(), this);
     end_->setFocusPolicy(Qt::NoFocus);
     connect(end_, &QPushButton::clicked, &controller_, &SessionController::beginEmergencyExit);
 
@@ -172,7 +176,7 @@ void FloatingTimerView::layOut()
     delete layout();
     setFixedSize(compact_ ? QSize(kCompactWidth, kCompactHeight) : QSize(kWidth, kHeight));
     write_->setIconOnly(compact_);
-    static_cast<EndSessionButton *>(end_)->setIconOnly(compact_);
+    end_->setIconOnly(compact_);
     clock_->setFaceSize(compact_ ? kClockCompact : kClockFull);
     auto *texts = new QVBoxLayout;
     if (compact_) {
@@ -218,6 +222,8 @@ void FloatingTimerView::layOut()
     row->addWidget(write_, 0, Qt::AlignVCenter);
     row->addWidget(end_, 0, Qt::AlignVCenter);
 }
+
+SoftButtonStyle *FloatingTimerView::endButton() const { return end_; }
 
 void FloatingTimerView::applyLanguage()
 {

@@ -32,7 +32,7 @@ public:
     ThemedLabel *timeLine() const { return time_; }
     ThemedLabel *remainingLine() const { return remaining_; }
     WriteThoughtButton *writeButton() const { return write_; }
-    SoftButtonStyle *endButton() const { return end_; }
+    SoftButtonStyle *endButton() const;
 
     // Lays the same parts out again in the compact form or the full one, at that form's size.
     void setCompact(bool compact);
@@ -49,6 +49,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    class EndButton;
+
     void applyLanguage();
     void layOut();
 
@@ -59,7 +61,7 @@ private:
     ThemedLabel *time_ = nullptr;
     ThemedLabel *remaining_ = nullptr;
     WriteThoughtButton *write_ = nullptr;
-    SoftButtonStyle *end_ = nullptr;
+    EndButton *end_ = nullptr;
     Instant shownAt_ = 0;
     bool compact_ = false;
 };

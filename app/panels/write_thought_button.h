@@ -11,7 +11,6 @@ public:
     explicit WriteThoughtButton(const QString &label = {}, QWidget *parent = nullptr);
 
     void setIconOnly(bool iconOnly);
-    bool isIconOnly() const { return iconOnly_; }
     static constexpr int kIconSide = 44;
 
     QSize sizeHint() const override;

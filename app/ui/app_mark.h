@@ -13,7 +13,6 @@ class AppMark : public QWidget {
 public:
     explicit AppMark(double size, QWidget *parent = nullptr);
 
-    double markSize() const { return size_; }
     QSize sizeHint() const override;
 
     // The picture, loaded once; null when there is none.

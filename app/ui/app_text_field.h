@@ -43,7 +43,6 @@ public:
     // Shift+Tab, a shortcut), not a click or the program: its box then shows a ring.
     bool showsFocus() const { return hasFocus() && keyboardFocus_; }
 
-    bool isSingleLine() const { return singleLine_; }
     void setSingleLine(bool single) { singleLine_ = single; }
     bool focusOnAppear() const { return focusOnAppear_; }
 
