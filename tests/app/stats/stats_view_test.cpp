@@ -405,6 +405,24 @@ TEST_F(StatsWidgetTest, AnOpenPageMovesToTheNewDayAtMidnightAndAfterAWake)
     EXPECT_EQ(w.view->summary().sessions, 1);
 }
 
+// The day check is aimed a little past midnight, never before it (where it would find the same
+// day and aim again at once, a timer that spins until midnight), and never more than a minute ahead.
+TEST_F(StatsWidgetTest, TheDayCheckIsAimedJustPastMidnight)
+{
+    const struct {
+        double secondsBeforeMidnight;
+        int interval;
+    } cases[] = {{0.5, 550}, {30, 30'050}, {59.5, 59'550}, {3600, StatsView::kDayCheckMs}};
+    data->setHistory({record("Writing", at(2026, 3, 20, 9), 1500)});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.secondsBeforeMidnight);
+        clock.set(at(2026, 3, 21, 0, 0) - c.secondsBeforeMidnight);
+        Window w(*data);
+        choose(*w.view, StatsPeriod::today);
+        EXPECT_EQ(w.view->dayCheckTimer()->interval(), c.interval);
+    }
+}
+
 TEST_F(StatsWidgetTest, LongLegendNamesEndWithAnEllipsisInTheirOwnDirection)
 {
     const QStringList names{QStringLiteral("A project with a very long name indeed, longer than any legend item may be"),
