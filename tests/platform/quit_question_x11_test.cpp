@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <csignal>
+
 namespace {
 
 constexpr Instant kT0 = 800'000'000.0;
@@ -84,7 +86,7 @@ protected:
         env.phoneLinkFactory = [](JSONStore &store, std::function<void(const QString &)> log) {
             return std::make_unique<PhoneLink>(store, std::move(log));
         };
-        env.endEventLoop = [] {};
+        env.endEventLoop = [this] { ++loopsEnded; };
         return env;
     }
 
@@ -92,6 +94,7 @@ protected:
     QString dataDir = dir.path() + QStringLiteral("/Sorvanel");
     FakeClock clock{kT0};
     fakes::FakeTicker *ticker = nullptr;
+    int loopsEnded = 0;
 };
 
 TEST_F(QuitQuestionX11Test, AQuestionAskedUnderTheSummaryComesAboveTheShieldsWithTheKeyboard)
@@ -153,6 +156,52 @@ TEST_F(QuitQuestionX11Test, AQuestionAskedUnderTheSummaryComesAboveTheShieldsWit
         EXPECT_GT(questionPlace, place);
     // Answered, the shields take the keyboard again.
     EXPECT_TRUE(QTest::qWaitFor([&] { return shields.isHoldingKeyboard(); }, 3000));
+    QDir(dataDir).rmdir(dataFile::thoughts());
+}
+
+// A termination signal while the user's question is open on the screen: a signal waits for
+// nobody, so the question goes and the program's loop ends; the quit it answers goes ahead.
+TEST_F(QuitQuestionX11Test, ATerminationSignalTakesAnOpenQuestionAwayAndEndsTheLoop)
+{
+    AppDelegate delegate(QStringList{QStringLiteral("sorvanel")}, environment());
+    ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+    // A thought that cannot be saved, as on a full disk.
+    ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::thoughts()));
+    delegate.data()->addThought(QStringLiteral("parked where it cannot be saved"));
+    ASSERT_TRUE(delegate.data()->hasUnsaved());
+
+    QPointer<QMessageBox> seen;
+    bool signalled = false;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || signalled)
+            return;
+        seen = box;
+        signalled = true;
+        ::raise(SIGTERM);
+    });
+    look.start();
+    // Only where the question outlives the signal: the test answers it, so the call returns.
+    bool answeredByTest = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    fallback.setInterval(10'000);
+    QObject::connect(&fallback, &QTimer::timeout, [&] {
+        if (seen && seen->isVisible()) {
+            answeredByTest = true;
+            seen->reject();
+        }
+    });
+    fallback.start();
+    EXPECT_TRUE(delegate.requestQuit());
+    look.stop();
+    EXPECT_TRUE(signalled);
+    EXPECT_FALSE(answeredByTest);
+    EXPECT_TRUE(seen.isNull() || !seen->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loopsEnded > 0; }, 5000));
+    EXPECT_TRUE(delegate.isSystemShuttingDown());
     QDir(dataDir).rmdir(dataFile::thoughts());
 }
 
