@@ -280,6 +280,10 @@ bool RelayExchange::begin()
     curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    // Whatever ends the transfer (a time limit, an abort, the program's quit) ends it at
+    // once, on this thread: a name lookup still under way is left to finish on its own
+    // thread and is never waited for.
+    curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
     // A body is taken as it comes: nothing is unpacked to many times its size.
     curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(limits.headerTimeout));
