@@ -68,12 +68,16 @@ struct RelayCurlCallbacks {
         return static_cast<RelayExchange *>(exchange)->takeBody(data, size * count);
     }
 
-    static int debug(CURL *, curl_infotype type, char *, size_t size, void *exchange)
+    static int debug(CURL *, curl_infotype type, char *data, size_t size, void *exchange)
     {
         // What came off the connection after the header, before libcurl takes the chunk
         // framing and trailers out of it.
         if (type == CURLINFO_DATA_IN)
             static_cast<RelayExchange *>(exchange)->countWire(size);
+        // A trailer line longer than libcurl holds ends the transfer as a failed read,
+        // told here alone.
+        if (type == CURLINFO_TEXT && QByteArrayView(data, qsizetype(size)).startsWith("Out of memory"))
+            static_cast<RelayExchange *>(exchange)->lineTooLong_ = true;
         return 0;
     }
 
@@ -167,6 +171,13 @@ void RelayClient::takeFinished()
         if (!exchange)
             continue;
         const CURLcode code = message->data.result;
+        // libcurl ends an answer whose header line is longer than it holds as if it had
+        // run out of memory.
+        if (code == CURLE_OUT_OF_MEMORY || (code == CURLE_RECV_ERROR && exchange->lineTooLong_)) {
+            exchange->end(RelayExchange::Failure::headerTooLong,
+                          QStringLiteral("The relay's answer has a header line longer than the client takes"));
+            continue;
+        }
         RelayExchange::Failure failure = failureOf(code);
         // An answer that ended before its final header is no answer.
         if (failure == RelayExchange::Failure::none && !exchange->headerDone_)

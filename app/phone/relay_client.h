@@ -160,6 +160,7 @@ private:
     qint64 heldBack_ = 0;      // offered while paused: libcurl holds them until resumed
     qint64 wireSeen_ = 0;      // what `progressed` last told
     bool headerDone_ = false;
+    bool lineTooLong_ = false; // libcurl said a line did not fit
     bool paused_ = false;
     bool news_ = false;
     bool headerNews_ = false;

@@ -401,6 +401,39 @@ TEST_F(HostileRelayTest, TheHeadersSizeCapHoldsWithALongTimeLimit)
     EXPECT_LE(exchange->wireBytes(), cap + 200);
 }
 
+// A single line longer than libcurl holds, in the header or in a trailer, whether it ends or
+// not: the answer ends at once as a header too long, whatever libcurl calls it.
+TEST_F(HostileRelayTest, ALineLongerThanTheClientTakesIsAHeaderTooLong)
+{
+    network.setLimits(RelayClient::Limits{}); // the program's own time limit: never the first to end it
+    const QByteArray endless(200 * 1024, 'a');
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n";
+    struct Case {
+        const char *name;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"a header field that never ends", "HTTP/1.1 200 OK\r\nX-Long: " + endless},
+        {"a long header field that ends", "HTTP/1.1 200 OK\r\nX-Long: " + endless + "\r\n\r\n"},
+        {"a status line that never ends", "HTTP/1.1 200 " + endless},
+        {"an interim answer's field that never ends", "HTTP/1.1 103 Early Hints\r\nX-Long: " + endless},
+        {"a trailer field that never ends", chunked + "X-T: " + endless},
+        // Within the trailer's own cap, past what libcurl takes of one line.
+        {"a trailer field of 8 KiB", chunked + "X-T: " + QByteArray(8 * 1024, 't') + "\r\n\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        relay.setScriptedAnswer(c.answer);
+        relay.misbehaveOnStream(Misbehaviour::scripted);
+        RelayRequest request;
+        request.url = QUrl(relay.url().toString() + QLatin1Char('/') + pairing.statusTopic() + QStringLiteral("/json"));
+        const std::unique_ptr<RelayExchange> exchange(network.start(request));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->isFinished(); }, kWait));
+        EXPECT_EQ(exchange->failure(), RelayExchange::Failure::headerTooLong) << exchange->errorText().toStdString();
+        relay.dropStreams();
+    }
+}
+
 // A chunk size that is not plain hexadecimal, negative or past 64 bits: whatever reads it,
 // the message it frames is never taken, and the stream opens again.
 TEST_F(HostileRelayTest, AChunkSizeOfAnotherFormIsNeverTaken)
