@@ -382,10 +382,8 @@ size_t RelayExchange::takeBody(const char *data, size_t size)
     // most one read's worth), or it would wait for good.
     if (!buffer_.isEmpty() && buffer_.size() + qint64(size) > request_.readBufferBytes) {
         paused_ = true;
-        heldBack_ = qint64(size);
         return CURL_WRITEFUNC_PAUSE;
     }
-    heldBack_ = 0;
     buffer_.append(data, qsizetype(size));
     bodyBytes_ += qint64(size);
     news_ = true;
@@ -396,6 +394,8 @@ size_t RelayExchange::takeBody(const char *data, size_t size)
 
 void RelayExchange::countWire(size_t size)
 {
+    // A new read: libcurl has handed over every piece of the reads before it.
+    settledFraming_ = std::max<qint64>(0, answerWire_ - bodyBytes_);
     answerWire_ += qint64(size);
     if (request_.maxAnswerBytes >= 0 && answerWire_ > request_.maxAnswerBytes)
         fail(Failure::tooMuch, QStringLiteral("The relay's answer is longer than it may be"));

@@ -115,7 +115,9 @@ public:
     // Every byte the relay has sent so far: header lines, body, framing and trailers.
     qint64 wireBytes() const { return headerBytes_ + answerWire_; }
     // Of those after the header, the ones that are not body: chunk framing and trailers.
-    qint64 framingBytes() const { return std::max<qint64>(0, answerWire_ - bodyBytes_ - heldBack_); }
+    // While the body waits to be read, what is known of them up to the read libcurl holds
+    // back part of; the rest is told once that read is handed over whole.
+    qint64 framingBytes() const { return paused_ ? settledFraming_ : std::max<qint64>(0, answerWire_ - bodyBytes_); }
 
     // Ends the exchange at once; no signal follows.
     void abort();
@@ -157,7 +159,7 @@ private:
     qint64 trailerBytes_ = 0;
     qint64 answerWire_ = 0;
     qint64 bodyBytes_ = 0;
-    qint64 heldBack_ = 0;      // offered while paused: libcurl holds them until resumed
+    qint64 settledFraming_ = 0; // the framing of the reads before the latest one
     qint64 wireSeen_ = 0;      // what `progressed` last told
     bool headerDone_ = false;
     bool lineTooLong_ = false; // libcurl said a line did not fit

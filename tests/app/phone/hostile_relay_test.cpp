@@ -434,6 +434,57 @@ TEST_F(HostileRelayTest, ALineLongerThanTheClientTakesIsAHeaderTooLong)
     }
 }
 
+// While the reader lets the body wait, libcurl holds back what is left of its last read:
+// the framing told never takes in body bytes it has not handed over, and once everything
+// is read it is the answer's framing to the byte.
+TEST_F(HostileRelayTest, TheFramingToldNeverCountsBodyHeldBack)
+{
+    // One chunk that nearly fills the read buffer, then ten-byte chunks: a read the buffer
+    // cannot take whole stops partway, the rest of it held back.
+    constexpr qint64 readBuffer = 1024;
+    QByteArray body;
+    QByteArray framing; // 1 for each byte of `body` that is framing
+    const auto add = [&](const QByteArray &bytes, bool isFraming) {
+        body += bytes;
+        framing += QByteArray(bytes.size(), isFraming ? 1 : 0);
+    };
+    const auto chunk = [&](const QByteArray &data) {
+        add(QByteArray::number(data.size(), 16) + "\r\n", true);
+        add(data, false);
+        add("\r\n", true);
+    };
+    chunk(QByteArray(1000, 'b'));
+    for (int i = 0; i < 800; ++i)
+        chunk(QByteArray(10, 'c'));
+    add("0\r\n\r\n", true);
+    const QByteArray head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    relay.setScriptedAnswer(head + body);
+    relay.misbehaveOnStream(Misbehaviour::scripted);
+
+    RelayRequest request;
+    request.url = QUrl(relay.url().toString() + QLatin1Char('/') + pairing.statusTopic() + QStringLiteral("/json"));
+    request.readBufferBytes = readBuffer;
+    const std::unique_ptr<RelayExchange> exchange(network.start(request));
+    // Read only once the buffer can take no more, so that reads are held back again and
+    // again; each time, the framing told is held against what had come off the wire.
+    qint64 worstExcess = 0;
+    int checks = 0;
+    qint64 read = 0;
+    while (!exchange->isFinished()) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return exchange->isFinished() || exchange->bytesAvailable() > readBuffer - 10; }, kWait));
+        const qint64 truth = framing.left(exchange->wireBytes() - head.size()).count(char(1));
+        worstExcess = std::max(worstExcess, exchange->framingBytes() - truth);
+        ++checks;
+        read += exchange->read(exchange->bytesAvailable()).size();
+    }
+    EXPECT_EQ(exchange->failure(), RelayExchange::Failure::none) << exchange->errorText().toStdString();
+    EXPECT_GT(checks, 1);
+    EXPECT_EQ(worstExcess, 0);
+    EXPECT_EQ(read, 1000 + 800 * 10);
+    EXPECT_EQ(exchange->framingBytes(), framing.count(char(1)));
+}
+
 // A chunk size that is not plain hexadecimal, negative or past 64 bits: whatever reads it,
 // the message it frames is never taken, and the stream opens again.
 TEST_F(HostileRelayTest, AChunkSizeOfAnotherFormIsNeverTaken)
