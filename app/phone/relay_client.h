@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 class QSocketNotifier;
@@ -42,6 +43,12 @@ public:
     explicit RelayClient(QObject *parent = nullptr);
     ~RelayClient() override;
 
+    using Log = std::function<void(const QString &)>;
+
+    // Where an exchange that fails tells the kind of failure and its reason, never the
+    // address or anything sent or received.
+    void setLog(Log log) { log_ = std::move(log); }
+
     void setLimits(const Limits &limits) { limits_ = limits; }
     const Limits &limits() const { return limits_; }
 
@@ -71,6 +78,7 @@ private:
     void forget(RelayExchange *exchange);
 
     Limits limits_;
+    Log log_;
     QString testAuthority_;
     CURLM *multi_ = nullptr;
     QTimer *timer_;

@@ -12,7 +12,9 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -483,6 +485,97 @@ TEST_F(HostileRelayTest, TheFramingToldNeverCountsBodyHeldBack)
     EXPECT_EQ(worstExcess, 0);
     EXPECT_EQ(read, 1000 + 800 * 10);
     EXPECT_EQ(exchange->framingBytes(), framing.count(char(1)));
+}
+
+// Each failed exchange says in the log what kind of failure ended it and why, and nothing of
+// what it asked or what the relay sent; an abort or an answer that came whole says nothing.
+TEST_F(HostileRelayTest, AFailedExchangeLogsItsKindAndReasonAndNothingElse)
+{
+    QStringList failures;
+    network.setLog([&](const QString &line) { failures.append(line); });
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    const QString secretTopic = pairing.statusTopic();
+    const QByteArray secretBody = "sealed secret body";
+    struct Case {
+        const char *name;
+        std::function<void(RelayRequest &)> arrange;
+        const char *line; // what the log says before the reason
+    };
+    const auto stream = [&](RelayRequest &r) {
+        r.url = QUrl(relay.url().toString() + QLatin1Char('/') + secretTopic + QStringLiteral("/json"));
+    };
+    const auto post = [&](RelayRequest &r) {
+        r.url = topicURL();
+        r.post = true;
+        r.body = secretBody;
+    };
+    const Case cases[] = {
+        {"refused", [&](RelayRequest &r) { r.url = QUrl(QStringLiteral("ftp://127.0.0.1/") + secretTopic); },
+         "relay GET failed (refused): "},
+        {"no connection",
+         [&](RelayRequest &r) {
+             r.url = QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(closedPort).arg(secretTopic));
+         },
+         "relay GET failed (connection): "},
+        {"header too long",
+         [&](RelayRequest &r) {
+             relay.misbehaveOnPublish(Misbehaviour::endlessHeader);
+             post(r);
+         },
+         "relay POST failed (header too long): "},
+        {"header time limit",
+         [&](RelayRequest &r) {
+             relay.setDripInterval(50);
+             relay.misbehaveOnStream(Misbehaviour::slowDrip);
+             stream(r);
+         },
+         "relay GET failed (header time limit): "},
+        {"answer too long",
+         [&](RelayRequest &r) {
+             relay.misbehaveOnStream(Misbehaviour::endlessBody);
+             stream(r);
+             r.maxAnswerBytes = 4096;
+         },
+         "relay GET failed (answer too long): "},
+        {"no HTTP",
+         [&](RelayRequest &r) {
+             relay.setScriptedAnswer("SECRET-ANSWER " + secretBody + "\r\n\r\n");
+             relay.misbehaveOnStream(Misbehaviour::scripted);
+             stream(r);
+         },
+         "relay GET failed (malformed): "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        RelayRequest request;
+        c.arrange(request);
+        const std::unique_ptr<RelayExchange> exchange(network.start(request));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->isFinished(); }, kWait));
+        ASSERT_NE(exchange->failure(), RelayExchange::Failure::none);
+        EXPECT_EQ(failures, QStringList{QLatin1String(c.line) + exchange->errorText()});
+        const QString said = failures.join(QLatin1Char('\n'));
+        EXPECT_FALSE(said.contains(secretTopic));
+        EXPECT_FALSE(said.contains(QString::fromLatin1(secretBody)));
+        EXPECT_FALSE(said.contains(QStringLiteral("SECRET")));
+        relay.dropStreams();
+    }
+
+    failures.clear();
+    RelayRequest request;
+    post(request);
+    std::unique_ptr<RelayExchange> delivered(network.start(request));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered->isFinished(); }, kWait));
+    EXPECT_EQ(delivered->status(), 200);
+    stream(request);
+    request.post = false;
+    std::unique_ptr<RelayExchange> aborted(network.start(request));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aborted->status() == 200; }, kWait));
+    aborted->abort();
+    EXPECT_EQ(failures, QStringList());
 }
 
 // A chunk size that is not plain hexadecimal, negative or past 64 bits: whatever reads it,
