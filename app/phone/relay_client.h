@@ -99,7 +99,8 @@ public:
         refused,       // an address this client does not speak to
         connection,    // no connection, or it broke
         tls,           // the relay's certificate or the encryption failed
-        headerTooLong, // the header, or the trailer, past the header's size cap
+        headerTooLong, // the header, or the trailer, past the header's size cap, or a line of
+                       // either longer than libcurl holds
         headerTimeout,
         idle,          // no body for the idle time-out
         tooMuch,       // past the answer's byte limit
