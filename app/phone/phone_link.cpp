@@ -62,8 +62,13 @@ const PhoneNet &PhoneLink::net() const
 QObject &PhoneLink::network()
 {
     // Made for the first request: a program with no phone paired never needs one.
-    if (!network_)
-        network_ = net().makeNetwork(this);
+    if (!network_) {
+        // A relay that stays away fails every request the same way: one line a window.
+        network_ = net().makeNetwork(this, [lines = QPointer<RepeatedLines>(repeatedLines_)](const QString &line) {
+            if (lines)
+                lines->write(line, QStringLiteral("%1 more times: ") + line);
+        });
+    }
     return *network_;
 }
 

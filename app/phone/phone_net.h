@@ -23,7 +23,7 @@ class QObject;
 class PhoneNet {
 public:
     // Raised whenever this interface changes; a module built for another one is not used.
-    static constexpr int version = 2;
+    static constexpr int version = 3;
     // The module's entry point: a pointer to its PhoneNet for `version`, null for any other.
     static constexpr const char *entryPoint = "sorvanel_phone_net";
     using Entry = PhoneNet *(*)(int version);
@@ -49,8 +49,9 @@ public:
     // The QR code of `text`, `size` logical pixels square; nothing when it does not fit.
     virtual std::optional<QImage> qrImage(const QString &text, double size) const = 0;
 
-    // The relay client the relay's tasks share (a RelayClient), a child of `parent`.
-    virtual QObject *makeNetwork(QObject *parent) const = 0;
+    // The relay client the relay's tasks share (a RelayClient), a child of `parent`; every
+    // exchange with the relay that fails is told to `log`.
+    virtual QObject *makeNetwork(QObject *parent, Log log) const = 0;
     // A listener on one topic, started, a child of `parent`.
     virtual QObject *startListener(QObject &network, const QUrl &relay, const QString &topic,
                                    const std::optional<QString> &cursor, const RelayListener::Plan &plan,

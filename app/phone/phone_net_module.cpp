@@ -25,9 +25,11 @@ public:
 
     std::optional<QImage> qrImage(const QString &text, double size) const override { return QRCode::image(text, size); }
 
-    QObject *makeNetwork(QObject *parent) const override
+    QObject *makeNetwork(QObject *parent, Log log) const override
     {
-        return new RelayClient(parent);
+        auto *network = new RelayClient(parent);
+        network->setLog(std::move(log));
+        return network;
     }
 
     QObject *startListener(QObject &network, const QUrl &relay, const QString &topic,

@@ -38,6 +38,33 @@ RelayExchange::Failure failureOf(CURLcode code)
     }
 }
 
+QString kindOf(RelayExchange::Failure failure)
+{
+    switch (failure) {
+    case RelayExchange::Failure::none:
+        return QStringLiteral("none");
+    case RelayExchange::Failure::refused:
+        return QStringLiteral("refused");
+    case RelayExchange::Failure::connection:
+        return QStringLiteral("connection");
+    case RelayExchange::Failure::tls:
+        return QStringLiteral("tls");
+    case RelayExchange::Failure::headerTooLong:
+        return QStringLiteral("header too long");
+    case RelayExchange::Failure::headerTimeout:
+        return QStringLiteral("header time limit");
+    case RelayExchange::Failure::idle:
+        return QStringLiteral("idle");
+    case RelayExchange::Failure::tooMuch:
+        return QStringLiteral("answer too long");
+    case RelayExchange::Failure::malformed:
+        return QStringLiteral("malformed");
+    case RelayExchange::Failure::aborted:
+        return QStringLiteral("aborted");
+    }
+    return QString();
+}
+
 } // namespace
 
 // The C callbacks libcurl calls, handed on to the objects they belong to.
@@ -68,12 +95,16 @@ struct RelayCurlCallbacks {
         return static_cast<RelayExchange *>(exchange)->takeBody(data, size * count);
     }
 
-    static int debug(CURL *, curl_infotype type, char *, size_t size, void *exchange)
+    static int debug(CURL *, curl_infotype type, char *data, size_t size, void *exchange)
     {
         // What came off the connection after the header, before libcurl takes the chunk
         // framing and trailers out of it.
         if (type == CURLINFO_DATA_IN)
             static_cast<RelayExchange *>(exchange)->countWire(size);
+        // A trailer line longer than libcurl holds ends the transfer as a failed read,
+        // told here alone.
+        if (type == CURLINFO_TEXT && QByteArrayView(data, qsizetype(size)).startsWith("Out of memory"))
+            static_cast<RelayExchange *>(exchange)->lineTooLong_ = true;
         return 0;
     }
 
@@ -167,6 +198,13 @@ void RelayClient::takeFinished()
         if (!exchange)
             continue;
         const CURLcode code = message->data.result;
+        // libcurl ends an answer whose header line is longer than it holds as if it had
+        // run out of memory.
+        if (code == CURLE_OUT_OF_MEMORY || (code == CURLE_RECV_ERROR && exchange->lineTooLong_)) {
+            exchange->end(RelayExchange::Failure::headerTooLong,
+                          QStringLiteral("The relay's answer has a header line longer than the client takes"));
+            continue;
+        }
         RelayExchange::Failure failure = failureOf(code);
         // An answer that ended before its final header is no answer.
         if (failure == RelayExchange::Failure::none && !exchange->headerDone_)
@@ -280,6 +318,10 @@ bool RelayExchange::begin()
     curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    // Whatever ends the transfer (a time limit, an abort, the program's quit) ends it at
+    // once, on this thread: a name lookup still under way is left to finish on its own
+    // thread and is never waited for.
+    curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
     // A body is taken as it comes: nothing is unpacked to many times its size.
     curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(limits.headerTimeout));
@@ -367,10 +409,8 @@ size_t RelayExchange::takeBody(const char *data, size_t size)
     // most one read's worth), or it would wait for good.
     if (!buffer_.isEmpty() && buffer_.size() + qint64(size) > request_.readBufferBytes) {
         paused_ = true;
-        heldBack_ = qint64(size);
         return CURL_WRITEFUNC_PAUSE;
     }
-    heldBack_ = 0;
     buffer_.append(data, qsizetype(size));
     bodyBytes_ += qint64(size);
     news_ = true;
@@ -381,6 +421,8 @@ size_t RelayExchange::takeBody(const char *data, size_t size)
 
 void RelayExchange::countWire(size_t size)
 {
+    // A new read: libcurl has handed over every piece of the reads before it.
+    settledFraming_ = std::max<qint64>(0, answerWire_ - bodyBytes_);
     answerWire_ += qint64(size);
     if (request_.maxAnswerBytes >= 0 && answerWire_ > request_.maxAnswerBytes)
         fail(Failure::tooMuch, QStringLiteral("The relay's answer is longer than it may be"));
@@ -422,6 +464,11 @@ void RelayExchange::end(Failure failure, const QString &reason)
     detach();
     finished_ = true;
     finishNews_ = true;
+    // The reason is the client's own text or libcurl's name of an error: nothing of the
+    // request or of the relay's answer is in it.
+    if (failure_ != Failure::none && client_ && client_->log_)
+        client_->log_(QStringLiteral("relay %1 failed (%2): %3")
+                          .arg(request_.post ? QLatin1String("POST") : QLatin1String("GET"), kindOf(failure_), errorText_));
     if (client_)
         client_->scheduleDelivery();
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 class QSocketNotifier;
@@ -42,6 +43,12 @@ public:
     explicit RelayClient(QObject *parent = nullptr);
     ~RelayClient() override;
 
+    using Log = std::function<void(const QString &)>;
+
+    // Where an exchange that fails tells the kind of failure and its reason, never the
+    // address or anything sent or received.
+    void setLog(Log log) { log_ = std::move(log); }
+
     void setLimits(const Limits &limits) { limits_ = limits; }
     const Limits &limits() const { return limits_; }
 
@@ -71,6 +78,7 @@ private:
     void forget(RelayExchange *exchange);
 
     Limits limits_;
+    Log log_;
     QString testAuthority_;
     CURLM *multi_ = nullptr;
     QTimer *timer_;
@@ -91,7 +99,8 @@ public:
         refused,       // an address this client does not speak to
         connection,    // no connection, or it broke
         tls,           // the relay's certificate or the encryption failed
-        headerTooLong, // the header, or the trailer, past the header's size cap
+        headerTooLong, // the header, or the trailer, past the header's size cap, or a line of
+                       // either longer than libcurl holds
         headerTimeout,
         idle,          // no body for the idle time-out
         tooMuch,       // past the answer's byte limit
@@ -115,7 +124,9 @@ public:
     // Every byte the relay has sent so far: header lines, body, framing and trailers.
     qint64 wireBytes() const { return headerBytes_ + answerWire_; }
     // Of those after the header, the ones that are not body: chunk framing and trailers.
-    qint64 framingBytes() const { return std::max<qint64>(0, answerWire_ - bodyBytes_ - heldBack_); }
+    // While the body waits to be read, what is known of them up to the read libcurl holds
+    // back part of; the rest is told once that read is handed over whole.
+    qint64 framingBytes() const { return paused_ ? settledFraming_ : std::max<qint64>(0, answerWire_ - bodyBytes_); }
 
     // Ends the exchange at once; no signal follows.
     void abort();
@@ -157,9 +168,10 @@ private:
     qint64 trailerBytes_ = 0;
     qint64 answerWire_ = 0;
     qint64 bodyBytes_ = 0;
-    qint64 heldBack_ = 0;      // offered while paused: libcurl holds them until resumed
+    qint64 settledFraming_ = 0; // the framing of the reads before the latest one
     qint64 wireSeen_ = 0;      // what `progressed` last told
     bool headerDone_ = false;
+    bool lineTooLong_ = false; // libcurl said a line did not fit
     bool paused_ = false;
     bool news_ = false;
     bool headerNews_ = false;

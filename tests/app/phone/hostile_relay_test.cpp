@@ -12,7 +12,9 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -399,6 +401,181 @@ TEST_F(HostileRelayTest, TheHeadersSizeCapHoldsWithALongTimeLimit)
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(exchange->failure(), RelayExchange::Failure::headerTooLong);
     EXPECT_LE(exchange->wireBytes(), cap + 200);
+}
+
+// A single line longer than libcurl holds, in the header or in a trailer, whether it ends or
+// not: the answer ends at once as a header too long, whatever libcurl calls it.
+TEST_F(HostileRelayTest, ALineLongerThanTheClientTakesIsAHeaderTooLong)
+{
+    network.setLimits(RelayClient::Limits{}); // the program's own time limit: never the first to end it
+    const QByteArray endless(200 * 1024, 'a');
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n";
+    struct Case {
+        const char *name;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"a header field that never ends", "HTTP/1.1 200 OK\r\nX-Long: " + endless},
+        {"a long header field that ends", "HTTP/1.1 200 OK\r\nX-Long: " + endless + "\r\n\r\n"},
+        {"a status line that never ends", "HTTP/1.1 200 " + endless},
+        {"an interim answer's field that never ends", "HTTP/1.1 103 Early Hints\r\nX-Long: " + endless},
+        {"a trailer field that never ends", chunked + "X-T: " + endless},
+        // Within the trailer's own cap, past what libcurl takes of one line.
+        {"a trailer field of 8 KiB", chunked + "X-T: " + QByteArray(8 * 1024, 't') + "\r\n\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        relay.setScriptedAnswer(c.answer);
+        relay.misbehaveOnStream(Misbehaviour::scripted);
+        RelayRequest request;
+        request.url = QUrl(relay.url().toString() + QLatin1Char('/') + pairing.statusTopic() + QStringLiteral("/json"));
+        const std::unique_ptr<RelayExchange> exchange(network.start(request));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->isFinished(); }, kWait));
+        EXPECT_EQ(exchange->failure(), RelayExchange::Failure::headerTooLong) << exchange->errorText().toStdString();
+        relay.dropStreams();
+    }
+}
+
+// While the reader lets the body wait, libcurl holds back what is left of its last read:
+// the framing told never takes in body bytes it has not handed over, and once everything
+// is read it is the answer's framing to the byte.
+TEST_F(HostileRelayTest, TheFramingToldNeverCountsBodyHeldBack)
+{
+    // One chunk that nearly fills the read buffer, then ten-byte chunks: a read the buffer
+    // cannot take whole stops partway, the rest of it held back.
+    constexpr qint64 readBuffer = 1024;
+    QByteArray body;
+    QByteArray framing; // 1 for each byte of `body` that is framing
+    const auto add = [&](const QByteArray &bytes, bool isFraming) {
+        body += bytes;
+        framing += QByteArray(bytes.size(), isFraming ? 1 : 0);
+    };
+    const auto chunk = [&](const QByteArray &data) {
+        add(QByteArray::number(data.size(), 16) + "\r\n", true);
+        add(data, false);
+        add("\r\n", true);
+    };
+    chunk(QByteArray(1000, 'b'));
+    for (int i = 0; i < 800; ++i)
+        chunk(QByteArray(10, 'c'));
+    add("0\r\n\r\n", true);
+    const QByteArray head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    relay.setScriptedAnswer(head + body);
+    relay.misbehaveOnStream(Misbehaviour::scripted);
+
+    RelayRequest request;
+    request.url = QUrl(relay.url().toString() + QLatin1Char('/') + pairing.statusTopic() + QStringLiteral("/json"));
+    request.readBufferBytes = readBuffer;
+    const std::unique_ptr<RelayExchange> exchange(network.start(request));
+    // Read only once the buffer can take no more, so that reads are held back again and
+    // again; each time, the framing told is held against what had come off the wire.
+    qint64 worstExcess = 0;
+    int checks = 0;
+    qint64 read = 0;
+    while (!exchange->isFinished()) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return exchange->isFinished() || exchange->bytesAvailable() > readBuffer - 10; }, kWait));
+        const qint64 truth = framing.left(exchange->wireBytes() - head.size()).count(char(1));
+        worstExcess = std::max(worstExcess, exchange->framingBytes() - truth);
+        ++checks;
+        read += exchange->read(exchange->bytesAvailable()).size();
+    }
+    EXPECT_EQ(exchange->failure(), RelayExchange::Failure::none) << exchange->errorText().toStdString();
+    EXPECT_GT(checks, 1);
+    EXPECT_EQ(worstExcess, 0);
+    EXPECT_EQ(read, 1000 + 800 * 10);
+    EXPECT_EQ(exchange->framingBytes(), framing.count(char(1)));
+}
+
+// Each failed exchange says in the log what kind of failure ended it and why, and nothing of
+// what it asked or what the relay sent; an abort or an answer that came whole says nothing.
+TEST_F(HostileRelayTest, AFailedExchangeLogsItsKindAndReasonAndNothingElse)
+{
+    QStringList failures;
+    network.setLog([&](const QString &line) { failures.append(line); });
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    const QString secretTopic = pairing.statusTopic();
+    const QByteArray secretBody = "sealed secret body";
+    struct Case {
+        const char *name;
+        std::function<void(RelayRequest &)> arrange;
+        const char *line; // what the log says before the reason
+    };
+    const auto stream = [&](RelayRequest &r) {
+        r.url = QUrl(relay.url().toString() + QLatin1Char('/') + secretTopic + QStringLiteral("/json"));
+    };
+    const auto post = [&](RelayRequest &r) {
+        r.url = topicURL();
+        r.post = true;
+        r.body = secretBody;
+    };
+    const Case cases[] = {
+        {"refused", [&](RelayRequest &r) { r.url = QUrl(QStringLiteral("ftp://127.0.0.1/") + secretTopic); },
+         "relay GET failed (refused): "},
+        {"no connection",
+         [&](RelayRequest &r) {
+             r.url = QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(closedPort).arg(secretTopic));
+         },
+         "relay GET failed (connection): "},
+        {"header too long",
+         [&](RelayRequest &r) {
+             relay.misbehaveOnPublish(Misbehaviour::endlessHeader);
+             post(r);
+         },
+         "relay POST failed (header too long): "},
+        {"header time limit",
+         [&](RelayRequest &r) {
+             relay.setDripInterval(50);
+             relay.misbehaveOnStream(Misbehaviour::slowDrip);
+             stream(r);
+         },
+         "relay GET failed (header time limit): "},
+        {"answer too long",
+         [&](RelayRequest &r) {
+             relay.misbehaveOnStream(Misbehaviour::endlessBody);
+             stream(r);
+             r.maxAnswerBytes = 4096;
+         },
+         "relay GET failed (answer too long): "},
+        {"no HTTP",
+         [&](RelayRequest &r) {
+             relay.setScriptedAnswer("SECRET-ANSWER " + secretBody + "\r\n\r\n");
+             relay.misbehaveOnStream(Misbehaviour::scripted);
+             stream(r);
+         },
+         "relay GET failed (malformed): "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        RelayRequest request;
+        c.arrange(request);
+        const std::unique_ptr<RelayExchange> exchange(network.start(request));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exchange->isFinished(); }, kWait));
+        ASSERT_NE(exchange->failure(), RelayExchange::Failure::none);
+        EXPECT_EQ(failures, QStringList{QLatin1String(c.line) + exchange->errorText()});
+        const QString said = failures.join(QLatin1Char('\n'));
+        EXPECT_FALSE(said.contains(secretTopic));
+        EXPECT_FALSE(said.contains(QString::fromLatin1(secretBody)));
+        EXPECT_FALSE(said.contains(QStringLiteral("SECRET")));
+        relay.dropStreams();
+    }
+
+    failures.clear();
+    RelayRequest request;
+    post(request);
+    std::unique_ptr<RelayExchange> delivered(network.start(request));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered->isFinished(); }, kWait));
+    EXPECT_EQ(delivered->status(), 200);
+    stream(request);
+    request.post = false;
+    std::unique_ptr<RelayExchange> aborted(network.start(request));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aborted->status() == 200; }, kWait));
+    aborted->abort();
+    EXPECT_EQ(failures, QStringList());
 }
 
 // A chunk size that is not plain hexadecimal, negative or past 64 bits: whatever reads it,

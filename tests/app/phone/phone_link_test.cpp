@@ -609,6 +609,25 @@ TEST_F(PhoneLinkTest, ErrorAnswersToTheStreamAreRetried)
     EXPECT_EQ(log, QStringList{"phone pairing started"});
 }
 
+// A stream the relay keeps breaking says why in the log, once a window however often it
+// breaks, and names neither the topic nor the address.
+TEST_F(PhoneLinkTest, AFailingStreamLogsWhyOncePerWindow)
+{
+    PhoneLink::Timing timing = fastTiming();
+    timing.repeatedLogWindow = 60'000;
+    auto link = make(timing);
+    relay.misbehaveOnStream(TestRelay::Misbehaviour::endlessHeader, 3);
+    link->beginPairing();
+    const PhonePairing p = pairingFrom(*link->pairingURI());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, kWait));
+    EXPECT_EQ(relay.requests("GET").size(), 4);
+    EXPECT_EQ(log, (QStringList{"phone pairing started",
+                                "relay GET failed (header too long): The relay's answer has an over-long header"}));
+    const QString all = log.join('\n');
+    EXPECT_FALSE(all.contains(p.statusTopic()));
+    EXPECT_FALSE(all.contains(relay.url().toString()));
+}
+
 TEST_F(PhoneLinkTest, ANewPairingSilencesTheOldOne)
 {
     auto link = make();
