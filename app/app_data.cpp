@@ -647,6 +647,11 @@ void AppData::tellSessionNotRecorded(const QString &keptAs)
     notice({DataNotice::Kind::sessionNotRecorded, dataFile::activeSession(), keptAs});
 }
 
+void AppData::tellReasonNotKept(bool partly)
+{
+    notice({partly ? DataNotice::Kind::reasonPartlyKept : DataNotice::Kind::reasonNotKept, dataFile::history(), {}});
+}
+
 QList<DataNotice> AppData::takeNotices() { return std::exchange(notices_, {}); }
 
 void AppData::rotateLogIfLarge()

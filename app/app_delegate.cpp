@@ -607,6 +607,8 @@ void AppDelegate::tellDataNotices()
             tell(s.sessionUnreadable(bidi::isolated(store_->path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::sessionNotRecorded) {
             tell(s.sessionNotRecorded(bidi::isolated(store_->path(n.keptAs))));
+        } else if (n.kind == DataNotice::Kind::reasonNotKept || n.kind == DataNotice::Kind::reasonPartlyKept) {
+            tell(n.kind == DataNotice::Kind::reasonNotKept ? s.reasonNotKept : s.reasonPartlyKept);
         } else if (n.kind == DataNotice::Kind::recordsSkipped) {
             tell(s.recordsUnreadable(n.file, bidi::isolated(store_->path(n.keptAs))));
         } else {

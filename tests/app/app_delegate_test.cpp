@@ -862,7 +862,8 @@ TEST_F(AppDelegateTest, AHistoryWhoseSessionsAreKeptForTheNextStartIsNotCalledLo
     } cases[] = {
         {"only the history, its record kept", false, true, {}},
         {"a thought as well", true, true, {QStringLiteral("thoughts.json")}},
-        {"no room for the record either", false, false, {QStringLiteral("history.json")}},
+        // The session's file goes aside under a name that holds all its record needs.
+        {"no room for the record either", false, false, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -895,7 +896,7 @@ TEST_F(AppDelegateTest, AHistoryWhoseSessionsAreKeptForTheNextStartIsNotCalledLo
         EXPECT_EQ(asked, c.asked.isEmpty() ? QList<QStringList>() : QList<QStringList>{c.asked});
         delegate.reset();
         const QStringList lines = logLines();
-        const bool historyKept = c.roomForTheRecord;
+        const bool historyKept = !c.asked.contains(dataFile::history());
         EXPECT_EQ(lines.contains(QStringLiteral("history.json not saved; the sessions it lacks are kept for the next start")),
                   historyKept)
             << lines.join(u'\n').toStdString();
