@@ -421,7 +421,7 @@ bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &sa
                 store.remove(room);
         } else {
             const std::optional<QJsonValue> json = store.loadJson(room);
-            const bool cut = json && json->toArray().first().toObject().contains(QLatin1String("exitReasonCut"));
+            const bool cut = json && json->toArray().at(0).toObject().contains(QLatin1String("exitReasonCut"));
             // A record found twice is added once: the second finds it in the history.
             for (const SessionRecord &record : *records)
                 kept.append({record, room, true, cut ? KeptRecord::Lacks::partOfReason : KeptRecord::Lacks::nothing});
@@ -432,7 +432,8 @@ bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &sa
     std::stable_sort(kept.begin(), kept.end(),
                      [](const KeptRecord &a, const KeptRecord &b) { return a.record.endedAt < b.record.endedAt; });
     bool savedHasEnded = false;
-    bool recorded = true;
+    // With nothing to add, the history on disk holds them when it has nothing left to save.
+    bool recorded = !data_.unsavedFiles().contains(dataFile::history());
     qsizetype added = 0;
     for (KeptRecord &k : kept) {
         savedHasEnded |= saved && saved->id == k.record.id;
@@ -446,7 +447,7 @@ bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &sa
         recorded = data_.prependHistory(k.record);
         ++added;
     }
-    keptRecords_ = kept;
+    keptRecords_.append(kept);
     if (!recorded) {
         noteKeptForNextStart();
     } else {
