@@ -96,7 +96,13 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
     tombstones_ = store_.load<ThoughtTombstones>(dataFile::thoughtTombstones()).value_or(ThoughtTombstones());
     clearedHistory_ = loadRecords<SessionRecord>(dataFile::historyCleared());
     finishInterruptedClear();
-    settings_ = store_.load<AppSettings>(dataFile::settings()).value_or(AppSettings());
+    if (auto loaded = store_.load<AppSettings>(dataFile::settings())) {
+        settings_ = *loaded;
+    } else {
+        // An empty file too: the settings it held are gone.
+        tellIfUnreadable(dataFile::settings());
+        settings_ = AppSettings();
+    }
     quoteDeck_ = store_.load<QuoteDeck>(dataFile::quoteDeck()).value_or(QuoteDeck());
     rotateLogIfLarge();
     logBytes_ = QFileInfo(store_.path(dataFile::eventsLog())).size();
@@ -645,6 +651,11 @@ void AppData::tellSessionUnreadable(const QString &keptAs)
 void AppData::tellSessionNotRecorded(const QString &keptAs)
 {
     notice({DataNotice::Kind::sessionNotRecorded, dataFile::activeSession(), keptAs});
+}
+
+void AppData::tellReasonNotKept(bool partly)
+{
+    notice({partly ? DataNotice::Kind::reasonPartlyKept : DataNotice::Kind::reasonNotKept, dataFile::history(), {}});
 }
 
 QList<DataNotice> AppData::takeNotices() { return std::exchange(notices_, {}); }

@@ -29,6 +29,8 @@ struct DataNotice {
         sessionUnreadable, // the running session's `file` could not be read; it is kept as `keptAs`
         fileUnreadable,  // `file` could not be read at all and nothing of it is shown; it is `keptAs`
         sessionNotRecorded, // a session ended and nothing of its end could be kept; what was left is `keptAs`
+        reasonNotKept,   // a session's record reached the history without the reason for its early end
+        reasonPartlyKept, // ...with only the start of that reason
     };
     Kind kind = Kind::notSaved;
     QString file;
@@ -136,6 +138,9 @@ public:
     // A session ended but its record could not be kept, so it was never resumed; what was
     // left of it was kept as `keptAs`.
     void tellSessionNotRecorded(const QString &keptAs);
+    // A session that ended early is in the history, but the reason for its end could not be
+    // kept until then: none of it, or only its start.
+    void tellReasonNotKept(bool partly);
 
     // What the user has not been told yet; each is given once.
     QList<DataNotice> takeNotices();

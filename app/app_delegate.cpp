@@ -453,6 +453,9 @@ void AppDelegate::quitOnSignal(int signalNumber)
         data_->retryUnsaved();
         if (const QStringList lost = data_->lostFiles(); !lost.isEmpty())
             data_->log(QStringLiteral("quit on signal %1, not saved: ").arg(signalNumber) + lost.join(QLatin1String(", ")));
+        // Only that a reason was typed: its words are the user's own.
+        if (overlayWindows_ && !overlayWindows_->typedExitReason().trimmed().isEmpty())
+            data_->log(QStringLiteral("quit on signal %1, lost the reason typed on the end-session screen").arg(signalNumber));
     }
     if (quitQuestion_)
         quitQuestion_->reject();
@@ -612,6 +615,8 @@ void AppDelegate::tellDataNotices()
             tell(s.sessionUnreadable(bidi::isolated(store_->path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::sessionNotRecorded) {
             tell(s.sessionNotRecorded(bidi::isolated(store_->path(n.keptAs))));
+        } else if (n.kind == DataNotice::Kind::reasonNotKept || n.kind == DataNotice::Kind::reasonPartlyKept) {
+            tell(n.kind == DataNotice::Kind::reasonNotKept ? s.reasonNotKept : s.reasonPartlyKept);
         } else if (n.kind == DataNotice::Kind::recordsSkipped) {
             tell(s.recordsUnreadable(bidi::isolated(n.file), bidi::isolated(store_->path(n.keptAs))));
         } else {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,20 @@ void syncFolderOf(const QByteArray &path)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Marks an empty file to be written in place on a file system that copies on write. False
+// only when the file system knows the mark and refuses it; one that does not know it
+// writes in place anyway.
+bool markWrittenInPlace(int fd)
+{
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        return errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL;
+    if (flags & FS_NOCOW_FL)
+        return true;
+    flags |= FS_NOCOW_FL;
+    return ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 || errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL;
 }
 
 } // namespace
@@ -51,7 +67,7 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
-bool replace(const QString &path, QByteArrayView bytes, Access access)
+bool replace(const QString &path, QByteArrayView bytes, Access access, Later later)
 {
     const QByteArray target = QFile::encodeName(path);
     mode_t mode = kPrivate;
@@ -65,7 +81,8 @@ bool replace(const QString &path, QByteArrayView bytes, Access access)
     if (fd < 0)
         return false;
     struct stat written {};
-    const bool ok = (mode == kPrivate || ::fchmod(fd, mode) == 0) && writeAll(fd, bytes)
+    const bool ok = (mode == kPrivate || ::fchmod(fd, mode) == 0)
+        && (later == Later::replaced || markWrittenInPlace(fd)) && writeAll(fd, bytes)
         && systemCalls().fdatasync(fd) == 0 && ::fstat(fd, &written) == 0 && written.st_size == bytes.size();
     // Renamed while it is still open, so the new file never stands under its own name with
     // nobody holding it. Once the sync has answered, every byte is on the disk and a close

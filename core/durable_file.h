@@ -18,13 +18,27 @@ enum class Access {
     ownerOnly,
 };
 
-bool replace(const QString &path, QByteArrayView bytes, Access access = Access::keepOrPrivate);
+// How the file's later writes will reach the disk.
+enum class Later {
+    // Replaced whole at the next save.
+    replaced,
+    // Written over in place (`overwrite`). A file system that copies on write puts every
+    // write into new blocks, so the new file is marked to be written in place before its
+    // first byte (FS_NOCOW_FL), on the file systems that know the mark.
+    overwritten,
+};
+
+bool replace(const QString &path, QByteArrayView bytes, Access access = Access::keepOrPrivate,
+             Later later = Later::replaced);
 
 // Writes `bytes` over the start of an existing regular file and spaces over the rest of it,
-// so the file keeps its size and takes nothing new from the disk: room set aside while
-// there was space stays usable on a full disk. False when the file is missing, is no
-// regular file, is smaller than the bytes, or a write or the sync fails. Not atomic: only
-// for a file whose damaged contents cost nothing more than its own.
+// so the file keeps its size. Where the file system writes in place (ext4, xfs, tmpfs, and
+// a copy-on-write one for a file made with `Later::overwritten`) that takes nothing new from
+// the disk, and room set aside while there was space stays usable on a full disk; a
+// copy-on-write file system needs new blocks for each write into any other file, and on a
+// full disk the write fails. False when the file is missing, is no regular file, is smaller
+// than the bytes, or a write or the sync fails. Not atomic: only for a file whose damaged
+// contents cost nothing more than its own.
 bool overwrite(const QString &path, QByteArrayView bytes);
 
 // Writes all of `bytes` to `fd`, through interruptions and short writes; false at the first

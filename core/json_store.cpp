@@ -229,7 +229,7 @@ void JSONStore::setAsideIfNotAFile(const QString &name)
     keepUnreadableCopy(name);
 }
 
-bool JSONStore::writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly)
+bool JSONStore::writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly, bool inPlace)
 {
     setAsideIfNotAFile(name);
     if (entryAt(path(name)) == Entry::other)
@@ -237,7 +237,8 @@ bool JSONStore::writeFile(const QString &name, const QByteArray &bytes, bool own
     // A file holding a secret is owner-only before its first byte, also when an older copy
     // was wider; every other new data file is the owner's alone too.
     return durableFile::replace(path(name), bytes,
-                                ownerOnly ? durableFile::Access::ownerOnly : durableFile::Access::keepOrPrivate);
+                                ownerOnly ? durableFile::Access::ownerOnly : durableFile::Access::keepOrPrivate,
+                                inPlace ? durableFile::Later::overwritten : durableFile::Later::replaced);
 }
 
 void JSONStore::remove(const QString &name)
@@ -267,7 +268,7 @@ bool JSONStore::reserve(const QString &name, const QByteArray &bytes, qint64 siz
         return false;
     QByteArray room(qsizetype(size), ' ');
     std::copy(bytes.begin(), bytes.end(), room.begin());
-    return writeFile(name, room);
+    return writeFile(name, room, false, true);
 }
 
 bool JSONStore::saveInRoom(const QString &name, const std::function<std::optional<QByteArray>(qint64 room)> &encode)

@@ -222,7 +222,8 @@ private:
     // Hands the file's bytes, mapped rather than copied, to `decode`; a file that exists
     // but cannot be read or decoded is remembered as unreadable.
     void readMapped(const QString &name, const std::function<bool(QByteArrayView)> &decode);
-    bool writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly = false);
+    // `inPlace`: the file is to be written over in place later (room set aside).
+    bool writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly = false, bool inPlace = false);
     void setAsideIfNotAFile(const QString &name);
     void log(const QString &message) const;
 

@@ -13,6 +13,9 @@
 #include "platform/watchdog_agent.h"
 #include "platform/workspace.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -36,16 +39,15 @@ constexpr double kBlankTimeout = 5;
 constexpr double kAttemptVolume = 0.3;
 constexpr double kSegmentVolume = 0.4;
 // Room kept for a session's record beyond what it takes without a reason: the reason,
-// and counters that grow.
-constexpr qint64 kEndedRecordRoomBytes = 4096;
-
-QSet<QUuid> idsOf(const QList<SessionRecord> &records)
-{
-    QSet<QUuid> ids;
-    for (const SessionRecord &r : records)
-        ids.insert(r.id);
-    return ids;
-}
+// and counters that grow. A reason typed while the disk is full has no other place, so
+// the room holds pages of it; a longer one grows the room when the exit is confirmed.
+constexpr qint64 kEndedRecordRoomBytes = 64 * 1024;
+// Room beyond a sample record with the reason already in it: the mark below, and the
+// numbers of the real end, which may take more digits than the sample's.
+constexpr qint64 kEndedRecordSlackBytes = 256;
+// Marks a record in its room whose reason had to be cut to fit there; the record itself
+// does not read it.
+constexpr char kReasonCutMark[] = "\"exitReasonCut\":true,";
 
 QString idOrUnknown(const platform::RunningApp &app)
 {
@@ -67,12 +69,8 @@ SessionController::SessionController(Services services, QObject *parent)
     connect(&data_, &AppData::unsavedFileSaved, this, [this](const QString &name) {
         if (name != dataFile::history())
             return;
-        if (!keptRecords_.isEmpty()) {
-            for (const SessionRecord &record : std::exchange(keptRecords_, {}))
-                data_.store().remove(dataFile::endedSessionRoom(record.id));
-            data_.store().remove(dataFile::endedSession());
-            data_.setRecordsKeptForNextStart({});
-        }
+        if (!keptRecords_.isEmpty())
+            keptRecordsSaved();
         if (!recordPending_ || session_)
             return;
         recordPending_ = false;
@@ -250,24 +248,36 @@ bool SessionController::historyHolds(const QUuid &id) const
     return false;
 }
 
-void SessionController::reserveEndedRecord()
+void SessionController::reserveEndedRecord(const QString &reason)
 {
     if (!session_)
         return;
-    const std::optional<QByteArray> sample =
-        encodeJson(QList<SessionRecord>{SessionRecord(*session_, session_->plannedEnd(), SessionOutcome::aborted, QString())});
-    if (!sample
-        || !data_.store().reserve(dataFile::endedSessionRoom(session_->id), "[]", sample->size() + kEndedRecordRoomBytes))
+    const std::optional<QByteArray> sample = encodeJson(
+        QList<SessionRecord>{SessionRecord(*session_, session_->plannedEnd(), SessionOutcome::aborted, reason)});
+    JSONStore &store = data_.store();
+    const QString room = dataFile::endedSessionRoom(session_->id);
+    // With its reason given, the record needs no more than itself and the numbers of its end.
+    const qint64 size = !sample             ? 0
+                        : reason.isEmpty() ? sample->size() + kEndedRecordRoomBytes
+                                           : sample->size() + kEndedRecordSlackBytes;
+    if (!reason.isEmpty() && QFileInfo(store.path(room)).size() >= size)
+        return;
+    if (!sample || !store.reserve(room, "[]", size))
         log(QStringLiteral("could not set room aside for the session's record"));
 }
 
 bool SessionController::keepRecord(const SessionRecord &record)
 {
-    const auto encode = [records = QList<SessionRecord>{record}](qint64 room) mutable -> std::optional<QByteArray> {
+    bool cut = false;
+    QList<SessionRecord> records{record};
+    const auto encode = [&](qint64 room) -> std::optional<QByteArray> {
         for (;;) {
             std::optional<QByteArray> bytes = encodeJson(records);
+            if (bytes && cut && bytes->startsWith("[{"))
+                bytes->insert(2, kReasonCutMark);
             if (!bytes || bytes->size() <= room)
                 return bytes;
+            cut = true;
             // The reason is cut to the room; the whole one stays in memory and goes to the
             // history once it can be saved.
             std::optional<QString> &reason = records.last().exitReason;
@@ -288,8 +298,18 @@ bool SessionController::keepRecord(const SessionRecord &record)
     };
     JSONStore &store = data_.store();
     const QString room = dataFile::endedSessionRoom(record.id);
-    if (store.saveInRoom(room, encode) || store.save(QList<SessionRecord>{record}, room)) {
-        data_.setRecordsKeptForNextStart(idsOf(keptRecords_));
+    const bool inRoom = store.saveInRoom(room, encode);
+    if (inRoom || store.save(QList<SessionRecord>{record}, room)) {
+        const bool whole = !inRoom || !cut;
+        if (!whole) {
+            // The whole reason is in memory still, and reaches the history if it is saved
+            // before the program ends.
+            log(QStringLiteral("the reason for the early end was cut to %1 of %2 characters to fit the session's room")
+                    .arg(records.last().exitReason.value_or(QString()).size())
+                    .arg(record.exitReason.value_or(QString()).size()));
+        }
+        keptRecords_.append({record, room, whole});
+        noteKeptForNextStart();
         return true;
     }
     // A write cut short leaves no half record to be found at the next start.
@@ -297,19 +317,79 @@ bool SessionController::keepRecord(const SessionRecord &record)
     return false;
 }
 
-void SessionController::setAsideUnrecordedSession()
+void SessionController::setAsideUnrecordedSession(const SessionRecord &record)
 {
     // Left in place, the session would run again at the next start. A rename takes nothing
     // new from the disk, also where a write in place would.
     JSONStore &store = data_.store();
-    const QString aside = dataFile::activeSession() + QStringLiteral(".unrecorded-") + instant::compactStamp(now());
+    const QString aside = dataFile::unrecordedSession(record.endedAt, sessionOutcome::rawValue(record.outcome));
     if (store.rename(dataFile::activeSession(), aside)) {
         log(QStringLiteral("could not keep the session's record, set active-session.json aside as ") + aside);
-        data_.tellSessionNotRecorded(aside);
+        // The reason of an early end has no place in the name.
+        keptRecords_.append({record, aside, !record.exitReason || record.exitReason->isEmpty()});
+        noteKeptForNextStart();
     } else {
         log(QStringLiteral("could not keep the session's record nor set active-session.json aside"));
         data_.tellSessionNotRecorded(dataFile::activeSession());
     }
+}
+
+void SessionController::noteKeptForNextStart()
+{
+    QSet<QUuid> ids;
+    for (const KeptRecord &kept : std::as_const(keptRecords_))
+        if (kept.whole)
+            ids.insert(kept.record.id);
+    data_.setRecordsKeptForNextStart(ids);
+}
+
+void SessionController::keptRecordsSaved()
+{
+    JSONStore &store = data_.store();
+    for (const KeptRecord &kept : std::exchange(keptRecords_, {})) {
+        store.remove(kept.file);
+        if (kept.lacks == KeptRecord::Lacks::nothing)
+            continue;
+        const bool partly = kept.lacks == KeptRecord::Lacks::partOfReason;
+        log(partly ? QStringLiteral("recorded a session without part of its reason for the early end, which could not be kept")
+                   : QStringLiteral("recorded a session without its reason for the early end, which could not be kept"));
+        data_.tellReasonNotKept(partly);
+    }
+    store.remove(dataFile::endedSession());
+    noteKeptForNextStart();
+}
+
+QList<SessionController::KeptRecord> SessionController::unrecordedSessions()
+{
+    JSONStore &store = data_.store();
+    QList<KeptRecord> found;
+    for (const QString &name : store.names(dataFile::unrecordedSessions())) {
+        const std::optional<dataFile::UnrecordedEnd> end = dataFile::unrecordedEnd(name);
+        if (!end)
+            continue;
+        const std::optional<ActiveSession> session = store.load<ActiveSession>(name);
+        if (!session || session->segments.isEmpty()) {
+            if (session)
+                store.noteUnreadable(name);
+            const QString keptAs = store.moveUnreadableAside(name);
+            log(QStringLiteral("a session set aside unrecorded could not be read"));
+            data_.tellSessionNotRecorded(keptAs.isEmpty() ? name : keptAs);
+            continue;
+        }
+        // An earlier version named only the moment it set the file aside, which was the end
+        // of an early one; one whose work was done by then had completed.
+        const Instant endedAt = std::min(end->at, session->plannedEnd());
+        const SessionOutcome outcome = end->outcome
+            ? sessionOutcome::fromRawValue(*end->outcome).value_or(SessionOutcome::aborted)
+            : end->at >= session->plannedEnd() || session->isAllWorkDone(end->at) ? SessionOutcome::completed
+                                                                               : SessionOutcome::aborted;
+        KeptRecord kept{SessionRecord(*session, outcome == SessionOutcome::aborted ? end->at : endedAt, outcome, std::nullopt),
+                        name};
+        if (outcome == SessionOutcome::aborted)
+            kept.lacks = KeptRecord::Lacks::reason;
+        found.append(kept);
+    }
+    return found;
 }
 
 bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &saved)
@@ -319,8 +399,7 @@ bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &sa
     // the saved session.
     QStringList rooms = store.names(dataFile::endedSessionRooms());
     rooms.append(store.names(dataFile::endedSession()));
-    QList<SessionRecord> kept;
-    QStringList keptIn;
+    QList<KeptRecord> kept;
     bool savedLost = false;
     for (const QString &room : rooms) {
         const QUuid owner =
@@ -341,33 +420,40 @@ bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &sa
             if (!saved || owner != saved->id || room == dataFile::endedSession())
                 store.remove(room);
         } else {
-            keptIn.append(room);
+            const std::optional<QJsonValue> json = store.loadJson(room);
+            const bool cut = json && json->toArray().at(0).toObject().contains(QLatin1String("exitReasonCut"));
+            // A record found twice is added once: the second finds it in the history.
             for (const SessionRecord &record : *records)
-                if (std::none_of(kept.begin(), kept.end(), [&](const SessionRecord &r) { return r.id == record.id; }))
-                    kept.append(record);
+                kept.append({record, room, true, cut ? KeptRecord::Lacks::partOfReason : KeptRecord::Lacks::nothing});
         }
     }
+    kept.append(unrecordedSessions());
     // Oldest first, as they ended, so the history keeps its order.
-    std::stable_sort(kept.begin(), kept.end(), [](const SessionRecord &a, const SessionRecord &b) { return a.endedAt < b.endedAt; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const KeptRecord &a, const KeptRecord &b) { return a.record.endedAt < b.record.endedAt; });
     bool savedHasEnded = false;
-    bool recorded = true;
+    // With nothing to add, the history on disk holds them when it has nothing left to save.
+    bool recorded = !data_.unsavedFiles().contains(dataFile::history());
     qsizetype added = 0;
-    for (const SessionRecord &record : kept) {
-        savedHasEnded |= saved && saved->id == record.id;
-        if (historyHolds(record.id))
+    for (KeptRecord &k : kept) {
+        savedHasEnded |= saved && saved->id == k.record.id;
+        if (historyHolds(k.record.id)) {
+            // Recorded by an earlier process that was stopped before it cleaned up: nothing
+            // of it is missing.
+            k.lacks = KeptRecord::Lacks::nothing;
             continue;
+        }
         // Each save writes every record in memory: the last one tells for all.
-        recorded = data_.prependHistory(record);
+        recorded = data_.prependHistory(k.record);
         ++added;
     }
+    keptRecords_.append(kept);
     if (!recorded) {
-        keptRecords_ = kept;
-        data_.setRecordsKeptForNextStart(idsOf(keptRecords_));
+        noteKeptForNextStart();
     } else {
         if (added > 0)
             log(QStringLiteral("recorded %1 kept sessions").arg(added));
-        for (const QString &room : keptIn)
-            store.remove(room);
+        keptRecordsSaved();
     }
     if (!savedHasEnded && !savedLost)
         return false;
@@ -442,13 +528,11 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     } else {
         // Its end, outcome and reason go beside it, into the room set aside at its start,
         // so a later launch records it as it ended instead of running it again.
-        keptRecords_.append(record);
         if (keepRecord(record)) {
             log(QStringLiteral("kept active-session.json until the session is recorded"));
         } else {
-            keptRecords_.removeLast();
             recordPending_ = false;
-            setAsideUnrecordedSession();
+            setAsideUnrecordedSession(record);
         }
     }
     watchdog_.remove();
@@ -866,6 +950,8 @@ void SessionController::confirmEmergencyExit(const QString &reason)
 {
     if (overlay_.kind == OverlayState::Kind::emergencyExit
         && Friction::canConfirmExit(reason, overlay_.waitUntil, now())) {
+        // The room grows, while the disk has space, to hold a reason longer than it was made for.
+        reserveEndedRecord(reason.trimmed());
         finish(SessionOutcome::aborted, reason.trimmed(), false);
         return;
     }

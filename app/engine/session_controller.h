@@ -103,6 +103,18 @@ signals:
     void overlayChanged();
 
 private:
+    // A record that waits on disk beside the history for the next save of it.
+    struct KeptRecord {
+        SessionRecord record;
+        // Where it waits: its room, or its session's file set aside.
+        QString file;
+        // The file holds all of the record: losing the one in memory costs nothing.
+        bool whole = true;
+        // What the file lacks of the session's end, told once the record is in the history:
+        // the reason for the early end, all of it or a part.
+        enum class Lacks { nothing, reason, partOfReason } lacks = Lacks::nothing;
+    };
+
     // Session life cycle.
     void setSession(const std::optional<ActiveSession> &session);
     void setStatus(const std::optional<ScheduleStatus> &status);
@@ -115,17 +127,25 @@ private:
     void runDoNotDisturbCommand(bool on);
     void doNotDisturbFailed(bool on, const QString &why);
     bool historyHolds(const QUuid &id) const;
-    // Sets room aside for the running session's record while the disk has it.
-    void reserveEndedRecord();
+    // Sets room aside for the running session's record while the disk has it, enough for a
+    // record with `reason`; a room that holds one already is left as it is.
+    void reserveEndedRecord(const QString &reason = {});
     // Writes the record of a session that ended without room in the history into its room.
     bool keepRecord(const SessionRecord &record);
-    // Where nothing of a session's end could be kept, its saved file goes aside instead, so it
-    // never runs again, and the user is told.
-    void setAsideUnrecordedSession();
+    // Where nothing of a session's end could be kept, its saved file goes aside instead, under
+    // a name that tells how and when it ended: it never runs again, and a later launch
+    // records it from there. Only the reason of an early end is lost with it.
+    void setAsideUnrecordedSession(const SessionRecord &record);
     // Records what an earlier process kept of sessions that ended without their record;
     // true when `saved` is one of them, which then never runs again. A damaged record counts
     // as an end that was not recorded, and is told.
     bool recordKeptRecords(const std::optional<ActiveSession> &saved);
+    // The records of sessions set aside by `setAsideUnrecordedSession`, by an earlier process.
+    QList<KeptRecord> unrecordedSessions();
+    // The kept records are in the history on disk: their files go, and what they lacked is told.
+    void keptRecordsSaved();
+    // Tells the data which ended sessions wait whole on disk for the next start.
+    void noteKeptForNextStart();
     void unhideAll(const QStringList &bundleIDs);
     // An unreadable saved session is kept aside, told of, and what it hid comes back.
     void setAsideUnreadableSession();
@@ -181,8 +201,8 @@ private:
     // The last session ended without its record on disk; its saved file waits for it.
     bool recordPending_ = false;
     // Records of ended sessions that are not in the history on disk yet, each kept in its
-    // session's room so a later launch records them; oldest first.
-    QList<SessionRecord> keptRecords_;
+    // session's room or set-aside file so a later launch records them; oldest first.
+    QList<KeptRecord> keptRecords_;
     std::optional<QString> lastAllowedBundleID_;
     Instant suppressAttemptsFrom_ = -std::numeric_limits<double>::infinity();
     Instant suppressAttemptsUntil_ = -std::numeric_limits<double>::infinity();

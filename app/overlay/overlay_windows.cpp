@@ -1,7 +1,9 @@
 #include "app/overlay/overlay_windows.h"
 
 #include "app/engine/session_controller.h"
+#include "app/overlay/overlay_screens.h"
 #include "app/overlay/overlay_view.h"
+#include "app/ui/app_text_field.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/motion.h"
 
@@ -387,4 +389,13 @@ void OverlayWindows::releaseKeyboard()
     if (primary_)
         options_.grabKeyboard(primary_, false);
     holding_ = false;
+}
+
+QString OverlayWindows::typedExitReason() const
+{
+    const auto *shield = qobject_cast<ShieldWindow *>(primary_.data());
+    if (!isShowing() || !shield || controller_.overlay().kind != OverlayState::Kind::emergencyExit)
+        return {};
+    const EmergencyExitScreen *screen = shield->view()->emergencyExitScreen();
+    return screen ? screen->reasonField()->text() : QString();
 }

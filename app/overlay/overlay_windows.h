@@ -109,6 +109,9 @@ public:
     // once it is gone (or set to null) they take the keyboard again.
     void setQuestion(QWidget *question);
 
+    // The reason typed so far on the end-session screen while it is shown; empty otherwise.
+    QString typedExitReason() const;
+
     // A screen was added, removed, moved or resized: a new set when the frames differ.
     void rebuildIfVisible();
     // Builds the spare set now if there is none for the present screens.

@@ -277,9 +277,11 @@ AppStrings makePersian()
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"پایان یک جلسه کامل نوشته نشد، پس آن جلسه دوباره ادامه داده نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با نام «"_s
+                return u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس آن جلسه دوباره ادامه داده نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با نام «"_s
                     + copy + u"» نگه داشته شد."_s;
             },
+        .reasonNotKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
+        .reasonPartlyKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس بخشی از دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
     };
 }
 
@@ -526,9 +528,11 @@ AppStrings makeEnglish()
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"The end of a session could not be written whole, so the session will not be resumed and may be missing from the statistics. The apps it hid are back. What was left of it was kept as “"_s
+                return u"A session's end could not be saved completely, so the session will not be resumed and may be missing from your stats. The apps it hid are back. What was left of it was kept as “"_s
                     + copy + u"”."_s;
             },
+        .reasonNotKept = u"A session's end could not be saved completely, so the reason you gave for ending it early is missing from your stats. The session itself is recorded."_s,
+        .reasonPartlyKept = u"A session's end could not be saved completely, so part of the reason you gave for ending it early is missing from your stats. The session itself is recorded."_s,
     };
 }
 
@@ -776,9 +780,11 @@ AppStrings makeGerman()
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"Das Ende einer Sitzung konnte nicht vollständig geschrieben werden. Sie wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was von ihr blieb, wurde als „"_s
+                return u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden. Sie wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was davon übrig ist, wurde als „"_s
                     + copy + u"“ aufbewahrt."_s;
             },
+        .reasonNotKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt der Grund, den du für das vorzeitige Beenden angegeben hast, in der Statistik. Die Sitzung selbst ist erfasst."_s,
+        .reasonPartlyKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt ein Teil des Grundes, den du für das vorzeitige Beenden angegeben hast, in der Statistik. Die Sitzung selbst ist erfasst."_s,
     };
 }
 

@@ -249,7 +249,11 @@ struct AppStrings {
     QString keepRunning;
     QString quitAnyway;
     TwoTexts fileUnreadable;
-    // A session ended but its end could not be written whole, so it is not resumed and
-    // may be missing from the statistics (what was left of it).
+    // A session ended but its end could not be saved whole, so it is not resumed and
+    // may be missing from the stats (what was left of it).
     OneText sessionNotRecorded;
+    // A session that ended early is recorded, but none of the reason typed for its end could
+    // be kept until then, or only its start.
+    QString reasonNotKept;
+    QString reasonPartlyKept;
 };

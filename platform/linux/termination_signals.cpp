@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -15,9 +16,13 @@ int signalPipe[2] = {-1, -1};
 
 void forwardSignal(int signalNumber)
 {
+    // The code the signal interrupted may be about to read errno, which a failed write
+    // here would change.
+    const int interruptedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Only async-signal-safe work here; a full pipe just drops the repeat.
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+    errno = interruptedErrno;
 }
 
 } // namespace

@@ -428,6 +428,8 @@ TEST_F(AppDataTest, AWholeFileSetAsideIsToldWithItsCopy)
         {"cleared history as a folder", dataFile::historyCleared(),
          [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); }},
         {"profiles not a list", dataFile::profiles(), [this](const QString &) { write("profiles.json", "true"); }},
+        {"settings empty", dataFile::settings(), [this](const QString &) { write("settings.json", ""); }},
+        {"settings not JSON", dataFile::settings(), [this](const QString &) { write("settings.json", "{not json"); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

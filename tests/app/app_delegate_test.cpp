@@ -864,7 +864,8 @@ TEST_F(AppDelegateTest, AHistoryWhoseSessionsAreKeptForTheNextStartIsNotCalledLo
     } cases[] = {
         {"only the history, its record kept", false, true, {}},
         {"a thought as well", true, true, {QStringLiteral("thoughts.json")}},
-        {"no room for the record either", false, false, {QStringLiteral("history.json")}},
+        // The session's file goes aside under a name that holds all its record needs.
+        {"no room for the record either", false, false, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -897,7 +898,7 @@ TEST_F(AppDelegateTest, AHistoryWhoseSessionsAreKeptForTheNextStartIsNotCalledLo
         EXPECT_EQ(asked, c.asked.isEmpty() ? QList<QStringList>() : QList<QStringList>{c.asked});
         delegate.reset();
         const QStringList lines = logLines();
-        const bool historyKept = c.roomForTheRecord;
+        const bool historyKept = !c.asked.contains(dataFile::history());
         EXPECT_EQ(lines.contains(QStringLiteral("history.json not saved; the sessions it lacks are kept for the next start")),
                   historyKept)
             << lines.join(u'\n').toStdString();
@@ -1044,6 +1045,51 @@ TEST_F(AppDelegateTest, ATerminationSignalAsksNobodyAndLogsWhatIsLost)
         EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, not saved: thoughts.json").arg(c.signalNumber)), 1);
         EXPECT_EQ(asked, c.signalDuringQuestion ? 1 : 0);
         QDir(dataDir).rmdir(dataFile::thoughts());
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    }
+}
+
+// A signal ends the program from under the end-session screen: a reason typed there goes
+// with it, and the log says so without the user's words.
+TEST_F(AppDelegateTest, ATerminationSignalLogsThatAReasonTypedOnTheEndSessionScreenIsLost)
+{
+    const struct {
+        const char *name;
+        QString typed;
+        bool logged;
+    } cases[] = {
+        {"a reason typed", QStringLiteral("the school called"), true},
+        {"nothing typed", QString(), false},
+        {"only spaces", QStringLiteral("   "), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        QDir(dataDir).removeRecursively();
+        int ended = 0;
+        AppEnvironment env = environment();
+        env.endEventLoop = [&] { ++ended; };
+        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")}, std::move(env));
+        ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+        engine().begin(makeSession({Segment{SegmentKind::work, 1800}}));
+        engine().beginEmergencyExit();
+        ASSERT_EQ(engine().overlay().kind, OverlayState::Kind::emergencyExit);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->overlayWindows()->primaryShield() != nullptr; }, 2000));
+        AppTextField *field = static_cast<ShieldWindow *>(delegate->overlayWindows()->primaryShield())
+                                  ->view()
+                                  ->emergencyExitScreen()
+                                  ->reasonField();
+        field->setText(c.typed);
+
+        ::raise(SIGTERM);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 2000));
+        const QStringList lines = logLines();
+        EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, lost the reason typed on the end-session screen").arg(SIGTERM)),
+                  c.logged ? 1 : 0)
+            << lines.join(u'\n').toStdString();
+        if (!c.typed.trimmed().isEmpty())
+            for (const QString &line : lines)
+                EXPECT_FALSE(line.contains(c.typed)) << line.toStdString();
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     }
 }

@@ -193,6 +193,8 @@ const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
     {"waylandNotice", &AppStrings::waylandNotice},
     {"keepRunning", &AppStrings::keepRunning},
     {"quitAnyway", &AppStrings::quitAnyway},
+    {"reasonNotKept", &AppStrings::reasonNotKept},
+    {"reasonPartlyKept", &AppStrings::reasonPartlyKept},
 };
 
 // The window system's name is written as it is, also in Persian.
@@ -646,7 +648,7 @@ TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
     const QString folder = u"\u2068/home/u/.local/share/Sorvanel\u2069"_s;
     for (const QString &notice : {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.dataFolderUnusable(folder),
                                    s.fileUnreadable(file, folder), s.unsavedAtQuit({file}, folder), s.sessionUnreadable(folder),
-                                   s.sessionNotRecorded(folder)}) {
+                                   s.sessionNotRecorded(folder), s.reasonNotKept, s.reasonPartlyKept}) {
         SCOPED_TRACE(notice.toStdString());
         ASSERT_FALSE(notice.isEmpty());
         const QChar::Direction first = notice.front().direction();

@@ -2,6 +2,7 @@
 
 #include "tests/app/engine_fixture.h"
 #include "core/durable_file.h"
+#include "tests/support/session_records.h"
 #include "tests/support/write_limits.h"
 
 #include <QJsonDocument>
@@ -310,9 +311,15 @@ TEST_F(ResumeTest, SessionEndingOnAFullDiskIsRecordedOnceSpaceReturns)
     history.close();
     EXPECT_TRUE(data->hasUnsaved());
     // Not even the room set aside at its start could be written (as on a copy-on-write disk):
-    // the session's file went aside, so it cannot run again, and the user hears of it.
+    // the session's file went aside, so it cannot run again. Its name keeps all the record
+    // needs, so nothing is lost: the user hears only that the history is not saved.
     EXPECT_FALSE(sessionFileExists());
-    ASSERT_EQ(data->takeNotices().last().kind, DataNotice::Kind::sessionNotRecorded);
+    ASSERT_EQ(store->names(dataFile::unrecordedSessions()).size(), 1);
+    QList<DataNotice::Kind> told;
+    for (const DataNotice &n : data->takeNotices())
+        told.append(n.kind);
+    EXPECT_EQ(told, QList{DataNotice::Kind::notSaved});
+    EXPECT_TRUE(data->lostFiles().isEmpty()) << "a quit now costs nothing";
 
     // Space returns: the record goes to disk, and the session's own file goes after it.
     data->retryUnsaved();
@@ -322,6 +329,13 @@ TEST_F(ResumeTest, SessionEndingOnAFullDiskIsRecordedOnceSpaceReturns)
     ASSERT_EQ(saved->size(), 2);
     EXPECT_EQ(saved->first().profileName, QStringLiteral("Writing"));
     EXPECT_FALSE(sessionFileExists());
+    EXPECT_EQ(store->names(dataFile::unrecordedSessions()), QStringList{});
+    EXPECT_TRUE(data->takeNotices().isEmpty());
+
+    // The next start finds nothing left to record.
+    relaunch();
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_EQ(store->load<QList<SessionRecord>>(dataFile::history())->size(), 2);
 }
 
 TEST_F(ResumeTest, SessionEndedOnAFullDiskIsRecordedOnceAsEndedAfterAQuit)
@@ -459,42 +473,140 @@ TEST_F(ResumeTest, ARecordCutAnywhereInItsRoomCountsAsEnded)
 }
 
 // On a full copy-on-write disk even a write into room set aside earlier needs new space.
-// With nothing of its end kept, the session's file goes aside by a rename, which needs
-// none: the session never runs again, what it hid is back, and the user hears of it.
-TEST_F(ResumeTest, ASessionWhoseEndCannotBeKeptAnywhereNeverRunsAgain)
+// With nothing of its end written, the session's file goes aside by a rename, which needs
+// none, under a name that tells when and how it ended: the session never runs again, what
+// it hid is back, and a start with space records it once. Only the reason typed for its end
+// is lost, and only if the history cannot be saved before the program ends.
+TEST_F(ResumeTest, ASessionWhoseEndCannotBeWrittenIsRecordedFromItsFileSetAside)
 {
-    startHidingMail();
-    const QString roomPath = room();
-    const QByteArray savedSession = contents(store->path(dataFile::activeSession()));
-    data->history();
-    durableFile::systemCalls().write = [](int, const void *, size_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
-    };
-    endEarly(10, QStringLiteral("the building is being evacuated"));
-    durableFile::systemCalls() = durableFile::realSystemCalls();
+    const QString reason = QStringLiteral("the building is being evacuated");
+    for (const bool spaceBeforeQuit : {false, true}) {
+        SCOPED_TRACE(spaceBeforeQuit ? "space returns before the quit" : "quit on the full disk");
+        QDir(store->directory()).removeRecursively();
+        relaunch();
+        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
+        startHidingMail();
+        const QString roomPath = room();
+        const QByteArray savedSession = contents(store->path(dataFile::activeSession()));
+        data->history();
+        durableFile::systemCalls().write = [](int, const void *, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        endEarly(10, reason);
+        durableFile::systemCalls() = durableFile::realSystemCalls();
 
-    EXPECT_TRUE(data->hasUnsaved()) << "the history keeps trying";
-    EXPECT_FALSE(workspace.app(20)->isHidden);
-    EXPECT_FALSE(sessionFileExists());
-    EXPECT_FALSE(QFile::exists(roomPath)) << "no half record is left behind";
-    const QList<DataNotice> notices = data->takeNotices();
-    const auto told = std::find_if(notices.begin(), notices.end(),
-                                   [](const DataNotice &n) { return n.kind == DataNotice::Kind::sessionNotRecorded; });
-    ASSERT_NE(told, notices.end());
-    EXPECT_TRUE(told->keptAs.startsWith(dataFile::activeSession() + QStringLiteral(".unrecorded-"))) << told->keptAs.toStdString();
-    EXPECT_EQ(contents(store->path(told->keptAs)), savedSession);
+        EXPECT_TRUE(data->hasUnsaved()) << "the history keeps trying";
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+        EXPECT_FALSE(sessionFileExists());
+        EXPECT_FALSE(QFile::exists(roomPath)) << "no half record is left behind";
+        const QStringList aside = store->names(dataFile::unrecordedSessions());
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(contents(store->path(aside.first())), savedSession);
+        for (const DataNotice &n : data->takeNotices())
+            EXPECT_EQ(n.kind, DataNotice::Kind::notSaved) << "nothing is lost while the history can still be saved";
+        EXPECT_EQ(data->lostFiles(), QStringList{dataFile::history()}) << "the reason is in memory only";
 
-    // Quit before any room came back: the next launch runs nothing and hides nothing.
-    data->dropUnsaved();
-    relaunch();
-    EXPECT_FALSE(engine->resumeIfNeeded());
-    EXPECT_FALSE(engine->isActive());
-    EXPECT_TRUE(began.isEmpty());
-    EXPECT_FALSE(watchdog.installed);
-    runTo(20 * kMin);
-    EXPECT_FALSE(workspace.app(20)->isHidden);
-    EXPECT_TRUE(data->takeNotices().isEmpty());
+        if (spaceBeforeQuit) {
+            // The history's retry works: the whole record is on disk, the file aside goes.
+            data->retryUnsaved();
+            EXPECT_FALSE(data->hasUnsaved());
+            EXPECT_EQ(store->names(dataFile::unrecordedSessions()), QStringList{});
+            EXPECT_TRUE(data->takeNotices().isEmpty());
+        } else {
+            data->dropUnsaved();
+        }
+
+        // The next start, with space: nothing runs or hides, and the session is in the history.
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_FALSE(engine->isActive());
+        EXPECT_TRUE(began.isEmpty());
+        EXPECT_FALSE(watchdog.installed);
+        EXPECT_EQ(store->names(dataFile::unrecordedSessions()), QStringList{});
+        const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->size(), 1);
+        EXPECT_EQ(saved->first().outcome, SessionOutcome::aborted);
+        EXPECT_EQ(saved->first().endedAt, kT0 + 20 * kMin);
+        EXPECT_EQ(saved->first().intent, QStringLiteral("draft"));
+        EXPECT_EQ(saved->first().exitReason, spaceBeforeQuit ? std::optional(reason) : std::nullopt);
+        QList<DataNotice::Kind> told;
+        for (const DataNotice &n : data->takeNotices())
+            told.append(n.kind);
+        EXPECT_EQ(told, spaceBeforeQuit ? QList<DataNotice::Kind>{} : QList{DataNotice::Kind::reasonNotKept});
+        runTo(40 * kMin);
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+
+        // Recorded and told once.
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_EQ(store->load<QList<SessionRecord>>(dataFile::history())->size(), 1);
+        EXPECT_TRUE(data->takeNotices().isEmpty());
+    }
+}
+
+// A session whose plan ended while the program was away, found on a full disk: neither the
+// history nor a room takes its record, so its file goes aside. A start with space records
+// it once, as it ended, whether this version set it aside or an earlier one, which named
+// only the moment it did so.
+TEST_F(ResumeTest, ASessionThatEndedWhileAwayOnAFullDiskIsRecordedOnceSpaceReturns)
+{
+    const double plan = 130 * kMin;
+    for (const bool earlierName : {false, true}) {
+        SCOPED_TRACE(earlierName ? "named by an earlier version" : "named by this version");
+        QDir(store->directory()).removeRecursively();
+        relaunch();
+        QList<SessionRecord> earlier;
+        for (int i = 0; i < 20; ++i)
+            earlier.append(testRecords::record(QStringLiteral("earlier"), kT0 - 86400 + i * 3600));
+        data->setHistory(earlier);
+        const ActiveSession session = saveSession(SessionMode::pomodoro, {kMail});
+        workspace.addApp(makeApp(20, kMail));
+        workspace.hide(*workspace.app(20));
+        relaunch();
+        clock.set(kT0 + plan + 3600);
+        data->history();
+        {
+            FileSizeLimit full(16);
+            EXPECT_FALSE(engine->resumeIfNeeded());
+        }
+        EXPECT_FALSE(engine->isActive());
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+        EXPECT_FALSE(sessionFileExists());
+        QStringList aside = store->names(dataFile::unrecordedSessions());
+        ASSERT_EQ(aside.size(), 1);
+        if (earlierName) {
+            const QString named = dataFile::activeSession() + QStringLiteral(".unrecorded-") + instant::compactStamp(clock.now());
+            ASSERT_TRUE(QDir(store->directory()).rename(aside.first(), named));
+        }
+        for (const DataNotice &n : data->takeNotices())
+            EXPECT_EQ(n.kind, DataNotice::Kind::notSaved);
+
+        // Quit while the disk is full; the next start has space.
+        data->dropUnsaved();
+        workspace.hide(*workspace.app(20));
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_FALSE(engine->isActive());
+        EXPECT_TRUE(began.isEmpty());
+        const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->size(), 21);
+        const SessionRecord &r = saved->first();
+        EXPECT_EQ(r.id, session.id);
+        EXPECT_EQ(r.outcome, SessionOutcome::completed);
+        EXPECT_EQ(r.endedAt, kT0 + plan);
+        EXPECT_EQ(r.attempts, 2);
+        EXPECT_EQ(r.returns, 1);
+        EXPECT_EQ(r.exitReason, std::nullopt);
+        EXPECT_EQ(store->names(dataFile::unrecordedSessions()), QStringList{});
+        EXPECT_TRUE(data->takeNotices().isEmpty()) << "nothing of it is missing";
+
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_EQ(store->load<QList<SessionRecord>>(dataFile::history())->size(), 21);
+    }
 }
 
 // Each ended session waits in a room of its own: the second end writes nothing over the
@@ -577,7 +689,9 @@ TEST_F(ResumeTest, EndedSessionsKeptByAnEarlierVersionAreRecorded)
     EXPECT_FALSE(QFile::exists(store->path(dataFile::endedSession())));
 }
 
-TEST_F(ResumeTest, AReasonLongerThanItsRoomIsCutOnlyInTheKeptCopy)
+// While the disk has space, a confirmed end whose reason outgrows the room makes the room
+// bigger first: the whole reason is kept there.
+TEST_F(ResumeTest, AReasonLongerThanItsRoomGrowsTheRoomWhileThereIsSpace)
 {
     startAt0(makeProfile(SessionMode::deep, {kEditor}));
     const QString roomName = dataFile::endedSessionRoom(engine->session()->id);
@@ -585,21 +699,71 @@ TEST_F(ResumeTest, AReasonLongerThanItsRoomIsCutOnlyInTheKeptCopy)
     ASSERT_GT(roomSize, 0);
     // Persian text, two bytes a character, and one character outside the basic plane.
     const QString reason = QString(int(roomSize), QChar(0x0634)) + QStringLiteral("\U0001F600");
-    EXPECT_TRUE(data->history().isEmpty()); // read before the folder below takes its place
-    ASSERT_TRUE(QDir(store->directory()).mkdir(dataFile::history())); // every history save fails
-    clock.set(kT0 + 10 * kMin);
-    engine->beginEmergencyExit();
-    clock.advance(600);
-    engine->confirmEmergencyExit(reason);
-    ASSERT_FALSE(engine->isActive());
+    blockHistory();
+    endEarly(10, reason);
     EXPECT_EQ(data->history().first().exitReason, reason) << "the whole reason stays in memory";
-    EXPECT_EQ(QFileInfo(store->path(roomName)).size(), roomSize);
+    EXPECT_GT(QFileInfo(store->path(roomName)).size(), 2 * roomSize);
     const auto kept = store->load<QList<SessionRecord>>(roomName);
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->size(), 1);
-    ASSERT_TRUE(kept->first().exitReason);
-    EXPECT_FALSE(kept->first().exitReason->isEmpty());
-    EXPECT_TRUE(reason.startsWith(*kept->first().exitReason));
+    EXPECT_EQ(kept->first().exitReason, reason);
+}
+
+// A reason typed while the disk is full has only the room set aside at the start: pages of
+// text fit there whole. Where a reason is longer still, its start is kept, and the log and
+// the user hear that the rest is missing once the session is recorded without it.
+TEST_F(ResumeTest, ALongReasonTypedOnAFullDiskIsKeptWholeOrTheCutIsTold)
+{
+    const struct {
+        const char *name;
+        QString reason;
+        bool whole;
+    } cases[] = {
+        {"five thousand characters", QString(5000, QLatin1Char('r')), true},
+        {"longer than any room", QString(40000, QChar(0x0634)), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(store->directory()).removeRecursively();
+        relaunch();
+        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
+        startHidingMail();
+        data->history();
+        {
+            FullDisk full;
+            endEarly(10, c.reason);
+        }
+        EXPECT_EQ(data->history().first().exitReason, c.reason) << "the whole reason stays in memory";
+        EXPECT_TRUE(sessionFileExists()) << "its end is in its room";
+        // Quit before the history could be saved; the next start has space.
+        data->dropUnsaved();
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_FALSE(engine->isActive());
+        const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->size(), 1);
+        const SessionRecord &r = saved->first();
+        EXPECT_EQ(r.outcome, SessionOutcome::aborted);
+        ASSERT_TRUE(r.exitReason);
+        QList<DataNotice::Kind> told;
+        for (const DataNotice &n : data->takeNotices())
+            told.append(n.kind);
+        if (c.whole) {
+            EXPECT_EQ(r.exitReason, c.reason);
+            EXPECT_EQ(told, QList<DataNotice::Kind>{});
+            EXPECT_EQ(countLogStarting(QStringLiteral("recorded a session without part of its reason")), 0);
+        } else {
+            EXPECT_GT(r.exitReason->size(), 20000);
+            EXPECT_LT(r.exitReason->size(), c.reason.size());
+            EXPECT_TRUE(c.reason.startsWith(*r.exitReason));
+            EXPECT_EQ(told, QList{DataNotice::Kind::reasonPartlyKept});
+            EXPECT_EQ(countLogStarting(QStringLiteral("recorded a session without part of its reason")), 1);
+        }
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_TRUE(data->takeNotices().isEmpty());
+    }
 }
 
 TEST_F(ResumeTest, OverdueSessionIsRecordedWithOrWithoutSummary)
