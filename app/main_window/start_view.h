@@ -121,6 +121,7 @@ private:
     int sliderBuilds_ = 0;
     bool tight_ = false;
     bool docked_ = false;
+    bool fitting_ = false;
 
     QStackedLayout *stack_ = nullptr;
     QWidget *formPage_ = nullptr;
