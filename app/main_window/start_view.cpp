@@ -66,7 +66,7 @@ private:
     const AppTextField *field_;
 };
 
-// The page's content (or the actions docked below it): as wide as every page's column with
+// The page's content (or the actions docked below it): a block at most kMaxWidth wide with
 // its padding, centred in the page's width.
 class CentredBlock : public QWidget {
 public:

@@ -197,8 +197,9 @@ TEST_F(MainViewTest, LanguageMovesTheRailAndRetitlesTheTabsKeepingTheSelection)
 }
 
 // Every tab's page keeps its column in one place and at one width, so nothing jumps when the
-// tabs change: the start page's two columns span what the other pages' column spans, in
-// both directions and at the window's usual widths.
+// tabs change: the other pages share one column. The start page has a block of its own: at
+// most 900 wide with 24 at its sides, centred in the page. In both directions and at the
+// window's usual widths.
 TEST_F(MainViewTest, EveryPageKeepsItsColumnInOnePlace)
 {
     // From the leftmost to the rightmost edge of two widgets, in the view.
@@ -215,14 +216,22 @@ TEST_F(MainViewTest, EveryPageKeepsItsColumnInOnePlace)
             QApplication::processEvents();
             ASSERT_TRUE(startPage());
             const auto start = span(startPage()->formColumn(), startPage()->preview());
+            const auto page = span(startPage(), startPage());
+            const int block = std::min(page.second - page.first + 1, 900);
+            const int blockLeft = page.first + (page.second - page.first + 1 - block) / 2;
+            EXPECT_NEAR(start.first, blockLeft + 24, 1);
+            EXPECT_NEAR(start.second, blockLeft + block - 24 - 1, 1);
+            std::optional<std::pair<int, int>> column;
             for (const MainTab tab : {MainTab::profiles, MainTab::thoughts, MainTab::stats, MainTab::settings}) {
                 click(tab);
                 QApplication::processEvents();
-                const Page *page = view->page()->findChild<Page *>();
-                ASSERT_TRUE(page) << int(tab);
-                const auto other = span(page->column(), page->column());
-                EXPECT_NEAR(start.first, other.first, 1) << "tab " << int(tab);
-                EXPECT_NEAR(start.second, other.second, 1) << "tab " << int(tab);
+                const Page *other = view->page()->findChild<Page *>();
+                ASSERT_TRUE(other) << int(tab);
+                const auto here = span(other->column(), other->column());
+                if (!column)
+                    column = here;
+                EXPECT_NEAR(here.first, column->first, 1) << "tab " << int(tab);
+                EXPECT_NEAR(here.second, column->second, 1) << "tab " << int(tab);
             }
             click(MainTab::start);
         }

@@ -55,12 +55,27 @@ protected:
         settle();
         return h;
     }
-    // Every event a change posted is handled, and those they post in turn, as the event loop
-    // takes them before the next frame.
+    // Handles the events a change posted, and those they post in turn, until the layouts are
+    // quiet: the page as the next frame shows it. Fails where they never settle.
     static void settle()
     {
-        for (int i = 0; i < 3; ++i)
+        struct Requests : QObject {
+            int seen = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                seen += event->type() == QEvent::LayoutRequest || event->type() == QEvent::MetaCall ? 1 : 0;
+                return false;
+            }
+        } requests;
+        qApp->installEventFilter(&requests);
+        int quiet = 0;
+        for (int pass = 0; pass < 200 && quiet < 2; ++pass) {
+            requests.seen = 0;
             QCoreApplication::processEvents();
+            quiet = requests.seen == 0 ? quiet + 1 : 0;
+        }
+        qApp->removeEventFilter(&requests);
+        EXPECT_EQ(quiet, 2) << "the layouts never settle";
     }
     void TearDown() override { flushDeletes(); }
 
@@ -257,19 +272,43 @@ TEST_F(StartViewTest, ASliderShowsItsFocusOnlyWhileTheKeyboardLeadsIt)
     EXPECT_EQ(slider->grab().toImage(), unfocusedLook());
 }
 
-TEST_F(StartViewTest, OnATallPageTheTwoColumnsAreCentredAgainstEachOther)
+// The page is a block of its own, not every other page's column: at most 900 wide with 24 at
+// each side, centred on a wider page and filling a narrower one, the row of the two columns
+// 34 under its top. The columns share the row, 28 apart, and are centred against each other;
+// in Persian the form stands on the right.
+TEST_F(StartViewTest, ThePageIsABlockAtMost900WideWith24AtItsSidesAnd34AboveTheRow)
 {
     useProfiles({QStringLiteral("A")});
-    auto v = makeView();
-    v->resize(1000, 1600);
-    QCoreApplication::processEvents();
-    // What each column shows, in the page's coordinates.
-    const auto content = [&](QWidget *w) { return QRect(w->mapTo(v.get(), w->childrenRect().topLeft()), w->childrenRect().size()); };
-    const QRect form = content(v->formColumn()), preview = content(v->preview());
-    EXPECT_NEAR(form.center().y(), preview.center().y(), 3);
-    // The row stands at the top of the page, under its 34-point margin.
-    EXPECT_EQ(std::min(form.top(), preview.top()), 34);
-    screenshots::save(v.get(), QStringLiteral("start-page-tall"));
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::persian}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        // The least page, the page of a window as it opens, and of a window filling a
+        // 1280-, a 1366- and a 1920-point screen.
+        for (const int width : {776, 856, 1156, 1242, 1796}) {
+            SCOPED_TRACE(appLanguage::rawValue(language).toStdString() + " " + std::to_string(width));
+            const Hosted hosted = makeHostedView({width, 1600});
+            StartView *const v = hosted.view;
+            const auto inPage = [&](QWidget *w) { return QRect(w->mapTo(v, QPoint()), w->size()); };
+            // What a column shows, in the page.
+            const auto content = [&](QWidget *w) {
+                return QRect(w->mapTo(v, w->childrenRect().topLeft()), w->childrenRect().size());
+            };
+            const QRect form = inPage(v->formColumn()), preview = inPage(v->preview());
+            const int block = std::min(width, 900);
+            const int left = (width - block) / 2;
+            const QRect row = form | preview;
+            EXPECT_NEAR(row.left(), left + 24, 1);
+            EXPECT_NEAR(row.right() + 1, left + block - 24, 1);
+            EXPECT_NEAR(form.width(), preview.width(), 1);
+            const bool rtl = language == AppLanguage::persian;
+            EXPECT_EQ(rtl ? form.left() - preview.right() - 1 : preview.left() - form.right() - 1, 28);
+            EXPECT_NEAR(content(v->formColumn()).center().y(), content(v->preview()).center().y(), 1);
+            EXPECT_EQ(std::min(content(v->formColumn()).top(), content(v->preview()).top()), 34);
+            EXPECT_FALSE(v->scrollArea()->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(v->isTight());
+            if (width == 1796)
+                screenshots::save(v, QStringLiteral("start-page-wide-") + appLanguage::rawValue(language));
+        }
+    }
 }
 
 // A goal longer than its field wraps at its words onto further lines and the field grows by
