@@ -363,3 +363,35 @@ TEST_F(MainViewTest, ScreenshotsOfEveryTab)
     content->select(MainTab::start);
     screenshots::saveAllLooks(&window, QStringLiteral("main-window-start"), data.get());
 }
+
+// The start page in the window as it opens on a laptop's and a desktop's screen (a desktop
+// panel and the title bar taken from the height) and filling each, in every language.
+TEST_F(MainViewTest, ScreenshotsOfTheStartPageOnCommonScreens)
+{
+    const struct {
+        const char *name;
+        QSize content;
+    } screens[] = {{"1280x720", {980, 640}},  {"1280x720-filled", {1280, 640}}, {"1366x768", {980, 688}},
+                   {"1366x768-filled", {1366, 688}}, {"1920x1080", {980, 820}},  {"1920x1080-filled", {1920, 1010}}};
+    QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
+    list[0].allowedApps = {{QStringLiteral("org.example.Writer"), QStringLiteral("Writer")}};
+    list[0].allowedDomains = {QStringLiteral("wikipedia.org")};
+    list[1].mode = SessionMode::deep;
+    data->setProfiles(list);
+    QMainWindow window;
+    auto *content = new MainView(*engine, *data);
+    // As on a short work area, where the window lets its page be lower than its usual least.
+    content->setMinimumSize(MainView::kMinimumWidth, 600);
+    window.setCentralWidget(content);
+    window.show();
+    for (const AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(*data, language, ColorTheme::dusk);
+        for (const auto &screen : screens) {
+            window.resize(screen.content);
+            screenshots::settle();
+            ASSERT_EQ(content->size(), screen.content);
+            screenshots::save(&window, QStringLiteral("main-window-start-%1-%2")
+                                           .arg(QLatin1String(screen.name), appLanguage::rawValue(language)));
+        }
+    }
+}
