@@ -42,6 +42,8 @@ void ChipBar::setChips(const QList<Chip> &chips)
         for (int i = 0; i < chips.size(); ++i) {
             auto *button = new ChipButton(chips[i].title, chips[i].selected, [this, i] { onPress_(i); }, row_);
             layout_->addWidget(button);
+            // Shown at once, so the row's height counts it.
+            button->show();
             buttons_ << button;
         }
         row_->adjustSize();

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -65,7 +66,7 @@ private:
     const AppTextField *field_;
 };
 
-// The page's content (or the actions docked below it): as wide as every page's column with
+// The page's content (or the actions docked below it): a block at most kMaxWidth wide with
 // its padding, centred in the page's width.
 class CentredBlock : public QWidget {
 public:
@@ -197,7 +198,7 @@ void StartView::build()
     // The page scrolls with the focus; the area itself shows nothing to focus.
     scroll_->setFocusPolicy(Qt::NoFocus);
     Page::styleScrollBar(scroll_->verticalScrollBar());
-    // The page's height decides its rhythm.
+    // The page's height decides its rhythm, and so does what its columns need.
     formPage_->installEventFilter(this);
     formPage->addWidget(scroll_, 1);
     stack_->addWidget(formPage_);
@@ -281,6 +282,8 @@ void StartView::build()
 
     row->addWidget(form_, 1, Qt::AlignVCenter);
     row->addWidget(preview_, 1, Qt::AlignVCenter);
+    form_->installEventFilter(this);
+    preview_->installEventFilter(this);
     scroll_->setWidget(new CentredBlock(block, kBottomPadding - kLeastBottomPadding, nullptr));
     // The theme's background shows through the page.
     scroll_->widget()->setAutoFillBackground(false);
@@ -352,6 +355,11 @@ bool StartView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == formPage_ && event->type() == QEvent::Resize)
         fitRhythm();
+    // What a column needs changed (a goal that wraps onto another line, a text of another
+    // length): the fit follows before the column is laid out anew. Never under a slider held
+    // by the user; its release fits the page again.
+    if ((watched == form_ || watched == preview_) && event->type() == QEvent::LayoutRequest && !isDragging())
+        fitRhythm();
     if (watched == scroll_->verticalScrollBar()
         && (event->type() == QEvent::Show || event->type() == QEvent::Hide
             || event->type() == QEvent::LayoutDirectionChange))
@@ -375,9 +383,14 @@ void StartView::fitRhythm()
     // columns, each as wide as the row gives it, under the top margin and over the least of
     // the bottom padding. Measured from the layouts as they stand, whose gaps differ from
     // either rhythm's by known amounts, so that deciding changes nothing on the way.
+    if (fitting_)
+        return;
+    const QScopedValueRollback<bool> fitting(fitting_, true);
     const int row = std::min(width(), kMaxWidth) - 2 * kSidePadding - 28;
     const auto heightAt = [](QWidget *column, int width) {
         QLayout *box = column->layout();
+        // Laid out as it stands now, so that no part of it answers from before a change.
+        box->activate();
         width = std::max(width, column->minimumWidth());
         return box->hasHeightForWidth() ? box->heightForWidth(width) : box->sizeHint().height();
     };
@@ -455,6 +468,8 @@ void StartView::rebuildSliders(SessionMode mode)
         // A set deferred during a drag is built when the drag ends.
         connect(slider, &TimeSlider::released, this, [this] { QMetaObject::invokeMethod(this, &StartView::refresh, Qt::QueuedConnection); });
         sliderBox_->addWidget(slider);
+        // Shown at once, so the page's fit counts it.
+        slider->show();
         sliders_ << slider;
     }
     orderFocus();

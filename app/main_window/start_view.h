@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ui/binding.h"
-#include "app/ui/page.h"
 #include "core/profile.h"
 #include "core/timing_form.h"
 
@@ -75,10 +74,10 @@ public:
     // stand below the scrolling part, under the form column, always in sight.
     bool isDocked() const { return docked_; }
 
-    // The page's column is the one every page has (Page): at most this wide with the side
-    // padding, centred.
-    static constexpr int kSidePadding = 32;
-    static constexpr int kMaxWidth = Page::kColumnWidth + 2 * kSidePadding;
+    // The page has a block of its own, not every other page's column: at most this wide with
+    // its side padding and centred on a wider page, filling a narrower one.
+    static constexpr int kSidePadding = 24;
+    static constexpr int kMaxWidth = 900;
     // The padding under the content; the page lets all but kLeastBottomPadding of it go
     // before it scrolls, so that a few points too many show no scroll bar.
     static constexpr int kBottomPadding = 34;
@@ -121,6 +120,7 @@ private:
     int sliderBuilds_ = 0;
     bool tight_ = false;
     bool docked_ = false;
+    bool fitting_ = false;
 
     QStackedLayout *stack_ = nullptr;
     QWidget *formPage_ = nullptr;

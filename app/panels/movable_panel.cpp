@@ -134,11 +134,6 @@ QString MovablePanel::placeKey() const
     return QStringLiteral("panelPlace.") + placeName_ + QLatin1Char('.') + arrangementKey();
 }
 
-QString MovablePanel::formKey() const
-{
-    return QStringLiteral("panelForm.") + placeName_ + QLatin1Char('.') + arrangementKey();
-}
-
 void MovablePanel::setCompactForm(const QSize &size, std::function<void(bool compact)> onForm)
 {
     compactSize_ = size;
@@ -249,20 +244,10 @@ void MovablePanel::placeOnScreen()
     const QList<QRectF> areas = usableAreas();
     if (areas.isEmpty())
         return;
-    const QVariant stored = settings_.value(placeKey());
-    if (stored.isValid()) {
-        const QPointF saved = PanelPlacement::pointFromText(stored.toString());
-        const bool compact = settings_.value(formKey()).toString() == QLatin1String("compact");
-        const QSizeF size(compact && compactSize_.isValid() ? compactSize_ : fullSize_);
-        if (const std::optional<QPointF> fitted = PanelPlacement::origin(saved, size, areas)) {
-            takeForm(compact);
-            moveToPlane(*fitted);
-            return;
-        }
-    }
-    // A first place never covers a panel already shown (on a short screen they can meet),
-    // nor, where it can help it, the main window; then what is to stay in sight (the main
-    // window's title bar, a backdrop's clock and quote), each in its order.
+    // What a place keeps clear of: a panel already shown (on a short screen they can meet)
+    // and, where it can help it, the main window; then what is to stay in sight (the main
+    // window's title bar, a backdrop's clock and quote), each in its order. A first place
+    // is chosen away from them; at a remembered one they decide only the form.
     QList<QList<QRectF>> keep(int(Importance::column) + 1);
     for (MovablePanel *other : allPanels())
         if (other != this && other->isVisible())
@@ -273,23 +258,32 @@ void MovablePanel::placeOnScreen()
         if (c.window && c.window->isVisible())
             for (const QRect &r : c.areas())
                 keep[int(c.importance)].append(PanelPlacement::fromScreen(QRectF(r), primary));
+    // The form is decided at every place and never kept: the compact one only where the full
+    // one covers a panel or the main window and the compact one, at its own place, covers less.
+    const auto take = [&](QPointF full, std::optional<QPointF> compact) {
+        const QList<double> fullCovers = PanelPlacement::covers(QRectF(full, QSizeF(fullSize_)), keep, kGap);
+        if (compact && compactSize_.isValid() && fullCovers.first() > 0
+            && PanelPlacement::covers(QRectF(*compact, QSizeF(compactSize_)), keep, kGap) < fullCovers) {
+            takeForm(true);
+            moveToPlane(*compact);
+            return;
+        }
+        takeForm(false);
+        moveToPlane(full);
+    };
+    const QVariant stored = settings_.value(placeKey());
+    if (stored.isValid()) {
+        const QPointF saved = PanelPlacement::pointFromText(stored.toString());
+        if (const std::optional<QPointF> full = PanelPlacement::origin(saved, QSizeF(fullSize_), areas)) {
+            take(*full, compactSize_.isValid() ? PanelPlacement::origin(saved, QSizeF(compactSize_), areas) : std::nullopt);
+            return;
+        }
+    }
     const auto firstAt = [&](const QSizeF &size) {
         const QPointF wanted = PanelPlacement::apart(firstPlace_(areas.first(), size), size, areas.first(), shown, kGap);
         return PanelPlacement::awayFrom(wanted, size, areas.first(), keep, kGap, kGap);
     };
-    const QPointF full = firstAt(QSizeF(fullSize_));
-    const QList<double> fullCovers = PanelPlacement::covers(QRectF(full, QSizeF(fullSize_)), keep, kGap);
-    // The compact form only where the full one cannot keep clear of the main window.
-    if (compactSize_.isValid() && fullCovers.first() > 0) {
-        const QPointF compact = firstAt(QSizeF(compactSize_));
-        if (PanelPlacement::covers(QRectF(compact, QSizeF(compactSize_)), keep, kGap) < fullCovers) {
-            takeForm(true);
-            moveToPlane(compact);
-            return;
-        }
-    }
-    takeForm(false);
-    moveToPlane(full);
+    take(firstAt(QSizeF(fullSize_)), compactSize_.isValid() ? std::optional(firstAt(QSizeF(compactSize_))) : std::nullopt);
 }
 
 void MovablePanel::dragEnded()
@@ -301,7 +295,6 @@ void MovablePanel::dragEnded()
     }
     moveToPlane(*fitted);
     settings_.setValue(placeKey(), PanelPlacement::pointText(*fitted));
-    settings_.setValue(formKey(), compact_ ? QStringLiteral("compact") : QStringLiteral("full"));
     settings_.sync();
 }
 

@@ -46,19 +46,18 @@ public:
     void showPanel();
 
     // A smaller form the panel can take where its full form would cover the main window.
-    // A first place (no remembered one) takes it only where the full form cannot stand
-    // clear of the main window (the Importance::window areas) and the compact form covers
-    // less, by the order of importance; otherwise the panel takes, or goes back to, its full
-    // form. A place the user drags the panel to keeps the form it had there. `onForm` is
-    // told each time the form changes (true: compact), after the panel took its size.
+    // Every placing decides the form again, at a first place and at a remembered one alike:
+    // the compact form only where the full one cannot stand clear of the main window (the
+    // Importance::window areas) or another panel and the compact form covers less, by the
+    // order of importance; otherwise the full form. The form is never remembered; a drag
+    // keeps the form the panel has until the next placing. `onForm` is told each time the
+    // form changes (true: compact), after the panel took its size.
     void setCompactForm(const QSize &size, std::function<void(bool compact)> onForm);
     bool isCompact() const { return compact_; }
 
     // The settings key of the moment: "panelPlace.", the name, ".", the arrangement key.
+    // (Forms once stored beside it under "panelForm." are left unread.)
     QString placeKey() const;
-    // Beside it, the form of the remembered place: "panelForm.", the name, ".", the
-    // arrangement key. "compact" or "full"; missing reads as full.
-    QString formKey() const;
     // The usable areas of the screens, primary first, in the placement plane, without the
     // bands of the windows the panels keep clear of.
     static QList<QRectF> usableAreas();

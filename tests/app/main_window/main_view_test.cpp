@@ -197,8 +197,9 @@ TEST_F(MainViewTest, LanguageMovesTheRailAndRetitlesTheTabsKeepingTheSelection)
 }
 
 // Every tab's page keeps its column in one place and at one width, so nothing jumps when the
-// tabs change: the start page's two columns span what the other pages' column spans, in
-// both directions and at the window's usual widths.
+// tabs change: the other pages share one column. The start page has a block of its own: at
+// most 900 wide with 24 at its sides, centred in the page. In both directions and at the
+// window's usual widths.
 TEST_F(MainViewTest, EveryPageKeepsItsColumnInOnePlace)
 {
     // From the leftmost to the rightmost edge of two widgets, in the view.
@@ -215,14 +216,22 @@ TEST_F(MainViewTest, EveryPageKeepsItsColumnInOnePlace)
             QApplication::processEvents();
             ASSERT_TRUE(startPage());
             const auto start = span(startPage()->formColumn(), startPage()->preview());
+            const auto page = span(startPage(), startPage());
+            const int block = std::min(page.second - page.first + 1, 900);
+            const int blockLeft = page.first + (page.second - page.first + 1 - block) / 2;
+            EXPECT_NEAR(start.first, blockLeft + 24, 1);
+            EXPECT_NEAR(start.second, blockLeft + block - 24 - 1, 1);
+            std::optional<std::pair<int, int>> column;
             for (const MainTab tab : {MainTab::profiles, MainTab::thoughts, MainTab::stats, MainTab::settings}) {
                 click(tab);
                 QApplication::processEvents();
-                const Page *page = view->page()->findChild<Page *>();
-                ASSERT_TRUE(page) << int(tab);
-                const auto other = span(page->column(), page->column());
-                EXPECT_NEAR(start.first, other.first, 1) << "tab " << int(tab);
-                EXPECT_NEAR(start.second, other.second, 1) << "tab " << int(tab);
+                const Page *other = view->page()->findChild<Page *>();
+                ASSERT_TRUE(other) << int(tab);
+                const auto here = span(other->column(), other->column());
+                if (!column)
+                    column = here;
+                EXPECT_NEAR(here.first, column->first, 1) << "tab " << int(tab);
+                EXPECT_NEAR(here.second, column->second, 1) << "tab " << int(tab);
             }
             click(MainTab::start);
         }
@@ -353,4 +362,36 @@ TEST_F(MainViewTest, ScreenshotsOfEveryTab)
     }
     content->select(MainTab::start);
     screenshots::saveAllLooks(&window, QStringLiteral("main-window-start"), data.get());
+}
+
+// The start page in the window as it opens on a laptop's and a desktop's screen (a desktop
+// panel and the title bar taken from the height) and filling each, in every language.
+TEST_F(MainViewTest, ScreenshotsOfTheStartPageOnCommonScreens)
+{
+    const struct {
+        const char *name;
+        QSize content;
+    } screens[] = {{"1280x720", {980, 640}},  {"1280x720-filled", {1280, 640}}, {"1366x768", {980, 688}},
+                   {"1366x768-filled", {1366, 688}}, {"1920x1080", {980, 820}},  {"1920x1080-filled", {1920, 1010}}};
+    QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
+    list[0].allowedApps = {{QStringLiteral("org.example.Writer"), QStringLiteral("Writer")}};
+    list[0].allowedDomains = {QStringLiteral("wikipedia.org")};
+    list[1].mode = SessionMode::deep;
+    data->setProfiles(list);
+    QMainWindow window;
+    auto *content = new MainView(*engine, *data);
+    // As on a short work area, where the window lets its page be lower than its usual least.
+    content->setMinimumSize(MainView::kMinimumWidth, 600);
+    window.setCentralWidget(content);
+    window.show();
+    for (const AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(*data, language, ColorTheme::dusk);
+        for (const auto &screen : screens) {
+            window.resize(screen.content);
+            screenshots::settle();
+            ASSERT_EQ(content->size(), screen.content);
+            screenshots::save(&window, QStringLiteral("main-window-start-%1-%2")
+                                           .arg(QLatin1String(screen.name), appLanguage::rawValue(language)));
+        }
+    }
 }

@@ -39,6 +39,44 @@ protected:
         v->show();
         return v;
     }
+    // The page inside a window larger than any size a test gives it, so that the page takes
+    // each size at once, whatever the desktop lets a window of its own be.
+    struct Hosted {
+        std::unique_ptr<QWidget> window;
+        StartView *view;
+    };
+    Hosted makeHostedView(QSize size)
+    {
+        Hosted h{std::make_unique<QWidget>(), nullptr};
+        h.window->resize(1300, 2100);
+        h.view = new StartView(*engine, *data, h.window.get());
+        h.view->resize(size);
+        h.window->show();
+        settle();
+        return h;
+    }
+    // Handles the events a change posted, and those they post in turn, until the layouts are
+    // quiet: the page as the next frame shows it. Fails where they never settle.
+    static void settle()
+    {
+        struct Requests : QObject {
+            int seen = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                seen += event->type() == QEvent::LayoutRequest || event->type() == QEvent::MetaCall ? 1 : 0;
+                return false;
+            }
+        } requests;
+        qApp->installEventFilter(&requests);
+        int quiet = 0;
+        for (int pass = 0; pass < 200 && quiet < 2; ++pass) {
+            requests.seen = 0;
+            QCoreApplication::processEvents();
+            quiet = requests.seen == 0 ? quiet + 1 : 0;
+        }
+        qApp->removeEventFilter(&requests);
+        EXPECT_EQ(quiet, 2) << "the layouts never settle";
+    }
     void TearDown() override { flushDeletes(); }
 
     Profile profile(int i) const { return data->profiles().at(i); }
@@ -234,23 +272,48 @@ TEST_F(StartViewTest, ASliderShowsItsFocusOnlyWhileTheKeyboardLeadsIt)
     EXPECT_EQ(slider->grab().toImage(), unfocusedLook());
 }
 
-TEST_F(StartViewTest, OnATallPageTheTwoColumnsAreCentredAgainstEachOther)
+// The page is a block of its own, not every other page's column: at most 900 wide with 24 at
+// each side, centred on a wider page and filling a narrower one, the row of the two columns
+// 34 under its top. The columns share the row, 28 apart, and are centred against each other;
+// in Persian the form stands on the right.
+TEST_F(StartViewTest, ThePageIsABlockAtMost900WideWith24AtItsSidesAnd34AboveTheRow)
 {
     useProfiles({QStringLiteral("A")});
-    auto v = makeView();
-    v->resize(1000, 1600);
-    QCoreApplication::processEvents();
-    // What each column shows, in the page's coordinates.
-    const auto content = [&](QWidget *w) { return QRect(w->mapTo(v.get(), w->childrenRect().topLeft()), w->childrenRect().size()); };
-    const QRect form = content(v->formColumn()), preview = content(v->preview());
-    EXPECT_NEAR(form.center().y(), preview.center().y(), 3);
-    // The row stands at the top of the page, under its 34-point margin.
-    EXPECT_EQ(std::min(form.top(), preview.top()), 34);
-    screenshots::save(v.get(), QStringLiteral("start-page-tall"));
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::persian}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        // The least page, the page of a window as it opens, and of a window filling a
+        // 1280-, a 1366- and a 1920-point screen.
+        for (const int width : {776, 856, 1156, 1242, 1796}) {
+            SCOPED_TRACE(appLanguage::rawValue(language).toStdString() + " " + std::to_string(width));
+            const Hosted hosted = makeHostedView({width, 1600});
+            StartView *const v = hosted.view;
+            const auto inPage = [&](QWidget *w) { return QRect(w->mapTo(v, QPoint()), w->size()); };
+            // What a column shows, in the page.
+            const auto content = [&](QWidget *w) {
+                return QRect(w->mapTo(v, w->childrenRect().topLeft()), w->childrenRect().size());
+            };
+            const QRect form = inPage(v->formColumn()), preview = inPage(v->preview());
+            const int block = std::min(width, 900);
+            const int left = (width - block) / 2;
+            const QRect row = form | preview;
+            EXPECT_NEAR(row.left(), left + 24, 1);
+            EXPECT_NEAR(row.right() + 1, left + block - 24, 1);
+            EXPECT_NEAR(form.width(), preview.width(), 1);
+            const bool rtl = language == AppLanguage::persian;
+            EXPECT_EQ(rtl ? form.left() - preview.right() - 1 : preview.left() - form.right() - 1, 28);
+            EXPECT_NEAR(content(v->formColumn()).center().y(), content(v->preview()).center().y(), 1);
+            EXPECT_EQ(std::min(content(v->formColumn()).top(), content(v->preview()).top()), 34);
+            EXPECT_FALSE(v->scrollArea()->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(v->isTight());
+            if (width == 1796)
+                screenshots::save(v, QStringLiteral("start-page-wide-") + appLanguage::rawValue(language));
+        }
+    }
 }
 
 // A goal longer than its field wraps at its words onto further lines and the field grows by
-// them, in every language; what stands under it moves down with it.
+// them, in every language; what stands under it moves down with it (on a page with room for
+// the longer form, which keeps its rhythm).
 TEST_F(StartViewTest, ALongGoalWrapsAndTheFieldGrows)
 {
     useProfiles({QStringLiteral("A")});
@@ -258,6 +321,7 @@ TEST_F(StartViewTest, ALongGoalWrapsAndTheFieldGrows)
     for (const AppLanguage language : appLanguage::allCases()) {
         screenshots::applyLook(language, ColorTheme::dusk);
         auto v = makeView();
+        v->resize(856, 1000);
         QApplication::processEvents();
         AppTextField *field = v->goalField();
         const int oneLine = field->height();
@@ -674,16 +738,14 @@ TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
     data->setProfiles(list);
     for (const AppLanguage language : {AppLanguage::persian, AppLanguage::english, AppLanguage::german}) {
         screenshots::applyLook(language, ColorTheme::dusk);
-        auto v = makeView();
+        const Hosted hosted = makeHostedView({856, 820});
+        StartView *const v = hosted.view;
         // From the page at the window's least width to a wide one.
         for (const int width : {776, 856, 1200}) {
             SCOPED_TRACE(QStringLiteral("%1 at %2").arg(appLanguage::rawValue(language)).arg(width).toStdString());
-            // A change of rhythm asks for a new layout in two steps, as the event loop
-            // would take them between two frames.
             const auto show = [&](int height) {
                 v->resize(width, height);
-                for (int i = 0; i < 3; ++i)
-                    QCoreApplication::processEvents();
+                settle();
             };
             const auto scrolls = [&](int height) {
                 show(height);
@@ -746,15 +808,15 @@ TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
                 for (QWidget *w : {static_cast<QWidget *>(v->startButton()), static_cast<QWidget *>(v->resetButton()),
                                    static_cast<QWidget *>(v->note())}) {
                     EXPECT_TRUE(w->isVisible()) << height;
-                    const QRect at(w->mapTo(v.get(), QPoint()), w->size());
+                    const QRect at(w->mapTo(v, QPoint()), w->size());
                     EXPECT_TRUE(page.contains(at)) << height;
                     EXPECT_GE(at.top(), v->scrollArea()->geometry().bottom()) << height;
                 }
-                const QRect start(v->startButton()->mapTo(v.get(), QPoint()), v->startButton()->size());
-                const QRect note(v->note()->mapTo(v.get(), QPoint()), v->note()->size());
+                const QRect start(v->startButton()->mapTo(v, QPoint()), v->startButton()->size());
+                const QRect note(v->note()->mapTo(v, QPoint()), v->note()->size());
                 EXPECT_LT(note.top(), start.bottom()) << height;
                 EXPECT_FALSE(note.intersects(start)) << height;
-                const QRect column(v->formColumn()->mapTo(v.get(), QPoint()), v->formColumn()->size());
+                const QRect column(v->formColumn()->mapTo(v, QPoint()), v->formColumn()->size());
                 EXPECT_NEAR(start.center().x(), column.center().x(), 1)
                     << height << (v->scrollArea()->verticalScrollBar()->isVisible() ? " with" : " without")
                     << " the scroll bar";
@@ -763,3 +825,116 @@ TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
     }
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
 }
+
+// --- The page after a change of what it shows -----------------------------------------
+
+namespace {
+
+enum class PageChange { deepToPomodoro, pomodoroToDeep, anotherProfile, anotherLanguage };
+
+struct ChangeCase {
+    std::string name;
+    AppLanguage language;
+    PageChange change;
+    int height;
+};
+void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
+
+// Each language, each change, on the heights of a laptop's page under a desktop panel.
+std::vector<ChangeCase> changeCases()
+{
+    const std::pair<const char *, AppLanguage> languages[] = {
+        {"fa", AppLanguage::persian}, {"en", AppLanguage::english}, {"de", AppLanguage::german}};
+    const std::pair<const char *, PageChange> changes[] = {{"deepToPomodoro", PageChange::deepToPomodoro},
+                                                           {"pomodoroToDeep", PageChange::pomodoroToDeep},
+                                                           {"anotherProfile", PageChange::anotherProfile},
+                                                           {"anotherLanguage", PageChange::anotherLanguage}};
+    std::vector<ChangeCase> cases;
+    for (const auto &[languageName, language] : languages)
+        for (const auto &[changeName, change] : changes)
+            for (const int height : {640, 665, 713})
+                cases.push_back({std::string(languageName) + "_" + changeName + "_" + std::to_string(height), language,
+                                 change, height});
+    return cases;
+}
+
+class StartPageAfterAChange : public StartViewTest, public ::testing::WithParamInterface<ChangeCase> {
+protected:
+    // The page's width beside the rail in a window as wide as a 1280-point screen.
+    static constexpr int kWidth = 1156;
+
+    // Where the parts the pointer aims at stand, in the page.
+    static std::string places(const StartView &v)
+    {
+        QList<std::pair<const char *, QWidget *>> parts{{"start", v.startButton()},
+                                                        {"reset", v.resetButton()},
+                                                        {"note", v.note()},
+                                                        {"modes", v.preview()->modeSwitch()}};
+        for (TimeSlider *slider : v.sliders())
+            parts.append({"slider", slider->slider()});
+        std::string out;
+        for (const auto &[name, w] : parts) {
+            const QRect r(w->mapTo(&v, QPoint()), w->size());
+            out += QStringLiteral("%1 %2,%3 %4x%5; ").arg(QLatin1String(name)).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// After a change of what it shows (the mode, the profile, the language) the page is laid out
+// for it at once: Start stands where a page built anew in that state puts it. A press on a
+// slider then moves nothing under the pointer, nor does its release.
+TEST_P(StartPageAfterAChange, StartStandsWhereAFreshPagePutsItAndAPressMovesNothing)
+{
+    const ChangeCase &c = GetParam();
+    QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
+    list[0].allowedApps = {{QStringLiteral("a"), QStringLiteral("A")}};
+    list[0].allowedDomains = {QStringLiteral("a.org"), QStringLiteral("b.org")};
+    list[0].mode = c.change == PageChange::deepToPomodoro ? SessionMode::deep : SessionMode::pomodoro;
+    list[1].mode = SessionMode::deep;
+    data->setProfiles(list);
+    screenshots::applyLook(c.change == PageChange::anotherLanguage
+                               ? (c.language == AppLanguage::english ? AppLanguage::german : AppLanguage::english)
+                               : c.language,
+                           ColorTheme::dusk);
+    const Hosted hosted = makeHostedView({kWidth, c.height});
+    StartView *const v = hosted.view;
+
+    switch (c.change) {
+    case PageChange::deepToPomodoro: v->preview()->modeSwitch()->press(0); break;
+    case PageChange::pomodoroToDeep: v->preview()->modeSwitch()->press(1); break;
+    case PageChange::anotherProfile: QTest::mouseClick(v->chipBar()->chips()[1], Qt::LeftButton); break;
+    case PageChange::anotherLanguage: screenshots::applyLook(c.language, ColorTheme::dusk); break;
+    }
+    settle();
+
+    {
+        const Hosted hostedFresh = makeHostedView({kWidth, c.height});
+        StartView *const fresh = hostedFresh.view;
+        if (c.change == PageChange::anotherProfile)
+            fresh->choose(list[1].id);
+        settle();
+        ASSERT_EQ(fresh->sliders().size(), v->sliders().size());
+        EXPECT_EQ(v->isTight(), fresh->isTight());
+        EXPECT_EQ(v->isDocked(), fresh->isDocked());
+        EXPECT_EQ(v->scrollArea()->verticalScrollBar()->isVisible(),
+                  fresh->scrollArea()->verticalScrollBar()->isVisible());
+        EXPECT_EQ(places(*v), places(*fresh));
+    }
+
+    // The last slider, where the Start button would stand after a late layout.
+    const std::string before = places(*v);
+    QSlider *slider = v->sliders().last()->slider();
+    const QPoint at(slider->width() / 3, slider->height() / 2);
+    QTest::mousePress(slider, Qt::LeftButton, {}, at);
+    settle();
+    EXPECT_EQ(places(*v), before) << "after the press";
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+    settle();
+    EXPECT_EQ(places(*v), before) << "after the release";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, StartPageAfterAChange, ::testing::ValuesIn(changeCases()),
+                         [](const auto &info) { return info.param.name; });

@@ -192,8 +192,11 @@ TEST_F(SettingsViewTest, TypingANameSavesEachKeystrokeAndKeepsTheCursor)
     screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
     auto page = openPage();
     page->activateWindow();
+    // The keyboard's focus is the active window's: typing goes where the user sees it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     AppTextField *field = page->doNotDisturbRows()->startField();
     field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
     EXPECT_EQ(writes, 1);

@@ -157,8 +157,10 @@ TEST_F(ThoughtsViewTest, ReturnKeepsTheFocusInTheFieldForTheNextThought)
 {
     auto page = openPage();
     page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     EXPECT_FALSE(page->field()->hasFocus()); // never takes the focus by itself
     page->field()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), page->field());
     type(page->field(), QStringLiteral("first"));
     QTest::keyClick(page->field(), Qt::Key_Return);
     type(page->field(), QStringLiteral("second"));

@@ -496,12 +496,16 @@ TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
     settle();
     EXPECT_EQ(panel()->pos(), corner);
 
-    // Put over the window by hand: it stays there when the window comes again.
+    // Put over the window by hand: the place stays when the window comes again, and there
+    // the narrow form covers less of the window.
     const QPoint chosen = c.movedTo + QPoint(40, 40);
     dragTo(panel(), QPointF(10, 10), chosen);
+    const QString place = settings->value(panel()->placeKey()).toString();
     window.show();
     settle();
-    EXPECT_EQ(panel()->pos(), chosen);
+    EXPECT_TRUE(panel()->isCompact());
+    EXPECT_EQ(panel()->x(), chosen.x());
+    EXPECT_EQ(settings->value(panel()->placeKey()).toString(), place);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -514,12 +518,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A main window that leaves a narrow margin on each side, as on a laptop's screen: where the
 // timer's full form cannot stand clear of it the compact one stands beside it; with room the
-// full form stays. A place the user chose keeps the form it had there.
+// full form stays. At a place the user chose the form is decided again at each placing.
 struct NarrowMarginCase {
     const char *name;
     QRect window; // on the 1512 x 982 primary screen
     bool compact;
-    QPoint chosen; // where the user drags the panel
+    QPoint chosen;        // where the user drags the panel
+    bool compactThere;    // the form at that place while the window shows
 };
 void PrintTo(const NarrowMarginCase &c, std::ostream *os) { *os << c.name; }
 
@@ -559,31 +564,46 @@ TEST_P(BesideANarrowMargin, TheTimerTakesTheFormThatStandsClear)
     settle();
     expectBeside("shown again");
 
-    // Dragged while the window shows: the place keeps its form when the window goes and comes.
+    // Dragged while the window shows: the drag keeps the form and stores only the place. Each
+    // placing after it decides the form there anew: the full one while the window is away,
+    // the compact one again where the full one would cover the window.
     dragTo(panel(), QPointF(10, 10), c.chosen);
-    EXPECT_EQ(settings->value(panel()->formKey()).toString(),
-              c.compact ? QStringLiteral("compact") : QStringLiteral("full"));
+    EXPECT_EQ(panel()->size(), expected);
+    for (const QString &key : settings->allKeys())
+        EXPECT_FALSE(key.startsWith(QStringLiteral("panelForm."))) << key.toStdString();
+    const auto onAScreen = [](const QRect &frame) {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        return std::any_of(screens.begin(), screens.end(), [&](QScreen *s) { return s->availableGeometry().contains(frame); });
+    };
+    const auto expectAtThePlace = [&](MovablePanel *placed, bool shown) {
+        EXPECT_EQ(placed->isCompact(), shown && c.compactThere) << shown;
+        EXPECT_TRUE(onAScreen(placed->frameGeometry())) << shown;
+        if (shown && c.compactThere)
+            EXPECT_EQ(placed->pos(), c.chosen);
+    };
     for (const bool shown : {false, true}) {
         window.setVisible(shown);
         settle();
-        EXPECT_EQ(panel()->pos(), c.chosen) << shown;
-        EXPECT_EQ(panel()->size(), expected) << shown;
+        expectAtThePlace(panel(), shown);
     }
-    // So does a timer made anew, as on the next start.
+    // So does a timer made anew, as on the next start, with the window away and shown.
     timer.setVisible(false);
-    FloatingTimer again(*engine, [] {}, clock, *settings, windows);
-    again.setVisible(true);
-    settle();
-    EXPECT_EQ(again.panel()->pos(), c.chosen);
-    EXPECT_EQ(again.panel()->size(), expected);
+    for (const bool shown : {false, true}) {
+        window.setVisible(shown);
+        FloatingTimer again(*engine, [] {}, clock, *settings, windows);
+        again.setVisible(true);
+        settle();
+        expectAtThePlace(again.panel(), shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BesideANarrowMargin,
-    ::testing::Values(NarrowMarginCase{"laptop", QRect(166, 40, 1180, 900), true, QPoint(40, 300)},
-                      NarrowMarginCase{"laptopRightOfCentre", QRect(190, 60, 1160, 880), true, QPoint(1380, 500)},
+    ::testing::Values(NarrowMarginCase{"laptop", QRect(166, 40, 1180, 900), true, QPoint(40, 300), true},
+                      // The full form fits there only on the next screen, clear of the window.
+                      NarrowMarginCase{"laptopRightOfCentre", QRect(190, 60, 1160, 880), true, QPoint(1380, 500), false},
                       // Room below it for the full form.
-                      NarrowMarginCase{"roomBelow", QRect(166, 40, 1180, 780), false, QPoint(300, 860)}),
+                      NarrowMarginCase{"roomBelow", QRect(166, 40, 1180, 780), false, QPoint(300, 860), false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Every placing decides again: the window's size and state change the form.
@@ -606,19 +626,35 @@ TEST_F(MovablePanelTest, TheFormFollowsTheMainWindow)
     EXPECT_TRUE(apart(panel()->frameGeometry(), window.frameGeometry(), MovablePanel::kGap));
 }
 
-// A place remembered before the panel had forms reads as the full form.
-TEST_F(MovablePanelTest, ARememberedPlaceWithoutAFormIsFull)
+// A form stored beside a place by an earlier version is left unread: at the place the form is
+// decided from what the timer would cover there, whatever was stored (or nothing).
+TEST_F(MovablePanelTest, AStoredFormIsLeftUnreadAndThePlaceDecidesTheForm)
 {
-    settings->setValue(panel()->placeKey(), QStringLiteral("{200, 640}"));
+    const QString formKey = QStringLiteral("panelForm.") + panel()->placeKey().mid(QStringLiteral("panelPlace.").size());
     QWidget window;
     window.setGeometry(166, 40, 1180, 900);
     MovablePanel::keepClearOfMainWindow(&window);
-    window.show();
-    timer.setVisible(true);
-    settle();
-    EXPECT_FALSE(panel()->isCompact());
-    EXPECT_EQ(panel()->pos(), QPoint(200, 256));
-    EXPECT_EQ(panel()->size(), QSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight));
+    for (const char *stored : {"", "compact", "full", "round"}) {
+        for (const bool shown : {false, true}) {
+            SCOPED_TRACE(std::string("stored \"") + stored + "\", window " + (shown ? "shown" : "away"));
+            settings->setValue(panel()->placeKey(), QStringLiteral("{200, 640}"));
+            if (*stored)
+                settings->setValue(formKey, QString::fromLatin1(stored));
+            else
+                settings->remove(formKey);
+            window.setVisible(shown);
+            timer.setVisible(true);
+            settle();
+            // Over the window the narrow form covers less of it; away from it, the full form.
+            EXPECT_EQ(panel()->isCompact(), shown);
+            EXPECT_EQ(panel()->size(), shown ? QSize(FloatingTimerView::kCompactWidth, FloatingTimerView::kCompactHeight)
+                                             : QSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight));
+            // Either form stands on the place's bottom-left corner.
+            EXPECT_EQ(panel()->frameGeometry().bottomLeft(), QPoint(200, 341));
+            timer.setVisible(false);
+            settle();
+        }
+    }
 }
 
 // The first places over the backdrop on the common laptop and desktop screens, by the rules the

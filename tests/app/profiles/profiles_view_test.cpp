@@ -297,11 +297,14 @@ TEST_F(ProfilesViewTest, ANewProfileShowsThreeCards)
 TEST_F(ProfilesViewTest, SitesAreAddedByReturnOrButtonAndBadOnesStay)
 {
     auto v = view({profile("Web", {{"com.google.Chrome", "Google Chrome"}})});
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
     ProfileEditor *e = v->editor();
     AppTextField *field = e->domainField();
     EXPECT_TRUE(e->browserWithoutSitesLine()->isVisible());
 
     field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
     QTest::keyClicks(field, " HTTPS://www.Example.com/path ");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(data->profiles()[0].allowedDomains, QStringList{"example.com"});

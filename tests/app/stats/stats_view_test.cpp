@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QSet>
 #include <QTest>
@@ -59,6 +60,14 @@ QStringList tileValues(const StatsView &view)
 }
 
 void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+// The pointer comes to `at` over `w` with no button held, as the window hands a move on: at
+// once, wherever the desktop's own pointer stands and whether or not that point is on screen.
+void hover(QWidget *w, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
 
 void choose(StatsView &view, StatsPeriod period)
 {
@@ -559,7 +568,7 @@ TEST_F(StatsWidgetTest, InPersianTheDaysRunFromTheAxisOnTheRightToTodayAtTheLeft
         const double oldest = g.bandCentre(0), today = g.bandCentre(6);
         EXPECT_EQ(oldest > today, rtl) << appLanguage::rawValue(language).toStdString();
         EXPECT_NEAR(rtl ? g.bandRight(0) : g.bandLeft(0), rtl ? plot.right() : plot.left(), 1e-9);
-        QTest::mouseMove(canvas, QPoint(int(today), int(plot.center().y())));
+        hover(canvas, QPoint(int(today), int(plot.center().y())));
         EXPECT_EQ(chart->hoveredDay(), days[6]);
         EXPECT_NEAR(canvas->cardRect().center().x(), today, canvas->cardRect().width());
         if (rtl)
@@ -659,7 +668,7 @@ TEST_F(StatsWidgetTest, DayCardRoundsSharesBeforeShowingThem)
     data->setHistory({record("B", at(2026, 3, 20, 11), 180), record("A", at(2026, 3, 20, 9), 67)});
     Window w(*data);
     DailyChart *chart = w.view->dailyChart();
-    QTest::mouseMove(chart->canvas(), QPoint(int(chart->canvas()->geometry().bandCentre(6)), 100));
+    hover(chart->canvas(), QPoint(int(chart->canvas()->geometry().bandCentre(6)), 100));
     EXPECT_EQ(chart->canvas()->cardLines(),
               (QStringList{"20 Mar", u"\u200E\u2068A\u2069: 2 min"_qs, u"\u200E\u2068B\u2069: 3 min"_qs, "Total: 5 min"}));
 }
