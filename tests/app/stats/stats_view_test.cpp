@@ -459,9 +459,9 @@ TEST_F(StatsWidgetTest, TheLegendWrapsWholeNamesAndPutsTheOtherBucketLast)
     Window w(*data);
     DailyChart *chart = w.view->dailyChart();
     ASSERT_EQ(w.view->summary().byProject.first().name, ProjectSlots::otherName);
-    ASSERT_EQ(chart->legendNames().size(), 6);
-    EXPECT_EQ(chart->legendNames().last(), ProjectSlots::otherName);
-    EXPECT_EQ(chart->legendNames().first(), slotted[0]);
+    // In slot order (the earliest project first), the other bucket last.
+    EXPECT_EQ(chart->legendNames(), (QList<QString>{slotted[4], slotted[3], slotted[2], slotted[1], slotted[0],
+                                                     ProjectSlots::otherName}));
     ASSERT_TRUE(chart->legend()->isVisible());
 
     QSet<int> rows;
@@ -559,8 +559,8 @@ TEST_F(StatsWidgetTest, HoverOverADayBandShowsItsCardAndLeavingClearsIt)
     const DailyChartGeometry &g = canvas->geometry();
     const QList<Instant> &days = chart->summary().days;
     ASSERT_EQ(days.size(), 7);
-    // As the project bars list them: most focus first (Reading 45 min, Writing 40, Email 15).
-    EXPECT_EQ(chart->legendNames(), (QList<QString>{"Reading", "Writing", "Email"}));
+    // In slot order (Writing began first), not by focus (Reading 45 min, Writing 40, Email 15).
+    EXPECT_EQ(chart->legendNames(), (QList<QString>{"Writing", "Reading", "Email"}));
     EXPECT_TRUE(chart->legend()->isVisible());
 
     // Anywhere in the band: above the bars, and down over the date labels.
@@ -604,26 +604,25 @@ TEST_F(StatsWidgetTest, HoverOverADayBandShowsItsCardAndLeavingClearsIt)
     EXPECT_EQ(chart->markedDay(), days[4]);
 }
 
-// Over the whole history the chart shows the last 30 days, but the bars rank projects by all
-// their sessions: a session older than the chart may turn their order while the chart's
-// pieces stay as they were, and the legend follows the bars all the same.
-TEST_F(StatsWidgetTest, TheLegendFollowsTheBarsWhenOnlyAnOlderSessionTurnsTheirOrder)
+// The bars rank projects by focus and turn as it changes; the legend keeps slot order, as
+// each project keeps its colour.
+TEST_F(StatsWidgetTest, TheLegendKeepsSlotOrderWhileTheBarsTurn)
 {
-    const QList<SessionRecord> recent{record("Writing", at(2026, 3, 18, 9), 600), record("Reading", at(2026, 3, 19, 9), 1800)};
-    QList<SessionRecord> withOlder = recent;
-    withOlder.prepend(record("Writing", at(2025, 12, 1, 9), 3600));
+    const QList<SessionRecord> writingFirst{record("Writing", at(2026, 3, 18, 9), 600),
+                                            record("Reading", at(2026, 3, 19, 9), 1800)};
+    QList<SessionRecord> moreWriting = writingFirst;
+    moreWriting.append(record("Writing", at(2026, 3, 20, 9), 3600));
     const struct {
         const char *name;
         QList<SessionRecord> history;
-        QList<QString> legend;
+        QList<QString> bars;
     } steps[] = {
-        {"recent sessions only", recent, {"Reading", "Writing"}},
-        {"an older session puts Writing first", withOlder, {"Writing", "Reading"}},
-        {"and gone again", recent, {"Reading", "Writing"}},
+        {"Reading holds the most", writingFirst, {"Reading", "Writing"}},
+        {"Writing holds the most", moreWriting, {"Writing", "Reading"}},
+        {"and back", writingFirst, {"Reading", "Writing"}},
     };
-    data->setHistory(recent);
+    data->setHistory(writingFirst);
     Window w(*data);
-    choose(*w.view, StatsPeriod::all);
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
         data->setHistory(step.history);
@@ -631,8 +630,8 @@ TEST_F(StatsWidgetTest, TheLegendFollowsTheBarsWhenOnlyAnOlderSessionTurnsTheirO
         QList<QString> bars;
         for (const ProjectTotal &t : w.view->projectBars()->totals())
             bars.append(t.name);
-        EXPECT_EQ(bars, step.legend);
-        EXPECT_EQ(w.view->dailyChart()->legendNames(), step.legend);
+        EXPECT_EQ(bars, step.bars);
+        EXPECT_EQ(w.view->dailyChart()->legendNames(), (QList<QString>{"Writing", "Reading"}));
     }
 }
 
