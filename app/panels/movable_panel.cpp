@@ -4,6 +4,7 @@
 #include "app/panels/panel_stack.h"
 #include "core/panel_placement.h"
 #include "platform/panel_windows.h"
+#include "platform/work_area.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -167,7 +168,7 @@ QList<QRectF> MovablePanel::usableAreas()
             bars.append(PanelPlacement::fromScreen(window->frameGeometry(), primary));
     QList<QRectF> areas;
     for (QScreen *screen : orderedScreens())
-        areas.append(PanelPlacement::clearOf(PanelPlacement::fromScreen(screen->availableGeometry(), primary), bars));
+        areas.append(PanelPlacement::clearOf(PanelPlacement::fromScreen(platform::workArea(screen), primary), bars));
     return areas;
 }
 

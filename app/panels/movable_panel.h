@@ -59,8 +59,9 @@ public:
     // Beside it, the form of the remembered place: "panelForm.", the name, ".", the
     // arrangement key. "compact" or "full"; missing reads as full.
     QString formKey() const;
-    // The usable areas of the screens, primary first, in the placement plane, without the
-    // bands of the windows the panels keep clear of.
+    // The usable areas of the screens, primary first, in the placement plane: each screen's
+    // work area, as the main window and the dialogs read it (platform::workArea), without
+    // the bands of the windows the panels keep clear of.
     static QList<QRectF> usableAreas();
 
     // A window standing in for the desktop's menu bar (the status strip): while it is shown
