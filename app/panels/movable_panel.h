@@ -80,8 +80,9 @@ public:
                                  Importance importance = Importance::column);
     // The main window: first places keep clear of its frame while it is shown and, where
     // nothing is clear of it (on a small screen, maximised), of its head (the title bar and
-    // the first lines of its page), its foot (the page's way on, such as End session) and its
-    // rail of tabs (a child named "tabRail").
+    // the first lines of its page), its foot (the page's way on, such as End session), its
+    // rail of tabs (a child named "tabRail") and what its page marks to keep in sight
+    // (keptInSight::mark: the headline and the card).
     static void keepClearOfMainWindow(QWidget *window);
     static constexpr int kMainWindowHead = 120;
     static constexpr int kMainWindowFoot = 96;

@@ -9,6 +9,7 @@
 #include "app/panels/quick_thought_panel.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_layout.h"
+#include "app/ui/kept_in_sight.h"
 #include "app/ui/theme.h"
 #include "core/panel_placement.h"
 #include "platform/linux/status_item.h"
@@ -511,6 +512,59 @@ INSTANTIATE_TEST_SUITE_P(
                       // Nothing is clear of it: the smaller form covers less of it.
                       MainWindowCase{"maximised", QRect(0, 0, 1512, 982), true, QPoint(0, 0), true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Over a maximised main window the first places keep the page's headline and its card in
+// sight too, besides the title bar, the foot and the rail, and come to the same places each
+// time they are made.
+TEST_F(MovablePanelTest, OverAMaximisedWindowThePagesHeadlineAndCardStayInSight)
+{
+    QWidget window;
+    window.setGeometry(0, 0, 1512, 982);
+    auto *rail = new QWidget(&window);
+    rail->setObjectName(QStringLiteral("tabRail"));
+    rail->setGeometry(14, 14, 96, window.height() - 28);
+    auto *headline = new QWidget(&window);
+    headline->setGeometry(356, 150, 800, 80);
+    keptInSight::mark(headline);
+    auto *card = new QWidget(&window);
+    card->setGeometry(356, 250, 800, 200);
+    keptInSight::mark(card);
+    // Marked but hidden: it counts for nothing.
+    auto *hidden = new QWidget(&window);
+    hidden->setGeometry(126, 470, 1300, 400);
+    keptInSight::mark(hidden);
+    hidden->hide();
+    MovablePanel::keepClearOfMainWindow(&window);
+    window.show();
+    settle();
+
+    QList<QRect> places;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        timer.setVisible(true);
+        QuickThoughtPanel quick(*data, *settings, windows);
+        quick.show();
+        settle();
+        const QRect frame = window.frameGeometry();
+        const QRect head(frame.topLeft(), QSize(frame.width(), MovablePanel::kMainWindowHead));
+        const QRect foot(frame.left(), frame.bottom() + 1 - MovablePanel::kMainWindowFoot, frame.width(),
+                         MovablePanel::kMainWindowFoot);
+        for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
+            const QRect r = w->frameGeometry();
+            for (const QRect &keep : {head, foot, QRect(rail->mapToGlobal(QPoint()), rail->size()),
+                                      QRect(headline->mapToGlobal(QPoint()), headline->size()),
+                                      QRect(card->mapToGlobal(QPoint()), card->size())})
+                EXPECT_TRUE(apart(r, keep, MovablePanel::kGap))
+                    << w->objectName().toStdString() << " at " << r.x() << "," << r.y() << " meets " << keep.x() << ","
+                    << keep.y() << " " << keep.width() << "x" << keep.height();
+            places.append(r);
+        }
+        quick.close();
+        timer.setVisible(false);
+        settle();
+    }
+    EXPECT_EQ(places.mid(0, 2), places.mid(2, 2)) << "the same places the second time";
+}
 
 // A main window that leaves a narrow margin on each side, as on a laptop's screen: where the
 // timer's full form cannot stand clear of it the compact one stands beside it; with room the
