@@ -69,8 +69,9 @@ public:
     // panel is placed again when it appears or goes.
     static void keepClearOf(QWidget *window);
     // How much it matters that a first place keeps clear of something: where no place is
-    // clear of all, the one that covers least of the first, then of the next.
-    enum class Importance { window = 0, windowHead = 1, column = 2 };
+    // clear of all, the one that covers least of the first, then of the next. A backdrop's
+    // clock and controls come before the rest of its column.
+    enum class Importance { window = 0, windowHead = 1, controls = 2, column = 3 };
     // Something on the desktop the first places keep clear of (the main window, a
     // backdrop's column): while `window` is shown, `areas` says what of it to keep clear of,
     // in global coordinates. Every shown panel without a remembered place moves off it when

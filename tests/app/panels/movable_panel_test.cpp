@@ -10,6 +10,7 @@
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/kept_in_sight.h"
+#include "app/ui/quiet_link_style.h"
 #include "app/ui/theme.h"
 #include "core/panel_placement.h"
 #include "platform/linux/status_item.h"
@@ -704,27 +705,36 @@ TEST_P(OverTheBackdrop, FirstPlacesLeaveTheColumnInSight)
     ASSERT_EQ(screen.geometry(), frame);
 
     const QRectF plane(QPointF(0, 0), QSizeF(c.screen));
-    QList<QRectF> keep;
-    for (const QRect &r : view->keepClearAreas())
-        keep.append(PanelPlacement::fromScreen(QRectF(r.translated(-screen.mapToGlobal(QPoint(0, 0)))), plane));
+    const auto onPlaneAll = [&](const QList<QRect> &rects) {
+        QList<QRectF> out;
+        for (const QRect &r : rects)
+            out.append(PanelPlacement::fromScreen(QRectF(r.translated(-screen.mapToGlobal(QPoint(0, 0)))), plane));
+        return out;
+    };
+    const QList<QRectF> keep = onPlaneAll(view->keepClearAreas());
+    const QList<QRectF> controls = onPlaneAll(view->keepClearFirst());
     const QSizeF timerSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight);
     const QSizeF quickSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight);
     const QRectF timerRect(PanelPlacement::awayFrom(FloatingTimer::firstPlace(plane, timerSize), timerSize, plane,
-                                                    {{}, {}, keep}, MovablePanel::kGap, MovablePanel::kGap),
+                                                    {{}, {}, controls, keep}, MovablePanel::kGap, MovablePanel::kGap),
                            timerSize);
     const QPointF quickWanted =
         PanelPlacement::apart(QuickThoughtPanel::firstPlace(plane, quickSize), quickSize, plane, {timerRect}, MovablePanel::kGap);
-    const QRectF quickRect(PanelPlacement::awayFrom(quickWanted, quickSize, plane, {{timerRect}, {}, keep},
+    const QRectF quickRect(PanelPlacement::awayFrom(quickWanted, quickSize, plane, {{timerRect}, {}, controls, keep},
                                                     MovablePanel::kGap, MovablePanel::kGap),
                            quickSize);
 
     const QRectF face = PanelPlacement::fromScreen(QRectF(view->clock()->mapTo(&screen, QPoint(0, 0)), view->clock()->size()), plane);
-    const QRectF box = PanelPlacement::fromScreen(
-        QRectF(view->writeButton()->mapTo(&screen, QPoint(0, 0)), view->writeButton()->size()), plane);
+    const auto onPlane = [&](const QWidget *w) {
+        return PanelPlacement::fromScreen(QRectF(w->mapTo(&screen, QPoint(0, 0)), w->size()), plane);
+    };
+    const QRectF box = onPlane(view->writeButton());
+    const QRectF end = onPlane(view->endLink());
     for (const QRectF &r : {timerRect, quickRect}) {
         EXPECT_TRUE(plane.contains(r)) << c.name;
         EXPECT_FALSE(r.intersects(face)) << c.name;
         EXPECT_FALSE(r.intersects(box)) << c.name;
+        EXPECT_FALSE(r.intersects(end)) << c.name;
     }
     EXPECT_TRUE(apart(timerRect, quickRect, MovablePanel::kGap));
 
@@ -754,6 +764,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OverTheBackdrop,
     ::testing::Values(BackdropScreenCase{"1280x720_fa_dusk", QSize(1280, 720), AppLanguage::persian, ColorTheme::dusk},
                       BackdropScreenCase{"1280x720_en_dawn", QSize(1280, 720), AppLanguage::english, ColorTheme::dawn},
+                      BackdropScreenCase{"1280x720_de_aurora", QSize(1280, 720), AppLanguage::german, ColorTheme::aurora},
+                      BackdropScreenCase{"1366x768_de_dawn", QSize(1366, 768), AppLanguage::german, ColorTheme::dawn},
                       BackdropScreenCase{"1366x768_fa_dawn", QSize(1366, 768), AppLanguage::persian, ColorTheme::dawn},
                       BackdropScreenCase{"1366x768_en_dusk", QSize(1366, 768), AppLanguage::english, ColorTheme::dusk},
                       BackdropScreenCase{"1920x1080_de_dawn", QSize(1920, 1080), AppLanguage::german, ColorTheme::dawn},
