@@ -87,28 +87,22 @@ QList<Instant> dailyChart::labeledDays(const QList<Instant> &days)
     return out;
 }
 
-QList<QString> dailyChart::legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots,
-                                       const QList<ProjectTotal> &byProject)
+QList<QString> dailyChart::legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots)
 {
     QList<QString> present;
     for (const DaySegment &s : segments)
         if (!present.contains(s.project))
             present.append(s.project);
     QList<QString> names;
-    // Each key once: a project named like the other bucket shares its bucket and its item.
+    // Each key once, in slot order: a project named like the other bucket shares its bucket
+    // and its item.
     for (const QString &candidate : StatsSummary::bucketKeys(projectSlots)) {
         const bool found = std::any_of(present.cbegin(), present.cend(),
                                        [&](const QString &p) { return projectText::equal(p, candidate); });
         if (found)
             names.append(candidate);
     }
-    const auto rank = [&](const QString &name) {
-        const auto it = std::find_if(byProject.cbegin(), byProject.cend(),
-                                     [&](const ProjectTotal &t) { return projectText::equal(t.name, name); });
-        return it - byProject.cbegin();
-    };
-    std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return rank(a) < rank(b); });
-    // The other bucket is last, however much focus it holds.
+    // The other bucket is last, whatever slot a project of its name holds.
     std::stable_partition(names.begin(), names.end(),
                           [](const QString &name) { return !projectText::equal(name, ProjectSlots::otherName); });
     return names;

@@ -29,12 +29,10 @@ qsizetype yTickRoom(double plotHeight, double labelHeight);
 // Label positions: every day up to ten days, else every seventh counted back from the
 // last; each at the middle of its day (12 hours after its start).
 QList<Instant> labeledDays(const QList<Instant> &days);
-// The projects with a piece in the chart (the slot projects and the other bucket), in the
-// order of `byProject`, the project bars' order (most focus first), so the legend and the
-// bars list them alike; one missing there follows in slot order. The other bucket is always
-// last.
-QList<QString> legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots,
-                           const QList<ProjectTotal> &byProject);
+// The projects with a piece in the chart (the slot projects and the other bucket) in slot
+// order, the other bucket last. Nothing is sorted by time: a project keeps its place in the
+// legend as it keeps its colour.
+QList<QString> legendNames(const QList<DaySegment> &segments, const ProjectSlots &projectSlots);
 // The pieces on the calendar day of `day`, in their order.
 QList<DaySegment> segmentsOn(Instant day, const QList<DaySegment> &segments, const QTimeZone &zone);
 // Seconds of a piece or a day for display: the sum of float minutes carries tiny errors

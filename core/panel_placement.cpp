@@ -146,18 +146,25 @@ QPointF PanelPlacement::awayFrom(QPointF origin, QSizeF size, const QRectF &area
                                     [](const QRectF &r) { return r.x(); }, [](const QRectF &r) { return r.width(); });
     const QList<double> ys = places(origin.y(), a.y(), a.y() + a.height(), size.height(),
                                     [](const QRectF &r) { return r.y(); }, [](const QRectF &r) { return r.height(); });
+    // Places compare by what they cover in whole square points, then by their distance in
+    // hundredths of a point, so that no rounding error decides; between places equal in
+    // both the lower one wins, then the one further left, whatever order they were found in.
+    const auto rank = [&](QPointF at) {
+        QList<double> key;
+        for (double c : covered(at))
+            key.append(std::round(c));
+        key << std::round(std::hypot(at.x() - origin.x(), at.y() - origin.y()) * 100) << at.y() << at.x();
+        return key;
+    };
     QPointF best = origin;
-    QList<double> bestCovered(keepClear.size(), std::numeric_limits<double>::infinity());
-    double bestDistance = std::numeric_limits<double>::infinity();
+    std::optional<QList<double>> bestRank;
     for (double y : ys)
         for (double x : xs) {
             const QPointF at(x, y);
-            const QList<double> c = covered(at);
-            const double d = std::hypot(x - origin.x(), y - origin.y());
-            if (c < bestCovered || (c == bestCovered && d < bestDistance)) {
+            const QList<double> r = rank(at);
+            if (!bestRank || r < *bestRank) {
                 best = at;
-                bestCovered = c;
-                bestDistance = d;
+                bestRank = r;
             }
         }
     return best;

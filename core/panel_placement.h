@@ -37,8 +37,9 @@ struct PanelPlacement {
     // quote and button), keeping `gap` from each: to the nearest place inside `area` that
     // meets none of them, tried at the wanted coordinates, at the area's edges and beside
     // each of them on each axis. Where no place meets none, the one that covers least of
-    // them (by area, gap included), the nearest among equals. An origin that meets none
-    // stays as it is.
+    // them (by area, gap included), the nearest among equals, and between places equal in
+    // both the lower one, then the one further left, whatever order they are found in. An
+    // origin that meets none stays as it is.
     static QPointF awayFrom(QPointF origin, QSizeF size, const QRectF &area, const QList<QRectF> &keepClear, double gap);
     // The same with kinds of things to keep clear of, most important first, and `margin`
     // kept from the area's edges where the panel fits inside it: where no place meets none,

@@ -6,6 +6,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
+#include "app/ui/focus_ring.h"
 #include "app/ui/symbols.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
@@ -129,7 +130,14 @@ void RailButton::paintLabel(QPainter &p)
     p.drawText(QRectF(-width / 2, -fm.height() / 2, width, fm.height()), Qt::AlignCenter | Qt::TextSingleLine,
                fm.elidedText(label(), Qt::ElideRight, width));
     p.restore();
-    drawFocusRing(p, shape());
+    if (selected_ && showsFocusRing())
+        focusRing::drawInside(p, r, kCornerRadius, c.onAccent);
+}
+
+QPainterPath RailButton::focusShape() const
+{
+    // The selected tab carries its ring on its fill (paintLabel).
+    return selected_ ? QPainterPath() : shape();
 }
 
 // --- PhoneMark --------------------------------------------------------------------------

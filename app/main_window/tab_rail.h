@@ -43,6 +43,7 @@ public:
 
 protected:
     void paintLabel(QPainter &p) override;
+    QPainterPath focusShape() const override;
 
 private:
     MainTab tab_;

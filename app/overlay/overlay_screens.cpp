@@ -96,6 +96,17 @@ OverlayScreen::OverlayScreen(SessionController &controller, AppData &data, doubl
 
 RotatingQuote *OverlayScreen::columnQuote() const { return findChild<RotatingQuote *>(); }
 
+int OverlayScreen::columnSpacing() const { return px(spacing_ * scale()); }
+
+void OverlayScreen::setColumnSpacing(int spacing)
+{
+    if (column_->spacing() == spacing)
+        return;
+    column_->setSpacing(spacing);
+    // The column's height is asked for again at once, not once the layout's request is read.
+    updateGeometry();
+}
+
 void OverlayScreen::enter(const OverlayState &state)
 {
     setState(state);
@@ -115,7 +126,7 @@ void OverlayScreen::applyScale()
     // sides, so the content stays centred.
     const int glow = px(36 * scale());
     column_->setContentsMargins(0, glow, 0, glow);
-    column_->setSpacing(px(spacing_ * scale()));
+    setColumnSpacing(columnSpacing());
 }
 
 bool OverlayScreen::event(QEvent *event)
@@ -142,15 +153,13 @@ WarningScreen::WarningScreen(SessionController &controller, AppData &data, QWidg
     thought_ = new ThoughtField(data_, this);
     column_->addWidget(thought_);
 
-    actions_ = new QVBoxLayout;
     return_ = new PatientReturnButton(data_.clock(), [this] { controller_.returnToWork(); }, this);
-    actions_->addWidget(return_, 0, Qt::AlignHCenter);
-    // The way out is the quietest thing on the screen meant to calm: a quiet link.
+    column_->addWidget(return_, 0, Qt::AlignHCenter);
+    // The way out is the quietest thing on the screen meant to calm: a quiet link, the
+    // column's gap below the way back, so the two are never pressed one for the other.
     endLink_ = shieldButton<QuietLinkStyle>(QString(), this, QuietLinkStyle::Height::compact);
     connect(endLink_, &QPushButton::clicked, this, [this] { controller_.beginEmergencyExit(); });
-    actions_->addWidget(endLink_, 0, Qt::AlignHCenter);
-    column_->addLayout(actions_);
-    applyScale();
+    column_->addWidget(endLink_, 0, Qt::AlignHCenter);
 }
 
 QString WarningScreen::sentence(const QString &target)
@@ -185,12 +194,6 @@ void WarningScreen::refresh()
         detail = s.timeLeft(appLanguage::duration(language, controller_.status()->remainingTotal));
     card_->set(s.thisSessionWork, sessionIntent(controller_).value_or(QString()), detail);
     setButtonLabel(endLink_, s.endSession);
-}
-
-void WarningScreen::applyScale()
-{
-    OverlayScreen::applyScale();
-    actions_->setSpacing(px(6 * scale()));
 }
 
 QWidget *WarningScreen::mainAction() const { return return_; }

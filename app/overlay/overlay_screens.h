@@ -48,6 +48,10 @@ public:
     virtual QWidget *mainAction() const { return nullptr; }
     // The screen's rotating quote, which gives up its spare room first on a short screen.
     RotatingQuote *columnQuote() const;
+    // The column's gap at the overlay factor; on a screen too short for the column the
+    // gaps give way after the quote (OverlayView), never below half of it.
+    int columnSpacing() const;
+    void setColumnSpacing(int spacing);
 
 protected:
     bool event(QEvent *event) override;
@@ -83,9 +87,6 @@ public:
     QuietLinkStyle *endLink() const { return endLink_; }
     QWidget *mainAction() const override;
 
-protected:
-    void applyScale() override;
-
 private:
     WarningInfo info_;
     BreathingCircle *circle_;
@@ -93,7 +94,6 @@ private:
     OverlayLabel *sentence_;
     IntentCard *card_;
     ThoughtField *thought_;
-    QVBoxLayout *actions_;
     PatientReturnButton *return_;
     QuietLinkStyle *endLink_;
 };

@@ -141,7 +141,15 @@ void OverlayView::placeColumn()
         return h >= 0 ? h : holder_->sizeHint().height();
     };
     RotatingQuote *quote = screen ? screen->columnQuote() : nullptr;
-    int height = measure();
+    // Heights as at the column's full gaps, whatever gaps it has now.
+    auto *column = screen ? qobject_cast<QBoxLayout *>(screen->layout()) : nullptr;
+    const int fullSpacing = column ? screen->columnSpacing() : 0;
+    int gaps = -1;
+    for (int i = 0; column && i < column->count(); ++i)
+        gaps += column->itemAt(i)->isEmpty() ? 0 : 1;
+    gaps = std::max(0, gaps);
+    const auto measureAtFullGaps = [&] { return measure() + (column ? (fullSpacing - column->spacing()) * gaps : 0); };
+    int height = measureAtFullGaps();
     if (quote && quote->isVisibleTo(holder_)) {
         // The quote gives way first, so that no shield scrolls: the room it keeps for its
         // tallest text stays (what stands below keeps still while the texts change), its
@@ -163,8 +171,15 @@ void OverlayView::placeColumn()
         if (fit != quote->fit() || compact != quote->isCompact()) {
             quote->setFit(fit);
             quote->setCompact(compact);
-            height = measure();
+            height = measureAtFullGaps();
         }
+    }
+    if (column) {
+        // Then the gaps give way, evenly, down to half of theirs.
+        const int over = height - area.height();
+        const int spacing = over > 0 && gaps > 0 ? std::max(fullSpacing / 2, fullSpacing - (over + gaps - 1) / gaps) : fullSpacing;
+        screen->setColumnSpacing(spacing);
+        height = measure();
     }
     const bool scrolls = height > area.height();
     // Every screen ends with its way on. A column that scrolls starts at its end and stays

@@ -300,6 +300,16 @@ QList<QRect> BackdropView::keepClearAreas() const
     return areas;
 }
 
+QList<QRect> BackdropView::keepClearFirst() const
+{
+    QList<QRect> areas;
+    const QList<const QWidget *> first{clock_, timeValue_->parentWidget(), remainingBlock_, write_, end_};
+    for (const QWidget *w : first)
+        if (w->isVisible())
+            areas.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    return areas;
+}
+
 QSize BackdropView::sizeHint() const { return {maximumWidth(), QWidget::sizeHint().height()}; }
 
 void BackdropView::paintEvent(QPaintEvent *)

@@ -61,6 +61,9 @@ public:
     // coordinates: the clock with its values, the quote's room, the goal, the phone line, the
     // thought box and the end link, each as wide as what it shows.
     QList<QRect> keepClearAreas() const;
+    // Of those, the clock's face and the controls (the thought box and the end link), which
+    // a first place covers least of all.
+    QList<QRect> keepClearFirst() const;
 
     QSize sizeHint() const override;
 

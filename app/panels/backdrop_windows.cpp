@@ -249,6 +249,10 @@ void BackdropWindows::show(bool animated)
         MovablePanel::keepClearOfAreas(panel, [view = QPointer<BackdropView>(view)] {
             return view ? view->keepClearAreas() : QList<QRect>();
         });
+        MovablePanel::keepClearOfAreas(
+            panel,
+            [view = QPointer<BackdropView>(view)] { return view ? view->keepClearFirst() : QList<QRect>(); },
+            MovablePanel::Importance::controls);
         windows_.append(panel);
     }
     if (fade) {

@@ -2,8 +2,10 @@
 
 #include "app/panels/panel_parts.h"
 #include "app/panels/panel_stack.h"
+#include "app/ui/kept_in_sight.h"
 #include "core/panel_placement.h"
 #include "platform/panel_windows.h"
+#include "platform/work_area.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -162,7 +164,7 @@ QList<QRectF> MovablePanel::usableAreas()
             bars.append(PanelPlacement::fromScreen(window->frameGeometry(), primary));
     QList<QRectF> areas;
     for (QScreen *screen : orderedScreens())
-        areas.append(PanelPlacement::clearOf(PanelPlacement::fromScreen(screen->availableGeometry(), primary), bars));
+        areas.append(PanelPlacement::clearOf(PanelPlacement::fromScreen(platform::workArea(screen), primary), bars));
     return areas;
 }
 
@@ -214,6 +216,10 @@ void MovablePanel::keepClearOfMainWindow(QWidget *window)
             // The rail of tabs: the way to every page.
             if (const auto *rail = w->findChild<QWidget *>(QStringLiteral("tabRail")); rail && rail->isVisible())
                 head.append(QRect(rail->mapToGlobal(QPoint(0, 0)), rail->size()));
+            // The page's headline and its card.
+            for (const QWidget *kept : w->findChildren<QWidget *>())
+                if (keptInSight::isMarked(kept) && kept->isVisible())
+                    head.append(QRect(kept->mapToGlobal(QPoint(0, 0)), kept->size()));
             return head;
         },
         Importance::windowHead);

@@ -58,8 +58,9 @@ public:
     // The settings key of the moment: "panelPlace.", the name, ".", the arrangement key.
     // (Forms once stored beside it under "panelForm." are left unread.)
     QString placeKey() const;
-    // The usable areas of the screens, primary first, in the placement plane, without the
-    // bands of the windows the panels keep clear of.
+    // The usable areas of the screens, primary first, in the placement plane: each screen's
+    // work area, as the main window and the dialogs read it (platform::workArea), without
+    // the bands of the windows the panels keep clear of.
     static QList<QRectF> usableAreas();
 
     // A window standing in for the desktop's menu bar (the status strip): while it is shown
@@ -67,8 +68,9 @@ public:
     // panel is placed again when it appears or goes.
     static void keepClearOf(QWidget *window);
     // How much it matters that a first place keeps clear of something: where no place is
-    // clear of all, the one that covers least of the first, then of the next.
-    enum class Importance { window = 0, windowHead = 1, column = 2 };
+    // clear of all, the one that covers least of the first, then of the next. A backdrop's
+    // clock and controls come before the rest of its column.
+    enum class Importance { window = 0, windowHead = 1, controls = 2, column = 3 };
     // Something on the desktop the first places keep clear of (the main window, a
     // backdrop's column): while `window` is shown, `areas` says what of it to keep clear of,
     // in global coordinates. Every shown panel without a remembered place moves off it when
@@ -78,8 +80,9 @@ public:
                                  Importance importance = Importance::column);
     // The main window: first places keep clear of its frame while it is shown and, where
     // nothing is clear of it (on a small screen, maximised), of its head (the title bar and
-    // the first lines of its page), its foot (the page's way on, such as End session) and its
-    // rail of tabs (a child named "tabRail").
+    // the first lines of its page), its foot (the page's way on, such as End session), its
+    // rail of tabs (a child named "tabRail") and what its page marks to keep in sight
+    // (keptInSight::mark: the headline and the card).
     static void keepClearOfMainWindow(QWidget *window);
     static constexpr int kMainWindowHead = 120;
     static constexpr int kMainWindowFoot = 96;

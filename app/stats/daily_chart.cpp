@@ -179,15 +179,15 @@ DailyChart::DailyChart(QWidget *parent) : QWidget(parent)
 
 void DailyChart::setSummary(const StatsSummary &summary, const ProjectSlots &projectSlots, const QTimeZone &zone, Instant now)
 {
-    const bool sameChart = summary.days == summary_.days && summary.segments == summary_.segments
-        && summary.byProject == summary_.byProject && projectSlots == slots_ && zone == zone_;
+    const bool sameChart = summary.days == summary_.days && summary.segments == summary_.segments && projectSlots == slots_
+        && zone == zone_;
     now_ = now;
     if (sameChart)
         return;
     summary_ = summary;
     slots_ = projectSlots;
     zone_ = zone;
-    legendNames_ = dailyChart::legendNames(summary_.segments, slots_, summary_.byProject);
+    legendNames_ = dailyChart::legendNames(summary_.segments, slots_);
     maxMinutes_ = dailyChart::maxMinutes(summary_.segments);
     if (hoveredDay_ && !summary_.days.contains(*hoveredDay_))
         hoveredDay_.reset();

@@ -112,10 +112,11 @@ void ProjectBars::paintEvent(QPaintEvent *)
     const QFont durationFont = AppFonts::font(AppFontFace::semiBold, 16);
     const QFontMetricsF nameMetrics(namesFont);
     const QFontMetricsF durationMetrics(durationFont);
-    const Qt::Alignment leading = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    const Qt::Alignment trailing = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    // Alignments on the screen, which the text's own direction leaves alone: the names hug
+    // the leading edge, the times the trailing one.
+    const Qt::Alignment leading = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const Qt::Alignment trailing = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter;
     QTextOption option;
-    option.setTextDirection(layoutDirection());
     option.setWrapMode(QTextOption::NoWrap);
 
     for (qsizetype i = 0; i < totals_.size(); ++i) {
@@ -126,8 +127,11 @@ void ProjectBars::paintEvent(QPaintEvent *)
         const QRectF nameRect = visual(QRectF(0, row.top(), names, row.height()));
         p.setFont(namesFont);
         option.setAlignment(leading);
-        p.drawText(nameRect, nameMetrics.elidedText(statsTexts::projectName(language, t.name), Qt::ElideRight, names),
-                   option);
+        // A name runs the way of its first letter, so a shortened one ends in "…" where it
+        // ends on screen.
+        const QString name = statsTexts::projectName(language, t.name);
+        option.setTextDirection(name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        p.drawText(nameRect, nameMetrics.elidedText(name, Qt::ElideRight, names), option);
 
         const QRectF bar = barRect(i);
         if (bar.width() > 0)
@@ -136,6 +140,7 @@ void ProjectBars::paintEvent(QPaintEvent *)
         const QRectF durationRect = visual(QRectF(width() - kDurationWidth, row.top(), kDurationWidth, row.height()));
         p.setFont(durationFont);
         option.setAlignment(trailing);
+        option.setTextDirection(layoutDirection());
         p.drawText(durationRect,
                    durationMetrics.elidedText(appLanguage::duration(language, t.seconds), Qt::ElideRight, kDurationWidth),
                    option);

@@ -1,6 +1,7 @@
 #include "app/ui/chip_button.h"
 
 #include "app/ui/control_heights.h"
+#include "app/ui/focus_ring.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -56,4 +57,12 @@ void ChipButton::paintLabel(QPainter &p)
     else
         p.strokePath(path, QPen(c.outline, 1));
     drawLabel(p, QRectF(rect()), selected_ ? c.inverse : c.ink);
+    if (selected_ && showsFocusRing())
+        focusRing::drawInside(p, QRectF(rect()), height() / 2.0, c.inverse);
+}
+
+QPainterPath ChipButton::focusShape() const
+{
+    // The selected chip carries its ring on its fill (paintLabel).
+    return selected_ ? QPainterPath() : shape();
 }

@@ -27,6 +27,7 @@ public:
 protected:
     Look look() const override;
     void paintLabel(QPainter &p) override;
+    QPainterPath focusShape() const override;
 
 private:
 

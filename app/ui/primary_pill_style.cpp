@@ -182,13 +182,7 @@ void PrimaryPillStyle::paintPill(QPainter &p, bool withLabel) const
     if (!withLabel)
         return;
     drawLabel(p, r, isEnabled() ? c.onAccent : c.muted);
-    if (showsFocusRing()) {
-        // An accent ring would vanish on the accent: the ring runs inside the edge, clear of
-        // it, in the colour of the label.
-        const double inset = kFocusRingInset * OverlayScale::of(this);
-        const double radius = std::max(0.0, look().cornerRadius - inset);
-        QPainterPath ring;
-        ring.addRoundedRect(r.adjusted(inset, inset, -inset, -inset), radius, radius);
-        p.strokePath(ring, QPen(isEnabled() ? c.onAccent : c.ink, kFocusRingWidth));
-    }
+    if (showsFocusRing())
+        focusRing::drawInside(p, r, look().cornerRadius, isEnabled() ? c.onAccent : c.ink,
+                              kFocusRingInset * OverlayScale::of(this));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/focus_ring.h"
 #include "app/ui/styled_button.h"
 
 class QGraphicsDropShadowEffect;
@@ -19,8 +20,8 @@ public:
     // glow is made from. `p` is set up as for the widget itself.
     void paintSilhouette(QPainter &p) const;
 
-    static constexpr double kFocusRingInset = 4;
-    static constexpr double kFocusRingWidth = 2;
+    static constexpr double kFocusRingInset = focusRing::kInset;
+    static constexpr double kFocusRingWidth = focusRing::kWidth;
 
 protected:
     Look look() const override;

@@ -3,6 +3,7 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/appearance.h"
 #include "app/ui/choice_accessible.h"
+#include "app/ui/focus_ring.h"
 #include "app/ui/keyboard_focus.h"
 #include "app/ui/theme.h"
 
@@ -191,11 +192,8 @@ void SegmentedBar::paintEvent(QPaintEvent *)
         p.setOpacity(1.0);
         // A ring only when the keyboard brought the focus here or moves the choice, as with
         // the buttons; a click leaves none.
-        if (hasFocus() && keyboardFocus_ && selected) {
-            p.setPen(QPen(c.accent, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(capsule(r.adjusted(-1, -1, 1, 1)));
-        }
+        if (hasFocus() && keyboardFocus_ && selected)
+            focusRing::drawInside(p, r, r.height() / 2, c.inverse);
     }
 }
 

@@ -130,41 +130,33 @@ TEST(DailyChartScale, PieceEndsKeepAGapAndAMinimumHeight)
     EXPECT_EQ(dailyChart::barWidthRatio(30), 0.7);
 }
 
-// The legend lists the projects as the project bars do, most focus first, and the other
-// bucket last.
-TEST(DailyChartScale, LegendNamesFollowTheProjectBarsOrderWithTheOtherBucketLast)
+// The legend lists the projects with a piece in slot order, whatever focus each holds, and
+// the other bucket last.
+TEST(DailyChartScale, LegendNamesFollowTheSlotsWithTheOtherBucketLast)
 {
     const ProjectSlots projectSlots({record("A", 1, 60), record("B", 2, 60), record("C", 3, 60)});
     const auto seg = [](const QString &p) { return DaySegment{0, p, 0, 1}; };
-    const auto totals = [](const QList<QString> &names) {
-        QList<ProjectTotal> out;
-        for (const QString &n : names)
-            out.append(ProjectTotal{n, 60, 1});
-        return out;
-    };
     const struct {
         const char *name;
         QList<DaySegment> segments;
-        QList<ProjectTotal> byProject;
         QList<QString> legend;
     } cases[] = {
-        {"nothing", {}, {}, {}},
-        {"one", {seg("B")}, totals({"B"}), {"B"}},
-        {"by time, not by slot", {seg("A"), seg("B"), seg("C")}, totals({"C", "A", "B"}), {"C", "A", "B"}},
-        {"the other bucket last, though it holds the most", {seg(ProjectSlots::otherName), seg("C"), seg("B")},
-         totals({ProjectSlots::otherName, "B", "C"}), {"B", "C", ProjectSlots::otherName}},
+        {"nothing", {}, {}},
+        {"one", {seg("B")}, {"B"}},
+        {"slot order, not the order of the pieces", {seg("C"), seg("A"), seg("B")}, {"A", "B", "C"}},
+        {"slot 0 without a piece", {seg("C"), seg("B")}, {"B", "C"}},
+        {"the other bucket last, met first", {seg(ProjectSlots::otherName), seg("C"), seg("B")},
+         {"B", "C", ProjectSlots::otherName}},
         {"the other bucket last from the middle", {seg("A"), seg(ProjectSlots::otherName), seg("C")},
-         totals({"C", ProjectSlots::otherName, "A"}), {"C", "A", ProjectSlots::otherName}},
-        {"a bar with no piece in the chart is left out", {seg("C"), seg("A")}, totals({"B", "C", "A"}), {"C", "A"}},
-        {"missing from the bars: slot order, other last", {seg(ProjectSlots::otherName), seg("C"), seg("B")}, totals({"C"}),
-         {"C", "B", ProjectSlots::otherName}},
+         {"A", "C", ProjectSlots::otherName}},
+        {"a project without a slot is not an item of its own", {seg("D"), seg("B")}, {"B"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(dailyChart::legendNames(c.segments, projectSlots, c.byProject), c.legend) << c.name;
+        EXPECT_EQ(dailyChart::legendNames(c.segments, projectSlots), c.legend) << c.name;
 
-    // A project named like the other bucket that owns a slot is one item.
+    // A project named like the other bucket that owns a slot is one item, and last.
     const ProjectSlots withOther({record(ProjectSlots::otherName, 1, 60), record("A", 2, 60)});
-    EXPECT_EQ(dailyChart::legendNames({seg("A"), seg(ProjectSlots::otherName)}, withOther, totals({"A", ProjectSlots::otherName})),
+    EXPECT_EQ(dailyChart::legendNames({seg("A"), seg(ProjectSlots::otherName)}, withOther),
               (QList<QString>{"A", ProjectSlots::otherName}));
 }
 

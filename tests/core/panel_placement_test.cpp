@@ -1,6 +1,8 @@
 #include "core/panel_placement.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <limits>
 #include <ostream>
 
@@ -282,6 +284,39 @@ INSTANTIATE_TEST_SUITE_P(
                  {{QRectF(700, 0, 580, 665)}, {}, {QRectF(24, 480, 300, 150)}},
                  QPointF(24, 378)}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Between two places equally good (as near, covering as much) the rule picks the same one
+// whatever order the things to keep clear of are listed in, and a rounding error in their
+// edges decides nothing: the lower place, then the one further left.
+TEST(AwayFromTies, TheSamePlaceWhateverTheOrder)
+{
+    const QSizeF panel(600, 88);
+    const QRectF area(0, 0, 1280, 720);
+    const struct {
+        const char *name;
+        QPointF origin;
+        QList<QRectF> keepClear;
+        QPointF expected;
+    } cases[] = {
+        // A card in the middle under a centred wanted place: left of it and right of it are
+        // as near, and the panel is too wide for either; below and above are as near too.
+        {"above or below a centred card", QPointF(340, 316), {QRectF(240, 260, 800, 200), QRectF(0, 680, 1280, 40)},
+         QPointF(340, 156)},
+        // A centred column and two equal blocks beside it, one edge off by a rounding error.
+        {"left or right of a column", QPointF(340, 300),
+         {QRectF(440, 0, 400, 720), QRectF(0, 0, 16, 720), QRectF(1264.0000000001, 0, 16, 720)}, QPointF(32, 300)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QRectF> order = c.keepClear;
+        std::sort(order.begin(), order.end(), [](const QRectF &a, const QRectF &b) { return a.x() + a.y() < b.x() + b.y(); });
+        do {
+            EXPECT_EQ(PanelPlacement::awayFrom(c.origin, panel, area, {order}, 16, 16), c.expected);
+        } while (std::next_permutation(order.begin(), order.end(), [](const QRectF &a, const QRectF &b) {
+            return a.x() + a.y() < b.x() + b.y();
+        }));
+    }
+}
 
 struct CoverCase {
     const char *name;

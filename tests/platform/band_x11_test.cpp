@@ -1,5 +1,7 @@
 // The strip's band on several monitors: kept only where the strip's monitor has the top of
 // the whole screen area above it, as a desktop's panel does.
+#include "app/panels/movable_panel.h"
+#include "core/panel_placement.h"
 #include "platform/work_area.h"
 #include "platform/x11/x11_band.h"
 #include "tests/platform/x11_probe.h"
@@ -81,6 +83,36 @@ private:
     bool split_ = false;
 };
 
+// A desktop panel 30 high at the top of `monitor`, holding its band for as long as it lives.
+class TopBand {
+public:
+    explicit TopBand(const QRect &monitor) : panel_(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    {
+        panel_.setGeometry(monitor.x() + 200, 0, 240, kHeight);
+        panel_.show();
+        if (!QTest::qWaitForWindowExposed(&panel_, 5000))
+            return;
+        panel_.move(monitor.x() + 200, 0);
+        platform::reserveTopBand(&panel_);
+        held_ = QTest::qWaitFor([&] { return probe_.workArea().top() == kHeight; }, 5000);
+        programRoundTrip();
+    }
+    ~TopBand()
+    {
+        platform::releaseBand(&panel_);
+        panel_.hide();
+        QTest::qWaitFor([&] { return probe_.workArea().top() == 0; }, 5000);
+    }
+    // The window manager took the band.
+    bool isHeld() const { return held_; }
+    static constexpr int kHeight = 30;
+
+private:
+    QWidget panel_;
+    Probe probe_;
+    bool held_ = false;
+};
+
 TEST(BandX11, OnlyAMonitorWithNothingAboveItKeepsABand)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
@@ -138,23 +170,39 @@ TEST(BandX11, EachMonitorsWorkAreaLeavesOutTheBandsOnIt)
 
         // A panel at the top of the second monitor when side by side, of the first otherwise.
         const QRect holder = cs.sideBySide ? second : first;
-        QWidget panel(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        panel.setGeometry(holder.x() + 200, 0, 240, 30);
-        panel.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 5000));
-        panel.move(holder.x() + 200, 0);
-        platform::reserveTopBand(&panel);
-        Probe probe;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return probe.workArea().top() == 30; }, 5000)) << "the window manager took no band";
-        programRoundTrip();
+        const TopBand band(holder);
+        ASSERT_TRUE(band.isHeld()) << "the window manager took no band";
 
-        const QRect held = holder.adjusted(0, 30, 0, 0);
+        const QRect held = holder.adjusted(0, TopBand::kHeight, 0, 0);
         EXPECT_EQ(platform::workArea(screens[0]), cs.sideBySide ? first : held);
         EXPECT_EQ(platform::workArea(screens[1]), cs.sideBySide ? held : second);
-        platform::releaseBand(&panel);
-        panel.hide();
-        QTest::qWaitFor([&] { return probe.workArea().top() == 0; }, 5000);
     }
+}
+
+// The floating panels stand within the same work area of each monitor as the main window
+// and the dialogs: a band on one monitor takes nothing of the other, and on its own monitor
+// it is left out though the toolkit's available geometry there is the whole monitor.
+TEST(BandX11, TheFloatingPanelsReadEachMonitorsWorkArea)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
+    StackedMonitors monitors(true);
+    if (!monitors.isSplit())
+        GTEST_SKIP() << "the X server gives no RandR monitors";
+    QList<QScreen *> screens = QGuiApplication::screens();
+    std::sort(screens.begin(), screens.end(), [](QScreen *a, QScreen *b) { return a->geometry().x() < b->geometry().x(); });
+    const QRect holder = screens[1]->geometry();
+    const TopBand band(holder);
+    ASSERT_TRUE(band.isHeld()) << "the window manager took no band";
+
+    const QRectF primary(QGuiApplication::primaryScreen()->geometry());
+    const QList<QRectF> areas = MovablePanel::usableAreas();
+    ASSERT_EQ(areas.size(), 2);
+    for (QScreen *screen : screens) {
+        const QRectF expected = PanelPlacement::fromScreen(QRectF(platform::workArea(screen)), primary);
+        EXPECT_TRUE(areas.contains(expected)) << screen->name().toStdString();
+    }
+    EXPECT_TRUE(areas.contains(PanelPlacement::fromScreen(QRectF(holder.adjusted(0, TopBand::kHeight, 0, 0)), primary)));
+    EXPECT_TRUE(areas.contains(PanelPlacement::fromScreen(QRectF(screens[0]->geometry()), primary)));
 }
 
 } // namespace

@@ -51,13 +51,16 @@ TEST_F(SegmentedBarTest, AFocusRingShowsOnlyFromTheKeyboard)
     make({Period::today, Period::week, Period::month}, 300);
     bar->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
-    const QRgb accent = Theme::current().accent.rgb();
+    // The ring runs on the selected segment's fill, in the colour of its label, along the
+    // band just inside its edge where the label never reaches.
+    const QRgb ring = Theme::current().inverse.rgb();
     const auto ringPixels = [&] {
         const QImage picture = bar->grab().toImage();
+        const int top = int(bar->segmentRect(0).top());
         int count = 0;
-        for (int y = 0; y < picture.height(); ++y)
+        for (int y = top + 2; y < top + 6; ++y)
             for (int x = 0; x < picture.width(); ++x)
-                count += picture.pixel(x, y) == accent;
+                count += picture.pixel(x, y) == ring;
         return count;
     };
     QTest::mouseClick(bar.get(), Qt::LeftButton, {}, bar->segmentRect(0).center().toPoint());

@@ -2,6 +2,7 @@
 // way on always within reach, and the controls still while the quote changes.
 #include "app/overlay/overlay_screens.h"
 #include "app/overlay/patient_return_button.h"
+#include "app/overlay/thought_field.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/clear_text_button_style.h"
@@ -230,11 +231,13 @@ TEST_F(ShieldLayoutTest, AShieldsQuietLinkKeepsTheShieldsLowerHeight)
 }
 
 // The warning screen, meant to calm, offers its way out as a quiet link: the regular face
-// in the muted colour inside an outline, 6 below the back-to-work button. The exit screen's
-// own "End session" opens like a gate, in ink and the semi-bold face, once it may be pressed.
+// in the muted colour inside an outline, below the back-to-work button by the column's own
+// gap, as far as the button stands below the thought field. The exit screen's own "End
+// session" opens like a gate, in ink and the semi-bold face, once it may be pressed.
 TEST_F(ShieldLayoutTest, TheWarningsEndSessionIsAQuietLinkAndTheExitScreenKeepsItsGate)
 {
-    for (const QSize size : {QSize(1280, 800), QSize(1920, 1440)}) {
+    for (const QSize size : {QSize(1280, 720), QSize(1366, 768), QSize(1280, 800), QSize(1920, 1080), QSize(1920, 1440)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         OverlayView &v = showState(OverlayState::warning(warningAt(kT0, 5)), size);
         const double s = v.scale();
         WarningScreen *w = v.warningScreen();
@@ -242,8 +245,13 @@ TEST_F(ShieldLayoutTest, TheWarningsEndSessionIsAQuietLinkAndTheExitScreenKeepsI
         ASSERT_TRUE(qobject_cast<QuietLinkStyle *>(link));
         EXPECT_EQ(link->labelFont(), AppFonts::font(AppFontFace::regular, 15 * s));
         EXPECT_EQ(link->height(), qRound(36 * s));
-        EXPECT_EQ(link->mapTo(w, QPoint()).y() - (w->returnButton()->mapTo(w, QPoint()).y() + w->returnButton()->height()),
-                  qRound(6 * s));
+        const auto gapBelow = [w](QWidget *above, QWidget *below) {
+            return below->mapTo(w, QPoint()).y() - (above->mapTo(w, QPoint()).y() + above->height());
+        };
+        const int columnGap = w->layout()->spacing();
+        EXPECT_GE(columnGap, 20);
+        EXPECT_EQ(gapBelow(w->thoughtField(), w->returnButton()), columnGap);
+        EXPECT_EQ(gapBelow(w->returnButton(), link), columnGap);
         // Drawn in the muted colour inside the line colour's outline; never in ink.
         const QImage picture = link->grab().toImage();
         const ThemeColors c = Theme::current();

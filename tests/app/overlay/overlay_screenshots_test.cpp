@@ -44,6 +44,10 @@ TEST_F(OverlayScreenshotsTest, Warning)
           QStringLiteral("warning-ready"), {1280, 900}, [&](OverlayView &v) {
               v.warningScreen()->thoughtField()->field()->setText(QStringLiteral("reply to the email"));
           });
+    // On the common laptop and desktop screens.
+    for (const QSize size : {QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080)})
+        shoot(OverlayState::warning(info), true,
+              QStringLiteral("warning-%1x%2").arg(size.width()).arg(size.height()), size);
 }
 
 TEST_F(OverlayScreenshotsTest, EmergencyExit)

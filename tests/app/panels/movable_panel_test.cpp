@@ -9,6 +9,8 @@
 #include "app/panels/quick_thought_panel.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_layout.h"
+#include "app/ui/kept_in_sight.h"
+#include "app/ui/quiet_link_style.h"
 #include "app/ui/theme.h"
 #include "core/panel_placement.h"
 #include "platform/linux/status_item.h"
@@ -516,6 +518,59 @@ INSTANTIATE_TEST_SUITE_P(
                       MainWindowCase{"maximised", QRect(0, 0, 1512, 982), true, QPoint(0, 0), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Over a maximised main window the first places keep the page's headline and its card in
+// sight too, besides the title bar, the foot and the rail, and come to the same places each
+// time they are made.
+TEST_F(MovablePanelTest, OverAMaximisedWindowThePagesHeadlineAndCardStayInSight)
+{
+    QWidget window;
+    window.setGeometry(0, 0, 1512, 982);
+    auto *rail = new QWidget(&window);
+    rail->setObjectName(QStringLiteral("tabRail"));
+    rail->setGeometry(14, 14, 96, window.height() - 28);
+    auto *headline = new QWidget(&window);
+    headline->setGeometry(356, 150, 800, 80);
+    keptInSight::mark(headline);
+    auto *card = new QWidget(&window);
+    card->setGeometry(356, 250, 800, 200);
+    keptInSight::mark(card);
+    // Marked but hidden: it counts for nothing.
+    auto *hidden = new QWidget(&window);
+    hidden->setGeometry(126, 470, 1300, 400);
+    keptInSight::mark(hidden);
+    hidden->hide();
+    MovablePanel::keepClearOfMainWindow(&window);
+    window.show();
+    settle();
+
+    QList<QRect> places;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        timer.setVisible(true);
+        QuickThoughtPanel quick(*data, *settings, windows);
+        quick.show();
+        settle();
+        const QRect frame = window.frameGeometry();
+        const QRect head(frame.topLeft(), QSize(frame.width(), MovablePanel::kMainWindowHead));
+        const QRect foot(frame.left(), frame.bottom() + 1 - MovablePanel::kMainWindowFoot, frame.width(),
+                         MovablePanel::kMainWindowFoot);
+        for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
+            const QRect r = w->frameGeometry();
+            for (const QRect &keep : {head, foot, QRect(rail->mapToGlobal(QPoint()), rail->size()),
+                                      QRect(headline->mapToGlobal(QPoint()), headline->size()),
+                                      QRect(card->mapToGlobal(QPoint()), card->size())})
+                EXPECT_TRUE(apart(r, keep, MovablePanel::kGap))
+                    << w->objectName().toStdString() << " at " << r.x() << "," << r.y() << " meets " << keep.x() << ","
+                    << keep.y() << " " << keep.width() << "x" << keep.height();
+            places.append(r);
+        }
+        quick.close();
+        timer.setVisible(false);
+        settle();
+    }
+    EXPECT_EQ(places.mid(0, 2), places.mid(2, 2)) << "the same places the second time";
+}
+
 // A main window that leaves a narrow margin on each side, as on a laptop's screen: where the
 // timer's full form cannot stand clear of it the compact one stands beside it; with room the
 // full form stays. At a place the user chose the form is decided again at each placing.
@@ -686,27 +741,36 @@ TEST_P(OverTheBackdrop, FirstPlacesLeaveTheColumnInSight)
     ASSERT_EQ(screen.geometry(), frame);
 
     const QRectF plane(QPointF(0, 0), QSizeF(c.screen));
-    QList<QRectF> keep;
-    for (const QRect &r : view->keepClearAreas())
-        keep.append(PanelPlacement::fromScreen(QRectF(r.translated(-screen.mapToGlobal(QPoint(0, 0)))), plane));
+    const auto onPlaneAll = [&](const QList<QRect> &rects) {
+        QList<QRectF> out;
+        for (const QRect &r : rects)
+            out.append(PanelPlacement::fromScreen(QRectF(r.translated(-screen.mapToGlobal(QPoint(0, 0)))), plane));
+        return out;
+    };
+    const QList<QRectF> keep = onPlaneAll(view->keepClearAreas());
+    const QList<QRectF> controls = onPlaneAll(view->keepClearFirst());
     const QSizeF timerSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight);
     const QSizeF quickSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight);
     const QRectF timerRect(PanelPlacement::awayFrom(FloatingTimer::firstPlace(plane, timerSize), timerSize, plane,
-                                                    {{}, {}, keep}, MovablePanel::kGap, MovablePanel::kGap),
+                                                    {{}, {}, controls, keep}, MovablePanel::kGap, MovablePanel::kGap),
                            timerSize);
     const QPointF quickWanted =
         PanelPlacement::apart(QuickThoughtPanel::firstPlace(plane, quickSize), quickSize, plane, {timerRect}, MovablePanel::kGap);
-    const QRectF quickRect(PanelPlacement::awayFrom(quickWanted, quickSize, plane, {{timerRect}, {}, keep},
+    const QRectF quickRect(PanelPlacement::awayFrom(quickWanted, quickSize, plane, {{timerRect}, {}, controls, keep},
                                                     MovablePanel::kGap, MovablePanel::kGap),
                            quickSize);
 
     const QRectF face = PanelPlacement::fromScreen(QRectF(view->clock()->mapTo(&screen, QPoint(0, 0)), view->clock()->size()), plane);
-    const QRectF box = PanelPlacement::fromScreen(
-        QRectF(view->writeButton()->mapTo(&screen, QPoint(0, 0)), view->writeButton()->size()), plane);
+    const auto onPlane = [&](const QWidget *w) {
+        return PanelPlacement::fromScreen(QRectF(w->mapTo(&screen, QPoint(0, 0)), w->size()), plane);
+    };
+    const QRectF box = onPlane(view->writeButton());
+    const QRectF end = onPlane(view->endLink());
     for (const QRectF &r : {timerRect, quickRect}) {
         EXPECT_TRUE(plane.contains(r)) << c.name;
         EXPECT_FALSE(r.intersects(face)) << c.name;
         EXPECT_FALSE(r.intersects(box)) << c.name;
+        EXPECT_FALSE(r.intersects(end)) << c.name;
     }
     EXPECT_TRUE(apart(timerRect, quickRect, MovablePanel::kGap));
 
@@ -736,6 +800,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OverTheBackdrop,
     ::testing::Values(BackdropScreenCase{"1280x720_fa_dusk", QSize(1280, 720), AppLanguage::persian, ColorTheme::dusk},
                       BackdropScreenCase{"1280x720_en_dawn", QSize(1280, 720), AppLanguage::english, ColorTheme::dawn},
+                      BackdropScreenCase{"1280x720_de_aurora", QSize(1280, 720), AppLanguage::german, ColorTheme::aurora},
+                      BackdropScreenCase{"1366x768_de_dawn", QSize(1366, 768), AppLanguage::german, ColorTheme::dawn},
                       BackdropScreenCase{"1366x768_fa_dawn", QSize(1366, 768), AppLanguage::persian, ColorTheme::dawn},
                       BackdropScreenCase{"1366x768_en_dusk", QSize(1366, 768), AppLanguage::english, ColorTheme::dusk},
                       BackdropScreenCase{"1920x1080_de_dawn", QSize(1920, 1080), AppLanguage::german, ColorTheme::dawn},

@@ -275,17 +275,24 @@ TEST_F(PhoneSectionTest, LanguageChangesEveryTextInPlace)
     EXPECT_EQ(section->codeCard()->plate()->image().value_or(QImage()), before);
 }
 
-// Without a usable relay no phone could ever answer: the section says so where the code
-// would be, and on the row of a phone paired before.
-TEST_F(PhoneSectionTest, WithoutARelayTheSectionSaysSoInPlaceOfTheCode)
+// Without a usable relay no phone could ever answer: the connect row says so and its button
+// takes no press; a pairing begun before says so where the code would be, and so does the
+// row of a phone paired before.
+TEST_F(PhoneSectionTest, WithoutARelayTheSectionSaysSoAndConnectsNothing)
 {
     PhoneLink::Options options;
     options.relay = std::nullopt;
     link = std::make_unique<StagedPhoneLink>(store, [](const QString &) {}, options);
     build();
-    // Said before "Connect a phone" is pressed.
     EXPECT_EQ(section->connectRow()->detailLabel()->text(), AppStrings::current().phoneNoRelay);
+    EXPECT_FALSE(section->connectButton()->isEnabled());
     QTest::mouseClick(section->connectButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(link->pairingState(), PhoneLink::PairingState::notPaired);
+    EXPECT_FALSE(shown(section->codeCard()));
+    screenshots::saveAllLooks(&window, QStringLiteral("phone-section-no-relay"));
+
+    link->setPairingState(PhoneLink::PairingState::waitingForPhone);
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown(section->codeCard()));
     PairingCodeCard *card = section->codeCard();
@@ -293,7 +300,7 @@ TEST_F(PhoneSectionTest, WithoutARelayTheSectionSaysSoInPlaceOfTheCode)
     EXPECT_FALSE(shown(card->waiting()));
     EXPECT_EQ(card->hint()->text(), AppStrings::current().phoneNoRelay);
     EXPECT_TRUE(shown(card->cancelButton()));
-    screenshots::saveAllLooks(&window, QStringLiteral("phone-section-no-relay"));
+    screenshots::saveAllLooks(&window, QStringLiteral("phone-section-no-relay-code"));
 
     link->setPairingState(PhoneLink::PairingState::paired);
     EXPECT_EQ(section->connectedRow()->detailLabel()->text(), AppStrings::current().phoneNoRelay);

@@ -27,6 +27,8 @@
 #include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -486,9 +488,9 @@ TEST_F(StatsWidgetTest, TheLegendWrapsWholeNamesAndPutsTheOtherBucketLast)
     Window w(*data);
     DailyChart *chart = w.view->dailyChart();
     ASSERT_EQ(w.view->summary().byProject.first().name, ProjectSlots::otherName);
-    ASSERT_EQ(chart->legendNames().size(), 6);
-    EXPECT_EQ(chart->legendNames().last(), ProjectSlots::otherName);
-    EXPECT_EQ(chart->legendNames().first(), slotted[0]);
+    // In slot order (the earliest project first), the other bucket last.
+    EXPECT_EQ(chart->legendNames(), (QList<QString>{slotted[4], slotted[3], slotted[2], slotted[1], slotted[0],
+                                                     ProjectSlots::otherName}));
     ASSERT_TRUE(chart->legend()->isVisible());
 
     QSet<int> rows;
@@ -547,6 +549,114 @@ TEST_F(StatsWidgetTest, ProjectBarNamesTakeAColumnAsWideAsTheWidestName)
     EXPECT_GT(std::ceil(metrics.horizontalAdvance(longName)), ProjectBars::kMinNameWidth);
 }
 
+namespace {
+
+// The columns and rows of `area` whose pixels stand apart from `background`.
+struct Ink {
+    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+    bool any() const { return right >= 0; }
+};
+
+Ink inkIn(const QImage &image, const QRect &area, QRgb background)
+{
+    Ink ink;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int d = std::abs(qRed(c) - qRed(background)) + std::abs(qGreen(c) - qGreen(background))
+                          + std::abs(qBlue(c) - qBlue(background));
+            if (d < 90)
+                continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+}
+
+} // namespace
+
+// The names hug the card title's edge and the times the card's other edge, in either
+// direction; a name runs the way of its own script, so a shortened one shows its "…" where
+// it ends on screen.
+TEST_F(StatsWidgetTest, ProjectBarNamesStandAtTheTitlesEdgeAndTimesAtTheOther)
+{
+    const QString persian = QStringLiteral("نوشتن");
+    const QString latin = QStringLiteral("Thesis");
+    const QString longLatin = QStringLiteral("Literaturrecherche für das Seminar über die Stadtgeschichte");
+    data->setHistory({record(persian, at(2026, 3, 18, 9), 3600), record(latin, at(2026, 3, 19, 9), 2400),
+                      record(longLatin, at(2026, 3, 20, 9), 1200)});
+    const struct {
+        const char *name;
+        QString project;
+        bool shortened;
+    } rows[] = {{"short Persian name", persian, false}, {"short Latin name", latin, false}, {"long Latin name", longLatin, true}};
+    for (const AppLanguage language : {AppLanguage::persian, AppLanguage::english}) {
+        SCOPED_TRACE(appLanguage::rawValue(language).toStdString());
+        screenshots::applyLook(language, ColorTheme::dusk);
+        const bool rtl = language == AppLanguage::persian;
+        Window w(*data);
+        ChartCard *card = w.view->projectCard();
+        ProjectBars *bars = w.view->projectBars();
+        ASSERT_EQ(bars->totals().size(), 3);
+        ASSERT_EQ(bars->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const QImage image = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = bars->mapTo(card, QPoint(0, 0));
+        // Between the first two rows nothing is painted but the card.
+        const QRgb background =
+            image.pixel(origin + QPoint(bars->width() / 2, int(bars->rowRect(0).bottom()) + ProjectBars::kRowSpacing / 2));
+        ThemedLabel *title = card->titleLabel();
+        const Ink titleInk = inkIn(image, QRect(title->mapTo(card, QPoint(0, 0)), title->size()), background);
+        ASSERT_TRUE(titleInk.any());
+        const int barsLeft = origin.x(), barsRight = origin.x() + bars->width() - 1;
+        const double names = bars->nameWidth();
+        const QFontMetricsF metrics(AppFonts::font(AppFontFace::medium, 16));
+        const double dots = metrics.horizontalAdvance(QStringLiteral("…"));
+
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.name);
+            const qsizetype i = std::find_if(bars->totals().cbegin(), bars->totals().cend(),
+                                             [&](const ProjectTotal &t) { return t.name == row.project; })
+                                - bars->totals().cbegin();
+            ASSERT_LT(i, bars->totals().size());
+            const QRect rowRect = bars->rowRect(i).toAlignedRect().translated(origin);
+            const QRect nameColumn(rtl ? barsRight + 1 - int(names) : barsLeft, rowRect.top(), int(names), rowRect.height());
+            const Ink name = inkIn(image, nameColumn, background);
+            ASSERT_TRUE(name.any());
+            // The name's ink ends at the title's edge (a glyph's side bearing apart).
+            if (rtl)
+                EXPECT_NEAR(name.right, titleInk.right, 3);
+            else
+                EXPECT_NEAR(name.left, titleInk.left, 3);
+
+            // The times' ink starts at the card's padding, on the other side.
+            const QRect timeColumn(rtl ? barsLeft : barsRight + 1 - ProjectBars::kDurationWidth, rowRect.top(),
+                                   ProjectBars::kDurationWidth, rowRect.height());
+            const Ink time = inkIn(image, timeColumn, background);
+            ASSERT_TRUE(time.any());
+            if (rtl)
+                EXPECT_LE(time.left - barsLeft, 3);
+            else
+                EXPECT_LE(barsRight - time.right, 3);
+
+            if (!row.shortened)
+                continue;
+            // A Latin name ends at the right: only the dots of "…" stand there, low on the
+            // line, while its first letter stands tall at the left.
+            const Ink end = inkIn(image, QRect(name.right + 1 - int(dots), rowRect.top(), int(dots), rowRect.height()), background);
+            const Ink start = inkIn(image, QRect(name.left, rowRect.top(), int(dots), rowRect.height()), background);
+            ASSERT_TRUE(end.any());
+            ASSERT_TRUE(start.any());
+            EXPECT_LE(end.bottom - end.top + 1, 4);
+            EXPECT_GT(start.bottom - start.top + 1, 8);
+        }
+        if (rtl)
+            screenshots::save(card, QStringLiteral("stats-project-bars-persian"));
+    }
+}
+
 // In Persian the day chart reads right to left as a whole: the minute axis on the right,
 // the oldest day beside it and today at the left, with its date under it and its card on it.
 TEST_F(StatsWidgetTest, InPersianTheDaysRunFromTheAxisOnTheRightToTodayAtTheLeft)
@@ -586,8 +696,8 @@ TEST_F(StatsWidgetTest, HoverOverADayBandShowsItsCardAndLeavingClearsIt)
     const DailyChartGeometry &g = canvas->geometry();
     const QList<Instant> &days = chart->summary().days;
     ASSERT_EQ(days.size(), 7);
-    // As the project bars list them: most focus first (Reading 45 min, Writing 40, Email 15).
-    EXPECT_EQ(chart->legendNames(), (QList<QString>{"Reading", "Writing", "Email"}));
+    // In slot order (Writing began first), not by focus (Reading 45 min, Writing 40, Email 15).
+    EXPECT_EQ(chart->legendNames(), (QList<QString>{"Writing", "Reading", "Email"}));
     EXPECT_TRUE(chart->legend()->isVisible());
 
     // Anywhere in the band: above the bars, and down over the date labels.
@@ -631,26 +741,25 @@ TEST_F(StatsWidgetTest, HoverOverADayBandShowsItsCardAndLeavingClearsIt)
     EXPECT_EQ(chart->markedDay(), days[4]);
 }
 
-// Over the whole history the chart shows the last 30 days, but the bars rank projects by all
-// their sessions: a session older than the chart may turn their order while the chart's
-// pieces stay as they were, and the legend follows the bars all the same.
-TEST_F(StatsWidgetTest, TheLegendFollowsTheBarsWhenOnlyAnOlderSessionTurnsTheirOrder)
+// The bars rank projects by focus and turn as it changes; the legend keeps slot order, as
+// each project keeps its colour.
+TEST_F(StatsWidgetTest, TheLegendKeepsSlotOrderWhileTheBarsTurn)
 {
-    const QList<SessionRecord> recent{record("Writing", at(2026, 3, 18, 9), 600), record("Reading", at(2026, 3, 19, 9), 1800)};
-    QList<SessionRecord> withOlder = recent;
-    withOlder.prepend(record("Writing", at(2025, 12, 1, 9), 3600));
+    const QList<SessionRecord> writingFirst{record("Writing", at(2026, 3, 18, 9), 600),
+                                            record("Reading", at(2026, 3, 19, 9), 1800)};
+    QList<SessionRecord> moreWriting = writingFirst;
+    moreWriting.append(record("Writing", at(2026, 3, 20, 9), 3600));
     const struct {
         const char *name;
         QList<SessionRecord> history;
-        QList<QString> legend;
+        QList<QString> bars;
     } steps[] = {
-        {"recent sessions only", recent, {"Reading", "Writing"}},
-        {"an older session puts Writing first", withOlder, {"Writing", "Reading"}},
-        {"and gone again", recent, {"Reading", "Writing"}},
+        {"Reading holds the most", writingFirst, {"Reading", "Writing"}},
+        {"Writing holds the most", moreWriting, {"Writing", "Reading"}},
+        {"and back", writingFirst, {"Reading", "Writing"}},
     };
-    data->setHistory(recent);
+    data->setHistory(writingFirst);
     Window w(*data);
-    choose(*w.view, StatsPeriod::all);
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
         data->setHistory(step.history);
@@ -658,8 +767,8 @@ TEST_F(StatsWidgetTest, TheLegendFollowsTheBarsWhenOnlyAnOlderSessionTurnsTheirO
         QList<QString> bars;
         for (const ProjectTotal &t : w.view->projectBars()->totals())
             bars.append(t.name);
-        EXPECT_EQ(bars, step.legend);
-        EXPECT_EQ(w.view->dailyChart()->legendNames(), step.legend);
+        EXPECT_EQ(bars, step.bars);
+        EXPECT_EQ(w.view->dailyChart()->legendNames(), (QList<QString>{"Writing", "Reading"}));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/main_window/reset_timings_button.h"
+#include "app/main_window/tab_rail.h"
 #include "app/profiles/symbol_link_button.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/app_toggle.h"
@@ -134,6 +135,82 @@ TEST_F(FocusAndOutlinesTest, ThePillsRingStandsOutFromItsOwnFill)
         QTest::mouseRelease(pill, Qt::LeftButton, {}, QPoint(middle, pill->height() / 2));
         QTest::qWait(200); // the press eases back
         EXPECT_LT(contrast::ratio(stage.at(pill, onRing), idle), 1.2);
+    }
+}
+
+// A selected chip, segment and rail tab are filled; from the keyboard their ring runs on
+// that fill at least 2 wide and stands out 3:1 from the fill on both sides of it, in every
+// theme. Read down the middle of the control's upper half: the rows the focus changed are
+// the ring.
+TEST_F(FocusAndOutlinesTest, ASelectedControlsRingStandsOutFromItsFill)
+{
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> make;
+        // Where the ring is read: the middle of the selected part.
+        std::function<int(QWidget *)> column;
+    };
+    const auto middle = [](QWidget *w) { return w->width() / 2; };
+    const QList<Case> cases{
+        {"selected chip", [] { return new ChipButton(QStringLiteral("Writing"), true); }, middle},
+        {"selected segment",
+         [] {
+             return SegmentedBar::make<int>(QList<int>{0, 1}, Binding<int>{[] { return 0; }, [](const int &) {}},
+                                            [](const int &i) { return i == 0 ? QStringLiteral("Pomodoro") : QStringLiteral("Deep"); });
+         },
+         [](QWidget *w) { return int(static_cast<SegmentedBar *>(w)->segmentRect(0).center().x()); }},
+        {"selected rail tab",
+         [] {
+             auto *tab = new RailButton(MainTab::profiles);
+             tab->setSelected(true);
+             return tab;
+         },
+         middle},
+    };
+    for (ColorTheme theme : colorTheme::allCases()) {
+        screenshots::applyLook(AppLanguage::english, theme);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(colorTheme::rawValue(theme).toStdString() + " " + c.name);
+            QWidget *control = c.make();
+            Stage stage(control);
+            ASSERT_TRUE(stage.ready());
+            stage.before->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            const int x = c.column(control);
+            const int rows = control->height() / 3;
+            const auto column = [&] {
+                QList<QColor> out;
+                for (int y = 0; y < rows; ++y)
+                    out.append(stage.at(control, QPoint(x, y)));
+                return out;
+            };
+            const QList<QColor> idle = column();
+            QTest::keyClick(stage.before, Qt::Key_Tab);
+            ASSERT_TRUE(control->hasFocus());
+            QApplication::processEvents();
+            const QList<QColor> focused = column();
+            int first = -1, last = -1;
+            for (int y = 0; y < rows; ++y)
+                if (focused[y] != idle[y]) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                }
+            ASSERT_GE(first, 1) << "no ring, or a ring at the very edge";
+            ASSERT_LT(last + 1, rows);
+            // At least 2 rows that stand out 3:1 from the fill just above and just below.
+            const QColor above = focused[first - 1], below = focused[last + 1];
+            EXPECT_LT(contrast::ratio(above, idle[first]), 1.5) << "the ring lies on the fill";
+            EXPECT_LT(contrast::ratio(below, idle[last]), 1.5) << "the ring lies on the fill";
+            int strong = 0;
+            for (int y = first; y <= last; ++y)
+                if (contrast::ratio(focused[y], above) >= 3.0 && contrast::ratio(focused[y], below) >= 3.0)
+                    ++strong;
+            EXPECT_GE(strong, 2) << "ring " << first << ".." << last << " colour " << qPrintable(focused[first].name())
+                                 << " between " << qPrintable(above.name()) << " and " << qPrintable(below.name());
+            if (theme == ColorTheme::dawn)
+                screenshots::save(&stage.window, QStringLiteral("focus-") + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        }
     }
 }
 
