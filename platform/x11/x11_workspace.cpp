@@ -275,10 +275,16 @@ struct X11Workspace::Private {
     // Activation requests this workspace sent, by window: the copy the root shows of each is
     // not the user's.
     QHash<xcb_window_t, int> ownActivations;
-    // Hides waiting for the window manager: each window with the answers seen since it was
-    // asked. A hide asked while an answer is awaited counts from the next one.
-    QHash<xcb_window_t, int> hideChecks;
-    QSet<xcb_window_t> hidesAskedMeanwhile;
+    // Hides, and returns to a desktop not shown, waiting for the window manager: each window
+    // with the answers seen since it was asked. One asked while an answer is awaited counts
+    // from the next one.
+    struct Check {
+        int answers = 0;
+        // A return: the window is to be minimised no more; else a hide: it is to be.
+        bool restore = false;
+    };
+    QHash<xcb_window_t, Check> checks;
+    QHash<xcb_window_t, Check> checksMeanwhile;
     // A window of this workspace's own that the window manager answers on.
     xcb_window_t answerWindow = XCB_WINDOW_NONE;
     bool awaitingAnswer = false;
@@ -531,14 +537,12 @@ struct X11Workspace::Private {
 
     // Looks at each hide once the window manager has answered requests sent after it, and
     // takes off the screen every window it left in sight.
-    void checkHide(xcb_window_t w)
+    void check(xcb_window_t w, bool restore)
     {
-        if (hideChecks.contains(w) || hidesAskedMeanwhile.contains(w))
+        const auto known = checks.constFind(w);
+        if ((known != checks.constEnd() && known->restore == restore) || checksMeanwhile.contains(w))
             return;
-        if (awaitingAnswer)
-            hidesAskedMeanwhile.insert(w);
-        else
-            hideChecks.insert(w, 0);
+        (awaitingAnswer ? checksMeanwhile : checks).insert(w, Check{0, restore});
         askForAnswer();
     }
 
@@ -582,33 +586,48 @@ struct X11Workspace::Private {
         awaitingAnswer = false;
         answerTimeout->stop();
         QHash<qint32, QList<xcb_window_t>> refused;
-        for (auto it = hideChecks.begin(); it != hideChecks.end();) {
+        for (auto it = checks.begin(); it != checks.end();) {
             const auto cl = clients.constFind(it.key());
-            if (cl == clients.constEnd() || cl->hidden) {
-                it = hideChecks.erase(it);
+            if (cl == clients.constEnd() || cl->hidden != it->restore) {
+                it = checks.erase(it);
                 continue;
             }
-            if (++*it < kAnswersBeforeRefused) {
+            if (++it->answers < kAnswersBeforeRefused) {
                 ++it;
                 continue;
             }
-            refused[cl->key].append(it.key());
-            it = hideChecks.erase(it);
+            if (it->restore)
+                restoreThroughShownDesktop(*cl);
+            else
+                refused[cl->key].append(it.key());
+            it = checks.erase(it);
         }
-        for (xcb_window_t w : std::exchange(hidesAskedMeanwhile, {}))
-            hideChecks.insert(w, 0);
+        for (auto it = checksMeanwhile.cbegin(); it != checksMeanwhile.cend(); ++it)
+            checks.insert(it.key(), it.value());
+        checksMeanwhile.clear();
         for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
             for (xcb_window_t w : it.value())
                 withdraw(w);
             if (apps.contains(it.key()))
                 queueNotice(NoticeKind::withdrawn, runningApp(apps[it.key()]));
         }
-        if (!refused.isEmpty()) {
-            xcb_flush(c);
+        xcb_flush(c);
+        if (!refused.isEmpty())
             noteInSight({});
-        }
-        if (!hideChecks.isEmpty())
+        if (!checks.isEmpty())
             askForAnswer();
+    }
+
+    // A window manager that keeps a window of a desktop not shown minimised when asked to
+    // take the hidden state off: the window comes to the desktop shown, is brought back
+    // there, and goes home to its own desktop, where it stays in sight.
+    void restoreThroughShownDesktop(const Client &cl)
+    {
+        if (!cl.facts.desktop || !currentDesktop)
+            return;
+        xcb_ewmh_request_change_wm_desktop(&ewmh, screen, cl.window, *currentDesktop, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        askToActivate(cl.window);
+        xcb_ewmh_request_change_wm_desktop(&ewmh, screen, cl.window, *cl.facts.desktop, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     }
 
     // Takes a window off the screen and out of the window manager's hands (ICCCM: a client
@@ -1178,7 +1197,7 @@ bool X11Workspace::hide(const RunningApp &app)
             continue;
         }
         // ICCCM: ask the window manager to iconify, and look again once it has answered.
-        d->checkHide(w);
+        d->check(w, false);
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
         ev.format = 32;
@@ -1223,6 +1242,7 @@ bool X11Workspace::unhide(const RunningApp &app)
             xcb_ewmh_request_change_wm_state(&d->ewmh, d->screen, w, XCB_EWMH_WM_STATE_REMOVE,
                                              d->ewmh._NET_WM_STATE_HIDDEN, XCB_ATOM_NONE,
                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+            d->check(w, true);
         } else {
             // ICCCM makes a mapped iconic window normal again, but not every window manager
             // follows it for a minimised one; each follows an activation request.
