@@ -58,6 +58,12 @@ signals:
     // or mapped), whether or not it became the frontmost one: a window that takes no input
     // never does.
     void applicationShown(const platform::RunningApp &app);
+    // The user asked for a window of the application from a task list or pager, whether or
+    // not it came to the front (a window that takes no input never does).
+    void applicationRequested(const platform::RunningApp &app);
+    // The window manager would not minimise a window of the application: the window was taken
+    // off the screen instead, and `unhide` puts it back.
+    void applicationWithdrawn(const platform::RunningApp &app);
     // The system announced that it is about to log out or power off.
     void powerOff();
 };

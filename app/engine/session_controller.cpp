@@ -226,6 +226,13 @@ void SessionController::startRunning()
                 [this](const platform::RunningApp &app) { appLaunched(app); }),
         connect(&workspace_, &platform::Workspace::applicationShown, this,
                 [this](const platform::RunningApp &app) { appShown(app); }),
+        connect(&workspace_, &platform::Workspace::applicationRequested, this,
+                [this](const platform::RunningApp &app) { appRequested(app); }),
+        connect(&workspace_, &platform::Workspace::applicationWithdrawn, this,
+                [this](const platform::RunningApp &app) {
+                    log(QStringLiteral("unmapped ") + idOrUnknown(app)
+                        + QStringLiteral(": the window manager would not minimise it"));
+                }),
     };
     ticker_.start();
     if (onSessionChange)
@@ -499,9 +506,18 @@ void SessionController::setAsideUnreadableSession()
 
 void SessionController::unhideAll(const QStringList &bundleIDs)
 {
+    // Each window is brought back to the front; the application the user is in takes the
+    // front back after the last of them.
+    const std::optional<platform::RunningApp> front = workspace_.frontmostApplication();
+    QSet<qint32> broughtBack;
     for (const QString &id : bundleIDs)
-        for (const platform::RunningApp &app : workspace_.runningApplications(id))
+        for (const platform::RunningApp &app : workspace_.runningApplications(id)) {
             workspace_.unhide(app);
+            if (app.isHidden)
+                broughtBack.insert(app.pid);
+        }
+    if (front && !broughtBack.isEmpty() && !broughtBack.contains(front->pid))
+        workspace_.activate(*front);
 }
 
 void SessionController::finish(SessionOutcome outcome, const std::optional<QString> &reason, bool showSummary)
@@ -710,7 +726,6 @@ void SessionController::enforceApps()
 
     QStringList newlyHidden;
     QSet<qint32> requested;
-    std::optional<platform::RunningApp> cameIntoSight;
     const QList<platform::RunningApp> apps = workspace_.runningApplications();
     forgetGoneProcesses(apps);
     for (const platform::RunningApp &app : apps) {
@@ -723,13 +738,10 @@ void SessionController::enforceApps()
             workspace_.hide(app);
             if (app.hasBundleID())
                 newlyHidden.append(app.bundleID);
-            // A hide that did not take is asked for again on every pass; one line says so,
-            // and it was a reach once at most. A launch was counted when it came.
-            if (!hideRequested_.contains(app.pid)) {
+            // A hide that did not take is asked for again on every pass; one line says so.
+            // Coming into sight is no reach: only the user's activation or request is.
+            if (!hideRequested_.contains(app.pid))
                 log(QStringLiteral("hid ") + idOrUnknown(app));
-                if (!cameIntoSight && !launchedNow)
-                    cameIntoSight = app;
-            }
             requested.insert(app.pid);
         }
         retryTerminate(app);
@@ -739,8 +751,6 @@ void SessionController::enforceApps()
     // between the user's reach and the shield.
     if (frontBlocked)
         registerAttempt(blockedName(*front));
-    else if (cameIntoSight)
-        registerAttempt(blockedName(*cameIntoSight));
     rememberHidden(newlyHidden);
     if (frontBlocked && overlay_.isNone())
         focusAllowedApp();
@@ -810,8 +820,19 @@ void SessionController::appShown(const platform::RunningApp &app)
 {
     if (!status_ || !status_->isLocked() || isSelf(app) || policy().isAllowed(app.bundleID))
         return;
-    // Shown again by the user: a new hide, and a reach, however it came into sight.
+    // Back in sight, by the user's hand or its own: a new hide. The user's reach, if it was
+    // one, comes as its activation or request.
     hideRequested_.remove(app.pid);
+    enforceApps();
+}
+
+void SessionController::appRequested(const platform::RunningApp &app)
+{
+    if (!status_ || !status_->isLocked() || isSelf(app) || policy().isAllowed(app.bundleID))
+        return;
+    // Asked for from a task list: a reach, whether or not it comes to the front.
+    hideRequested_.remove(app.pid);
+    registerAttempt(blockedName(app));
     enforceApps();
 }
 

@@ -160,6 +160,7 @@ private:
     void appActivated(const platform::RunningApp &app);
     void appLaunched(const platform::RunningApp &app);
     void appShown(const platform::RunningApp &app);
+    void appRequested(const platform::RunningApp &app);
     void retryTerminate(const platform::RunningApp &app);
     void forgetGoneProcesses(const QList<platform::RunningApp> &apps);
     void rememberHidden(const QStringList &bundleIDs);

@@ -3,6 +3,7 @@
 #include "core/app_identity.h"
 #include "platform/linux/desktop_launcher.h"
 #include "platform/x11/made_ahead.h"
+#include "platform/x11/window_hidden.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QDir>
@@ -34,8 +35,22 @@ struct Client {
     qint32 key = 0;
     WindowKind kind = WindowKind::normal;
     bool skipTaskbar = false;
+    // What the window manager wrote on the window; the current desktop is the root's.
+    WindowHiddenFacts facts;
+    // The window manager offers to minimise it (a window manager that lists no allowed
+    // actions offers everything).
+    bool minimisable = true;
+    // Taken off the screen here because the window manager would not minimise it: out of
+    // the window manager's hands until it is mapped again.
+    bool withdrawn = false;
     bool hidden = false;
 };
+
+// How many answers of the window manager a hide waits for before it is taken as refused:
+// some window managers change the state a moment after handling the request.
+constexpr int kAnswersBeforeRefused = 2;
+// A window manager that never answers a frame-extents request is looked at after this long.
+constexpr int kAnswerTimeoutMs = 3000;
 
 struct App {
     qint32 key = 0;
@@ -255,7 +270,27 @@ struct X11Workspace::Private {
     // Applications with a regular window in sight, to tell when one comes back into sight.
     QSet<qint32> inSight;
 
-    enum class NoticeKind { activated, launched, shown, powerOff };
+    // The root's _NET_CURRENT_DESKTOP.
+    std::optional<quint32> currentDesktop;
+    // Activation requests this workspace sent, by window: the copy the root shows of each is
+    // not the user's.
+    QHash<xcb_window_t, int> ownActivations;
+    // Hides, and returns to a desktop not shown, waiting for the window manager: each window
+    // with the answers seen since it was asked. One asked while an answer is awaited counts
+    // from the next one.
+    struct Check {
+        int answers = 0;
+        // A return: the window is to be minimised no more; else a hide: it is to be.
+        bool restore = false;
+    };
+    QHash<xcb_window_t, Check> checks;
+    QHash<xcb_window_t, Check> checksMeanwhile;
+    // A window of this workspace's own that the window manager answers on.
+    xcb_window_t answerWindow = XCB_WINDOW_NONE;
+    bool awaitingAnswer = false;
+    QTimer *answerTimeout = nullptr;
+
+    enum class NoticeKind { activated, launched, shown, requested, withdrawn, powerOff };
     QList<std::pair<NoticeKind, RunningApp>> notices;
     bool deliveryScheduled = false;
 
@@ -284,8 +319,11 @@ struct X11Workspace::Private {
         useRes = options.verifyPidWithServer && conn.serverKnowsOwners;
         hostName = localHostName();
 
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        // Changes of the root's properties, and the requests others send the window manager
+        // (a task list's activation request among them) without taking its place.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        readCurrentDesktop();
         refreshClientList(true);
         refreshActive(true);
         noteInSight({}, false);
@@ -323,6 +361,8 @@ struct X11Workspace::Private {
             case NoticeKind::activated: emit q->applicationActivated(app); break;
             case NoticeKind::launched: emit q->applicationLaunched(app); break;
             case NoticeKind::shown: emit q->applicationShown(app); break;
+            case NoticeKind::requested: emit q->applicationRequested(app); break;
+            case NoticeKind::withdrawn: emit q->applicationWithdrawn(app); break;
             case NoticeKind::powerOff: emit q->powerOff(); break;
             }
         }
@@ -373,8 +413,11 @@ struct X11Workspace::Private {
         for (;;) {
             bool clientList = false;
             bool active = false;
+            bool desktopChanged = false;
+            bool answered = false;
             QSet<xcb_window_t> stateChanged;
             QSet<xcb_window_t> destroyed;
+            QList<xcb_window_t> requested;
             bool any = false;
             while (const XcbReply<xcb_generic_event_t> e = XcbReply<xcb_generic_event_t>(xcb_poll_for_event(c))) {
                 any = true;
@@ -393,25 +436,216 @@ struct X11Workspace::Private {
                             clientList = true;
                         else if (p->atom == ewmh._NET_ACTIVE_WINDOW)
                             active = true;
+                        else if (p->atom == ewmh._NET_CURRENT_DESKTOP)
+                            desktopChanged = true;
+                    } else if (p->window == answerWindow) {
+                        answered = answered || p->atom == ewmh._NET_FRAME_EXTENTS;
                     } else if (p->atom == ewmh._NET_WM_STATE || p->atom == atoms.wmState
-                               || p->atom == ewmh._NET_WM_WINDOW_TYPE) {
+                               || p->atom == ewmh._NET_WM_WINDOW_TYPE || p->atom == ewmh._NET_WM_DESKTOP
+                               || p->atom == ewmh._NET_WM_ALLOWED_ACTIONS) {
                         stateChanged.insert(p->window);
                     }
+                } else if (type == XCB_MAP_NOTIFY) {
+                    // A window taken off the screen here is the window manager's again once
+                    // someone maps it.
+                    const auto *m = reinterpret_cast<xcb_map_notify_event_t *>(e.get());
+                    const auto it = clients.find(m->window);
+                    if (it != clients.end() && it->withdrawn) {
+                        it->withdrawn = false;
+                        stateChanged.insert(m->window);
+                    }
+                } else if (type == XCB_CLIENT_MESSAGE) {
+                    const auto *m = reinterpret_cast<xcb_client_message_event_t *>(e.get());
+                    if (m->type == ewmh._NET_ACTIVE_WINDOW && m->format == 32
+                        && m->data.data32[0] == XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER && !isOwnActivation(m->window))
+                        requested.append(m->window);
                 }
             }
             if (!any)
                 break;
             forget(destroyed);
+            if (desktopChanged) {
+                readCurrentDesktop();
+                for (Client &cl : clients)
+                    judge(cl);
+            }
             QSet<qint32> launched;
             if (clientList)
                 launched = refreshClientList(false);
             if (!stateChanged.isEmpty())
                 refreshStates(stateChanged);
+            noteRequests(requested);
             noteInSight(launched);
             if (active || clientList)
                 refreshActive(false);
+            if (answered)
+                windowManagerAnswered();
         }
         draining = false;
+    }
+
+    bool isOwnActivation(xcb_window_t w)
+    {
+        const auto it = ownActivations.find(w);
+        if (it == ownActivations.end())
+            return false;
+        if (--*it <= 0)
+            ownActivations.erase(it);
+        return true;
+    }
+
+    // Asks the window manager to make `w` the active window, un-minimising it on the way, as
+    // a task list does.
+    void askToActivate(xcb_window_t w)
+    {
+        ownActivations[w] += 1;
+        xcb_ewmh_request_change_active_window(&ewmh, screen, w, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                              XCB_CURRENT_TIME, activeWindow);
+    }
+
+    void noteRequests(const QList<xcb_window_t> &windows)
+    {
+        QSet<qint32> told;
+        for (xcb_window_t w : windows) {
+            const auto cl = clients.constFind(w);
+            if (cl == clients.constEnd() || told.contains(cl->key) || !apps.contains(cl->key))
+                continue;
+            told.insert(cl->key);
+            queueNotice(NoticeKind::requested, runningApp(apps[cl->key]));
+        }
+    }
+
+    void readCurrentDesktop()
+    {
+        uint32_t desktop = 0;
+        if (xcb_ewmh_get_current_desktop_reply(&ewmh, xcb_ewmh_get_current_desktop(&ewmh, screen), &desktop, nullptr))
+            currentDesktop = desktop;
+        else
+            currentDesktop.reset();
+    }
+
+    WindowHiddenFacts factsOf(const Client &cl) const
+    {
+        WindowHiddenFacts facts = cl.facts;
+        facts.currentDesktop = currentDesktop;
+        return facts;
+    }
+
+    void judge(Client &cl) const { cl.hidden = cl.withdrawn || isMinimised(factsOf(cl)); }
+
+    // --- hides the window manager refuses
+
+    // Looks at each hide once the window manager has answered requests sent after it, and
+    // takes off the screen every window it left in sight.
+    void check(xcb_window_t w, bool restore)
+    {
+        const auto known = checks.constFind(w);
+        if ((known != checks.constEnd() && known->restore == restore) || checksMeanwhile.contains(w))
+            return;
+        (awaitingAnswer ? checksMeanwhile : checks).insert(w, Check{0, restore});
+        askForAnswer();
+    }
+
+    // The window manager handles what it is sent in order: its answer to a frame-extents
+    // request says it has handled everything sent before.
+    void askForAnswer()
+    {
+        if (awaitingAnswer)
+            return;
+        if (answerWindow == XCB_WINDOW_NONE) {
+            answerWindow = xcb_generate_id(c);
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, answerWindow, root, -1, -1, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        }
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = answerWindow;
+        ask.type = ewmh._NET_REQUEST_FRAME_EXTENTS;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&ask));
+        xcb_flush(c);
+        awaitingAnswer = true;
+        if (!answerTimeout) {
+            answerTimeout = new QTimer(q);
+            answerTimeout->setSingleShot(true);
+            answerTimeout->setInterval(kAnswerTimeoutMs);
+            QObject::connect(answerTimeout, &QTimer::timeout, q, [this] {
+                if (awaitingAnswer && !connectionLost())
+                    windowManagerAnswered();
+            });
+        }
+        answerTimeout->start();
+    }
+
+    void windowManagerAnswered()
+    {
+        if (!awaitingAnswer)
+            return;
+        awaitingAnswer = false;
+        answerTimeout->stop();
+        QHash<qint32, QList<xcb_window_t>> refused;
+        for (auto it = checks.begin(); it != checks.end();) {
+            const auto cl = clients.constFind(it.key());
+            if (cl == clients.constEnd() || cl->hidden != it->restore) {
+                it = checks.erase(it);
+                continue;
+            }
+            if (++it->answers < kAnswersBeforeRefused) {
+                ++it;
+                continue;
+            }
+            if (it->restore)
+                restoreThroughShownDesktop(*cl);
+            else
+                refused[cl->key].append(it.key());
+            it = checks.erase(it);
+        }
+        for (auto it = checksMeanwhile.cbegin(); it != checksMeanwhile.cend(); ++it)
+            checks.insert(it.key(), it.value());
+        checksMeanwhile.clear();
+        for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
+            for (xcb_window_t w : it.value())
+                withdraw(w);
+            if (apps.contains(it.key()))
+                queueNotice(NoticeKind::withdrawn, runningApp(apps[it.key()]));
+        }
+        xcb_flush(c);
+        if (!refused.isEmpty())
+            noteInSight({});
+        if (!checks.isEmpty())
+            askForAnswer();
+    }
+
+    // A window manager that keeps a window of a desktop not shown minimised when asked to
+    // take the hidden state off: the window comes to the desktop shown, is brought back
+    // there, and goes home to its own desktop, where it stays in sight.
+    void restoreThroughShownDesktop(const Client &cl)
+    {
+        if (!cl.facts.desktop || !currentDesktop)
+            return;
+        xcb_ewmh_request_change_wm_desktop(&ewmh, screen, cl.window, *currentDesktop, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        askToActivate(cl.window);
+        xcb_ewmh_request_change_wm_desktop(&ewmh, screen, cl.window, *cl.facts.desktop, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    }
+
+    // Takes a window off the screen and out of the window manager's hands (ICCCM: a client
+    // withdraws its window by unmapping it and telling the root), until it is mapped again.
+    void withdraw(xcb_window_t w)
+    {
+        const auto cl = clients.find(w);
+        if (cl == clients.end())
+            return;
+        cl->withdrawn = true;
+        judge(*cl);
+        xcb_unmap_window(c, w);
+        xcb_unmap_notify_event_t gone{};
+        gone.response_type = XCB_UNMAP_NOTIFY;
+        gone.event = root;
+        gone.window = w;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&gone));
     }
 
     // --- state
@@ -426,7 +660,8 @@ struct X11Workspace::Private {
     }
 
     struct WindowReplies {
-        xcb_get_property_cookie_t pid, machine, leader, wmClass, type, state, wmState, gtk, kde, transient, startup;
+        xcb_get_property_cookie_t pid, machine, leader, wmClass, type, state, wmState, gtk, kde, transient, startup,
+            desktop, actions;
         xcb_res_query_client_ids_cookie_t res{};
     };
 
@@ -447,6 +682,8 @@ struct X11Workspace::Private {
         r.kde = get(atoms.kdeDesktopFile, XCB_GET_PROPERTY_TYPE_ANY, 512);
         r.transient = get(XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
         r.startup = get(atoms.startupID, XCB_GET_PROPERTY_TYPE_ANY, 256);
+        r.desktop = get(ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 1);
+        r.actions = get(ewmh._NET_WM_ALLOWED_ACTIONS, XCB_ATOM_ATOM, 64);
         if (useRes) {
             xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             r.res = xcb_res_query_client_ids_unchecked(c, 1, &wanted);
@@ -459,9 +696,35 @@ struct X11Workspace::Private {
         return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(c, cookie, nullptr));
     }
 
-    void applyStates(Client &client, const QList<quint32> &types, const QList<quint32> &states,
-                     const QList<quint32> &wmState, bool transient)
+    // What the window's properties say; `actions` is nothing when the window has no list.
+    struct StateProperties {
+        QList<quint32> types, states, wmState, desktop;
+        std::optional<QList<quint32>> actions;
+        bool transient = false;
+    };
+
+    using PropertyReply = XcbReply<xcb_get_property_reply_t>;
+
+    static StateProperties stateProperties(const PropertyReply &type, const PropertyReply &state,
+                                           const PropertyReply &wmState, const PropertyReply &transient,
+                                           const PropertyReply &desktop, const PropertyReply &actions)
     {
+        StateProperties p;
+        p.types = propertyCardinals(type);
+        p.states = propertyCardinals(state);
+        p.wmState = propertyCardinals(wmState);
+        p.transient = !propertyCardinals(transient).isEmpty();
+        p.desktop = propertyCardinals(desktop);
+        if (actions && actions->format == 32)
+            p.actions = propertyCardinals(actions);
+        return p;
+    }
+
+    void applyStates(Client &client, const StateProperties &p)
+    {
+        const QList<quint32> &types = p.types;
+        const QList<quint32> &states = p.states;
+        const bool transient = p.transient;
         client.kind = transient ? WindowKind::dialog : WindowKind::normal;
         for (quint32 t : types) { // the first type we understand wins
             if (t == ewmh._NET_WM_WINDOW_TYPE_NORMAL) { client.kind = WindowKind::normal; break; }
@@ -476,15 +739,26 @@ struct X11Workspace::Private {
             }
         }
         client.skipTaskbar = states.contains(ewmh._NET_WM_STATE_SKIP_TASKBAR);
-        client.hidden = states.contains(ewmh._NET_WM_STATE_HIDDEN)
-            || (!wmState.isEmpty() && wmState.first() == XCB_ICCCM_WM_STATE_ICONIC);
+        client.facts.netHidden = states.contains(ewmh._NET_WM_STATE_HIDDEN);
+        client.facts.wmState.reset();
+        if (!p.wmState.isEmpty()) {
+            switch (p.wmState.first()) {
+            case XCB_ICCCM_WM_STATE_WITHDRAWN: client.facts.wmState = WindowHiddenFacts::WmState::withdrawn; break;
+            case XCB_ICCCM_WM_STATE_NORMAL: client.facts.wmState = WindowHiddenFacts::WmState::normal; break;
+            case XCB_ICCCM_WM_STATE_ICONIC: client.facts.wmState = WindowHiddenFacts::WmState::iconic; break;
+            default: break;
+            }
+        }
+        client.facts.desktop = p.desktop.isEmpty() ? std::nullopt : std::optional<quint32>(p.desktop.first());
+        client.minimisable = !p.actions || p.actions->contains(ewmh._NET_WM_ACTION_MINIMIZE);
+        judge(client);
     }
 
     void refreshStates(const QSet<xcb_window_t> &windows)
     {
         struct Pending {
             xcb_window_t w;
-            xcb_get_property_cookie_t type, state, wmState, transient;
+            xcb_get_property_cookie_t type, state, wmState, transient, desktop, actions;
         };
         QList<Pending> pending;
         for (xcb_window_t w : windows) {
@@ -494,17 +768,17 @@ struct X11Workspace::Private {
                             xcb_get_property_unchecked(c, 0, w, ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 0, 32),
                             xcb_get_property_unchecked(c, 0, w, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 0, 64),
                             xcb_get_property_unchecked(c, 0, w, atoms.wmState, atoms.wmState, 0, 2),
-                            xcb_get_property_unchecked(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1)});
+                            xcb_get_property_unchecked(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+                            xcb_get_property_unchecked(c, 0, w, ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 0, 1),
+                            xcb_get_property_unchecked(c, 0, w, ewmh._NET_WM_ALLOWED_ACTIONS, XCB_ATOM_ATOM, 0, 64)});
         }
         for (const Pending &p : pending) {
-            const XcbReply<xcb_get_property_reply_t> type = reply(c, p.type);
-            const XcbReply<xcb_get_property_reply_t> state = reply(c, p.state);
-            const XcbReply<xcb_get_property_reply_t> wmState = reply(c, p.wmState);
-            const XcbReply<xcb_get_property_reply_t> transient = reply(c, p.transient);
+            const StateProperties props = stateProperties(reply(c, p.type), reply(c, p.state), reply(c, p.wmState),
+                                                          reply(c, p.transient), reply(c, p.desktop),
+                                                          reply(c, p.actions));
             auto it = clients.find(p.w);
             if (it != clients.end())
-                applyStates(*it, propertyCardinals(type), propertyCardinals(state),
-                            propertyCardinals(wmState), !propertyCardinals(transient).isEmpty());
+                applyStates(*it, props);
         }
     }
 
@@ -561,10 +835,11 @@ struct X11Workspace::Private {
         }
         const QSet<xcb_window_t> current(windows.cbegin(), windows.cend());
 
-        // Gone windows, and applications left without any.
+        // Gone windows, and applications left without any. A window taken off the screen
+        // here is out of the list until it is mapped again; only its end forgets it.
         QSet<xcb_window_t> gone;
         for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
-            if (!current.contains(it.key()))
+            if (!current.contains(it.key()) && !it->withdrawn)
                 gone.insert(it.key());
         }
         forget(gone);
@@ -594,6 +869,8 @@ struct X11Workspace::Private {
             const XcbReply<xcb_get_property_reply_t> kdeR = reply(c, r.kde);
             const XcbReply<xcb_get_property_reply_t> transientR = reply(c, r.transient);
             const XcbReply<xcb_get_property_reply_t> startupR = reply(c, r.startup);
+            const XcbReply<xcb_get_property_reply_t> desktopR = reply(c, r.desktop);
+            const XcbReply<xcb_get_property_reply_t> actionsR = reply(c, r.actions);
 
             // Every read failed: the window is gone, or not there yet for us. Leave it out
             // and read the list again shortly.
@@ -655,8 +932,7 @@ struct X11Workspace::Private {
             }
             if (launch)
                 launch->shown = true;
-            applyStates(client, propertyCardinals(typeR), propertyCardinals(stateR),
-                        propertyCardinals(wmStateR), !propertyCardinals(transientR).isEmpty());
+            applyStates(client, stateProperties(typeR, stateR, wmStateR, transientR, desktopR, actionsR));
             clients.insert(w, client);
 
             auto app = apps.find(client.key);
@@ -909,11 +1185,19 @@ bool X11Workspace::hide(const RunningApp &app)
     const App *a = d->find(app);
     if (!a)
         return false;
+    bool withdrawn = false;
     for (xcb_window_t w : a->windows) {
         const Client &cl = d->clients[w];
         if (cl.hidden || cl.kind == WindowKind::desktop || cl.kind == WindowKind::dock)
             continue;
-        // ICCCM: ask the window manager to iconify.
+        // A window manager that offers no minimising would leave it in sight.
+        if (!cl.minimisable) {
+            d->withdraw(w);
+            withdrawn = true;
+            continue;
+        }
+        // ICCCM: ask the window manager to iconify, and look again once it has answered.
+        d->check(w, false);
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
         ev.format = 32;
@@ -923,8 +1207,18 @@ bool X11Workspace::hide(const RunningApp &app)
         xcb_send_event(d->c, 0, d->root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&ev));
+        // A window manager may leave a window of a desktop not shown as it is, iconic
+        // already in the older state: the newer one minimises it there.
+        if (isOnOtherDesktop(d->factsOf(cl)))
+            xcb_ewmh_request_change_wm_state(&d->ewmh, d->screen, w, XCB_EWMH_WM_STATE_ADD,
+                                             d->ewmh._NET_WM_STATE_HIDDEN, XCB_ATOM_NONE,
+                                             XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     }
     xcb_flush(d->c);
+    if (withdrawn) {
+        d->queueNotice(Private::NoticeKind::withdrawn, d->runningApp(*a));
+        d->noteInSight({});
+    }
     d->scheduleDrain();
     return true;
 }
@@ -936,8 +1230,25 @@ bool X11Workspace::unhide(const RunningApp &app)
     if (!a)
         return false;
     for (xcb_window_t w : a->windows) {
-        if (d->clients[w].hidden)
-            xcb_map_window(d->c, w); // ICCCM: mapping an iconic window makes it normal again
+        const Client &cl = d->clients[w];
+        if (!cl.hidden)
+            continue;
+        if (cl.withdrawn) {
+            // Mapped again, the window manager takes it on afresh.
+            xcb_map_window(d->c, w);
+        } else if (isOnOtherDesktop(d->factsOf(cl))) {
+            // Back on its own desktop, without showing that desktop (a map or an activation
+            // would switch to it).
+            xcb_ewmh_request_change_wm_state(&d->ewmh, d->screen, w, XCB_EWMH_WM_STATE_REMOVE,
+                                             d->ewmh._NET_WM_STATE_HIDDEN, XCB_ATOM_NONE,
+                                             XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+            d->check(w, true);
+        } else {
+            // ICCCM makes a mapped iconic window normal again, but not every window manager
+            // follows it for a minimised one; each follows an activation request.
+            xcb_map_window(d->c, w);
+            d->askToActivate(w);
+        }
     }
     xcb_flush(d->c);
     d->scheduleDrain();
@@ -967,8 +1278,7 @@ bool X11Workspace::activate(const RunningApp &app)
     const xcb_window_t w = d->bestWindow(*a);
     if (w == XCB_WINDOW_NONE)
         return false;
-    xcb_ewmh_request_change_active_window(&d->ewmh, d->screen, w, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                          XCB_CURRENT_TIME, d->activeWindow);
+    d->askToActivate(w);
     xcb_flush(d->c);
     d->scheduleDrain();
     return true;

@@ -13,9 +13,15 @@ namespace platform {
 //
 // An application is the set of managed top-level windows (_NET_CLIENT_LIST) of one local
 // process, else of one client leader, else a single window. It is regular when it has a
-// normal or dialog window that is not skip-taskbar. Hiding iconifies its windows, unhiding
-// maps them again, terminating asks the window manager to close them (_NET_CLOSE_WINDOW) and
-// activating asks for one of them to become the active window. No process is ever signalled.
+// normal or dialog window that is not skip-taskbar. A window is hidden when it is minimised:
+// iconic only because its desktop is not the one shown does not count. Hiding iconifies its
+// windows; one the window manager will not minimise (it offers no minimising, or the window is
+// still in sight once the window manager has answered) is unmapped instead. Unhiding asks for
+// each window back the way every window manager follows: an activation request, or on a
+// desktop not shown the hidden state taken off, so it stays there; an unmapped one is mapped
+// again. Terminating asks the window manager to close the windows (_NET_CLOSE_WINDOW) and
+// activating asks for one of them to become the active window. A task list's activation
+// request is told of as the user's. No process is ever signalled.
 class X11Workspace final : public Workspace {
     Q_OBJECT
 public:

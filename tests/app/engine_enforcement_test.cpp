@@ -2,6 +2,8 @@
 
 #include "tests/app/engine_fixture.h"
 
+#include <functional>
+
 using namespace engine_test;
 
 namespace {
@@ -57,8 +59,8 @@ TEST_F(EnforcementTest, AppsOpenAtTheStartAreHiddenAndRemembered)
     EXPECT_TRUE(workspace.app(20)->isHidden);
     EXPECT_EQ(countLog(QStringLiteral("hid org.gnome.Evolution")), 3);
     EXPECT_EQ(engine->session()->hiddenBundleIDs, QStringList{kMail});
-    // Hidden at the start unseen; shown again by the user it is a reach.
-    EXPECT_EQ(engine->session()->attempts, 1);
+    // Shown again without the user reaching for it: hidden, not counted.
+    EXPECT_EQ(engine->session()->attempts, 0);
 }
 
 TEST_F(EnforcementTest, BlockedActivationRaisesAnAttemptWithItsPause)
@@ -370,17 +372,22 @@ TEST_F(EnforcementTest, AStartThatEndedWithoutAWindowIsStartedAgainWhenWorkIsBro
     EXPECT_EQ(workspace.requests(Req::open).last().bundleID, term);
 }
 
-// A window that takes no input is never the active one: shown again from a task list, by an
-// activation request or by a map, it is in sight with nothing, or something allowed, in front.
-struct InSightCase {
+// Only the user's reach counts: asked for from a task list, brought to the front, or
+// launched. A window that comes into sight by the application's own doing is hidden
+// again and counts nothing, whatever is in front (a window that takes no input is never
+// the active one).
+struct ReachCase {
     const char *name;
-    qint32 front; // 0: nothing in front
-    bool byNotice; // the workspace says it was shown; else the next beat finds it
+    std::function<void(fakes::FakeWorkspace &)> happen;
+    qint32 front; // what is in front meanwhile; 0: nothing
+    qint64 attempts;
 };
 
-class InSightWithoutTheFront : public EnforcementTest, public ::testing::WithParamInterface<InSightCase> {};
+void PrintTo(const ReachCase &c, std::ostream *os) { *os << c.name; }
 
-TEST_P(InSightWithoutTheFront, IsHiddenAndCountedAtOnce)
+class Reaches : public EnforcementTest, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(Reaches, CountOnlyWhatTheUserReachedFor)
 {
     startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
     ASSERT_TRUE(workspace.app(20)->isHidden);
@@ -388,43 +395,70 @@ TEST_P(InSightWithoutTheFront, IsHiddenAndCountedAtOnce)
     workspace.setFrontmost(GetParam().front);
     workspace.clearRequests();
     clock.set(kT0 + 6);
-    if (GetParam().byNotice) {
-        workspace.simulateShown(20);
-        workspace.deliverNotices();
-    } else {
-        workspace.unhide(*workspace.app(20));
-        tickAt(6.5);
-    }
+    GetParam().happen(workspace);
+    workspace.deliverNotices();
+    tickAt(6.5);
 
     EXPECT_TRUE(workspace.app(20)->isHidden);
-    EXPECT_EQ(requestsFor(Req::hide, 20).size(), 1);
-    ASSERT_EQ(overlayKind(), OverlayState::Kind::warning);
-    EXPECT_EQ(engine->overlay().warningInfo.target, QStringLiteral("Mail"));
-    EXPECT_EQ(engine->session()->attempts, 1);
-    EXPECT_EQ(savedSession()->attempts, 1);
-    EXPECT_EQ(countLogStarting(QStringLiteral("attempt 1 target=Mail")), 1);
+    EXPECT_EQ(engine->session()->attempts, GetParam().attempts);
+    EXPECT_EQ(savedSession()->attempts, GetParam().attempts);
+    EXPECT_EQ(countLogStarting(QStringLiteral("attempt 1 target=Mail")), GetParam().attempts);
+    if (GetParam().attempts > 0) {
+        ASSERT_EQ(overlayKind(), OverlayState::Kind::warning);
+        EXPECT_EQ(engine->overlay().warningInfo.target, QStringLiteral("Mail"));
+        engine->returnToWork();
+    } else {
+        EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
+    }
 
-    // Hidden it stays counted once, beat after beat.
-    engine->returnToWork();
+    // Hidden it stays, and counted as it was, beat after beat.
     for (int second = 7; second < 12; ++second)
         tickAt(second);
-    EXPECT_EQ(engine->session()->attempts, 1);
+    EXPECT_TRUE(workspace.app(20)->isHidden);
+    EXPECT_EQ(engine->session()->attempts, GetParam().attempts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fronts, InSightWithoutTheFront,
-                         ::testing::Values(InSightCase{"NothingInFrontOnTheBeat", 0, false},
-                                           InSightCase{"NothingInFrontOnItsNotice", 0, true},
-                                           InSightCase{"AnAllowedAppInFrontOnTheBeat", 10, false},
-                                           InSightCase{"AnAllowedAppInFrontOnItsNotice", 10, true},
-                                           InSightCase{"TheProgramInFrontOnTheBeat", kSelfPid, false}),
+const ReachCase kReaches[] = {
+    {"RestoredFromATaskList",
+     [](fakes::FakeWorkspace &w) {
+         w.simulateRequest(20);
+         w.simulateShown(20);
+     },
+     0, 1},
+    {"RestoredFromATaskListWithTheEditorInFront",
+     [](fakes::FakeWorkspace &w) {
+         w.simulateRequest(20);
+         w.simulateShown(20);
+     },
+     10, 1},
+    {"ActivatedByTheUser", [](fakes::FakeWorkspace &w) { w.simulateActivation(20); }, 10, 1},
+    {"LaunchedByTheUser",
+     [](fakes::FakeWorkspace &w) { w.simulateLaunch(makeApp(30, kMail, QStringLiteral("Mail"))); }, 10, 1},
+    {"MapsAWindowItself", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, 0, 0},
+    {"MapsAWindowItselfWithTheEditorInFront", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, 10, 0},
+    {"MapsAWindowItselfWithTheProgramInFront", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, kSelfPid, 0},
+    {"RestoresItselfFoundByTheBeat", [](fakes::FakeWorkspace &w) { w.unhide(*w.app(20)); }, 10, 0},
+    {"ShownAgainBeforeTheNextBeat",
+     [](fakes::FakeWorkspace &w) {
+         w.simulateRequest(20);
+         w.simulateShown(20);
+         w.simulateShown(20);
+         w.simulateActivation(20);
+         w.simulateShown(20);
+     },
+     10, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, Reaches, ::testing::ValuesIn(kReaches),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(EnforcementTest, ShownOutsideTheLockedTimeOrWhileQuietIsHiddenWithoutCounting)
+TEST_F(EnforcementTest, ShownOrAskedForOutsideTheLockedTimeOrWhileQuietCountsNothing)
 {
     startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
     workspace.setFrontmost(0);
     // Within the start's grace: hidden, not counted.
     clock.set(kT0 + 1);
+    workspace.simulateRequest(20);
     workspace.simulateShown(20);
     workspace.deliverNotices();
     EXPECT_TRUE(workspace.app(20)->isHidden);
@@ -433,6 +467,7 @@ TEST_F(EnforcementTest, ShownOutsideTheLockedTimeOrWhileQuietIsHiddenWithoutCoun
     // An allowed application shown is left alone.
     clock.set(kT0 + 10);
     workspace.clearRequests();
+    workspace.simulateRequest(10);
     workspace.simulateShown(10);
     workspace.deliverNotices();
     EXPECT_TRUE(workspace.requests(Req::hide).isEmpty());
@@ -442,6 +477,7 @@ TEST_F(EnforcementTest, ShownOutsideTheLockedTimeOrWhileQuietIsHiddenWithoutCoun
     runTo(25 * kMin + 1);
     ASSERT_EQ(engine->status()->kind, SegmentKind::shortBreak);
     workspace.clearRequests();
+    workspace.simulateRequest(20);
     workspace.simulateShown(20);
     workspace.deliverNotices();
     EXPECT_FALSE(workspace.app(20)->isHidden);
@@ -496,4 +532,45 @@ TEST(EngineHideLog, HidesThatNeverTakeAreLoggedOnce)
     workspace.deliverNotices();
     log.seek(0);
     EXPECT_EQ(log.readAll().count("hid org.gnome.Evolution"), 2);
+}
+
+// At the end every hidden application comes back, each brought forward on its way; the
+// application the user was in takes the front back after the last of them.
+TEST_F(EnforcementTest, TheEndBringsHiddenAppsBackAndTheUserKeepsTheFront)
+{
+    workspace.addApp(makeApp(21, kGame, QStringLiteral("Chess")));
+    startAt0(makeProfile(SessionMode::deep, {kEditor}));
+    ASSERT_TRUE(workspace.app(20)->isHidden && workspace.app(21)->isHidden);
+    tickAt(10);
+    workspace.clearRequests();
+
+    tickAt(180 * kMin);
+    ASSERT_EQ(overlayKind(), OverlayState::Kind::finished);
+    EXPECT_FALSE(workspace.app(20)->isHidden);
+    EXPECT_FALSE(workspace.app(21)->isHidden);
+    const QList<fakes::FakeWorkspace::Request> requests = workspace.requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last(), (fakes::FakeWorkspace::Request{Req::activate, 10, kEditor}));
+    EXPECT_EQ(workspace.frontmostApplication()->pid, 10);
+}
+
+TEST_F(EnforcementTest, AtTheEndWithNothingInFrontNothingIsBroughtForward)
+{
+    startAt0(makeProfile(SessionMode::deep, {kEditor}));
+    tickAt(10);
+    workspace.setFrontmost(0);
+    workspace.clearRequests();
+    tickAt(180 * kMin);
+    ASSERT_EQ(overlayKind(), OverlayState::Kind::finished);
+    EXPECT_FALSE(workspace.app(20)->isHidden);
+    EXPECT_TRUE(workspace.requests(Req::activate).isEmpty());
+}
+
+TEST_F(EnforcementTest, AWindowTakenOffTheScreenInPlaceOfAHideIsLogged)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    workspace.simulateWithdrawn(20);
+    workspace.deliverNotices();
+    EXPECT_EQ(countLog(QStringLiteral("unmapped org.gnome.Evolution: the window manager would not minimise it")), 1);
+    EXPECT_EQ(engine->session()->attempts, 0);
 }

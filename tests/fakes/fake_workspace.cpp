@@ -94,6 +94,13 @@ void FakeWorkspace::simulateShown(qint32 pid)
     queue({NoticeKind::shown, apps_[i]});
 }
 
+void FakeWorkspace::queueFor(qint32 pid, NoticeKind kind)
+{
+    const int i = indexOf(pid);
+    if (i >= 0)
+        queue({kind, apps_[i]});
+}
+
 void FakeWorkspace::simulatePowerOff()
 {
     queue({NoticeKind::powerOff, {}});
@@ -121,6 +128,12 @@ int FakeWorkspace::deliverNotices()
             break;
         case NoticeKind::shown:
             emit applicationShown(notice.app);
+            break;
+        case NoticeKind::requested:
+            emit applicationRequested(notice.app);
+            break;
+        case NoticeKind::withdrawn:
+            emit applicationWithdrawn(notice.app);
             break;
         case NoticeKind::powerOff:
             emit powerOff();

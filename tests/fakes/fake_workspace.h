@@ -51,6 +51,11 @@ public:
     // Shows the app again without bringing it to the front (a window that takes no input,
     // un-minimised from a task list) and queues a shown notice.
     void simulateShown(qint32 pid);
+    // Queues the notice of the user asking for the app from a task list; what the request
+    // changes (shown, activated) the test simulates on its own.
+    void simulateRequest(qint32 pid) { queueFor(pid, NoticeKind::requested); }
+    // Queues the notice that the app's window was taken off the screen in place of a hide.
+    void simulateWithdrawn(qint32 pid) { queueFor(pid, NoticeKind::withdrawn); }
     void simulatePowerOff();
     // A start by `open` ends without a window (its process quit). A start of an app ends
     // too when an app with its ID is added or launched (its window showed).
@@ -79,7 +84,9 @@ public:
     qint32 currentProcessID() const override { return ownPid_; }
 
 private:
-    enum class NoticeKind { activated, launched, shown, powerOff };
+    enum class NoticeKind { activated, launched, shown, requested, withdrawn, powerOff };
+    // Queues a notice about the app, when there is one with that pid.
+    void queueFor(qint32 pid, NoticeKind kind);
     struct Notice {
         NoticeKind kind;
         platform::RunningApp app;

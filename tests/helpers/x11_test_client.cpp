@@ -20,11 +20,21 @@
 //   --wait-for FILE    show nothing until FILE exists; exit without windows if it says "exit"
 //   --write-startup-id FILE
 //                      write $DESKTOP_STARTUP_ID to FILE and exit at once, without windows
+//   --write-states W,H,D
+//                      once the window manager has taken the first window on, write on it
+//                      WM_STATE W (a number, or - for none), _NET_WM_STATE_HIDDEN when H is
+//                      1, and _NET_WM_DESKTOP D (a number, or - for none), then print
+//                      "states written"
+//   --no-minimise-action
+//                      keep _NET_WM_ALLOWED_ACTIONS free of _NET_WM_ACTION_MINIMIZE, as a
+//                      window manager that offers no minimising writes it
 //
 // With X11_TEST_CLIENT_PID_DIR set, every process of the client (the forked one too) puts a
 // file named after its pid there, so a test can end each client it caused to start, also one
 // started by the program under test.
 #include <xcb/xcb.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +72,8 @@ struct Options {
     std::string startupID;
     bool fork = false;
     std::string waitFor;
+    std::string writeStates;
+    bool noMinimiseAction = false;
 };
 
 void notePid()
@@ -98,6 +110,8 @@ int main(int argc, char **argv)
         else if (a == "--startup-id") o.startupID = next();
         else if (a == "--fork") o.fork = true;
         else if (a == "--wait-for") o.waitFor = next();
+        else if (a == "--write-states") o.writeStates = next();
+        else if (a == "--no-minimise-action") o.noMinimiseAction = true;
         else if (a == "--write-startup-id") {
             const std::string file = next();
             const char *id = std::getenv("DESKTOP_STARTUP_ID");
@@ -155,6 +169,12 @@ int main(int argc, char **argv)
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
     const xcb_atom_t leaderAtom = atom(c, "WM_CLIENT_LEADER");
     const xcb_atom_t startupAtom = atom(c, "_NET_STARTUP_ID");
+    const xcb_atom_t wmStateAtom = atom(c, "WM_STATE");
+    const xcb_atom_t hiddenAtom = atom(c, "_NET_WM_STATE_HIDDEN");
+    const xcb_atom_t desktopAtom = atom(c, "_NET_WM_DESKTOP");
+    const xcb_atom_t allowedAtom = atom(c, "_NET_WM_ALLOWED_ACTIONS");
+    const xcb_atom_t minimiseAtom = atom(c, "_NET_WM_ACTION_MINIMIZE");
+    const xcb_atom_t offered[] = {atom(c, "_NET_WM_ACTION_MOVE"), atom(c, "_NET_WM_ACTION_CLOSE")};
     auto typeAtomOf = [&](std::string t) {
         for (char &ch : t)
             ch = char(std::toupper(static_cast<unsigned char>(ch)));
@@ -229,11 +249,79 @@ int main(int argc, char **argv)
     std::printf("\n");
     std::fflush(stdout);
 
+    // A window property of 32-bit values; nothing when it is not there.
+    auto readValues = [&](xcb_window_t w, xcb_atom_t property) {
+        std::vector<uint32_t> values;
+        xcb_get_property_reply_t *r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+        if (r && r->format == 32) {
+            const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r));
+            values.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        free(r);
+        return values;
+    };
+    bool statesWritten = false;
+    auto writeStates = [&](xcb_window_t w) {
+        const std::string &spec = o.writeStates;
+        const std::size_t first = spec.find(','), second = spec.find(',', first + 1);
+        const std::string wmState = spec.substr(0, first);
+        const bool hidden = spec.substr(first + 1, second - first - 1) == "1";
+        const std::string desktop = spec.substr(second + 1);
+        if (wmState == "-") {
+            xcb_delete_property(c, w, wmStateAtom);
+        } else {
+            const uint32_t value[2] = {uint32_t(std::stoul(wmState)), XCB_WINDOW_NONE};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, wmStateAtom, wmStateAtom, 32, 2, value);
+        }
+        std::vector<uint32_t> states = readValues(w, netState);
+        std::erase(states, hiddenAtom);
+        if (hidden)
+            states.push_back(hiddenAtom);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netState, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
+                            states.data());
+        if (desktop == "-") {
+            xcb_delete_property(c, w, desktopAtom);
+        } else {
+            const uint32_t value = uint32_t(std::stoul(desktop));
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, desktopAtom, XCB_ATOM_CARDINAL, 32, 1, &value);
+        }
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        std::printf("states written\n");
+        std::fflush(stdout);
+    };
+    auto onPropertyChange = [&](const xcb_property_notify_event_t *p) {
+        if (!o.writeStates.empty() && !statesWritten && p->atom == wmStateAtom && p->window == windows.front()
+            && !readValues(p->window, wmStateAtom).empty()) {
+            statesWritten = true;
+            writeStates(p->window);
+        }
+        if (o.noMinimiseAction && p->atom == allowedAtom) {
+            const std::vector<uint32_t> actions = readValues(p->window, allowedAtom);
+            if (std::find(actions.begin(), actions.end(), minimiseAtom) != actions.end()) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, p->window, allowedAtom, XCB_ATOM_ATOM, 32,
+                                    uint32_t(std::size(offered)), offered);
+                xcb_flush(c);
+            }
+        }
+    };
+    // What came before the events were looked at.
+    for (xcb_window_t w : windows) {
+        xcb_property_notify_event_t now{};
+        now.window = w;
+        for (xcb_atom_t a : {wmStateAtom, allowedAtom}) {
+            now.atom = a;
+            onPropertyChange(&now);
+        }
+    }
+
     pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
     int waitMs = o.mapLaterMs;
     while (!windows.empty()) {
         while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
             const uint8_t type = e->response_type & 0x7f;
+            if (type == XCB_PROPERTY_NOTIFY)
+                onPropertyChange(reinterpret_cast<xcb_property_notify_event_t *>(e));
             if (type == XCB_CLIENT_MESSAGE) {
                 auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
                 if (m->type == wmProtocols && m->data.data32[0] == wmDelete && !o.ignoreClose) {

@@ -1,5 +1,6 @@
-// The session engine on the real desktop: a window that takes no input, brought back during
-// a session, is hidden again and counted, with nothing in front.
+// The session engine on the real desktop: a window that takes no input, brought back from a
+// task list during a session, is hidden again and counted, with nothing in front; brought
+// back by its own program it is hidden again uncounted.
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "core/data_files.h"
@@ -12,6 +13,7 @@
 #include "tests/platform/x11_probe.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -70,6 +72,19 @@ TEST(EnforcementX11, AWindowThatTakesNoInputBroughtBackIsHiddenAndCountedAtOnce)
     EXPECT_FALSE(workspace->frontmostApplication() && workspace->frontmostApplication()->pid == clock.pid());
     QTest::qWait(200);
     EXPECT_EQ(engine.session()->attempts, 1);
+
+    // Back to work; the clock maps its window again by itself: hidden again, not counted.
+    engine.returnToWork();
+    time.set(kT0 + 20);
+    ASSERT_TRUE(probe.waitForWmState(clock.windows(), XCB_ICCCM_WM_STATE_ICONIC));
+    QSignalSpy shown(workspace.get(), &platform::Workspace::applicationShown);
+    probe.map(clock.windows().first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() >= 1; }, 10000));
+    ASSERT_TRUE(probe.waitForWmState(clock.windows(), XCB_ICCCM_WM_STATE_ICONIC)) << "left in sight";
+    workspace->sync();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.session()->attempts, 1) << "counted though the user reached for nothing";
+    EXPECT_EQ(engine.overlay().kind, OverlayState::Kind::none);
 }
 
 } // namespace

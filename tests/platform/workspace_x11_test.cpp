@@ -427,6 +427,10 @@ TEST_F(X11WorkspaceTest, ConnectedAheadWorksAsConnectedOnTheSpot)
         EXPECT_TRUE(workspace_->unhide(*appWithPid(client.pid())));
         for (xcb_window_t w : client.windows())
             EXPECT_TRUE(eventually([&] { return probe.wmState(w) == XCB_ICCCM_WM_STATE_NORMAL; })) << w;
+        // Each window comes back brought forward: the window manager has handled that, and
+        // heard of the focus it gave, before the next way begins.
+        ASSERT_TRUE(probe.windowManagerRoundTrip());
+        ASSERT_TRUE(probe.windowManagerRoundTrip());
     }
 }
 
