@@ -47,8 +47,9 @@ PropertyRead::PropertyRead(xcb_connection_t *c, xcb_window_t window, xcb_atom_t 
 {
     if (!c || property == XCB_ATOM_NONE)
         return;
-    // Unchecked: an error (a window gone meanwhile) comes back with the answer, not as an event.
-    cookie_ = xcb_get_property_unchecked(c, 0, window, property, type, 0, count);
+    // Checked: an error (a window gone meanwhile) comes back with the answer, not as an event
+    // for the toolkit to report.
+    cookie_ = xcb_get_property(c, 0, window, property, type, 0, count);
     sent_ = true;
 }
 
