@@ -41,7 +41,7 @@ test-asan: setup
 sanitized-tests:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANEL_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_core test_app test_app_panels fake_script_tool \
-		test_platform sorvanel-guard standin_program x11_test_client font_probe
+		test_platform sorvanel-guard standin_program x11_test_client x11_tray_host font_probe
 	cd $(ASAN_BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ../scripts/with-x11 ctest -L '^x11$$' --output-on-failure
 
