@@ -361,11 +361,12 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
         // Queued, so the window paints this frame first.
         QTimer::singleShot(0, this, &AppDelegate::finishAfterFirstFrame);
     }
-    if (event->type() == QEvent::Show && watched == mainWindow_) {
-        // Before the window manager maps it. While the program keeps to its status item the
-        // window has no taskbar entry; it stays an ordinary window all the same, since a
-        // window manager stacks a tool window of the program above every other window of
-        // it, the floating panels included.
+    if (event->type() == QEvent::Show && !event->spontaneous() && watched == mainWindow_) {
+        // Before the window manager maps it; a window brought back from minimised is the
+        // window manager's own showing and keeps its states. While the program keeps to its
+        // status item the window has no taskbar entry; it stays an ordinary window all the
+        // same, since a window manager stacks a tool window of the program above every other
+        // window of it, the floating panels included.
         platform::leaveOffTaskbar(mainWindow_, accessory_);
     }
     if (event->type() == QEvent::Close && watched == mainWindow_) {

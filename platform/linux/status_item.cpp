@@ -164,7 +164,8 @@ bool StatusItem::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Show) {
             // Before the window manager maps it: the strip is on every desktop, as the
             // desktop's own panels are.
-            showOnEveryDesktop(strip_);
+            if (!event->spontaneous())
+                showOnEveryDesktop(strip_);
             bandTop_ = strip_->y();
             band_ = strip_->geometry();
             reserveTopBand(strip_);
