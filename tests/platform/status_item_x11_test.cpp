@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -141,12 +142,15 @@ TEST(StatusItemX11, MovesToATrayThatComesLaterAndBackToTheStripWhenItGoes)
     ASSERT_FALSE(item.usesTray()) << "a tray was there before the test's";
     ASSERT_NE(item.strip(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(item.strip(), 5000));
+    // Whoever keeps clear of the strip hears of each move.
+    QSignalSpy moved(&item, &platform::StatusItem::placeChanged);
 
     auto tray = std::make_unique<TrayHost>();
     ASSERT_TRUE(tray->isReady());
     EXPECT_TRUE(tray->waitForDock()) << "no icon asked the tray to dock";
     EXPECT_TRUE(QTest::qWaitFor([&] { return item.usesTray() && !item.strip(); }, 5000));
     EXPECT_EQ(item.toolTip(), QStringLiteral("Quenlow 24:59"));
+    EXPECT_EQ(moved.size(), 1);
 
     tray.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !item.usesTray() && item.strip(); }, 5000));
@@ -155,4 +159,17 @@ TEST(StatusItemX11, MovesToATrayThatComesLaterAndBackToTheStripWhenItGoes)
     const auto title = item.strip()->findChildren<QLabel *>();
     EXPECT_TRUE(std::any_of(title.begin(), title.end(), [](QLabel *l) { return l->text() == QStringLiteral(" 24:59"); }));
     EXPECT_EQ(item.strip()->accessibleName(), QStringLiteral("Quenlow"));
+    EXPECT_EQ(moved.size(), 2);
+}
+
+// A tray that is there before the program takes the icon from the start: no strip shows.
+TEST(StatusItemX11, ATrayThereBeforeTheProgramTakesTheIconFromTheStart)
+{
+    TrayHost tray;
+    ASSERT_TRUE(tray.isReady());
+    QMenu menu;
+    platform::StatusItem item(&menu, plainIcon(), plainIcon());
+    EXPECT_TRUE(item.usesTray());
+    EXPECT_EQ(item.strip(), nullptr);
+    EXPECT_TRUE(tray.waitForDock()) << "no icon asked the tray to dock";
 }
