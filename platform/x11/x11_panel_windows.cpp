@@ -162,22 +162,14 @@ private:
 
     xcb_window_t windowProperty(xcb_window_t w, xcb_atom_t a) const
     {
-        const XcbReply<xcb_get_property_reply_t> r{
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_WINDOW, 0, 1), nullptr)};
-        if (r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r.get()) >= 4)
-            return *static_cast<xcb_window_t *>(xcb_get_property_value(r.get()));
-        return 0;
+        return property32(c_, w, a, XCB_ATOM_WINDOW, 1).value(0, XCB_WINDOW_NONE);
     }
 
+    // A window that has gone reads as nothing.
     std::optional<quint32> cardinal(xcb_window_t w, xcb_atom_t a) const
     {
-        xcb_generic_error_t *failure = nullptr;
-        const XcbReply<xcb_get_property_reply_t> r{
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_CARDINAL, 0, 1), &failure)};
-        const XcbReply<xcb_generic_error_t> error{failure};
-        if (!error && r && r->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(r.get()) >= 4)
-            return *static_cast<quint32 *>(xcb_get_property_value(r.get()));
-        return std::nullopt;
+        const QList<uint32_t> values = property32(c_, w, a, XCB_ATOM_CARDINAL, 1);
+        return values.isEmpty() ? std::nullopt : std::optional<quint32>(values.first());
     }
 
     void requestActive(xcb_window_t w, quint32 time, quint32 source)
