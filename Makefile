@@ -1,6 +1,7 @@
 # make run  - set up the machine, build and start the program
-# make test - set up the machine, build and run every test (the tour on laptop screens six at
-#             a time, each on an X server of its own), then the core, app and platform tests
+# make test - set up the machine, build and run every test (the tour on laptop screens and a
+#             session under other window managers six at a time, each on an X server of its
+#             own), then the core, app and platform tests
 #             again under the address and undefined-behaviour sanitizers
 # make test-asan - set up the machine and run only the sanitizer tests
 BUILD ?= build
@@ -28,7 +29,7 @@ test: build
 	cd $(BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
 	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure \
 		|| { ../scripts/show-failure-briefs .; exit 1; }
-	cd $(BUILD) && ctest -L '^screens$$' --output-on-failure -j 6 \
+	cd $(BUILD) && ctest -L '^(screens|desktops)$$' --output-on-failure -j 6 \
 		|| { ../scripts/show-failure-briefs .; exit 1; }
 	$(MAKE) --no-print-directory sanitized-tests
 
@@ -40,7 +41,7 @@ test-asan: setup
 sanitized-tests:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANEL_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_core test_app test_app_panels fake_script_tool \
-		test_platform sorvanel-guard standin_program x11_test_client font_probe
+		test_platform sorvanel-guard standin_program x11_test_client x11_tray_host font_probe
 	cd $(ASAN_BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ../scripts/with-x11 ctest -L '^x11$$' --output-on-failure
 

@@ -40,6 +40,7 @@
 #include "platform/watchdog_agent.h"
 #include "platform/workspace.h"
 #include "platform/x11/x11_startup.h"
+#include "platform/x11/x11_window_hints.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -360,6 +361,14 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
         // Queued, so the window paints this frame first.
         QTimer::singleShot(0, this, &AppDelegate::finishAfterFirstFrame);
     }
+    if (event->type() == QEvent::Show && !event->spontaneous() && watched == mainWindow_) {
+        // Before the window manager maps it; a window brought back from minimised is the
+        // window manager's own showing and keeps its states. While the program keeps to its
+        // status item the window has no taskbar entry; it stays an ordinary window all the
+        // same, since a window manager stacks a tool window of the program above every other
+        // window of it, the floating panels included.
+        platform::leaveOffTaskbar(mainWindow_, accessory_);
+    }
     if (event->type() == QEvent::Close && watched == mainWindow_) {
         // Closing only hides the window: an accepted close would also drop its native side,
         // and with it the way to give back its picture while it is hidden.
@@ -415,8 +424,10 @@ platform::StatusItem *AppDelegate::statusItem()
                                                              env_.statusItemKind);
         statusItem_->setAccessibleName(AppStrings::current().appName);
         refreshStatusItem();
-        // The strip is our menu bar: the floating panels stay below it.
+        // The strip is our menu bar: the floating panels stay below it, whenever it is there.
         MovablePanel::keepClearOf(statusItem_->strip());
+        connect(statusItem_.get(), &platform::StatusItem::placeChanged, this,
+                [this] { MovablePanel::keepClearOf(statusItem_->strip()); });
     }
     return statusItem_.get();
 }
@@ -713,16 +724,13 @@ void AppDelegate::refreshActivationPolicy()
     if (wanted == accessory_)
         return;
     accessory_ = wanted;
-    // A tool window has no taskbar entry; changing the flag re-creates the native window.
-    if (mainWindow_) {
-        const bool visible = mainWindow_->isVisible();
-        // The new native window gets the old one's place, size and state.
+    // The taskbar entry follows at the window's next showing: a window on the screen is
+    // shown again, in its place, size and state.
+    if (mainWindow_ && mainWindow_->isVisible()) {
         mainWindowPlace_->keep();
-        mainWindow_->setWindowFlag(Qt::Tool, accessory_);
-        if (visible) {
-            mainWindowPlace_->restore();
-            mainWindow_->show();
-        }
+        mainWindow_->hide();
+        mainWindowPlace_->restore();
+        mainWindow_->show();
     }
     data_->log(accessory_ ? QStringLiteral("activation accessory") : QStringLiteral("activation regular"));
 }
@@ -741,7 +749,6 @@ void AppDelegate::showMainWindow()
         if (firstFrameDone_)
             mainWindow_->setWindowIcon(markIcon());
         mainWindow_->setMenuBar(makeMainMenu());
-        mainWindow_->setWindowFlag(Qt::Tool, accessory_);
         // The content gets 980 x 820 where the screen holds it; a menu bar drawn in the
         // window comes on top of that.
         mainWindowPlace_ = std::make_unique<WindowPlace>(

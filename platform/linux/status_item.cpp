@@ -3,6 +3,8 @@
 #include "core/bidi_text.h"
 #include "platform/work_area.h"
 #include "platform/x11/x11_band.h"
+#include "platform/x11/x11_tray_watch.h"
+#include "platform/x11/x11_window_hints.h"
 
 #include <algorithm>
 
@@ -61,19 +63,38 @@ StatusItem::StatusItem(QMenu *menu, const QIcon &stripIcon, const QIcon &trayIco
     focusSettled_.setSingleShot(true);
     focusSettled_.setInterval(kFocusSettleCapMs);
     connect(&focusSettled_, &QTimer::timeout, this, &StatusItem::focusHasSettled);
-    const bool tray = kind == Kind::tray || (kind == Kind::automatic && QSystemTrayIcon::isSystemTrayAvailable());
-    if (tray) {
-        tray_ = new QSystemTrayIcon(this);
-        tray_->setContextMenu(menu_);
-        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                openMenu();
-        });
-        setIcons(stripIcon, trayIcon);
-        tray_->show();
-        return;
+    stripIconSource_ = stripIcon;
+    trayIconSource_ = trayIcon;
+    if (kind == Kind::automatic) {
+        trayWatch_ = new X11TrayWatch(this);
+        connect(trayWatch_, &X11TrayWatch::trayChanged, this, &StatusItem::followTray);
     }
+    const bool tray = kind == Kind::tray
+                      || (kind == Kind::automatic && (trayWatch_->hasTray() || QSystemTrayIcon::isSystemTrayAvailable()));
+    if (tray)
+        showInTray();
+    else
+        showStrip();
+}
+
+void StatusItem::showInTray()
+{
+    tray_ = new QSystemTrayIcon(this);
+    tray_->setContextMenu(menu_);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            openMenu();
+    });
+    setIcons(stripIconSource_, trayIconSource_);
+    tray_->setToolTip(toolTip_);
+    tray_->show();
+}
+
+void StatusItem::showStrip()
+{
     strip_ = new Strip([this] { openMenu(); });
+    if (!accessibleName_.isEmpty())
+        strip_->setAccessibleName(accessibleName_);
     auto *row = new QHBoxLayout(strip_);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(6);
@@ -89,13 +110,50 @@ StatusItem::StatusItem(QMenu *menu, const QIcon &stripIcon, const QIcon &trayIco
     stripIcon_->setAlignment(Qt::AlignCenter);
     row->addWidget(stripIcon_);
     row->addWidget(stripTitle_);
-    setIcons(stripIcon, trayIcon);
+    setIcons(stripIconSource_, trayIconSource_);
+    stripTitle_->setText(title_);
+    stripTitle_->setVisible(!title_.isEmpty());
     // The strip keeps its band at the top as a desktop panel does, while it shows.
     strip_->installEventFilter(this);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::primaryScreenChanged, this, &StatusItem::placeStrip);
+        connect(app, &QGuiApplication::primaryScreenChanged, strip_, [this] { placeStrip(); });
     placeStrip();
     strip_->show();
+}
+
+void StatusItem::dropTray()
+{
+    if (!tray_)
+        return;
+    tray_->hide();
+    delete std::exchange(tray_, nullptr);
+}
+
+void StatusItem::dropStrip()
+{
+    if (!strip_)
+        return;
+    // Hidden first, so its band goes back and whatever keeps clear of it hears of it.
+    strip_->hide();
+    stripIcon_ = nullptr;
+    stripTitle_ = nullptr;
+    delete strip_.data();
+}
+
+void StatusItem::followTray(bool hasTray)
+{
+    if (hasTray == usesTray())
+        return;
+    // An open menu belongs to the place that goes.
+    menu_->hide();
+    if (hasTray) {
+        dropStrip();
+        showInTray();
+    } else {
+        dropTray();
+        showStrip();
+    }
+    emit placeChanged();
 }
 
 StatusItem::~StatusItem() { delete strip_.data(); }
@@ -104,6 +162,10 @@ bool StatusItem::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == strip_ && strip_) {
         if (event->type() == QEvent::Show) {
+            // Before the window manager maps it: the strip is on every desktop, as the
+            // desktop's own panels are.
+            if (!event->spontaneous())
+                showOnEveryDesktop(strip_);
             bandTop_ = strip_->y();
             band_ = strip_->geometry();
             reserveTopBand(strip_);
@@ -117,6 +179,8 @@ bool StatusItem::eventFilter(QObject *watched, QEvent *event)
 
 void StatusItem::setIcons(const QIcon &stripIcon, const QIcon &trayIcon)
 {
+    stripIconSource_ = stripIcon;
+    trayIconSource_ = trayIcon;
     icon_ = tray_ ? trayIcon : stripIcon;
     if (tray_)
         tray_->setIcon(icon_);

@@ -15,10 +15,13 @@ class QSystemTrayIcon;
 
 namespace platform {
 
+class X11TrayWatch;
+
 // The program's place in the desktop's status area: a tray icon where the desktop has a
 // system tray (its title shown as the tool tip), otherwise a small strip above all windows
 // showing the icon and the title. Either opens the same menu, which its owner refills
-// each time it is about to open.
+// each time it is about to open. Left to choose, it follows the tray: to the tray when one
+// appears, back to the strip when it goes.
 class StatusItem : public QObject {
     Q_OBJECT
 public:
@@ -51,10 +54,19 @@ public:
     // leaving a window of ours that has just been hidden, the menu opens once it has left.
     void openMenu();
 
+signals:
+    // The item moved between the tray and the strip: `strip()` is another window now.
+    void placeChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showInTray();
+    void showStrip();
+    void dropTray();
+    void dropStrip();
+    void followTray(bool hasTray);
     void placeStrip();
     void popUp();
     void focusHasSettled();
@@ -64,6 +76,9 @@ private:
     QPointer<QWidget> strip_;
     QLabel *stripIcon_ = nullptr;
     QLabel *stripTitle_ = nullptr;
+    X11TrayWatch *trayWatch_ = nullptr;
+    QIcon stripIconSource_;
+    QIcon trayIconSource_;
     QIcon icon_;
     QString title_;
     QString toolTip_;

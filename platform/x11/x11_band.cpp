@@ -1,6 +1,6 @@
 #include "platform/x11/x11_band.h"
 
-#include "platform/x11/xcb_reply.h"
+#include "platform/x11/x11_atoms.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,31 +10,12 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 
 namespace platform {
 
-namespace {
-
-// The toolkit's own connection, so these requests and the toolkit's stay in order.
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-} // namespace
-
 void reserveTopBand(QWidget *window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = toolkitConnection();
     if (!c || !window || !window->isWindow())
         return;
     const xcb_window_t w = xcb_window_t(window->winId());
@@ -69,7 +50,7 @@ void reserveTopBand(QWidget *window)
 
 void releaseBand(QWidget *window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = toolkitConnection();
     if (!c || !window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created))
         return;
     const xcb_window_t w = xcb_window_t(window->winId());

@@ -1,5 +1,7 @@
 #include "platform/x11/x11_panel_windows.h"
 
+#include "platform/x11/x11_atoms.h"
+#include "platform/x11/x11_window_hints.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QCoreApplication>
@@ -156,31 +158,18 @@ private:
         return false;
     }
 
-    xcb_atom_t atom(const char *name) const
-    {
-        const XcbReply<xcb_intern_atom_reply_t> r{
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(qstrlen(name)), name), nullptr)};
-        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    xcb_atom_t atom(const char *name) const { return platform::atom(c_, name); }
 
     xcb_window_t windowProperty(xcb_window_t w, xcb_atom_t a) const
     {
-        const XcbReply<xcb_get_property_reply_t> r{
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_WINDOW, 0, 1), nullptr)};
-        if (r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r.get()) >= 4)
-            return *static_cast<xcb_window_t *>(xcb_get_property_value(r.get()));
-        return 0;
+        return property32(c_, w, a, XCB_ATOM_WINDOW, 1).value(0, XCB_WINDOW_NONE);
     }
 
+    // A window that has gone reads as nothing.
     std::optional<quint32> cardinal(xcb_window_t w, xcb_atom_t a) const
     {
-        xcb_generic_error_t *failure = nullptr;
-        const XcbReply<xcb_get_property_reply_t> r{
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_CARDINAL, 0, 1), &failure)};
-        const XcbReply<xcb_generic_error_t> error{failure};
-        if (!error && r && r->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(r.get()) >= 4)
-            return *static_cast<quint32 *>(xcb_get_property_value(r.get()));
-        return std::nullopt;
+        const QList<uint32_t> values = property32(c_, w, a, XCB_ATOM_CARDINAL, 1);
+        return values.isEmpty() ? std::nullopt : std::optional<quint32>(values.first());
     }
 
     void requestActive(xcb_window_t w, quint32 time, quint32 source)
@@ -198,32 +187,9 @@ private:
         xcb_flush(c_);
     }
 
-    // On an unmapped window the toolkit merges its own states into these when it maps it.
-    void addStates(xcb_window_t w, std::initializer_list<xcb_atom_t> states)
-    {
-        const xcb_atom_t stateAtom = atom("_NET_WM_STATE");
-        QList<xcb_atom_t> atoms;
-        const XcbReply<xcb_get_property_reply_t> r{
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, stateAtom, XCB_ATOM_ATOM, 0, 64), nullptr)};
-        if (r && r->type == XCB_ATOM_ATOM && r->format == 32) {
-            const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(r.get()));
-            for (int i = 0; i < xcb_get_property_value_length(r.get()) / 4; ++i)
-                atoms.append(v[i]);
-        }
-        for (xcb_atom_t a : states)
-            if (!atoms.contains(a))
-                atoms.append(a);
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, stateAtom, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
-                            atoms.constData());
-        xcb_flush(c_);
-    }
+    void addStates(xcb_window_t w, std::initializer_list<xcb_atom_t> states) { changeWindowStates(c_, w, states); }
 
-    void onEveryDesktop(xcb_window_t w)
-    {
-        const quint32 all = 0xFFFFFFFF;
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &all);
-        xcb_flush(c_);
-    }
+    void onEveryDesktop(xcb_window_t w) { putOnEveryDesktop(c_, w); }
 
     xcb_connection_t *c_;
     xcb_screen_t *screen_;

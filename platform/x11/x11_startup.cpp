@@ -1,6 +1,6 @@
 #include "platform/x11/x11_startup.h"
 
-#include "platform/x11/xcb_reply.h"
+#include "platform/x11/x11_atoms.h"
 
 #include <QRegularExpression>
 #include <xcb/xcb.h>
@@ -10,13 +10,6 @@
 namespace platform {
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 // A start-up notification message travels as 20-byte pieces of 8-bit client messages,
 // the first typed _BEGIN, the rest plain, ending with its NUL.

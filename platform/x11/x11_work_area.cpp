@@ -1,6 +1,6 @@
 #include "platform/work_area.h"
 
-#include "platform/x11/xcb_reply.h"
+#include "platform/x11/x11_atoms.h"
 
 #include <QGuiApplication>
 #include <QList>
@@ -10,43 +10,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <vector>
 
 namespace platform {
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
-{
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-QList<uint32_t> cardinals(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, uint32_t count)
-{
-    QList<uint32_t> out;
-    if (property == XCB_ATOM_NONE)
-        return out;
-    const XcbReply<xcb_get_property_reply_t> r(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, count), nullptr));
-    if (!r || r->format != 32)
-        return out;
-    const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r.get()));
-    out = QList<uint32_t>(v, v + xcb_get_property_value_length(r.get()) / 4);
-    return out;
-}
 
 // The monitor's part that the bands the docks reserve leave free; `root` is the root window's size.
 QRect withoutBands(xcb_connection_t *c, xcb_window_t root, const QSize &rootSize, QRect area)
 {
     const xcb_atom_t partial = atom(c, "_NET_WM_STRUT_PARTIAL");
     const xcb_atom_t plain = atom(c, "_NET_WM_STRUT");
-    for (uint32_t w : cardinals(c, root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096)) {
-        QList<uint32_t> s = cardinals(c, w, partial, XCB_ATOM_CARDINAL, 12);
+    // Every question asked before the first answer is awaited: one wait for all the windows.
+    struct Struts {
+        PropertyRead partial, plain;
+    };
+    std::vector<Struts> asked;
+    for (uint32_t w : property32(c, root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096))
+        asked.push_back({PropertyRead(c, w, partial, XCB_ATOM_CARDINAL, 12), PropertyRead(c, w, plain, XCB_ATOM_CARDINAL, 4)});
+    for (Struts &struts : asked) {
+        QList<uint32_t> s = struts.partial.values();
+        const QList<uint32_t> old = struts.plain.values();
         if (s.size() < 12) {
             // The older hint reserves across the whole edge.
-            const QList<uint32_t> old = cardinals(c, w, plain, XCB_ATOM_CARDINAL, 4);
             if (old.size() < 4)
                 continue;
             const uint32_t h = uint32_t(rootSize.height() - 1), wd = uint32_t(rootSize.width() - 1);
@@ -97,12 +83,13 @@ QRect workArea(const QScreen *screen)
         const QPointF at = QPointF(origin) + QPointF(r.topLeft() - origin) / scale;
         return QRect(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), r.size() / scale);
     };
-    const QList<uint32_t> current = cardinals(c, root, atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 1);
+    const QList<uint32_t> current = property32(c, root, atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 1);
     const uint32_t desktop = current.value(0, 0);
 
     // The desktop's own work area of each monitor.
     const QList<uint32_t> areas =
-        cardinals(c, root, atom(c, "_GTK_WORKAREAS_D" + QByteArray::number(desktop)), XCB_ATOM_CARDINAL, 4 * 64);
+        property32(c, root, atom(c, QByteArray("_GTK_WORKAREAS_D" + QByteArray::number(desktop)).constData()),
+                   XCB_ATOM_CARDINAL, 4 * 64);
     QRect best;
     for (qsizetype i = 0; i + 3 < areas.size(); i += 4) {
         const QRect a = QRect(int(areas[i]), int(areas[i + 1]), int(areas[i + 2]), int(areas[i + 3])) & monitor;
