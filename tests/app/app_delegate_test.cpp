@@ -522,6 +522,29 @@ TEST_F(AppDelegateTest, NoticeOfAnUnusableFolderStaysAboveTheMainWindow)
     EXPECT_TRUE(boxes.first()->text().contains(dataDir));
 }
 
+// A session that ended early and could only be set aside is recorded at the next start;
+// the user hears, in the program's words, that the reason typed for its end is missing.
+TEST_F(AppDelegateTest, ASessionSetAsideIsRecordedAndItsLostReasonTold)
+{
+    const ActiveSession session = makeSession({Segment{SegmentKind::work, 1800}}, kT0 - 3600);
+    saveSession(session);
+    ASSERT_TRUE(QDir(dataDir).rename(dataFile::activeSession(),
+                                     dataFile::unrecordedSession(kT0 - 3000, QStringLiteral("aborted"))));
+    QStringList notices;
+    AppEnvironment env = environment();
+    env.showNotice = [&](const QString &text) { notices << text; };
+    delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")}, std::move(env));
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    delegate->showMainWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 2000));
+    EXPECT_EQ(notices, QStringList{AppStrings::current().reasonNotKept});
+    ASSERT_EQ(delegate->data()->history().size(), 1);
+    EXPECT_EQ(delegate->data()->history().first().id, session.id);
+    EXPECT_EQ(delegate->data()->history().first().outcome, SessionOutcome::aborted);
+    EXPECT_FALSE(engine().isActive());
+    EXPECT_TRUE(QDir(dataDir).entryList({QStringLiteral("active-session.json*")}).isEmpty());
+}
+
 TEST_F(AppDelegateTest, DataFileProblemsAreToldOnceEachAfterTheWindowShows)
 {
     QDir().mkpath(dataDir);

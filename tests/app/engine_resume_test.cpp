@@ -2,6 +2,7 @@
 
 #include "tests/app/engine_fixture.h"
 #include "core/durable_file.h"
+#include "tests/support/copy_on_write_disk.h"
 #include "tests/support/session_records.h"
 #include "tests/support/write_limits.h"
 
@@ -764,6 +765,47 @@ TEST_F(ResumeTest, ALongReasonTypedOnAFullDiskIsKeptWholeOrTheCutIsTold)
         EXPECT_FALSE(engine->resumeIfNeeded());
         EXPECT_TRUE(data->takeNotices().isEmpty());
     }
+}
+
+// On a full copy-on-write disk an early end still has its room, written in place: the next
+// start with space records the session once, with its whole reason, and tells nothing.
+TEST_F(ResumeTest, AnEarlyEndOnAFullCopyOnWriteDiskIsRecordedWithItsWholeReason)
+{
+    CopyOnWriteDisk disk;
+    if (disk.missing())
+        GTEST_SKIP() << "needs " << disk.missing();
+    const auto openOn = [&](const QString &folder) {
+        engine.reset();
+        data.reset();
+        store = std::make_unique<JSONStore>(folder, clock);
+        data = std::make_unique<AppData>(*store, clock);
+        makeEngine();
+    };
+    openOn(disk.folder());
+    startHidingMail();
+    data->history();
+    disk.fill();
+    const QString reason(5000, QLatin1Char('r'));
+    endEarly(10, reason);
+    EXPECT_TRUE(data->hasUnsaved());
+    EXPECT_TRUE(sessionFileExists()) << "its end is in its room";
+
+    // Quit on the full disk; the next start has space.
+    data->dropUnsaved();
+    disk.free();
+    openOn(disk.folder());
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_FALSE(engine->isActive());
+    const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1);
+    EXPECT_EQ(saved->first().outcome, SessionOutcome::aborted);
+    EXPECT_EQ(saved->first().exitReason, reason);
+    EXPECT_TRUE(data->takeNotices().isEmpty());
+    EXPECT_FALSE(sessionFileExists());
+    EXPECT_EQ(store->names(QStringLiteral("*")), QStringList({dataFile::eventsLog(), dataFile::history()}));
+    // Nothing of this folder is written once the disk goes.
+    openOn(dir.path());
 }
 
 TEST_F(ResumeTest, OverdueSessionIsRecordedWithOrWithoutSummary)

@@ -4,6 +4,7 @@
 #include "core/thought.h"
 
 #include "tests/fakes/fake_clock.h"
+#include "tests/support/copy_on_write_disk.h"
 #include "tests/support/write_limits.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cmath>
@@ -748,95 +747,6 @@ TEST_F(JsonStoreTest, SavesBesideAnotherCopysCleanUpAreNeverLost)
     EXPECT_EQ(s.loadJson("history.json"), QJsonValue(QJsonArray{kSaves - 1}));
     EXPECT_EQ(QDir(dir()).entryList(QDir::Files), QStringList{"history.json"});
 }
-
-namespace {
-
-// A small btrfs of its own, mounted from a file in a temporary folder; unmounted and gone
-// with this object, whatever the test did meanwhile. Needs root and the btrfs tools.
-class CopyOnWriteDisk {
-public:
-    CopyOnWriteDisk()
-    {
-        if (::geteuid() != 0) {
-            missing_ = "root, to mount a disk";
-            return;
-        }
-        const QStringList system = {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
-        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.btrfs"), system);
-        const QString mount = QStandardPaths::findExecutable(QStringLiteral("mount"));
-        if (mkfs.isEmpty() || mount.isEmpty()) {
-            missing_ = "mkfs.btrfs and mount";
-            return;
-        }
-        const QString image = base_.filePath(QStringLiteral("disk.img"));
-        QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(128) << 20)) {
-            missing_ = "room for the disk's image";
-            return;
-        }
-        file.close();
-        folder_ = base_.filePath(QStringLiteral("mounted"));
-        QDir().mkpath(folder_);
-        if (run(mkfs, {QStringLiteral("-q"), QStringLiteral("-f"), image}) != 0
-            || run(mount, {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"), QStringLiteral("btrfs"), image, folder_}) != 0) {
-            missing_ = "a btrfs loop mount";
-            return;
-        }
-        mounted_ = true;
-    }
-    ~CopyOnWriteDisk()
-    {
-        if (mounted_)
-            run(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
-    }
-    CopyOnWriteDisk(const CopyOnWriteDisk &) = delete;
-    CopyOnWriteDisk &operator=(const CopyOnWriteDisk &) = delete;
-
-    // What the machine lacks for the disk; empty once it is mounted.
-    const char *missing() const { return missing_; }
-    const QString &folder() const { return folder_; }
-
-    // Writes a file until the disk refuses it: a page of data more fits nowhere.
-    void fill() const
-    {
-        const int fd = ::open(QFile::encodeName(folder_ + QStringLiteral("/filler")).constData(),
-                              O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        const QByteArray chunk(1 << 20, 'x');
-        for (qsizetype size = chunk.size(); size > 0; size /= 2)
-            while (::write(fd, chunk.constData(), size_t(size)) == ssize_t(size)) {
-            }
-        ::fsync(fd);
-        ::close(fd);
-        const int probe = ::open(QFile::encodeName(folder_ + QStringLiteral("/probe")).constData(),
-                                 O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(probe, 0);
-        const QByteArray page(4096, 'p');
-        const bool written = ::write(probe, page.constData(), size_t(page.size())) == page.size() && ::fsync(probe) == 0;
-        ::close(probe);
-        ::unlink(QFile::encodeName(folder_ + QStringLiteral("/probe")).constData());
-        ASSERT_FALSE(written) << "the disk is full";
-    }
-
-private:
-    static int run(const QString &program, const QStringList &arguments)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(program, arguments);
-        if (!p.waitForFinished(60'000))
-            return -1;
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-
-    QTemporaryDir base_;
-    QString folder_;
-    const char *missing_ = nullptr;
-    bool mounted_ = false;
-};
-
-} // namespace
 
 // A copy-on-write disk puts every write into new blocks: room set aside there stays usable
 // on the full disk only because its file is marked to be written in place from the start.

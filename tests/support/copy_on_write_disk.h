@@ -1,0 +1,107 @@
+#pragma once
+
+// A copy-on-write file system for the tests of what must still be written on a full disk.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+// A small btrfs of its own, mounted from a file in a temporary folder; unmounted and gone
+// with this object, whatever the test did meanwhile. Needs root and the btrfs tools.
+class CopyOnWriteDisk {
+public:
+    CopyOnWriteDisk()
+    {
+        if (::geteuid() != 0) {
+            missing_ = "root, to mount a disk";
+            return;
+        }
+        const QStringList system = {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.btrfs"), system);
+        const QString mount = QStandardPaths::findExecutable(QStringLiteral("mount"));
+        if (mkfs.isEmpty() || mount.isEmpty()) {
+            missing_ = "mkfs.btrfs and mount";
+            return;
+        }
+        const QString image = base_.filePath(QStringLiteral("disk.img"));
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(128) << 20)) {
+            missing_ = "room for the disk's image";
+            return;
+        }
+        file.close();
+        folder_ = base_.filePath(QStringLiteral("mounted"));
+        QDir().mkpath(folder_);
+        if (run(mkfs, {QStringLiteral("-q"), QStringLiteral("-f"), image}) != 0
+            || run(mount, {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"), QStringLiteral("btrfs"), image, folder_}) != 0) {
+            missing_ = "a btrfs loop mount";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~CopyOnWriteDisk()
+    {
+        if (mounted_)
+            run(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
+    }
+    CopyOnWriteDisk(const CopyOnWriteDisk &) = delete;
+    CopyOnWriteDisk &operator=(const CopyOnWriteDisk &) = delete;
+
+    // What the machine lacks for the disk; empty once it is mounted.
+    const char *missing() const { return missing_; }
+    const QString &folder() const { return folder_; }
+
+    // Writes a file until the disk refuses it: a page of data more fits nowhere.
+    void fill() const
+    {
+        const int fd = ::open(QFile::encodeName(folder_ + QStringLiteral("/filler")).constData(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const QByteArray chunk(1 << 20, 'x');
+        for (qsizetype size = chunk.size(); size > 0; size /= 2)
+            while (::write(fd, chunk.constData(), size_t(size)) == ssize_t(size)) {
+            }
+        ::fsync(fd);
+        ::close(fd);
+        const int probe = ::open(QFile::encodeName(folder_ + QStringLiteral("/probe")).constData(),
+                                 O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(probe, 0);
+        const QByteArray page(4096, 'p');
+        const bool written = ::write(probe, page.constData(), size_t(page.size())) == page.size() && ::fsync(probe) == 0;
+        ::close(probe);
+        ::unlink(QFile::encodeName(folder_ + QStringLiteral("/probe")).constData());
+        ASSERT_FALSE(written) << "the disk is full";
+    }
+
+    // Gives the disk's room back: the filler goes, and the space it held is free once the
+    // file system has written that down.
+    void free() const
+    {
+        QFile::remove(folder_ + QStringLiteral("/filler"));
+        ::sync();
+    }
+
+private:
+    static int run(const QString &program, const QStringList &arguments)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, arguments);
+        if (!p.waitForFinished(60'000))
+            return -1;
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    QTemporaryDir base_;
+    QString folder_;
+    const char *missing_ = nullptr;
+    bool mounted_ = false;
+};
