@@ -1018,10 +1018,14 @@ TEST_F(AppDelegateTest, ATerminationSignalAsksNobodyAndLogsWhatIsLost)
         const char *name;
         int signalNumber;
         bool signalDuringQuestion;
+        // What kept the file from its save is gone before the signal, with no session whose
+        // end would save it: the save at the signal takes it and nothing is lost.
+        bool blockerGoneFirst = false;
     } cases[] = {
         {"SIGTERM", SIGTERM, false},
         {"SIGHUP", SIGHUP, false},
         {"SIGINT while the user's own question is open", SIGINT, true},
+        {"SIGTERM once the disk has room again", SIGTERM, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1042,7 +1046,8 @@ TEST_F(AppDelegateTest, ATerminationSignalAsksNobodyAndLogsWhatIsLost)
         delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")}, std::move(env));
         ASSERT_TRUE(delegate->applicationDidFinishLaunching());
         // In the middle of a session, which a power-off ends all the same.
-        engine().begin(makeSession({Segment{SegmentKind::work, 60}}));
+        if (!c.blockerGoneFirst)
+            engine().begin(makeSession({Segment{SegmentKind::work, 60}}));
         ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::thoughts()));
         delegate->data()->addThought(QStringLiteral("parked where it cannot be saved"));
         ASSERT_TRUE(delegate->data()->hasUnsaved());
@@ -1054,18 +1059,26 @@ TEST_F(AppDelegateTest, ATerminationSignalAsksNobodyAndLogsWhatIsLost)
             EXPECT_TRUE(delegate->requestQuit());
             EXPECT_EQ(asked, 1);
         } else {
+            if (c.blockerGoneFirst)
+                ASSERT_TRUE(QDir(dataDir).rmdir(dataFile::thoughts()));
             ::raise(c.signalNumber);
             EXPECT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 2000));
             EXPECT_EQ(asked, 0);
         }
         EXPECT_TRUE(delegate->isSystemShuttingDown());
-        EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, not saved: thoughts.json").arg(c.signalNumber)), 1)
+        const int notSaved = c.blockerGoneFirst ? 0 : 1;
+        EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, not saved: thoughts.json").arg(c.signalNumber)), notSaved)
             << logLines().join(u'\n').toStdString();
+        if (c.blockerGoneFirst) {
+            QFile saved(QDir(dataDir).filePath(dataFile::thoughts()));
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(saved.readAll().contains("parked where it cannot be saved"));
+        }
         EXPECT_EQ(countLog(QStringLiteral("kept running to save them")), 0);
         // A second signal ends nothing twice and asks nothing.
         ::raise(c.signalNumber);
         QTest::qWait(50);
-        EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, not saved: thoughts.json").arg(c.signalNumber)), 1);
+        EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, not saved: thoughts.json").arg(c.signalNumber)), notSaved);
         EXPECT_EQ(asked, c.signalDuringQuestion ? 1 : 0);
         QDir(dataDir).rmdir(dataFile::thoughts());
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
