@@ -19,6 +19,8 @@ struct Fault {
     // or the full size when only `landed` bytes of it went.
     enum class Write { none, failAfterLanding, zeroAfterLanding, claimFull, halfEachTime } write = Write::none;
     bool syncFails = false;
+    // The close reports EIO after it closed the file.
+    bool closeFails = false;
 };
 Fault fault;
 
@@ -52,12 +54,22 @@ int faultySync(int fd)
     return ::fdatasync(fd);
 }
 
+int faultyClose(int fd)
+{
+    const int closed = ::close(fd);
+    if (fault.closeFails) {
+        errno = EIO;
+        return -1;
+    }
+    return closed;
+}
+
 class DurableFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fault = {};
-        durableFile::systemCalls() = {faultyWrite, faultySync, ::close};
+        durableFile::systemCalls() = {faultyWrite, faultySync, faultyClose};
         path = dir.filePath(QStringLiteral("data.json"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -77,30 +89,56 @@ protected:
     QString path;
 };
 
+// Each fault fails a whole replace, which leaves the old file alone, and a write in place
+// (the room of a session's record), which has no old file to keep but must not claim a
+// write the disk may not hold.
 TEST_F(DurableFileTest, EachFaultFailsTheSaveAndLeavesTheOldFileAlone)
 {
     const struct {
         const char *name;
         Fault fault;
+        bool replaceFails;
+        bool overwriteFails;
     } cases[] = {
-        {"sync reports EIO", {.syncFails = true}},
+        {"sync reports EIO", {.syncFails = true}, true, true},
         // Only the write loop's own check sees these: the file holds every byte.
-        {"write fails after its bytes landed", {.write = Fault::Write::failAfterLanding}},
-        {"write returns zero after its bytes landed", {.write = Fault::Write::zeroAfterLanding}},
-        // Only the size check sees this one: every write claims to be whole.
-        {"write claims more than it wrote", {.write = Fault::Write::claimFull}},
+        {"write fails after its bytes landed", {.write = Fault::Write::failAfterLanding}, true, true},
+        {"write returns zero after its bytes landed", {.write = Fault::Write::zeroAfterLanding}, true, true},
+        // Only the size check sees this one: every write claims to be whole. A write in
+        // place keeps the file's size, so no check of its own can see it.
+        {"write claims more than it wrote", {.write = Fault::Write::claimFull}, true, false},
+        // A replaced file is in place before its close (below); a file written in place is
+        // only written once its close succeeded.
+        {"close reports EIO", {.closeFails = true}, false, true},
     };
     const QByteArray bytes(100'000, 'n');
+    const QString room = dir.filePath(QStringLiteral("room.json"));
+    {
+        QFile f(room);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(200'000, ' '));
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fault = c.fault;
-        EXPECT_FALSE(durableFile::replace(path, bytes));
+        EXPECT_EQ(durableFile::replace(path, bytes), !c.replaceFails);
+        EXPECT_EQ(durableFile::overwrite(room, bytes), !c.overwriteFails);
         fault = {};
-        EXPECT_EQ(contents(), kOld);
-        EXPECT_EQ(files(), QStringList{QStringLiteral("data.json")}) << "the new file is removed";
+        if (c.replaceFails) {
+            EXPECT_EQ(contents(), kOld);
+        } else {
+            EXPECT_EQ(contents(), bytes);
+            ASSERT_TRUE(QFile::remove(path));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(kOld);
+        }
+        EXPECT_EQ(files(), (QStringList{QStringLiteral("data.json"), QStringLiteral("room.json")}))
+            << "the new file is removed";
     }
     EXPECT_TRUE(durableFile::replace(path, bytes));
     EXPECT_EQ(contents(), bytes);
+    EXPECT_TRUE(durableFile::overwrite(room, bytes));
 }
 
 // Once the sync has answered, the new file is renamed into place while it is still open:
