@@ -32,6 +32,8 @@ protected:
     TestRelay relay;
     TestRelay elsewhere; // where a redirect points
     QStringList log;
+    // What the client logged of its failed exchanges.
+    QStringList clientLog;
     RelayClient network;
     const PhonePairing pairing = *PhonePairing::generate();
     QElapsedTimer elapsed;
@@ -48,6 +50,7 @@ protected:
         RelayClient::Limits limits;
         limits.headerTimeout = kHeaderTimeout;
         network.setLimits(limits);
+        network.setLog([this](const QString &line) { clientLog.append(line); });
         elapsed.start();
     }
 
@@ -150,7 +153,12 @@ struct EndlessAnswer {
     Misbehaviour misbehaviour;
     qint64 rate; // bytes a second, 0: as fast as the program takes them
     const char *name;
+    // How each refused attempt ends, as the client logs it; none where the exchange ends at
+    // its status line (a delivery, or a refusal the publisher stops reading).
+    const char *end = nullptr;
 };
+
+constexpr const char *kOverBudget = "(answer too long): The relay's answer is longer than it may be";
 
 class HostileRelayEndlessAnswer : public HostileRelayTest, public ::testing::WithParamInterface<EndlessAnswer> {};
 
@@ -168,6 +176,16 @@ TEST_P(HostileRelayEndlessAnswer, AtMostAFewKiBAreHeldAndTheNextAttemptGoesOut)
     EXPECT_LT(relay.floodedBytes(), kFloodBound);
     EXPECT_GE(heldWhenLogged, 0);
     EXPECT_LE(heldWhenLogged, RelayPublisher::maxBodyBytes);
+    // Framing counts against the answer's budget as body does: a refusal made of framing
+    // ends at the budget, never at a time limit.
+    const QStringList ends = clientLog.filter(QStringLiteral("relay POST failed"));
+    if (!GetParam().end) {
+        EXPECT_TRUE(ends.isEmpty()) << ends.join(u'\n').toStdString();
+    } else {
+        EXPECT_EQ(ends.size(), 2) << ends.join(u'\n').toStdString();
+        for (const QString &line : ends)
+            EXPECT_TRUE(line.endsWith(QLatin1String(GetParam().end))) << line.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Floods, HostileRelayEndlessAnswer,
@@ -176,9 +194,11 @@ INSTANTIATE_TEST_SUITE_P(Floods, HostileRelayEndlessAnswer,
                                            EndlessAnswer{Misbehaviour::endlessBody, 0, "DeliveryAtFullSpeed"},
                                            EndlessAnswer{Misbehaviour::endlessBody, 300 << 20, "DeliveryAt300MBs"},
                                            // Framing alone, never a byte of body: it counts all the same.
-                                           EndlessAnswer{Misbehaviour::endlessTrailer, 0, "RefusalWithAnEndlessTrailer"},
-                                           EndlessAnswer{Misbehaviour::junkAfterChunk, 0, "RefusalWithJunkAfterChunkData"},
-                                           EndlessAnswer{Misbehaviour::chunkExtensions, 0, "RefusalWithChunkExtensions"}),
+                                           EndlessAnswer{Misbehaviour::endlessTrailer, 0, "RefusalWithAnEndlessTrailer", kOverBudget},
+                                           // libcurl itself refuses data where a chunk's end belongs.
+                                           EndlessAnswer{Misbehaviour::junkAfterChunk, 0, "RefusalWithJunkAfterChunkData",
+                                                         "(connection): Failure when receiving data from the peer"},
+                                           EndlessAnswer{Misbehaviour::chunkExtensions, 0, "RefusalWithChunkExtensions", kOverBudget}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(HostileRelayTest, AnEndlessHeaderOnAPublishEndsTheAttemptAndTheNextGoesOut)
