@@ -78,6 +78,7 @@ ActiveSessionView::ActiveSessionView(SessionController &controller, AppData &dat
     cardRow->addStretch(1);
     root->addLayout(cardRow);
     keptInSight::mark(card_);
+    card_->setObjectName(QStringLiteral("sessionCard"));
 
     returns_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, this);
     returns_->setWordWrap(true);

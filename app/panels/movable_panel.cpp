@@ -260,10 +260,25 @@ void MovablePanel::placeOnScreen()
             keep[0].append(QRectF(other->planeOrigin(), QSizeF(other->size())));
     const QList<QRectF> shown = keep[0];
     const QRectF primary = primaryGeometry();
+    QList<QRectF> windows;
     for (const ClearOfAreas &c : clearOfAreas())
         if (c.window && c.window->isVisible())
-            for (const QRect &r : c.areas())
-                keep[int(c.importance)].append(PanelPlacement::fromScreen(QRectF(r), primary));
+            for (const QRect &r : c.areas()) {
+                const QRectF area = PanelPlacement::fromScreen(QRectF(r), primary);
+                keep[int(c.importance)].append(area);
+                if (c.importance == Importance::window)
+                    windows.append(area);
+            }
+    // What of a backdrop a window stands over wholly is out of sight already.
+    for (const Importance under : {Importance::controls, Importance::column})
+        keep[int(under)].removeIf([&](const QRectF &r) {
+            return std::any_of(windows.cbegin(), windows.cend(), [&](const QRectF &w) { return w.contains(r); });
+        });
+    // Where no place is clear of the main window, how much of it a place covers decides
+    // nothing (a point more or less of the window's frame would): its head, its rail, what
+    // its page keeps in sight and the rest do.
+    QList<QList<QRectF>> overWindow = keep;
+    overWindow[int(Importance::window)] = shown;
     // The form is decided at every place and never kept: the compact one only where the full
     // one covers a panel or the main window and the compact one, at its own place, covers less.
     const auto take = [&](QPointF full, std::optional<QPointF> compact) {
@@ -287,7 +302,11 @@ void MovablePanel::placeOnScreen()
     }
     const auto firstAt = [&](const QSizeF &size) {
         const QPointF wanted = PanelPlacement::apart(firstPlace_(areas.first(), size), size, areas.first(), shown, kGap);
-        return PanelPlacement::awayFrom(wanted, size, areas.first(), keep, kGap, kGap);
+        const QPointF at = PanelPlacement::awayFrom(wanted, size, areas.first(), keep, kGap, kGap);
+        if (PanelPlacement::covers(QRectF(at, size), keep, kGap).first()
+            == PanelPlacement::covers(QRectF(at, size), overWindow, kGap).first())
+            return at;
+        return PanelPlacement::awayFrom(wanted, size, areas.first(), overWindow, kGap, kGap);
     };
     take(firstAt(QSizeF(fullSize_)), compactSize_.isValid() ? std::optional(firstAt(QSizeF(compactSize_))) : std::nullopt);
 }

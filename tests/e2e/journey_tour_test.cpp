@@ -206,6 +206,31 @@ protected:
                                           << area.y() << ' ' << area.width() << 'x' << area.height();
     }
 
+    // The floating timer and the quick thought panel leave in sight what the session page
+    // needs: its headline, its card, the rail of tabs and End session.
+    void expectPanelsLeaveThePageInSight(const QString &step, const QString &endSession) const
+    {
+        const Match page = inWindow(QStringLiteral("QMainWindow"));
+        const QList<std::pair<const char *, Match>> kept{
+            {"headline", both(page, ofClass(QStringLiteral("RotatingQuote")))},
+            {"card", named(QStringLiteral("sessionCard"))},
+            {"rail", named(QStringLiteral("tabRail"))},
+            {"End session", both(page, text(endSession))},
+        };
+        for (const char *panelName : {"floatingTimerView", "quickThoughtView"}) {
+            const auto panel = find(named(QString::fromLatin1(panelName)));
+            ASSERT_TRUE(panel) << qPrintable(step) << " " << panelName;
+            for (const auto &[what, match] : kept) {
+                const auto node = find(match);
+                ASSERT_TRUE(node) << qPrintable(step) << " " << what;
+                EXPECT_FALSE(panel->rect.intersects(node->rect))
+                    << qPrintable(step) << ": " << panelName << " at " << panel->rect.x() << ',' << panel->rect.y() << ' '
+                    << panel->rect.width() << 'x' << panel->rect.height() << " meets the " << what << " at "
+                    << node->rect.x() << ',' << node->rect.y() << ' ' << node->rect.width() << 'x' << node->rect.height();
+            }
+        }
+    }
+
     // The floating timer stands beside the main window, not over it.
     void expectTimerBesideTheWindow(const QString &step) const
     {
@@ -257,6 +282,7 @@ TEST_P(Tour, EveryScreen)
     enterText(sample.typedThought);
     ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("AppTextField")), text(sample.typedThought)))) << context();
     shoot(QStringLiteral("04-quick-thought"));
+    expectPanelsLeaveThePageInSight(QStringLiteral("04-quick-thought"), s.endSession);
     key(QStringLiteral("Return"));
     EXPECT_TRUE(waitGone(named(QStringLiteral("quickThoughtView")))) << context();
 

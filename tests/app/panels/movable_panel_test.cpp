@@ -518,22 +518,34 @@ INSTANTIATE_TEST_SUITE_P(
                       MainWindowCase{"maximised", QRect(0, 0, 1512, 982), true, QPoint(0, 0), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A main window with a rail of tabs down its leading side and a session page's headline and
+// card, both marked to stay in sight, at the given places in the window.
+struct SessionPageWindow {
+    QWidget window;
+    QWidget *rail = new QWidget(&window);
+    QWidget *headline = new QWidget(&window);
+    QWidget *card = new QWidget(&window);
+
+    SessionPageWindow(const QRect &frame, const QRect &headlineAt, const QRect &cardAt)
+    {
+        window.setGeometry(frame);
+        rail->setObjectName(QStringLiteral("tabRail"));
+        rail->setGeometry(14, 14, 96, frame.height() - 28);
+        headline->setGeometry(headlineAt);
+        keptInSight::mark(headline);
+        card->setGeometry(cardAt);
+        keptInSight::mark(card);
+    }
+};
+
 // Over a maximised main window the first places keep the page's headline and its card in
 // sight too, besides the title bar, the foot and the rail, and come to the same places each
 // time they are made.
 TEST_F(MovablePanelTest, OverAMaximisedWindowThePagesHeadlineAndCardStayInSight)
 {
-    QWidget window;
-    window.setGeometry(0, 0, 1512, 982);
-    auto *rail = new QWidget(&window);
-    rail->setObjectName(QStringLiteral("tabRail"));
-    rail->setGeometry(14, 14, 96, window.height() - 28);
-    auto *headline = new QWidget(&window);
-    headline->setGeometry(356, 150, 800, 80);
-    keptInSight::mark(headline);
-    auto *card = new QWidget(&window);
-    card->setGeometry(356, 250, 800, 200);
-    keptInSight::mark(card);
+    SessionPageWindow page(QRect(0, 0, 1512, 982), QRect(356, 150, 800, 80), QRect(356, 250, 800, 200));
+    QWidget &window = page.window;
+    QWidget *rail = page.rail, *headline = page.headline, *card = page.card;
     // Marked but hidden: it counts for nothing.
     auto *hidden = new QWidget(&window);
     hidden->setGeometry(126, 470, 1300, 400);
@@ -569,6 +581,33 @@ TEST_F(MovablePanelTest, OverAMaximisedWindowThePagesHeadlineAndCardStayInSight)
         settle();
     }
     EXPECT_EQ(places.mid(0, 2), places.mid(2, 2)) << "the same places the second time";
+}
+
+// Over a window that leaves no room beside it, how much of the window a place covers decides
+// nothing, and what of a backdrop the window hides wholly is out of sight already: the thought
+// panel stands centred right below the page's card, not at a side of the window.
+TEST_F(MovablePanelTest, OverAWindowWithoutRoomThePanelStandsBelowTheCard)
+{
+    SessionPageWindow page(QRect(100, 0, 1313, 982), QRect(256, 150, 800, 80), QRect(256, 250, 800, 200));
+    QWidget &window = page.window;
+    const QWidget *card = page.card;
+    MovablePanel::keepClearOfMainWindow(&window);
+    // A backdrop's thought box right where the panel goes, hidden under the window.
+    QWidget backdrop;
+    backdrop.setGeometry(0, 0, 1512, 982);
+    MovablePanel::keepClearOfAreas(&backdrop, [] { return QList<QRect>{QRect(456, 480, 600, 60)}; },
+                                   MovablePanel::Importance::controls);
+    backdrop.show();
+    window.show();
+    window.raise();
+    settle();
+    QuickThoughtPanel quick(*data, *settings, windows);
+    quick.show();
+    settle();
+    const QRect r = quick.window()->frameGeometry();
+    EXPECT_EQ(r.x(), (1512 - QuickThoughtView::kWidth) / 2);
+    EXPECT_EQ(r.top(), window.mapToGlobal(card->geometry().bottomLeft()).y() + 1 + int(MovablePanel::kGap));
+    quick.close();
 }
 
 // A main window that leaves a narrow margin on each side, as on a laptop's screen: where the
