@@ -6,6 +6,7 @@
 #include "platform/x11/window_hidden.h"
 #include "platform/x11/xcb_reply.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,9 +47,11 @@ struct Client {
     bool hidden = false;
 };
 
-// How many answers of the window manager a hide waits for before it is taken as refused:
-// some window managers change the state a moment after handling the request.
+// How many answers of the window manager a hide waits for before it is taken as refused,
+// and how long at least: some window managers change the state a moment after handling the
+// request (once their minimising animation has run).
 constexpr int kAnswersBeforeRefused = 2;
+constexpr int kRefusalGraceMs = 2000;
 // A window manager that never answers a frame-extents request is looked at after this long.
 constexpr int kAnswerTimeoutMs = 3000;
 
@@ -282,6 +285,7 @@ struct X11Workspace::Private {
         int answers = 0;
         // A return: the window is to be minimised no more; else a hide: it is to be.
         bool restore = false;
+        QDeadlineTimer grace{kRefusalGraceMs};
     };
     QHash<xcb_window_t, Check> checks;
     QHash<xcb_window_t, Check> checksMeanwhile;
@@ -542,7 +546,9 @@ struct X11Workspace::Private {
         const auto known = checks.constFind(w);
         if ((known != checks.constEnd() && known->restore == restore) || checksMeanwhile.contains(w))
             return;
-        (awaitingAnswer ? checksMeanwhile : checks).insert(w, Check{0, restore});
+        Check fresh;
+        fresh.restore = restore;
+        (awaitingAnswer ? checksMeanwhile : checks).insert(w, fresh);
         askForAnswer();
     }
 
@@ -586,6 +592,8 @@ struct X11Workspace::Private {
         awaitingAnswer = false;
         answerTimeout->stop();
         QHash<qint32, QList<xcb_window_t>> refused;
+        bool answersWanted = false;
+        qint64 graceLeft = 0;
         for (auto it = checks.begin(); it != checks.end();) {
             const auto cl = clients.constFind(it.key());
             if (cl == clients.constEnd() || cl->hidden != it->restore) {
@@ -593,6 +601,12 @@ struct X11Workspace::Private {
                 continue;
             }
             if (++it->answers < kAnswersBeforeRefused) {
+                answersWanted = true;
+                ++it;
+                continue;
+            }
+            if (!it->grace.hasExpired()) {
+                graceLeft = std::max(graceLeft, it->grace.remainingTime());
                 ++it;
                 continue;
             }
@@ -602,6 +616,7 @@ struct X11Workspace::Private {
                 refused[cl->key].append(it.key());
             it = checks.erase(it);
         }
+        answersWanted = answersWanted || !checksMeanwhile.isEmpty();
         for (auto it = checksMeanwhile.cbegin(); it != checksMeanwhile.cend(); ++it)
             checks.insert(it.key(), it.value());
         checksMeanwhile.clear();
@@ -614,8 +629,15 @@ struct X11Workspace::Private {
         xcb_flush(c);
         if (!refused.isEmpty())
             noteInSight({});
-        if (!checks.isEmpty())
+        if (answersWanted || (!checks.isEmpty() && graceLeft == 0)) {
             askForAnswer();
+        } else if (!checks.isEmpty()) {
+            // Asked again once the grace is over: a state change meanwhile ends the check.
+            QTimer::singleShot(graceLeft, q, [this] {
+                if (!connectionLost())
+                    askForAnswer();
+            });
+        }
     }
 
     // A window manager that keeps a window of a desktop not shown minimised when asked to
@@ -1197,7 +1219,6 @@ bool X11Workspace::hide(const RunningApp &app)
             continue;
         }
         // ICCCM: ask the window manager to iconify, and look again once it has answered.
-        d->check(w, false);
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
         ev.format = 32;
@@ -1213,6 +1234,7 @@ bool X11Workspace::hide(const RunningApp &app)
             xcb_ewmh_request_change_wm_state(&d->ewmh, d->screen, w, XCB_EWMH_WM_STATE_ADD,
                                              d->ewmh._NET_WM_STATE_HIDDEN, XCB_ATOM_NONE,
                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        d->check(w, false);
     }
     xcb_flush(d->c);
     if (withdrawn) {
