@@ -381,6 +381,9 @@ struct ReachCase {
     std::function<void(fakes::FakeWorkspace &)> happen;
     qint32 front; // what is in front meanwhile; 0: nothing
     qint64 attempts;
+    // The hides logged: each time the window came into sight before a hide was asked for
+    // again, a new hide.
+    qint64 hides;
 };
 
 void PrintTo(const ReachCase &c, std::ostream *os) { *os << c.name; }
@@ -394,10 +397,12 @@ TEST_P(Reaches, CountOnlyWhatTheUserReachedFor)
     tickAt(5);
     workspace.setFrontmost(GetParam().front);
     workspace.clearRequests();
+    const qint64 hidBefore = countLogStarting(QStringLiteral("hid "));
     clock.set(kT0 + 6);
     GetParam().happen(workspace);
     workspace.deliverNotices();
     tickAt(6.5);
+    EXPECT_EQ(countLogStarting(QStringLiteral("hid ")) - hidBefore, GetParam().hides);
 
     EXPECT_TRUE(workspace.app(20)->isHidden);
     EXPECT_EQ(engine->session()->attempts, GetParam().attempts);
@@ -424,29 +429,40 @@ const ReachCase kReaches[] = {
          w.simulateRequest(20);
          w.simulateShown(20);
      },
-     0, 1},
+     0, 1, 1},
     {"RestoredFromATaskListWithTheEditorInFront",
      [](fakes::FakeWorkspace &w) {
          w.simulateRequest(20);
          w.simulateShown(20);
      },
-     10, 1},
-    {"ActivatedByTheUser", [](fakes::FakeWorkspace &w) { w.simulateActivation(20); }, 10, 1},
+     10, 1, 1},
+    {"ActivatedByTheUser", [](fakes::FakeWorkspace &w) { w.simulateActivation(20); }, 10, 1, 1},
     {"LaunchedByTheUser",
-     [](fakes::FakeWorkspace &w) { w.simulateLaunch(makeApp(30, kMail, QStringLiteral("Mail"))); }, 10, 1},
-    {"MapsAWindowItself", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, 0, 0},
-    {"MapsAWindowItselfWithTheEditorInFront", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, 10, 0},
-    {"MapsAWindowItselfWithTheProgramInFront", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, kSelfPid, 0},
-    {"RestoresItselfFoundByTheBeat", [](fakes::FakeWorkspace &w) { w.unhide(*w.app(20)); }, 10, 0},
+     [](fakes::FakeWorkspace &w) { w.simulateLaunch(makeApp(30, kMail, QStringLiteral("Mail"))); }, 10, 1, 0},
+    {"MapsAWindowItself", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, 0, 0, 1},
+    {"MapsAWindowItselfWithTheEditorInFront", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, 10, 0, 1},
+    {"MapsAWindowItselfWithTheProgramInFront", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, kSelfPid, 0, 1},
+    {"RestoresItselfFoundByTheBeat", [](fakes::FakeWorkspace &w) { w.unhide(*w.app(20)); }, 10, 0, 1},
+    {"ShownTwiceByItselfBeforeTheNextBeat",
+     [](fakes::FakeWorkspace &w) {
+         w.simulateShown(20);
+         w.deliverNotices();
+         w.simulateShown(20);
+     },
+     10, 0, 2},
+    // Each time it is back in sight before the next beat is a new hide; the user's reach
+    // among them counts once.
     {"ShownAgainBeforeTheNextBeat",
      [](fakes::FakeWorkspace &w) {
          w.simulateRequest(20);
          w.simulateShown(20);
+         w.deliverNotices();
          w.simulateShown(20);
+         w.deliverNotices();
          w.simulateActivation(20);
          w.simulateShown(20);
      },
-     10, 1},
+     10, 1, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, Reaches, ::testing::ValuesIn(kReaches),
