@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_window/thought_row.h"
+#include "app/main_window/thought_text.h"
 #include "core/thought.h"
 
 #include <QHash>

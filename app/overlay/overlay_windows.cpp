@@ -1,10 +1,10 @@
 #include "app/overlay/overlay_windows.h"
 
 #include "app/engine/session_controller.h"
-#include "app/overlay/overlay_screens.h"
+#include "app/overlay/emergency_exit_screen.h"
 #include "app/overlay/overlay_view.h"
-#include "app/ui/app_text_field.h"
 #include "app/ui/app_layout.h"
+#include "app/ui/app_text_field.h"
 #include "app/ui/motion.h"
 
 #include <QCloseEvent>

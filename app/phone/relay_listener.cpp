@@ -3,6 +3,7 @@
 #include "core/relay_cursor.h"
 
 #include "app/phone/relay_client.h"
+#include "app/phone/relay_exchange.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,7 @@
 #include "app/phone/relay_publisher.h"
 
 #include "app/phone/relay_client.h"
+#include "app/phone/relay_exchange.h"
 
 #include <QTimer>
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "app/main_window/settings_view.h"
 #include "app/main_window/start_view.h"
 #include "app/main_window/thoughts_view.h"
-#include "app/overlay/overlay_screens.h"
+#include "app/overlay/emergency_exit_screen.h"
 #include "app/overlay/overlay_view.h"
 #include "app/overlay/overlay_windows.h"
 #include "app/panels/backdrop_windows.h"
@@ -55,12 +55,12 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTextLayout>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "app/main_window/mode_switch.h"
 #include "app/main_window/plan_preview.h"
-#include "app/main_window/tab_rail.h"
+#include "app/main_window/rail_button.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/chip_button.h"
 #include "app/ui/segmented_bar.h"

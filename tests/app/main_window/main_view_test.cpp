@@ -1,6 +1,7 @@
 #include "app/main_window/active_session_view.h"
 #include "app/main_window/main_view.h"
 #include "app/main_window/plan_preview.h"
+#include "app/main_window/rail_button.h"
 #include "app/main_window/settings_view.h"
 #include "app/main_window/start_view.h"
 #include "app/main_window/tab_rail.h"

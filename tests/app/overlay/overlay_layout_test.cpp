@@ -1,8 +1,11 @@
 // The shield screens on the screens people have: nothing squeezed, nothing overlapping, the
 // way on always within reach, and the controls still while the quote changes.
-#include "app/overlay/overlay_screens.h"
+#include "app/overlay/emergency_exit_screen.h"
+#include "app/overlay/locked_break_screen.h"
+#include "app/overlay/overlay_screen.h"
 #include "app/overlay/patient_return_button.h"
 #include "app/overlay/thought_field.h"
+#include "app/overlay/warning_screen.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/clear_text_button_style.h"

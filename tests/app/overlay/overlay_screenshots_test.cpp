@@ -1,6 +1,7 @@
-#include "app/overlay/overlay_screens.h"
+#include "app/overlay/emergency_exit_screen.h"
 #include "app/overlay/patient_return_button.h"
 #include "app/overlay/thought_field.h"
+#include "app/overlay/warning_screen.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/rotating_quote.h"
 #include "tests/app/overlay/overlay_fixture.h"

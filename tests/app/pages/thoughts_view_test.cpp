@@ -4,6 +4,7 @@
 #include "app/app_data.h"
 #include "app/main_window/thought_list.h"
 #include "app/main_window/thought_row.h"
+#include "app/main_window/thought_text.h"
 #include "app/main_window/thoughts_view.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/app_text_field.h"

@@ -1,8 +1,9 @@
 // A relay that answers as a hostile or broken one would: the phone link's publishing and
 // its stream keep what they hold and how long they wait within bounds, and still do their
 // work once the relay behaves again.
-#include "app/phone/relay_listener.h"
 #include "app/phone/relay_client.h"
+#include "app/phone/relay_exchange.h"
+#include "app/phone/relay_listener.h"
 #include "app/phone/relay_publisher.h"
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"

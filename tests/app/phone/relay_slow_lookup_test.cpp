@@ -2,6 +2,7 @@
 // at once, and the event loop goes on ticking through it.
 #include "app/phone/phone_link.h"
 #include "app/phone/relay_client.h"
+#include "app/phone/relay_exchange.h"
 #include "app/phone/relay_listener.h"
 #include "app/phone/relay_publisher.h"
 #include "tests/helpers/slow_lookup/slow_lookup.h"

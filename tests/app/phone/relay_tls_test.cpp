@@ -2,6 +2,7 @@
 // address is reached; one for another host name, or one signed by itself, is refused
 // before a byte of the request leaves.
 #include "app/phone/relay_client.h"
+#include "app/phone/relay_exchange.h"
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_relay.h"
 

@@ -1,5 +1,5 @@
+#include "app/main_window/rail_button.h"
 #include "app/main_window/reset_timings_button.h"
-#include "app/main_window/tab_rail.h"
 #include "app/profiles/symbol_link_button.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/app_toggle.h"
