@@ -25,6 +25,7 @@ run: build
 	scripts/run-sorvanel $(BUILD)/bin/sorvanel
 
 test: build
+	scripts/check-includes
 	rm -rf $(BUILD)/test-failures
 	cd $(BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
 	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure \

@@ -17,8 +17,8 @@
 #include "app/overlay/overlay_windows.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
-#include "platform/x11/x11_workspace.h"
 #include "core/json_store.h"
+#include "platform/x11/x11_workspace.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_services.h"
@@ -36,8 +36,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>

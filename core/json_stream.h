@@ -9,11 +9,11 @@
 // work; one damaged byte in a goal should cost that one character, not every record.
 
 #include <QByteArray>
-#include <algorithm>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <algorithm>
 #include <concepts>
 #include <cstring>
 #include <optional>

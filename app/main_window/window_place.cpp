@@ -4,12 +4,12 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <QLayout>
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWidget>
 #include <QTimeZone>
+#include <QWidget>
 #include <QtMath>
 
 namespace panelParts {

@@ -1,7 +1,7 @@
 // Picking up a session saved by a process that was killed.
 
-#include "tests/app/engine_fixture.h"
 #include "core/durable_file.h"
+#include "tests/app/engine_fixture.h"
 #include "tests/support/copy_on_write_disk.h"
 #include "tests/support/session_records.h"
 #include "tests/support/write_limits.h"

@@ -1,5 +1,5 @@
-#include "core/json_store.h"
 #include "core/durable_file.h"
+#include "core/json_store.h"
 #include "core/session_record.h"
 #include "core/thought.h"
 
@@ -16,10 +16,10 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cmath>
-#include <functional>
-#include <gtest/gtest.h>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -11,10 +11,10 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QMap>
-#include <QRegularExpression>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <xcb/xcb.h>

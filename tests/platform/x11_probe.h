@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QRect>
 #include <QList>
+#include <QRect>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -11,8 +11,8 @@
 #include <QVariantAnimation>
 
 #include <QFileInfo>
-#include <QTest>
 #include <QFontMetricsF>
+#include <QTest>
 #include <cmath>
 #include <limits>
 

@@ -9,8 +9,8 @@
 #include "app/ui/themed_label.h"
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/fakes/fake_services.h"
-#include "tests/support/screenshots.h"
 #include "tests/support/quote_sets.h"
+#include "tests/support/screenshots.h"
 
 #include <QGuiApplication>
 #include <QPointer>

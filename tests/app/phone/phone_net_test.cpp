@@ -6,8 +6,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <dlfcn.h>
 #include <qrencode.h>
+#include <dlfcn.h>
 
 namespace {
 

@@ -2,8 +2,8 @@
 // relay closes without a line break. Every message is taken once, in order, and the cursor
 // names a message only after it was taken.
 
-#include "app/phone/relay_listener.h"
 #include "app/phone/relay_client.h"
+#include "app/phone/relay_listener.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/test_relay.h"
 
