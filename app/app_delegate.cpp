@@ -8,7 +8,6 @@
 #include "app/overlay/overlay_windows.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
-#include "app/panels/movable_panel.h"
 #include "app/panels/panel_stack.h"
 #include "app/panels/quick_thought_panel.h"
 #include "app/panels/status_menu.h"
@@ -102,7 +101,10 @@ bool canEditFocused(const QByteArray &slot)
 } // namespace
 
 AppDelegate::AppDelegate(const QStringList &arguments, AppEnvironment environment, QObject *parent)
-    : QObject(parent), options_(LaunchOptions::fromArguments(arguments)), env_(std::move(environment))
+    : QObject(parent),
+      options_(LaunchOptions::fromArguments(arguments)),
+      env_(std::move(environment)),
+      panelStack_(std::make_unique<PanelStack>())
 {
 }
 
@@ -244,8 +246,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     OverlayWindows::Options overlayOptions;
     overlayOptions.prepareWhenMade = false;
     overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_, std::move(overlayOptions));
-    quickThought_ = std::make_unique<QuickThoughtPanel>(*data_);
-    backdropWindows_ = std::make_unique<BackdropWindows>(*controller_, *data_, [this] { openQuickThought(); });
+    quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, *panelStack_);
+    backdropWindows_ =
+        std::make_unique<BackdropWindows>(*controller_, *data_, *panelStack_, [this] { openQuickThought(); });
     hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
         if (controller_ && controller_->overlay().isNone() && quickThought_)
             quickThought_->show(hotKey_ ? hotKey_->lastPressTime() : 0);
@@ -255,7 +258,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The app picker also offers running applications that have no desktop entry.
     AppCatalog::setRunningSource([workspace = env_.workspace.get()] { return workspace->runningApplications(); });
     // The shields stay above every panel, also after a panel was raised.
-    connect(&PanelStack::shared(), &PanelStack::raised, this, [this] {
+    connect(panelStack_.get(), &PanelStack::raised, this, [this] {
         if (overlayWindows_)
             for (const QPointer<QWidget> &shield : overlayWindows_->windows())
                 if (shield)
@@ -425,9 +428,9 @@ platform::StatusItem *AppDelegate::statusItem()
         statusItem_->setAccessibleName(AppStrings::current().appName);
         refreshStatusItem();
         // The strip is our menu bar: the floating panels stay below it, whenever it is there.
-        MovablePanel::keepClearOf(statusItem_->strip());
+        panelStack_->keepClearOf(statusItem_->strip());
         connect(statusItem_.get(), &platform::StatusItem::placeChanged, this,
-                [this] { MovablePanel::keepClearOf(statusItem_->strip()); });
+                [this] { panelStack_->keepClearOf(statusItem_->strip()); });
     }
     return statusItem_.get();
 }
@@ -688,7 +691,7 @@ void AppDelegate::refreshBackdrop()
 FloatingTimer *AppDelegate::floatingTimer()
 {
     if (!floatingTimer_ && controller_)
-        floatingTimer_ = std::make_unique<FloatingTimer>(*controller_, [this] { openQuickThought(); });
+        floatingTimer_ = std::make_unique<FloatingTimer>(*controller_, *panelStack_, [this] { openQuickThought(); });
     return floatingTimer_.get();
 }
 
@@ -755,7 +758,7 @@ void AppDelegate::showMainWindow()
             mainWindow_, QSize(980, 820), QSize(MainView::kMinimumWidth, MainView::kMinimumHeight));
         mainWindowPlace_->placeNew();
         // The floating panels' first places keep clear of it.
-        MovablePanel::keepClearOfMainWindow(mainWindow_);
+        panelStack_->keepClearOfMainWindow(mainWindow_);
     } else {
         // A hidden window comes back where it was.
         mainWindowPlace_->restore();

@@ -23,6 +23,7 @@ class DialogPlace;
 class FloatingTimer;
 class JSONStore;
 class OverlayWindows;
+class PanelStack;
 class PhoneLink;
 class QuickThoughtPanel;
 class SessionController;
@@ -176,6 +177,8 @@ private:
     std::unique_ptr<JSONStore> store_;
     std::unique_ptr<AppData> data_;
     std::unique_ptr<SessionController> controller_;
+    // The floating panels' stack: made with the delegate, it outlives every panel.
+    std::unique_ptr<PanelStack> panelStack_;
     std::unique_ptr<OverlayWindows> overlayWindows_;
     std::unique_ptr<BackdropWindows> backdropWindows_;
     std::unique_ptr<FloatingTimer> floatingTimer_;

@@ -7,6 +7,7 @@
 #include "app/engine/session_controller.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
+#include "app/panels/panel_stack.h"
 #include "app/panels/quick_thought_panel.h"
 #include "app/ui/appearance.h"
 #include "core/app_language.h"
@@ -44,6 +45,7 @@ struct Desk {
     QSettings settings{dir.filePath(QStringLiteral("panels.ini")), QSettings::IniFormat};
     std::unique_ptr<platform::PanelWindows> windows = platform::createPanelWindows();
     SessionController engine{{data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}}};
+    PanelStack stack;
 };
 
 void BM_PanelsTick(benchmark::State &state)
@@ -51,8 +53,8 @@ void BM_PanelsTick(benchmark::State &state)
     Desk d;
     QMenu menu;
     platform::StatusItem item(&menu, QIcon(), QIcon(), platform::StatusItem::Kind::strip);
-    FloatingTimer timer(d.engine, [] {}, d.clock, d.settings, *d.windows);
-    BackdropWindows backdrop(d.engine, d.data, [] {}, d.clock, *d.windows, [] { return true; });
+    FloatingTimer timer(d.engine, d.stack, [] {}, d.clock, d.settings, *d.windows);
+    BackdropWindows backdrop(d.engine, d.data, d.stack, [] {}, d.clock, *d.windows, [] { return true; });
     // What the shell does on each beat.
     d.engine.onTick = [&] {
         const auto &status = d.engine.status();
@@ -81,7 +83,7 @@ void BM_PanelsTick(benchmark::State &state)
 void BM_QuickThoughtOpens(benchmark::State &state)
 {
     Desk d;
-    QuickThoughtPanel quick(d.data, d.settings, *d.windows);
+    QuickThoughtPanel quick(d.data, d.stack, d.settings, *d.windows);
     for (auto _ : state) {
         quick.show();
         QCoreApplication::processEvents();

@@ -18,9 +18,11 @@ namespace {
 constexpr int kLevel = 3;
 } // namespace
 
-FloatingTimer::FloatingTimer(SessionController &controller, std::function<void()> onPark, QObject *parent)
+FloatingTimer::FloatingTimer(SessionController &controller, PanelStack &stack, std::function<void()> onPark,
+                             QObject *parent)
     : QObject(parent),
       controller_(controller),
+      stack_(stack),
       onPark_(std::move(onPark)),
       clock_(SystemClock::instance()),
       ownSettings_(makePanelSettings()),
@@ -31,10 +33,10 @@ FloatingTimer::FloatingTimer(SessionController &controller, std::function<void()
     build();
 }
 
-FloatingTimer::FloatingTimer(SessionController &controller, std::function<void()> onPark, const Clock &clock,
-                             QSettings &settings, platform::PanelWindows &windows, QObject *parent)
-    : QObject(parent), controller_(controller), onPark_(std::move(onPark)), clock_(clock), settings_(settings),
-      windows_(windows)
+FloatingTimer::FloatingTimer(SessionController &controller, PanelStack &stack, std::function<void()> onPark,
+                             const Clock &clock, QSettings &settings, platform::PanelWindows &windows, QObject *parent)
+    : QObject(parent), controller_(controller), stack_(stack), onPark_(std::move(onPark)), clock_(clock),
+      settings_(settings), windows_(windows)
 {
     build();
 }
@@ -48,7 +50,7 @@ QPointF FloatingTimer::firstPlace(const QRectF &usable, const QSizeF &size)
 
 void FloatingTimer::build()
 {
-    panel_ = new MovablePanel(QSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight),
+    panel_ = new MovablePanel(stack_, QSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight),
                               QStringLiteral("floatingTimer"), false, settings_, &FloatingTimer::firstPlace, windows_,
                               kLevel);
     auto *layout = new QVBoxLayout(panel_);

@@ -12,6 +12,7 @@
 
 class Clock;
 class FloatingTimerView;
+class PanelStack;
 class QSettings;
 class ScreenChanges;
 class SessionController;
@@ -27,8 +28,9 @@ class FloatingTimer : public QObject {
     Q_OBJECT
 public:
     // The real desktop: the user's settings file, the system clock, the X display.
-    FloatingTimer(SessionController &controller, std::function<void()> onPark, QObject *parent = nullptr);
-    FloatingTimer(SessionController &controller, std::function<void()> onPark, const Clock &clock,
+    FloatingTimer(SessionController &controller, PanelStack &stack, std::function<void()> onPark,
+                  QObject *parent = nullptr);
+    FloatingTimer(SessionController &controller, PanelStack &stack, std::function<void()> onPark, const Clock &clock,
                   QSettings &settings, platform::PanelWindows &windows, QObject *parent = nullptr);
     ~FloatingTimer() override;
 
@@ -49,6 +51,7 @@ private:
     void build();
 
     SessionController &controller_;
+    PanelStack &stack_;
     std::function<void()> onPark_;
     const Clock &clock_;
     std::unique_ptr<QSettings> ownSettings_;

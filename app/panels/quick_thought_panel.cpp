@@ -2,6 +2,7 @@
 
 #include "app/app_data.h"
 #include "app/panels/movable_panel.h"
+#include "app/panels/panel_stack.h"
 #include "app/panels/move_grip.h"
 #include "app/panels/panel_parts.h"
 #include "app/panels/panel_settings.h"
@@ -70,9 +71,10 @@ void QuickThoughtView::paintEvent(QPaintEvent *)
     panelParts::paintPanelBackground(p, QRectF(rect()), panelParts::windowCut(this));
 }
 
-QuickThoughtPanel::QuickThoughtPanel(AppData &data, QObject *parent)
+QuickThoughtPanel::QuickThoughtPanel(AppData &data, PanelStack &stack, QObject *parent)
     : QObject(parent),
       data_(data),
+      stack_(stack),
       ownSettings_(makePanelSettings()),
       ownWindows_(platform::createPanelWindows()),
       settings_(*ownSettings_),
@@ -80,9 +82,9 @@ QuickThoughtPanel::QuickThoughtPanel(AppData &data, QObject *parent)
 {
 }
 
-QuickThoughtPanel::QuickThoughtPanel(AppData &data, QSettings &settings, platform::PanelWindows &windows,
-                                     QObject *parent)
-    : QObject(parent), data_(data), settings_(settings), windows_(windows)
+QuickThoughtPanel::QuickThoughtPanel(AppData &data, PanelStack &stack, QSettings &settings,
+                                     platform::PanelWindows &windows, QObject *parent)
+    : QObject(parent), data_(data), stack_(stack), settings_(settings), windows_(windows)
 {
 }
 
@@ -106,7 +108,7 @@ void QuickThoughtPanel::show(quint32 userTime)
         return;
     }
     previous_ = windows_.activeForeignWindow();
-    panel_ = new MovablePanel(QSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight),
+    panel_ = new MovablePanel(stack_, QSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight),
                               QStringLiteral("quickThought"), true, settings_, &QuickThoughtPanel::firstPlace,
                               windows_, kLevel);
     auto *layout = new QVBoxLayout(panel_);
@@ -136,7 +138,7 @@ void QuickThoughtPanel::shieldGone()
     if (panel_)
         show();
     else
-        MovablePanel::raiseShown();
+        stack_.raiseShown();
 }
 
 void QuickThoughtPanel::close()

@@ -14,6 +14,7 @@
 
 class AppData;
 class AppTextField;
+class PanelStack;
 class QSettings;
 class QWidget;
 
@@ -47,8 +48,9 @@ class QuickThoughtPanel : public QObject {
     Q_OBJECT
 public:
     // The real desktop: the user's settings file and the X display.
-    explicit QuickThoughtPanel(AppData &data, QObject *parent = nullptr);
-    QuickThoughtPanel(AppData &data, QSettings &settings, platform::PanelWindows &windows, QObject *parent = nullptr);
+    QuickThoughtPanel(AppData &data, PanelStack &stack, QObject *parent = nullptr);
+    QuickThoughtPanel(AppData &data, PanelStack &stack, QSettings &settings, platform::PanelWindows &windows,
+                      QObject *parent = nullptr);
     ~QuickThoughtPanel() override;
 
     // Opens the panel, or brings the open one forward keeping its text. `userTime` is the
@@ -70,6 +72,7 @@ public:
 
 private:
     AppData &data_;
+    PanelStack &stack_;
     std::unique_ptr<QSettings> ownSettings_;
     std::unique_ptr<platform::PanelWindows> ownWindows_;
     QSettings &settings_;

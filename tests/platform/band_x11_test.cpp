@@ -1,6 +1,6 @@
 // The strip's band on several monitors: kept only where the strip's monitor has the top of
 // the whole screen area above it, as a desktop's panel does.
-#include "app/panels/movable_panel.h"
+#include "app/panels/panel_stack.h"
 #include "core/panel_placement.h"
 #include "platform/work_area.h"
 #include "platform/x11/x11_band.h"
@@ -195,7 +195,8 @@ TEST(BandX11, TheFloatingPanelsReadEachMonitorsWorkArea)
     ASSERT_TRUE(band.isHeld()) << "the window manager took no band";
 
     const QRectF primary(QGuiApplication::primaryScreen()->geometry());
-    const QList<QRectF> areas = MovablePanel::usableAreas();
+    // A stack that keeps clear of no window: the work areas alone.
+    const QList<QRectF> areas = PanelStack().usableAreas();
     ASSERT_EQ(areas.size(), 2);
     for (QScreen *screen : screens) {
         const QRectF expected = PanelPlacement::fromScreen(QRectF(platform::workArea(screen)), primary);

@@ -156,11 +156,11 @@ TEST_P(PanelsBesideTheStripX11, StandWhereTheyWerePut)
     QMenu menu;
     platform::StatusItem item(&menu, QIcon(), QIcon(), platform::StatusItem::Kind::strip);
     item.setTitle(QStringLiteral(" 24:59"));
-    MovablePanel::keepClearOf(item.strip());
+    stack.keepClearOf(item.strip());
     startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}));
-    FloatingTimer timer(*engine, [] {}, clock, *settings, *real);
+    FloatingTimer timer(*engine, stack, [] {}, clock, *settings, *real);
     timer.setVisible(true);
-    QuickThoughtPanel quick(*data, *settings, *real);
+    QuickThoughtPanel quick(*data, stack, *settings, *real);
     quick.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(quick.window(), 5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(timer.panel(), 5000));
@@ -257,7 +257,7 @@ TEST_F(PanelsX11Test, WithoutACompositorThePanelsEdgeIsTheHairlineOverItsBackgro
     startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}));
     for (const ColorTheme theme : {ColorTheme::dawn, ColorTheme::dusk}) {
         screenshots::applyLook(AppLanguage::english, theme);
-        FloatingTimer timer(*engine, [] {}, clock, *settings, *real);
+        FloatingTimer timer(*engine, stack, [] {}, clock, *settings, *real);
         timer.setVisible(true);
         QWidget *panel = timer.panel();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
@@ -305,7 +305,7 @@ TEST_F(PanelsX11Test, AThoughtCoveredByAShieldComesForwardWithTheKeyboardWhenItG
     ASSERT_TRUE(other.isReady());
     Probe probe;
     ASSERT_TRUE(probe.windowManagerRoundTrip());
-    QuickThoughtPanel quick(*data, *settings, *real);
+    QuickThoughtPanel quick(*data, stack, *settings, *real);
     quick.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(quick.window(), 5000));
     quick.field()->setText(QStringLiteral("call the bank"));
@@ -341,7 +341,7 @@ TEST_F(PanelsX11Test, TheTimerTakesNoFocusWhenClicked)
 {
     const auto normal = activeNormalWindow(QRect(200, 300, 500, 300));
     int parks = 0;
-    FloatingTimer timer(*engine, [&parks] { ++parks; }, clock, *settings, *real);
+    FloatingTimer timer(*engine, stack, [&parks] { ++parks; }, clock, *settings, *real);
     timer.setVisible(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(timer.panel(), 5000));
     // A press on the text column, then one on the write button.
@@ -393,7 +393,7 @@ TEST_F(PanelsX11Test, TheStatusMenuClickedAsTheFocusedWindowHidesStaysOpen)
 TEST_F(PanelsX11Test, TheQuickThoughtPanelTakesTheKeyboardAfterTheHotKey)
 {
     const auto normal = activeNormalWindow(QRect(100, 100, 400, 300));
-    QuickThoughtPanel quick(*data, *settings, *real);
+    QuickThoughtPanel quick(*data, stack, *settings, *real);
     std::unique_ptr<ThoughtHotKey> hotKey;
     hotKey = std::make_unique<ThoughtHotKey>(platform::createHotKey(), [&] { quick.show(hotKey->lastPressTime()); });
     ASSERT_TRUE(hotKey->isRegistered());
@@ -425,7 +425,7 @@ TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
         EXPECT_EQ(thoughts.hintLabel()->text(), AppStrings::current().thoughtsHintKeyTaken);
     }
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
-    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
+    BackdropWindows backdrop(*engine, *data, stack, [] {}, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();
@@ -456,7 +456,7 @@ TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
 TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFirstClick)
 {
     int writes = 0;
-    BackdropWindows backdrop(*engine, *data, [&writes] { ++writes; }, clock, *real, [] { return true; });
+    BackdropWindows backdrop(*engine, *data, stack, [&writes] { ++writes; }, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();
@@ -480,7 +480,7 @@ TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFi
 TEST_F(PanelsX11Test, TheBackdropKeepsNoScreenSizedPictureAndShowsTheThemeAndTheClock)
 {
     startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}), QStringLiteral("Write the summary"));
-    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
+    BackdropWindows backdrop(*engine, *data, stack, [] {}, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     auto *panel = qobject_cast<BackdropPanel *>(backdrop.windows().first().data());
@@ -546,7 +546,7 @@ TEST_F(PanelsX11Test, TheBackdropCoversTheDesktopIconsAndStaysBelowNormalWindows
     ASSERT_TRUE(QTest::qWaitFor([&] { return stackIndex(iconsWindow) >= 0; }, 5000));
     const auto normal = activeNormalWindow(QRect(40, 40, 300, 200));
 
-    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
+    BackdropWindows backdrop(*engine, *data, stack, [] {}, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();

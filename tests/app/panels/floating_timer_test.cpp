@@ -24,7 +24,7 @@ using K = SegmentKind;
 
 class FloatingTimerTest : public PanelTest {
 protected:
-    FloatingTimerTest() : timer(*engine, [this] { ++parks; }, clock, *settings, windows) {}
+    FloatingTimerTest() : timer(*engine, stack, [this] { ++parks; }, clock, *settings, windows) {}
     FloatingTimerView *view() const { return timer.view(); }
     // Shows the timer beside a main window that leaves it a narrow margin, as on a laptop,
     // where it takes its compact form; the full form when `compact` is false.
@@ -33,7 +33,7 @@ protected:
         if (compact) {
             mainWindow = std::make_unique<QWidget>();
             mainWindow->setGeometry(166, 40, 1180, 900);
-            MovablePanel::keepClearOfMainWindow(mainWindow.get());
+            stack.keepClearOfMainWindow(mainWindow.get());
             mainWindow->show();
         }
         timer.setVisible(true);
@@ -82,7 +82,7 @@ TEST_F(FloatingTimerTest, BreaksOfEveryKindShowTheBreaksTimeLeft)
         engine.reset();
         engine = std::make_unique<SessionController>(SessionController::Services{
             *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}});
-        FloatingTimer own(*engine, [] {}, clock, *settings, windows);
+        FloatingTimer own(*engine, stack, [] {}, clock, *settings, windows);
         startSession(minutesPlan({{K::work, 10}, {kind, 90}, {K::work, 10}}));
         clock.set(kT0 + 11 * 60);
         EXPECT_EQ(own.view()->remainingText(clock.now()), QStringLiteral("Break: 1 hr 29 min"));

@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 namespace panels_test {
 namespace {
@@ -44,7 +45,7 @@ void dragTo(QWidget *panel, QPointF grab, QPoint topLeft)
 
 class MovablePanelTest : public PanelTest {
 protected:
-    MovablePanelTest() : timer(*engine, [] {}, clock, *settings, windows) {}
+    MovablePanelTest() : timer(*engine, stack, [] {}, clock, *settings, windows) {}
     MovablePanel *panel() const { return timer.panel(); }
     FloatingTimer timer;
 };
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MovablePanelTest, EachPanelHasItsOwnPlace)
 {
-    QuickThoughtPanel quick(*data, *settings, windows);
+    QuickThoughtPanel quick(*data, stack, *settings, windows);
     quick.show();
     auto *quickPanel = static_cast<MovablePanel *>(quick.window());
     EXPECT_TRUE(quickPanel->placeKey().startsWith(QStringLiteral("panelPlace.quickThought.")));
@@ -175,10 +176,10 @@ TEST_F(MovablePanelTest, ScreenChangesReachThePanelAsOneNotice)
 
 TEST_F(MovablePanelTest, PanelsStackByLevel)
 {
-    QuickThoughtPanel quick(*data, *settings, windows);
+    QuickThoughtPanel quick(*data, stack, *settings, windows);
     int raisedAfter = 0;
     const QMetaObject::Connection counting =
-        QObject::connect(&PanelStack::shared(), &PanelStack::raised, [&raisedAfter] { ++raisedAfter; });
+        QObject::connect(&stack, &PanelStack::raised, [&raisedAfter] { ++raisedAfter; });
     timer.setVisible(true);
     quick.show();
     EXPECT_GT(static_cast<MovablePanel *>(quick.window())->level(), panel()->level());
@@ -193,6 +194,47 @@ TEST_F(MovablePanelTest, PanelsStackByLevel)
     quick.close();
 }
 
+// Each stack places, raises and keeps clear of for its own panels only: a second timer
+// stands apart from the first in the same stack and at the very same first place in another,
+// and a window the other stack keeps clear of moves none of this stack's panels.
+TEST_F(MovablePanelTest, AStackSeesNothingOfAnotherStacksPanelsOrWindows)
+{
+    struct StackCase {
+        const char *name;
+        bool sameStack;
+    };
+    for (const StackCase c : {StackCase{"same stack", true}, StackCase{"another stack", false}}) {
+        SCOPED_TRACE(c.name);
+        PanelStack other;
+        PanelStack &secondStack = c.sameStack ? stack : other;
+        timer.setVisible(true);
+        const QRect first = panel()->frameGeometry();
+        FloatingTimer second(*engine, secondStack, [] {}, clock, *settings, windows);
+        int raisedHere = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&stack, &PanelStack::raised, [&raisedHere] { ++raisedHere; });
+        second.setVisible(true);
+        EXPECT_EQ(raisedHere, c.sameStack ? 1 : 0);
+        QObject::disconnect(counting);
+        EXPECT_EQ(stack.panels().contains(second.panel()), c.sameStack);
+        if (c.sameStack) {
+            EXPECT_FALSE(second.panel()->frameGeometry().intersects(first));
+        } else {
+            EXPECT_EQ(second.panel()->frameGeometry(), first);
+            EXPECT_EQ(other.panels(), QList<MovablePanel *>{second.panel()});
+            // A window over both first places, kept clear of by the other stack only.
+            QWidget window;
+            window.setGeometry(0, 0, 700, 300);
+            other.keepClearOfMainWindow(&window);
+            window.show();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !second.panel()->frameGeometry().intersects(window.frameGeometry()); }, 5000));
+            EXPECT_EQ(panel()->frameGeometry(), first);
+        }
+        timer.setVisible(false);
+    }
+}
+
 // Where the window system cuts a panel to its shape (X without a compositor), nothing blends
 // the panel's edge with what lies behind: a pixel painted half transparent shows half black.
 // Every pixel inside the cut is opaque, and the outermost ones are the hairline over the
@@ -201,7 +243,7 @@ TEST_F(MovablePanelTest, ACutPanelPaintsEveryPixelOfItsCutOpaqueWithTheHairlineA
 {
     startSession(minutesPlan({{SegmentKind::work, 25}}));
     timer.setVisible(true);
-    QuickThoughtPanel quick(*data, *settings, windows);
+    QuickThoughtPanel quick(*data, stack, *settings, windows);
     quick.show();
     settle();
     for (const ColorTheme theme : {ColorTheme::dawn, ColorTheme::dusk}) {
@@ -272,9 +314,9 @@ class BesideTheStrip : public MovablePanelTest, public ::testing::WithParamInter
 TEST_P(BesideTheStrip, PanelsStandClearOfItAndOfEachOther)
 {
     StripOnScreen strip(GetParam().language);
-    MovablePanel::keepClearOf(strip.item->strip());
+    stack.keepClearOf(strip.item->strip());
     timer.setVisible(true);
-    QuickThoughtPanel quick(*data, *settings, windows);
+    QuickThoughtPanel quick(*data, stack, *settings, windows);
     quick.show();
     settle();
 
@@ -358,10 +400,10 @@ TEST_P(CommonScreens, PanelsFitClearOfTheStripAndOfEachOther)
     const auto drawAt = [&](QWidget *w, const QRectF &plane) {
         p.drawPixmap(QPointF(plane.x(), screen.height() - plane.y() - plane.height()), w->grab());
     };
-    FloatingTimer shownTimer(*engine, [] {}, clock, *settings, windows);
+    FloatingTimer shownTimer(*engine, stack, [] {}, clock, *settings, windows);
     startSession(minutesPlan({{SegmentKind::work, 25}}));
     shownTimer.setVisible(true);
-    QuickThoughtPanel quick(*data, *settings, windows);
+    QuickThoughtPanel quick(*data, stack, *settings, windows);
     quick.show();
     settle();
     if (c.strip)
@@ -405,7 +447,7 @@ TEST_F(MovablePanelTest, FirstPlacesKeepTheBackdropsColumnInSightAndChosenPlaces
     timer.setVisible(true);
     settle();
     const QPoint corner = panel()->pos();
-    BackdropWindows backdrop(*engine, *data, [] {}, clock, windows, [] { return true; });
+    BackdropWindows backdrop(*engine, *data, stack, [] {}, clock, windows, [] { return true; });
     backdrop.setVisible(true);
     settle();
     const BackdropView *view = qobject_cast<BackdropPanel *>(backdrop.windows().first().data())->view();
@@ -413,7 +455,7 @@ TEST_F(MovablePanelTest, FirstPlacesKeepTheBackdropsColumnInSightAndChosenPlaces
     ASSERT_GE(column.size(), 5);
     const QRect face(view->clock()->mapToGlobal(QPoint(0, 0)), view->clock()->size());
     ASSERT_TRUE(column.contains(face));
-    QuickThoughtPanel quick(*data, *settings, windows);
+    QuickThoughtPanel quick(*data, stack, *settings, windows);
     quick.show();
     settle();
     for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
@@ -464,20 +506,20 @@ TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
     auto *rail = new QWidget(&window);
     rail->setObjectName(QStringLiteral("tabRail"));
     rail->setGeometry(14, 14, 96, window.height() - 28);
-    MovablePanel::keepClearOfMainWindow(&window);
+    stack.keepClearOfMainWindow(&window);
     window.show();
     settle();
-    QuickThoughtPanel quick(*data, *settings, windows);
+    QuickThoughtPanel quick(*data, stack, *settings, windows);
     quick.show();
     settle();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const auto expectClear = [&](const char *when) {
         const QRect head(window.frameGeometry().topLeft(),
                          QSize(window.frameGeometry().width(),
-                               window.geometry().top() - window.frameGeometry().top() + MovablePanel::kMainWindowHead));
+                               window.geometry().top() - window.frameGeometry().top() + PanelStack::kMainWindowHead));
         const QRect railRect(rail->mapToGlobal(QPoint(0, 0)), rail->size());
-        const QRect foot(window.frameGeometry().left(), window.frameGeometry().bottom() + 1 - MovablePanel::kMainWindowFoot,
-                         window.frameGeometry().width(), MovablePanel::kMainWindowFoot);
+        const QRect foot(window.frameGeometry().left(), window.frameGeometry().bottom() + 1 - PanelStack::kMainWindowFoot,
+                         window.frameGeometry().width(), PanelStack::kMainWindowFoot);
         for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
             const QRect r = w->frameGeometry();
             EXPECT_TRUE(screen.adjusted(16, 16, -16, -16).contains(r)) << w->objectName().toStdString() << " " << when;
@@ -551,7 +593,7 @@ TEST_F(MovablePanelTest, OverAMaximisedWindowThePagesHeadlineAndCardStayInSight)
     hidden->setGeometry(126, 470, 1300, 400);
     keptInSight::mark(hidden);
     hidden->hide();
-    MovablePanel::keepClearOfMainWindow(&window);
+    stack.keepClearOfMainWindow(&window);
     window.show();
     settle();
 
@@ -559,13 +601,13 @@ TEST_F(MovablePanelTest, OverAMaximisedWindowThePagesHeadlineAndCardStayInSight)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         timer.setVisible(true);
-        QuickThoughtPanel quick(*data, *settings, windows);
+        QuickThoughtPanel quick(*data, stack, *settings, windows);
         quick.show();
         settle();
         const QRect frame = window.frameGeometry();
-        const QRect head(frame.topLeft(), QSize(frame.width(), MovablePanel::kMainWindowHead));
-        const QRect foot(frame.left(), frame.bottom() + 1 - MovablePanel::kMainWindowFoot, frame.width(),
-                         MovablePanel::kMainWindowFoot);
+        const QRect head(frame.topLeft(), QSize(frame.width(), PanelStack::kMainWindowHead));
+        const QRect foot(frame.left(), frame.bottom() + 1 - PanelStack::kMainWindowFoot, frame.width(),
+                         PanelStack::kMainWindowFoot);
         for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
             const QRect r = w->frameGeometry();
             for (const QRect &keep : {head, foot, QRect(rail->mapToGlobal(QPoint()), rail->size()),
@@ -591,17 +633,17 @@ TEST_F(MovablePanelTest, OverAWindowWithoutRoomThePanelStandsBelowTheCard)
     SessionPageWindow page(QRect(100, 0, 1313, 982), QRect(256, 150, 800, 80), QRect(256, 250, 800, 200));
     QWidget &window = page.window;
     const QWidget *card = page.card;
-    MovablePanel::keepClearOfMainWindow(&window);
+    stack.keepClearOfMainWindow(&window);
     // A backdrop's thought box right where the panel goes, hidden under the window.
     QWidget backdrop;
     backdrop.setGeometry(0, 0, 1512, 982);
-    MovablePanel::keepClearOfAreas(&backdrop, [] { return QList<QRect>{QRect(456, 480, 600, 60)}; },
-                                   MovablePanel::Importance::controls);
+    stack.keepClearOfAreas(&backdrop, [] { return QList<QRect>{QRect(456, 480, 600, 60)}; },
+                                   PanelStack::Importance::controls);
     backdrop.show();
     window.show();
     window.raise();
     settle();
-    QuickThoughtPanel quick(*data, *settings, windows);
+    QuickThoughtPanel quick(*data, stack, *settings, windows);
     quick.show();
     settle();
     const QRect r = quick.window()->frameGeometry();
@@ -635,7 +677,7 @@ TEST_P(BesideANarrowMargin, TheTimerTakesTheFormThatStandsClear)
     const QPoint corner = panel()->pos();
     QWidget window;
     window.setGeometry(c.window);
-    MovablePanel::keepClearOfMainWindow(&window);
+    stack.keepClearOfMainWindow(&window);
     window.show();
     settle();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -684,7 +726,7 @@ TEST_P(BesideANarrowMargin, TheTimerTakesTheFormThatStandsClear)
     timer.setVisible(false);
     for (const bool shown : {false, true}) {
         window.setVisible(shown);
-        FloatingTimer again(*engine, [] {}, clock, *settings, windows);
+        FloatingTimer again(*engine, stack, [] {}, clock, *settings, windows);
         again.setVisible(true);
         settle();
         expectAtThePlace(again.panel(), shown);
@@ -706,7 +748,7 @@ TEST_F(MovablePanelTest, TheFormFollowsTheMainWindow)
     timer.setVisible(true);
     QWidget window;
     window.setGeometry(166, 40, 1180, 900);
-    MovablePanel::keepClearOfMainWindow(&window);
+    stack.keepClearOfMainWindow(&window);
     window.show();
     settle();
     EXPECT_TRUE(panel()->isCompact());
@@ -727,7 +769,7 @@ TEST_F(MovablePanelTest, AStoredFormIsLeftUnreadAndThePlaceDecidesTheForm)
     const QString formKey = QStringLiteral("panelForm.") + panel()->placeKey().mid(QStringLiteral("panelPlace.").size());
     QWidget window;
     window.setGeometry(166, 40, 1180, 900);
-    MovablePanel::keepClearOfMainWindow(&window);
+    stack.keepClearOfMainWindow(&window);
     for (const char *stored : {"", "compact", "full", "round"}) {
         for (const bool shown : {false, true}) {
             SCOPED_TRACE(std::string("stored \"") + stored + "\", window " + (shown ? "shown" : "away"));
@@ -815,9 +857,9 @@ TEST_P(OverTheBackdrop, FirstPlacesLeaveTheColumnInSight)
 
     if (screenshots::directory().isEmpty())
         return;
-    FloatingTimer shownTimer(*engine, [] {}, clock, *settings, windows);
+    FloatingTimer shownTimer(*engine, stack, [] {}, clock, *settings, windows);
     shownTimer.setVisible(true);
-    QuickThoughtPanel quick(*data, *settings, windows);
+    QuickThoughtPanel quick(*data, stack, *settings, windows);
     quick.show();
     settle();
     QImage desktop = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);

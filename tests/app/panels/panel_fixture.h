@@ -6,6 +6,7 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
+#include "app/panels/panel_stack.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/appearance.h"
 #include "core/data_files.h"
@@ -148,6 +149,8 @@ protected:
     std::unique_ptr<SessionController> engine;
     std::unique_ptr<QSettings> settings;
     FakePanelWindows windows;
+    // The panels' own stack: nothing of another test's panels reaches it.
+    PanelStack stack;
 };
 
 } // namespace panels_test

@@ -14,7 +14,7 @@ const platform::ForeignWindow kEditor{0x2a00007, 1777};
 
 class QuickThoughtTest : public PanelTest {
 protected:
-    QuickThoughtTest() : panel(*data, *settings, windows) {}
+    QuickThoughtTest() : panel(*data, stack, *settings, windows) {}
 
     void type(const QString &text) { QTest::keyClicks(panel.field(), text); }
     void press(Qt::Key key) { QTest::keyClick(panel.field(), key); }
