@@ -2,10 +2,10 @@
 
 #include "app/app_data.h"
 #include "app/panels/movable_panel.h"
-#include "app/panels/panel_stack.h"
 #include "app/panels/move_grip.h"
 #include "app/panels/panel_parts.h"
 #include "app/panels/panel_settings.h"
+#include "app/panels/panel_stack.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
