@@ -263,11 +263,11 @@ int main(int argc, char **argv)
     };
     bool statesWritten = false;
     auto writeStates = [&](xcb_window_t w) {
-        const std::string &spec = o.writeStates;
-        const std::size_t first = spec.find(','), second = spec.find(',', first + 1);
-        const std::string wmState = spec.substr(0, first);
-        const bool hidden = spec.substr(first + 1, second - first - 1) == "1";
-        const std::string desktop = spec.substr(second + 1);
+        const std::string &wanted = o.writeStates;
+        const std::size_t first = wanted.find(','), second = wanted.find(',', first + 1);
+        const std::string wmState = wanted.substr(0, first);
+        const bool hidden = wanted.substr(first + 1, second - first - 1) == "1";
+        const std::string desktop = wanted.substr(second + 1);
         if (wmState == "-") {
             xcb_delete_property(c, w, wmStateAtom);
         } else {
