@@ -9,6 +9,7 @@
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_services.h"
+#include "tests/platform/workspace_wait.h"
 #include "tests/platform/x11_client.h"
 #include "tests/platform/x11_probe.h"
 
@@ -102,10 +103,7 @@ protected:
     template <typename F>
     bool eventually(F condition, int ms = 10000)
     {
-        return QTest::qWaitFor([&] {
-            workspace_->sync();
-            return condition();
-        }, ms);
+        return eventuallySynced(*workspace_, condition, ms);
     }
 
     // A session engine on the real desktop with a hand-moved clock and beat.

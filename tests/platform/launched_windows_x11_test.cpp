@@ -3,6 +3,7 @@
 // another process (a terminal server) opens with the start-up id of that start. The desktop's
 // terminal here is a stand-in: the X test client under the name the launcher looks for.
 #include "platform/x11/x11_workspace.h"
+#include "tests/platform/workspace_wait.h"
 #include "tests/platform/x11_client.h"
 
 #include <QDir>
@@ -108,10 +109,7 @@ protected:
     template <typename F>
     bool eventually(F condition, int ms = 10000)
     {
-        return QTest::qWaitFor([&] {
-            workspace_->sync();
-            return condition();
-        }, ms);
+        return eventuallySynced(*workspace_, condition, ms);
     }
 
     QTemporaryDir apps_;

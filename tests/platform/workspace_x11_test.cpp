@@ -1,4 +1,5 @@
 #include "platform/x11/x11_workspace.h"
+#include "tests/platform/workspace_wait.h"
 #include "tests/platform/x11_client.h"
 #include "tests/platform/x11_probe.h"
 
@@ -78,10 +79,7 @@ protected:
     template <typename F>
     bool eventually(F condition, int ms = 5000)
     {
-        return QTest::qWaitFor([&] {
-            workspace_->sync();
-            return condition();
-        }, ms);
+        return eventuallySynced(*workspace_, condition, ms);
     }
 
     QTemporaryDir apps_;
