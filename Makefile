@@ -1,12 +1,32 @@
 # make run  - set up the machine, build and start the program
-# make test - set up the machine, build and run every test (the tour on laptop screens and a
-#             session under other window managers six at a time, each on an X server of its
-#             own), then the core, app and platform tests
-#             again under the address and undefined-behaviour sanitizers
+# make test - set up the machine, build and run every test: the core and app tests, then every
+#             test that starts servers of its own (the X11 and end-to-end tests, the tour on
+#             laptop screens, a session under other window managers) side by side, then the
+#             core, app and X11 tests again under the address and undefined-behaviour
+#             sanitizers; it ends with one line per phase and its time
 # make test-asan - set up the machine and run only the sanitizer tests
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+# The tests with servers of their own mostly wait for windows and timers: twice as many of
+# them as there are cores run at once.
+SERVER_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
+
+# Labels of tests that each start the servers they need (an X server and window manager, a
+# compositor, a browser) and so run beside each other in one phase: a new such label is one
+# more line here.
+SELF_CONTAINED_LABELS := x11
+SELF_CONTAINED_LABELS += e2e
+SELF_CONTAINED_LABELS += screens
+SELF_CONTAINED_LABELS += desktops
+
+empty :=
+space := $(empty) $(empty)
+SELF_CONTAINED := ^($(subst $(space),|,$(strip $(SELF_CONTAINED_LABELS))))$$
+# A compiler cache speeds rebuilds where the machine has one; nothing needs it.
+CACHE := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+PHASE = scripts/phase $(BUILD)/phase-times
+BRIEFS = { scripts/show-failure-briefs $(1); exit 1; }
 
 .PHONY: all setup configure build run test test-asan sanitized-tests bench clean
 
@@ -16,7 +36,7 @@ setup:
 	bash scripts/setup
 
 configure: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CACHE)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,27 +44,35 @@ build: configure
 run: build
 	scripts/run-sorvanel $(BUILD)/bin/sorvanel
 
-test: build
-	scripts/check-includes
-	rm -rf $(BUILD)/test-failures
-	cd $(BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
-	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure \
-		|| { ../scripts/show-failure-briefs .; exit 1; }
-	cd $(BUILD) && ctest -L '^(screens|desktops)$$' --output-on-failure -j 6 \
-		|| { ../scripts/show-failure-briefs .; exit 1; }
-	$(MAKE) --no-print-directory sanitized-tests
+test:
+	@$(PHASE) --start
+	@$(PHASE) "setup" bash scripts/setup
+	@$(PHASE) "include order" scripts/check-includes
+	@$(PHASE) "build" sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CACHE) \
+		&& cmake --build $(BUILD) -j $(JOBS)'
+	@rm -rf $(BUILD)/test-failures
+	@$(PHASE) "core and app tests" sh -c 'cd $(BUILD) && ctest -L "^(core|app)$$" --output-on-failure -j $(JOBS)'
+	@$(PHASE) "tests with servers of their own" \
+		sh -c 'cd $(BUILD) && ctest -L "$(SELF_CONTAINED)" --output-on-failure -j $(SERVER_JOBS)' \
+		|| $(call BRIEFS,$(BUILD))
+	@$(MAKE) --no-print-directory sanitized-tests PHASE="$(PHASE)"
+	@$(PHASE) --summary
 
 test-asan: setup
-	$(MAKE) --no-print-directory sanitized-tests
+	@$(MAKE) --no-print-directory sanitized-tests
 
-# Only what the core, app and platform tests need (the guard and the stand-ins included):
-# no program, no benchmarks, no end-to-end journeys.
+# Only what the core, app and X11 tests need (the guard and the stand-ins included): no
+# program, no benchmarks, no end-to-end journeys.
+sanitized-tests: PHASE = scripts/phase $(ASAN_BUILD)/phase-times
 sanitized-tests:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANEL_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_core test_app test_app_panels fake_script_tool \
-		test_platform sorvanel-guard standin_program x11_test_client x11_tray_host font_probe
-	cd $(ASAN_BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ../scripts/with-x11 ctest -L '^x11$$' --output-on-failure
+	@$(PHASE) "sanitized build" sh -c 'cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DSORVANEL_SANITIZE=ON $(CACHE) && cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_core test_app \
+		test_app_panels fake_script_tool test_platform sorvanel-guard standin_program x11_test_client \
+		x11_tray_host font_probe'
+	@$(PHASE) "sanitized core and app tests" \
+		sh -c 'cd $(ASAN_BUILD) && ctest -L "^(core|app)$$" --output-on-failure -j $(JOBS)'
+	@$(PHASE) "sanitized X11 tests" \
+		sh -c 'cd $(ASAN_BUILD) && ctest -L "^x11$$" --output-on-failure -j $(SERVER_JOBS)'
 
 bench: build
 	scripts/run-benchmarks $(BUILD)

@@ -160,8 +160,9 @@ TEST_P(HiddenStates, AreReadFromTheStatesAndTheDesktops)
     ASSERT_TRUE(client.isReady());
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.process().canReadLine(); }, 10000));
     ASSERT_EQ(client.process().readLine().trimmed(), QByteArray("states written"));
-    // Written before the line came: one look at the display has it all.
-    workspace_->sync();
+    // Written before the line came: once the window manager lists the window (on a busy
+    // machine it may not have yet), one look at the display has it all.
+    ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()).has_value(); }));
     const std::optional<platform::RunningApp> app = appWithPid(client.pid());
     ASSERT_TRUE(app);
     EXPECT_EQ(app->isHidden, GetParam().hidden);
