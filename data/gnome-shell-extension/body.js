@@ -250,8 +250,8 @@ class SorvanelShell {
             this._emit('ActivationRequested', new GLib.Variant('(t)', [win.get_id()]));
     }
 
-    // Every shield of the program above the shell's own layers and holding the keyboard.
-    // Returns whether one is up.
+    // Every shield of the program above the shell's own layers, and one of them holding the
+    // keyboard. Returns whether one is up.
     _raiseShields() {
         const shields = this._windows().filter(w => this._isShield(w));
         if (shields.length === 0)
@@ -264,6 +264,14 @@ class SorvanelShell {
             const actor = win.get_compositor_private();
             if (actor && actor.get_parent())
                 actor.get_parent().set_child_above_sibling(actor, null);
+        }
+        // The shell does not focus windows that bypass it; it is asked to, so the keys reach
+        // XWayland, where the shield holds the keyboard.
+        const focused = global.display.focus_window;
+        if (!focused || !shields.includes(focused)) {
+            const primary = global.display.get_primary_monitor();
+            const shield = shields.find(w => w.get_monitor() === primary) || shields[0];
+            global.display.set_input_focus(shield, false, global.get_current_time());
         }
         return true;
     }

@@ -3,6 +3,7 @@
 // again and asked for; a caller other than the program is refused; windows come back when
 // the program goes away.
 #include "platform/wayland/gnome_shell_workspace.h"
+#include "tests/gnome/shell_user.h"
 #include "platform/wayland/shell_extension.h"
 
 #include <QDBusArgument>
@@ -107,6 +108,7 @@ TEST_F(GnomeShellExtension, SeesHidesAndShowsNativeAndXWaylandWindows)
 
 TEST_F(GnomeShellExtension, TellsAnActivationRequestAndAWindowMappedAgain)
 {
+    // The user brings it forward from the dash.
     const QString id = QStringLiteral("org.example.Requester");
     TestWindow window(id, QStringLiteral("Requester"), false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return appWith(*workspace, id).has_value(); }, kWaitMs));
@@ -115,7 +117,7 @@ TEST_F(GnomeShellExtension, TellsAnActivationRequestAndAWindowMappedAgain)
 
     QSignalSpy requested(workspace.get(), &platform::Workspace::applicationRequested);
     QSignalSpy activated(workspace.get(), &platform::Workspace::applicationActivated);
-    window.tell("activate");
+    ASSERT_TRUE(shellUser::activateWindow(QStringLiteral("Requester")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return requested.size() + activated.size() > 0; }, kWaitMs));
     const QSignalSpy &told = requested.isEmpty() ? activated : requested;
     EXPECT_EQ(told.first().first().value<RunningApp>().bundleID, id);
