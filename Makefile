@@ -1,7 +1,7 @@
 # make run  - set up the machine, build and start the program
-# make test - set up the machine, build and run every test (the tour on laptop screens and a
-#             session under other window managers six at a time, each on an X server of its
-#             own), then the core, app and platform tests
+# make test - set up the machine, build and run every test (the tour on laptop screens, a
+#             session under other window managers and the GNOME Shell tests six at a time,
+#             each on an X server or a headless shell of its own), then the core, app and platform tests
 #             again under the address and undefined-behaviour sanitizers
 # make test-asan - set up the machine and run only the sanitizer tests
 BUILD ?= build
@@ -30,7 +30,7 @@ test: build
 	cd $(BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
 	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure \
 		|| { ../scripts/show-failure-briefs .; exit 1; }
-	cd $(BUILD) && ctest -L '^(screens|desktops)$$' --output-on-failure -j 6 \
+	cd $(BUILD) && ctest -L '^(screens|desktops|gnome)$$' --output-on-failure -j 6 \
 		|| { ../scripts/show-failure-briefs .; exit 1; }
 	$(MAKE) --no-print-directory sanitized-tests
 

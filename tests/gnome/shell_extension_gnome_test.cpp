@@ -2,6 +2,7 @@
 // (scripts/with-gnome-shell): native Wayland and XWayland windows are seen, hidden, shown
 // again and asked for; a caller other than the program is refused; windows come back when
 // the program goes away.
+#include "platform/wayland/gnome_shell_hot_key.h"
 #include "platform/wayland/gnome_shell_workspace.h"
 #include "tests/gnome/shell_user.h"
 #include "platform/wayland/shell_extension.h"
@@ -200,6 +201,21 @@ TEST_F(GnomeShellExtension, GivesBackWhatItHidWhenTheProgramStaysAway)
     workspace = std::make_unique<GnomeShellWorkspace>(options);
     ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->isConnected(); }, kWaitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !hiddenNow(*workspace, id) && appWith(*workspace, id); }, kWaitMs));
+}
+
+TEST_F(GnomeShellExtension, PassesTheThoughtHotKeyHeldAsAShellKeyBinding)
+{
+    platform::GnomeShellHotKey hotKey;
+    ASSERT_TRUE(hotKey.isRegistered());
+    QSignalSpy pressed(&hotKey, &platform::HotKey::pressed);
+    // Control+Alt+T on the compositor's keyboard, whatever window is in front.
+    const QString id = QStringLiteral("org.example.Front");
+    TestWindow window(id, QStringLiteral("Front"), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appWith(*workspace, id).has_value(); }, kWaitMs));
+    ASSERT_TRUE(shellUser::activateWindow(QStringLiteral("Front")));
+    ASSERT_TRUE(shellUser::press({0xffe3, 0xffe9, 0x74}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(pressed.size(), 1);
 }
 
 } // namespace
