@@ -4,8 +4,8 @@
 // the program goes away.
 #include "platform/wayland/gnome_shell_hot_key.h"
 #include "platform/wayland/gnome_shell_workspace.h"
-#include "tests/gnome/shell_user.h"
 #include "platform/wayland/shell_extension.h"
+#include "tests/gnome/shell_user.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -156,10 +156,9 @@ TEST_F(GnomeShellExtension, RefusesEveryCallerButTheProgram)
     const QDBusMessage hello = ask(QStringLiteral("Hello"), {QStringLiteral("0")});
     EXPECT_EQ(hello.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
     // An order to hide from a stranger does nothing, whichever window it names.
-    QDBusMessage list = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"),
-                                                       QLatin1String(platform::shellExtension::kObjectPath),
-                                                       QLatin1String(platform::shellExtension::kInterface),
-                                                       QStringLiteral("ListWindows"));
+    QDBusMessage list = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QLatin1String(platform::shellExtension::kObjectPath),
+        QLatin1String(platform::shellExtension::kInterface), QStringLiteral("ListWindows"));
     const QDBusMessage mine = QDBusConnection::sessionBus().call(list, QDBus::Block, 5000);
     ASSERT_EQ(mine.type(), QDBusMessage::ReplyMessage);
     const QDBusArgument arg = mine.arguments().constFirst().value<QDBusArgument>();
@@ -187,10 +186,9 @@ TEST_F(GnomeShellExtension, GivesBackWhatItHidWhenTheProgramStaysAway)
 
     // The program goes: its name leaves the bus. A watcher of another connection looks on.
     workspace.reset();
-    QDBusMessage release = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                          QStringLiteral("/org/freedesktop/DBus"),
-                                                          QStringLiteral("org.freedesktop.DBus"),
-                                                          QStringLiteral("ReleaseName"));
+    QDBusMessage release =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
     release.setArguments({QString::fromLatin1(platform::shellExtension::kProgramBusName)});
     QDBusConnection::sessionBus().call(release);
 

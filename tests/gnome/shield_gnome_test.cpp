@@ -4,8 +4,8 @@
 #include "platform/wayland/gnome_shell_workspace.h"
 #include "tests/gnome/shell_user.h"
 
-#include <QProcess>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -50,8 +50,8 @@ public:
 
     bool grabKeyboard()
     {
-        auto *r = xcb_grab_keyboard_reply(c, xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                                               XCB_GRAB_MODE_ASYNC), nullptr);
+        auto *r = xcb_grab_keyboard_reply(
+            c, xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
         const bool ok = r && r->status == XCB_GRAB_STATUS_SUCCESS;
         free(r);
         return ok;
@@ -118,10 +118,13 @@ TEST(GnomeShellShield, TakesTheKeyboardAboveAnActivatedBlockedWindow)
         QTest::qWait(50);
     }
     // Events read while waiting for a reply sit in the connection's queue: looked at here too.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        shield->drain();
-        return shield->keys >= 1;
-    }, kWaitMs)) << "no key reached the shield";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shield->drain();
+            return shield->keys >= 1;
+        },
+        kWaitMs))
+        << "no key reached the shield";
     app.write("quit\n");
     app.waitForFinished(3000);
     EXPECT_FALSE(app.readAllStandardOutput().contains("typed")) << "the blocked window got the keys";
@@ -169,7 +172,8 @@ TEST(GnomeShellShield, DISABLED_TimesActivationToShieldWithKeyboard)
     }
     std::sort(times.begin(), times.end());
     std::printf("gnome shield: activation to shield with keyboard, median %.1f ms, best %.1f ms, worst %.1f ms "
-                "(%lld rounds)\n", times[times.size() / 2], times.first(), times.last(), qlonglong(times.size()));
+                "(%lld rounds)\n",
+                times[times.size() / 2], times.first(), times.last(), qlonglong(times.size()));
     app.write("quit\n");
     app.waitForFinished(3000);
 }
