@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -253,14 +254,28 @@ struct GnomeShellWorkspace::Private {
         }
     }
 
-    // The shell reads its list of enabled extensions at the next login; the entry goes in now.
+    // The shell reads its list of enabled extensions at the next login: the entry goes in now,
+    // through the desktop's settings tool (the shell's own call knows only loaded extensions).
     void enableInSettings()
     {
-        QDBusMessage m = QDBusMessage::createMethodCall(kShellService, QStringLiteral("/org/gnome/Shell"),
-                                                        QStringLiteral("org.gnome.Shell.Extensions"),
-                                                        QStringLiteral("EnableExtension"));
-        m.setArguments({QString::fromLatin1(shellExtension::kUuid)});
-        ask(m, [](const QDBusMessage &) {});
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+        if (tool.isEmpty())
+            return;
+        auto *get = new QProcess(q);
+        QObject::connect(get, &QProcess::finished, q, [this, get, tool](int code, QProcess::ExitStatus status) {
+            get->deleteLater();
+            if (status != QProcess::NormalExit || code != 0)
+                return;
+            const std::optional<QString> list =
+                shellExtension::withExtensionEnabled(QString::fromUtf8(get->readAllStandardOutput()));
+            if (!list)
+                return;
+            auto *set = new QProcess(q);
+            QObject::connect(set, &QProcess::finished, set, &QObject::deleteLater);
+            set->start(tool, {QStringLiteral("set"), QStringLiteral("org.gnome.shell"),
+                              QStringLiteral("enabled-extensions"), *list});
+        });
+        get->start(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.shell"), QStringLiteral("enabled-extensions")});
     }
 
     void readExtensionState()

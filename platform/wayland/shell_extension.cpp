@@ -78,6 +78,27 @@ std::optional<bool> install(const QString &folder, const QMap<QString, QByteArra
     return changed;
 }
 
+std::optional<QString> withExtensionEnabled(const QString &enabledList)
+{
+    QString text = enabledList.trimmed();
+    // An empty list is printed with its type.
+    if (text.startsWith(QLatin1String("@as")))
+        text = text.mid(3).trimmed();
+    if (!text.startsWith(QLatin1Char('[')) || !text.endsWith(QLatin1Char(']')))
+        return std::nullopt;
+    static const QRegularExpression item(QStringLiteral("'([^'\\\\]*)'"));
+    QStringList uuids;
+    for (QRegularExpressionMatchIterator it = item.globalMatch(text); it.hasNext();)
+        uuids.append(it.next().captured(1));
+    const QString mine = QLatin1String(kUuid);
+    if (uuids.contains(mine))
+        return std::nullopt;
+    uuids.append(mine);
+    for (QString &u : uuids)
+        u = QLatin1Char('\'') + u + QLatin1Char('\'');
+    return QLatin1Char('[') + uuids.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
 Status statusOf(const Facts &facts)
 {
     if (facts.answeredVersion)

@@ -34,6 +34,10 @@ QString folderIn(const QString &dataHome);
 // nothing when a write failed.
 std::optional<bool> install(const QString &folder, const QMap<QString, QByteArray> &files);
 
+// The shell's list of enabled extensions ("enabled-extensions" as gsettings prints it) with
+// the program's extension added; nothing when it is there already or the text is not a list.
+std::optional<QString> withExtensionEnabled(const QString &enabledList);
+
 // What the shell and its settings say about the extension, as far as known.
 struct Facts {
     // The shell's state of the extension (org.gnome.Shell.Extensions: 1 enabled, 2 disabled,

@@ -216,4 +216,29 @@ TEST_F(GnomeShellExtension, PassesTheThoughtHotKeyHeldAsAShellKeyBinding)
     EXPECT_EQ(pressed.size(), 1);
 }
 
+TEST_F(GnomeShellExtension, KeepsWhatItHidWhenTheProgramComesBackInTime)
+{
+    const QString id = QStringLiteral("org.example.StaysHidden");
+    TestWindow window(id, QStringLiteral("Stays hidden"), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appWith(*workspace, id).has_value(); }, kWaitMs));
+    ASSERT_TRUE(workspace->hide(*appWith(*workspace, id)));
+    ASSERT_TRUE(shellSays([&] { return hiddenNow(*workspace, id); }));
+
+    // Killed, and brought back by the guard a few seconds later.
+    workspace.reset();
+    QDBusMessage release = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+    release.setArguments({QString::fromLatin1(platform::shellExtension::kProgramBusName)});
+    QDBusConnection::sessionBus().call(release);
+    QTest::qWait(4000);
+    GnomeShellWorkspace::Options options;
+    options.installExtension = false;
+    workspace = std::make_unique<GnomeShellWorkspace>(options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->isConnected(); }, kWaitMs));
+    // Past the time the extension gives a program that stays away: still hidden.
+    QTest::qWait(13000);
+    EXPECT_TRUE(shellSays([&] { return hiddenNow(*workspace, id); }, 1000));
+}
+
 } // namespace

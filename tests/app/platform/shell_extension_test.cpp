@@ -90,3 +90,24 @@ TEST(ShellExtension, TellsWhatIsMissing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShellExtension, AddsItselfToTheShellsListOfEnabledExtensions)
+{
+    const QString mine = QStringLiteral("'quenlow@sorvanel.org'");
+    const struct {
+        const char *printed;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"@as []", QStringLiteral("[") + mine + QStringLiteral("]")},
+        {"['a@b.org']\n", QStringLiteral("['a@b.org', ") + mine + QStringLiteral("]")},
+        {"['a@b.org', 'quenlow@sorvanel.org']", std::nullopt},
+        {"not a list", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::shellExtension::withExtensionEnabled(QString::fromLatin1(c.printed)), c.expected) << c.printed;
+}
+
+} // namespace
