@@ -187,8 +187,19 @@ int main(int argc, char **argv)
         QTimer::singleShot(0, &app, [reportFrom] { startReport::print("sorvanel", "shown", reportFrom); });
     UiProbe::startFromEnvironment(&app);
     if (display.wayland) {
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sorvanel"), QStringLiteral("Sorvanel"));
-        showWaylandNoticeOnce(settings);
+        // What the session's workspace cannot reach is told once, and again when that changes
+        // (the Shell extension turned off, or an answer that shows it is an older one).
+        platform::Workspace *workspace = delegate.workspace();
+        const bool compositorReached = platform::compositorBackendChosen();
+        const auto tell = [workspace, compositorReached] {
+            using Reach = platform::Workspace::Reach;
+            const Reach reach = !workspace ? Reach::none : compositorReached ? workspace->reach() : Reach::x11Only;
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sorvanel"), QStringLiteral("Sorvanel"));
+            showReachNoticeOnce(settings, reach);
+        };
+        tell();
+        if (workspace)
+            QObject::connect(workspace, &platform::Workspace::reachChanged, &app, tell);
     }
     return app.exec();
 }

@@ -7,18 +7,49 @@
 #include <QSettings>
 
 namespace {
-const char kShownKey[] = "notices/waylandShown";
+
+using Reach = platform::Workspace::Reach;
+
+struct Notice {
+    const char *key;
+    QString AppStrings::*text;
+};
+
+std::optional<Notice> noticeFor(Reach reach)
+{
+    switch (reach) {
+    case Reach::x11Only:
+    case Reach::none:
+        return Notice{"notices/waylandShown", &AppStrings::waylandNotice};
+    case Reach::companionNeedsLogin:
+        return Notice{"notices/shellExtensionLogin", &AppStrings::shellExtensionLoginNotice};
+    case Reach::companionDisabled:
+        return Notice{"notices/shellExtensionOff", &AppStrings::shellExtensionOffNotice};
+    case Reach::companionBroken:
+        return Notice{"notices/shellExtensionBroken", &AppStrings::shellExtensionBrokenNotice};
+    case Reach::companionOutdated:
+        return Notice{"notices/shellExtensionOutdated", &AppStrings::shellExtensionOutdatedNotice};
+    case Reach::companionsOff:
+        return Notice{"notices/shellExtensionsDisabled", &AppStrings::shellExtensionsDisabledNotice};
+    case Reach::full:
+    case Reach::companionWaiting:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
-QMessageBox *showWaylandNoticeOnce(QSettings &settings, QWidget *parent)
+} // namespace
+
+QMessageBox *showReachNoticeOnce(QSettings &settings, Reach reach, QWidget *parent)
 {
-    if (settings.value(QLatin1String(kShownKey), false).toBool())
+    const std::optional<Notice> notice = noticeFor(reach);
+    if (!notice || settings.value(QLatin1String(notice->key), false).toBool())
         return nullptr;
-    settings.setValue(QLatin1String(kShownKey), true);
+    settings.setValue(QLatin1String(notice->key), true);
     settings.sync();
 
     const AppStrings &s = AppStrings::current();
-    auto *box = new QMessageBox(QMessageBox::Information, s.appName, s.waylandNotice, QMessageBox::Ok, parent);
+    auto *box = new QMessageBox(QMessageBox::Information, s.appName, s.*(notice->text), QMessageBox::Ok, parent);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     AppLayout::apply(box);
@@ -26,4 +57,9 @@ QMessageBox *showWaylandNoticeOnce(QSettings &settings, QWidget *parent)
     box->setWindowModality(Qt::NonModal);
     box->show();
     return box;
+}
+
+QMessageBox *showWaylandNoticeOnce(QSettings &settings, QWidget *parent)
+{
+    return showReachNoticeOnce(settings, Reach::x11Only, parent);
 }

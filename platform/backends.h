@@ -30,6 +30,10 @@ std::unique_ptr<HotKey> createHotKey();
 std::unique_ptr<PanelWindows> createPanelWindows();
 std::unique_ptr<MotionSetting> createMotionSetting();
 
+// Whether the workspace speaks to the Wayland compositor itself, and so sees its native
+// windows too, rather than only the X11 windows of XWayland.
+bool compositorBackendChosen();
+
 // Starts, on helper threads, what the first of these backends would otherwise wait for while
 // the program starts: the installed applications the workspace tells windows apart by, the
 // workspace's connection to the display, and the keyboard the hot key is found on. Call once,

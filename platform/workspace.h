@@ -46,6 +46,28 @@ public:
     // This program's own process identifier.
     virtual qint32 currentProcessID() const;
 
+    // How much of the desktop's windows the workspace sees and manages.
+    enum class Reach {
+        // Every application window.
+        full,
+        // Only the X11 windows (through XWayland): the compositor offers no way to the rest.
+        x11Only,
+        // Nothing at all.
+        none,
+        // The desktop's companion (the program's Shell extension) is installed or updated and
+        // loads at the next login; until then only the program's own windows are managed.
+        companionNeedsLogin,
+        // The companion is turned off, failed to load, is an older program's, or the desktop
+        // runs no user extensions.
+        companionDisabled,
+        companionBroken,
+        companionOutdated,
+        companionsOff,
+        // Not known yet: the companion has not answered so far.
+        companionWaiting,
+    };
+    virtual Reach reach() const { return Reach::full; }
+
     // Every running application whose bundleID equals the given one, in workspace order.
     QList<RunningApp> runningApplications(const QString &bundleID) const;
 
@@ -66,6 +88,8 @@ signals:
     void applicationWithdrawn(const platform::RunningApp &app);
     // The system announced that it is about to log out or power off.
     void powerOff();
+    // `reach()` changed.
+    void reachChanged();
 };
 
 } // namespace platform

@@ -240,6 +240,11 @@ AppStrings makePersian()
         .thisApp = u"این اپ"_s,
         .noAutomation = [](const QString &a) { return a + u" (زبانه\u200cها خوانده نمی\u200cشوند)"_s; },
         .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland اپ\u200cهای دیگر را نه می\u200cتواند ببیند و نه کنترل کند؛ جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند."_s,
+        .shellExtensionLoginNotice = u"Quenlow افزونه\u200cی GNOME Shell خود را نصب کرد؛ با آن جلسه\u200cها پنجره\u200cهای اپ\u200cهای دیگر را پنهان می\u200cکنند و پرده\u200cها را بالای همه نگه می\u200cدارند. GNOME آن را در ورود بعدی بار می\u200cکند: یک بار از حساب خارج شوید و دوباره وارد شوید. تا آن زمان جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند."_s,
+        .shellExtensionOffNotice = u"افزونه\u200cی GNOME Shell برنامه\u200cی Quenlow خاموش است، پس جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. آن را در اپ «Extensions» روشن کنید."_s,
+        .shellExtensionBrokenNotice = u"افزونه\u200cی GNOME Shell برنامه\u200cی Quenlow اجرا نشد، پس جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. از حساب خارج شوید و دوباره وارد شوید؛ اگر درست نشد، Quenlow را دوباره نصب کنید."_s,
+        .shellExtensionOutdatedNotice = u"نسخه\u200cی قدیمی\u200cتری از افزونه\u200cی GNOME Shell برنامه\u200cی Quenlow در حال اجراست. نسخه\u200cی تازه نصب شده و در ورود بعدی بار می\u200cشود: از حساب خارج شوید و دوباره وارد شوید."_s,
+        .shellExtensionsDisabledNotice = u"افزونه\u200cهای کاربر در GNOME خاموش\u200cاند، پس افزونه\u200cی Quenlow اجرا نمی\u200cشود و جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. افزونه\u200cها را در اپ «Extensions» روشن کنید."_s,
         .dataFolderUnusable =
             [](const QString &path) {
                 return u"هیچ چیز ذخیره نمی\u200cشود: پوشه\u200cی داده\u200cها «"_s + path
@@ -493,6 +498,11 @@ AppStrings makeEnglish()
         .thisApp = u"This app"_s,
         .noAutomation = [](const QString &a) { return a + u" (tabs not readable)"_s; },
         .waylandNotice = u"This is a Wayland desktop. Quenlow runs through XWayland and can neither see nor control other apps' native Wayland windows; sessions are enforced on X11 windows only."_s,
+        .shellExtensionLoginNotice = u"Quenlow installed its GNOME Shell extension, which lets sessions hide other apps' windows and keep the shields on top. GNOME loads it at your next login: log out and back in. Until then, sessions cannot hide other apps' windows."_s,
+        .shellExtensionOffNotice = u"Quenlow's GNOME Shell extension is turned off, so sessions cannot hide other apps' windows. Turn it on in the Extensions app."_s,
+        .shellExtensionBrokenNotice = u"Quenlow's GNOME Shell extension did not start, so sessions cannot hide other apps' windows. Log out and back in; if that does not help, reinstall Quenlow."_s,
+        .shellExtensionOutdatedNotice = u"An older version of Quenlow's GNOME Shell extension is running. The new one is installed and loads at your next login: log out and back in."_s,
+        .shellExtensionsDisabledNotice = u"GNOME has user extensions turned off, so Quenlow's extension cannot run and sessions cannot hide other apps' windows. Turn extensions on in the Extensions app."_s,
         .dataFolderUnusable =
             [](const QString &path) {
                 return u"Nothing can be saved: the data folder “"_s + path
@@ -744,6 +754,11 @@ AppStrings makeGerman()
         .thisApp = u"Diese App"_s,
         .noAutomation = [](const QString &a) { return a + u" (Tabs nicht lesbar)"_s; },
         .waylandNotice = u"Dies ist ein Wayland-Desktop. Quenlow läuft über XWayland und kann native Wayland-Fenster anderer Apps weder sehen noch steuern; Sitzungen wirken nur auf X11-Fenster."_s,
+        .shellExtensionLoginNotice = u"Quenlow hat seine GNOME-Shell-Erweiterung installiert, mit der Sitzungen die Fenster anderer Apps ausblenden und die Schutzschirme oben halten. GNOME lädt sie bei der nächsten Anmeldung: Melde dich ab und wieder an. Bis dahin können Sitzungen die Fenster anderer Apps nicht ausblenden."_s,
+        .shellExtensionOffNotice = u"Quenlows GNOME-Shell-Erweiterung ist ausgeschaltet, daher können Sitzungen die Fenster anderer Apps nicht ausblenden. Schalte sie in der App „Erweiterungen“ ein."_s,
+        .shellExtensionBrokenNotice = u"Quenlows GNOME-Shell-Erweiterung ist nicht gestartet, daher können Sitzungen die Fenster anderer Apps nicht ausblenden. Melde dich ab und wieder an; hilft das nicht, installiere Quenlow neu."_s,
+        .shellExtensionOutdatedNotice = u"Eine ältere Version von Quenlows GNOME-Shell-Erweiterung läuft. Die neue ist installiert und wird bei der nächsten Anmeldung geladen: Melde dich ab und wieder an."_s,
+        .shellExtensionsDisabledNotice = u"GNOME hat Benutzererweiterungen ausgeschaltet, daher kann Quenlows Erweiterung nicht laufen und Sitzungen können die Fenster anderer Apps nicht ausblenden. Schalte Erweiterungen in der App „Erweiterungen“ ein."_s,
         .dataFolderUnusable =
             [](const QString &path) {
                 return u"Nichts kann gespeichert werden: Der Datenordner „"_s + path

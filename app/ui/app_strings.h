@@ -234,6 +234,13 @@ struct AppStrings {
     QString thisApp;
     OneText noAutomation;
     QString waylandNotice;
+    // What the program's GNOME Shell extension lacks, told once each: installed and waiting
+    // for the next login, turned off, failed, an older one running, user extensions off.
+    QString shellExtensionLoginNotice;
+    QString shellExtensionOffNotice;
+    QString shellExtensionBrokenNotice;
+    QString shellExtensionOutdatedNotice;
+    QString shellExtensionsDisabledNotice;
     OneText dataFolderUnusable;
     // A data file that could not be saved (its name, the data folder), one whose
     // unreadable records were left out (its name, the copy of the whole file), and one that

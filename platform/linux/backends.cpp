@@ -1,9 +1,11 @@
 #include "platform/backends.h"
 
 #include "platform/linux/canberra_sound_player.h"
+#include "platform/linux/compositor_choice.h"
 #include "platform/linux/desktop_launcher.h"
 #include "platform/linux/desktop_motion_setting.h"
 #include "platform/linux/detached_process_launcher.h"
+#include "platform/linux/display_session.h"
 #include "platform/linux/file_instance_lock.h"
 #include "platform/linux/null_panel_windows.h"
 #include "platform/linux/null_workspace.h"
@@ -11,11 +13,47 @@
 #include "platform/linux/silent_hot_key.h"
 #include "platform/linux/timer_ticker.h"
 #include "platform/linux/xdg_watchdog_agent.h"
+#include "platform/wayland/gnome_shell_hot_key.h"
+#include "platform/wayland/gnome_shell_workspace.h"
 #include "platform/x11/x11_hot_key.h"
 #include "platform/x11/x11_panel_windows.h"
 #include "platform/x11/x11_workspace.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcessEnvironment>
+
 namespace platform {
+
+namespace {
+
+// What the session offers, asked once: the session bus for the desktops' own services.
+CompositorFacts probeSession()
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    CompositorFacts facts;
+    facts.waylandSession = DisplaySession::of(env).wayland;
+    facts.xDisplay = !env.value(QStringLiteral("DISPLAY")).isEmpty();
+    if (!facts.waylandSession)
+        return facts;
+    if (QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface()) {
+        for (const char *name : {kGnomeShellBusName}) {
+            const QString service = QLatin1String(name);
+            if (bus->isServiceRegistered(service))
+                facts.sessionBusNames.append(service);
+        }
+    }
+    return facts;
+}
+
+// The one backend family of this session, chosen when the first backend is built.
+Compositor sessionCompositor()
+{
+    static const Compositor chosen = chooseCompositor(probeSession());
+    return chosen;
+}
+
+} // namespace
 
 std::unique_ptr<InstanceLock> createInstanceLock(const QString &dataDirectory)
 {
@@ -24,6 +62,8 @@ std::unique_ptr<InstanceLock> createInstanceLock(const QString &dataDirectory)
 
 std::unique_ptr<Workspace> createWorkspace()
 {
+    if (sessionCompositor() == Compositor::gnomeShell)
+        return std::make_unique<GnomeShellWorkspace>();
     if (std::unique_ptr<X11Workspace> x11 = X11Workspace::create())
         return x11;
     return std::make_unique<NullWorkspace>();
@@ -44,6 +84,9 @@ std::unique_ptr<ProcessLauncher> createProcessLauncher() { return std::make_uniq
 
 std::unique_ptr<HotKey> createHotKey()
 {
+    // An X11 grab through XWayland would hear the key only over the program's own windows.
+    if (sessionCompositor() == Compositor::gnomeShell)
+        return std::make_unique<GnomeShellHotKey>();
     if (std::unique_ptr<X11HotKey> key = X11HotKey::create())
         return key;
     return std::make_unique<SilentHotKey>();
@@ -57,6 +100,12 @@ std::unique_ptr<PanelWindows> createPanelWindows()
 }
 
 std::unique_ptr<MotionSetting> createMotionSetting() { return std::make_unique<DesktopMotionSetting>(); }
+
+bool compositorBackendChosen()
+{
+    const Compositor c = sessionCompositor();
+    return c == Compositor::gnomeShell || c == Compositor::kwin || c == Compositor::wlroots;
+}
 
 void prepareAhead()
 {

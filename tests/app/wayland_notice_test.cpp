@@ -27,3 +27,34 @@ TEST(WaylandNotice, IsShownOnceAndRemembered)
     QSettings again(path, QSettings::IniFormat);
     EXPECT_EQ(showWaylandNoticeOnce(again), nullptr);
 }
+
+TEST(WaylandNotice, TellsEachMissingPieceOfTheShellExtensionOnce)
+{
+    using Reach = platform::Workspace::Reach;
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    const struct {
+        Reach reach;
+        QString AppStrings::*text;
+    } told[] = {
+        {Reach::companionNeedsLogin, &AppStrings::shellExtensionLoginNotice},
+        {Reach::companionDisabled, &AppStrings::shellExtensionOffNotice},
+        {Reach::companionBroken, &AppStrings::shellExtensionBrokenNotice},
+        {Reach::companionOutdated, &AppStrings::shellExtensionOutdatedNotice},
+        {Reach::companionsOff, &AppStrings::shellExtensionsDisabledNotice},
+    };
+    for (const auto &t : told) {
+        QMessageBox *box = showReachNoticeOnce(settings, t.reach);
+        ASSERT_NE(box, nullptr) << int(t.reach);
+        EXPECT_EQ(box->text(), AppStrings::current().*(t.text));
+        delete box;
+        EXPECT_EQ(showReachNoticeOnce(settings, t.reach), nullptr) << int(t.reach);
+    }
+    // Everything reached, or nothing known yet: nothing to say.
+    EXPECT_EQ(showReachNoticeOnce(settings, Reach::full), nullptr);
+    EXPECT_EQ(showReachNoticeOnce(settings, Reach::companionWaiting), nullptr);
+    // The X11-only notice is its own.
+    QMessageBox *x11 = showReachNoticeOnce(settings, Reach::x11Only);
+    ASSERT_NE(x11, nullptr);
+    delete x11;
+}

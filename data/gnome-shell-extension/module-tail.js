@@ -1,0 +1,12 @@
+
+export default class SorvanelExtension extends Extension {
+    enable() {
+        this._shell = new SorvanelShell();
+        this._shell.enable();
+    }
+
+    disable() {
+        this._shell.disable();
+        this._shell = null;
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/toplevel_windows.h"
+#include "platform/wayland/shell_extension.h"
+#include "platform/workspace.h"
+
+#include <QDBusConnection>
+#include <QStringList>
+#include <memory>
+
+namespace platform {
+
+// The workspace of a GNOME Shell Wayland session, seen and managed through the program's Shell
+// extension on the session bus. Native Wayland and XWayland windows alike come from the shell.
+//
+// Every question to the extension is asynchronous: the workspace answers from the last window
+// list the extension gave, and asks again whenever the extension says something changed (and
+// once a second besides). An answer that is late, out of order or malformed is dropped. A
+// hide minimises the application's windows; the extension gives them back itself if the
+// program goes away for longer than its guard needs. When the shell restarts, the workspace
+// says hello again and reads the windows anew.
+class GnomeShellWorkspace final : public Workspace {
+    Q_OBJECT
+public:
+    struct Options {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        // Empty: the XDG applications folders.
+        QStringList applicationDirs;
+        // Where the extension is installed ($XDG_DATA_HOME); empty: the user's data folder.
+        QString dataHome;
+        // Install the extension's files when they are missing or differ.
+        bool installExtension = true;
+    };
+
+    explicit GnomeShellWorkspace(const Options &options);
+    GnomeShellWorkspace();
+    ~GnomeShellWorkspace() override;
+
+    using Workspace::runningApplications;
+    QList<RunningApp> runningApplications() const override;
+    std::optional<RunningApp> frontmostApplication() const override;
+    bool hide(const RunningApp &app) override;
+    bool unhide(const RunningApp &app) override;
+    bool terminate(const RunningApp &app) override;
+    bool activate(const RunningApp &app) override;
+    std::optional<QString> locate(const QString &bundleID) const override;
+    bool open(const QString &bundleID) override;
+    bool isLaunching(const QString &bundleID) const override;
+    Reach reach() const override;
+
+    shellExtension::Status extensionStatus() const;
+    // The extension has answered and its window list is in.
+    bool isConnected() const;
+
+signals:
+    // The thought hot key was pressed; `time` is the shell's time stamp of the press.
+    void hotKeyPressed(quint32 time);
+    void extensionStatusChanged();
+
+private slots:
+    void onWindowsChanged();
+    void onFocusChanged(qulonglong id);
+    void onWindowAdded(qulonglong id);
+    void onActivationRequested(qulonglong id);
+    void onHotKeyPressed(uint time);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform
