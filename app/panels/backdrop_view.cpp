@@ -180,7 +180,7 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
     });
     column->addWidget(write_, 0, Qt::AlignHCenter);
 
-    end_ = new QuietLinkStyle(QString(), this, QuietLinkStyle::Height::compact);
+    end_ = new QuietLinkStyle(QString(), this);
     end_->setObjectName(QStringLiteral("backdropEnd"));
     end_->setFocusPolicy(Qt::NoFocus);
     connect(end_, &QPushButton::clicked, &controller_, &SessionController::beginEmergencyExit);

@@ -5,6 +5,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
+#include "app/ui/control_heights.h"
 #include "app/ui/field_box.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
@@ -257,7 +258,7 @@ AppPickerSheet::AppPickerSheet(Binding<QList<AllowedApp>> selection, QWidget *pa
     search_ = new AppTextField(QString(), 18);
     search_->setFocusOnAppear(true);
     search_->setSingleLine(true);
-    stack->addWidget(FieldBox::around(search_, background));
+    stack->addWidget(FieldBox::around(search_, controlHeight::kAppSearchField, background));
 
     model_ = new AppPickerModel(this);
     list_ = new QListView(background);
