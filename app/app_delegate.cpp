@@ -248,7 +248,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_, std::move(overlayOptions));
     quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, *panelStack_);
     backdropWindows_ =
-        std::make_unique<BackdropWindows>(*controller_, *data_, *panelStack_, [this] { openQuickThought(); });
+        std::make_unique<BackdropWindows>(*controller_, *data_, [this] { openQuickThought(); });
     hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
         if (controller_ && controller_->overlay().isNone() && quickThought_)
             quickThought_->show(hotKey_ ? hotKey_->lastPressTime() : 0);
@@ -757,8 +757,6 @@ void AppDelegate::showMainWindow()
         mainWindowPlace_ = std::make_unique<WindowPlace>(
             mainWindow_, QSize(980, 820), QSize(MainView::kMinimumWidth, MainView::kMinimumHeight));
         mainWindowPlace_->placeNew();
-        // The floating panels' first places keep clear of it.
-        panelStack_->keepClearOfMainWindow(mainWindow_);
     } else {
         // A hidden window comes back where it was.
         mainWindowPlace_->restore();
