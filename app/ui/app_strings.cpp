@@ -122,7 +122,7 @@ AppStrings makePersian()
         .phoneReleased = u"گوشی: زودتر آزاد شد"_s,
         .phoneNeedsSetup = u"گوشی قفل نشد: در اپ Quenlow روی گوشی، از تنظیمات مجوز دسترس\u200cپذیری را روشن کن."_s,
         .phoneNoAnswerDetail = u"گوشی جواب نداد و شاید قفل نشده باشد. اتصال اینترنتش را بررسی کن."_s,
-        .phoneNoRelay = u"هیچ رله‌ی قابل استفاده‌ای تنظیم نشده، پس گوشی نمی‌تواند وصل شود. SORVANEL_RELAY_URL را روی آدرس https رله‌ات بگذار و Quenlow را دوباره باز کن."_s,
+        .phoneNoRelay = u"روی این کامپیوتر هیچ رله\u200cای راه\u200cاندازی نشده، برای همین هنوز هیچ گوشی\u200cای نمی\u200cتواند وصل شود. راه راه\u200cاندازی\u200cاش در فایل README همراه Quenlow آمده است."_s,
         .periodToday = u"امروز"_s,
         .periodWeek = u"۷ روز"_s,
         .periodMonth = u"۳۰ روز"_s,
@@ -170,15 +170,15 @@ AppStrings makePersian()
         .allowedApps = u"اپ\u200cهای مجاز"_s,
         .add = u"افزودن"_s,
         .badDomain = u"این آدرس درست نیست. مثل "_s + QString::fromUtf16(kExampleDomain) + u" بنویس."_s,
-        .domainsNote = u"زیردامنه\u200cها هم مجازند. اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند، پس مرورگرِ مجاز هر سایتی را باز می\u200cکند."_s,
-        .browserWithoutSites = u"یک مرورگر مجاز است ولی هیچ سایتی مجاز نیست. اینجا زبانه\u200cها خوانده نمی\u200cشوند، پس هر سایتی را باز می\u200cکند."_s,
+        .domainsNote = u"زیردامنه\u200cها هم مجازند. اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند، پس مرورگرِ مجاز می\u200cتواند هر سایتی را باز کند."_s,
+        .browserWithoutSites = u"یک مرورگر مجاز است ولی هیچ سایتی مجاز نیست. اینجا زبانه\u200cها خوانده نمی\u200cشوند، پس این مرورگر می\u200cتواند هر سایتی را باز کند."_s,
         .allowedSites = u"سایت\u200cهای مجاز"_s,
-        .browserPermissionNote = u"اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند و مجوزی لازم نیست. مرورگرِ مجاز هر سایتی را باز می\u200cکند."_s,
+        .browserPermissionNote = u"اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند و مجوزی لازم نیست. مرورگرِ مجاز می\u200cتواند هر سایتی را باز کند."_s,
         .checkPermission = [](const QString &a) { return u"بررسی مجوز "_s + a; },
         .browserPermission = u"مجوز مرورگر"_s,
         .escapeHatchWarning = [](const QString &a) { return u"با «"_s + a + u"» می\u200cشود قفل را دور زد."_s; },
         .unsupportedBrowserWarning = [](const QString &a) {
-            return u"سایت\u200cهای «"_s + a + u"» کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."_s;
+            return u"سایت\u200cهایی که در «"_s + a + u"» باز می\u200cشوند کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."_s;
         },
         .permissionChecking = u"در حال بررسی… چند لحظه صبر کن."_s,
         .permissionGranted = u"مجوز داده شده ✓"_s,
@@ -187,7 +187,6 @@ AppStrings makePersian()
         .searchApps = u"جست\u200cوجوی اپ\u200cها"_s,
         .done = u"تمام"_s,
         .appPickerTitle = u"انتخاب اپ\u200cها"_s,
-        .noAppsFound = u"هیچ اپی پیدا نشد."_s,
         .thoughtBoxPrompt = u"فکری داری؟ اینجا بنویسش"_s,
         .thoughtKeyHint = u"Ctrl+Alt+T"_s,
         .keyTakenByDesktop = u"Ctrl+Alt+T در اختیار دسکتاپ است"_s,
@@ -277,7 +276,7 @@ AppStrings makePersian()
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس آن جلسه دوباره ادامه داده نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با نام «"_s
+                return u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس آن جلسه از سر گرفته نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با نام «"_s
                     + copy + u"» نگه داشته شد."_s;
             },
         .reasonNotKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
@@ -373,7 +372,7 @@ AppStrings makeEnglish()
         .phoneReleased = u"Phone: freed early"_s,
         .phoneNeedsSetup = u"The phone didn't lock: in its Quenlow app, turn on Accessibility under Settings."_s,
         .phoneNoAnswerDetail = u"The phone didn't answer and may not be locked. Check its internet connection."_s,
-        .phoneNoRelay = u"No usable relay is set, so no phone can connect. Set SORVANEL_RELAY_URL to your relay's https address and start Quenlow again."_s,
+        .phoneNoRelay = u"No relay is set up on this computer, so no phone can connect yet. The README that comes with Quenlow tells how to set one up."_s,
         .periodToday = u"Today"_s,
         .periodWeek = u"7 days"_s,
         .periodMonth = u"30 days"_s,
@@ -426,7 +425,7 @@ AppStrings makeEnglish()
         .domainsNote = u"Subdomains are allowed too. Tabs can't be read here, so an allowed browser can open any site."_s,
         .browserWithoutSites = u"A browser is allowed but no sites are. Tabs can't be read here, so it can open any site."_s,
         .allowedSites = u"Allowed sites"_s,
-        .browserPermissionNote = u"Browser tabs can't be read on this system, so no permission is asked. An allowed browser can open any site."_s,
+        .browserPermissionNote = u"Browser tabs can't be read on this system, so no permission is needed. An allowed browser can open any site."_s,
         .checkPermission = [](const QString &a) { return u"Check "_s + a + u" permission"_s; },
         .browserPermission = u"Browser permission"_s,
         .escapeHatchWarning = [](const QString &a) { return u"“"_s + a + u"” can be used to get around the lock."_s; },
@@ -440,7 +439,6 @@ AppStrings makeEnglish()
         .searchApps = u"Search apps"_s,
         .done = u"Done"_s,
         .appPickerTitle = u"Choose apps"_s,
-        .noAppsFound = u"No apps found."_s,
         .thoughtBoxPrompt = u"Got a thought? Write it here"_s,
         .thoughtKeyHint = u"Ctrl+Alt+T"_s,
         .keyTakenByDesktop = u"Ctrl+Alt+T is taken"_s,
@@ -624,7 +622,7 @@ AppStrings makeGerman()
         .phoneReleased = u"Handy: vorzeitig freigegeben"_s,
         .phoneNeedsSetup = u"Das Handy wurde nicht gesperrt: Aktivier in seiner Quenlow-App unter „Einstellungen“ die Bedienungshilfen."_s,
         .phoneNoAnswerDetail = u"Das Handy hat nicht geantwortet und ist vielleicht nicht gesperrt. Prüf seine Internetverbindung."_s,
-        .phoneNoRelay = u"Es ist kein nutzbares Relay eingestellt, daher kann sich kein Handy verbinden. Setz SORVANEL_RELAY_URL auf die https-Adresse deines Relays und starte Quenlow neu."_s,
+        .phoneNoRelay = u"Auf diesem Computer ist kein Relay eingerichtet, daher kann sich noch kein Handy verbinden. Wie du eines einrichtest, steht in der README, die Quenlow beiliegt."_s,
         .periodToday = u"Heute"_s,
         .periodWeek = u"7 Tage"_s,
         .periodMonth = u"30 Tage"_s,
@@ -691,7 +689,6 @@ AppStrings makeGerman()
         .searchApps = u"Apps suchen"_s,
         .done = u"Fertig"_s,
         .appPickerTitle = u"Apps wählen"_s,
-        .noAppsFound = u"Keine Apps gefunden."_s,
         .thoughtBoxPrompt = u"Ein Gedanke? Schreib ihn hier auf"_s,
         .thoughtKeyHint = u"Strg+Alt+T"_s,
         .keyTakenByDesktop = u"Strg+Alt+T ist belegt"_s,
@@ -780,11 +777,11 @@ AppStrings makeGerman()
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden. Sie wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was davon übrig ist, wurde als „"_s
+                return u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden. Die Sitzung wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was davon übrig ist, wurde als „"_s
                     + copy + u"“ aufbewahrt."_s;
             },
-        .reasonNotKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt der Grund, den du für das vorzeitige Beenden angegeben hast, in der Statistik. Die Sitzung selbst ist erfasst."_s,
-        .reasonPartlyKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt ein Teil des Grundes, den du für das vorzeitige Beenden angegeben hast, in der Statistik. Die Sitzung selbst ist erfasst."_s,
+        .reasonNotKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt in der Statistik der Grund, den du für das vorzeitige Beenden angegeben hast. Die Sitzung selbst ist erfasst."_s,
+        .reasonPartlyKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt in der Statistik ein Teil des Grundes, den du für das vorzeitige Beenden angegeben hast. Die Sitzung selbst ist erfasst."_s,
     };
 }
 

@@ -508,8 +508,11 @@ TEST(AppStrings, FieldsThatShareTheirTextInEveryLanguage)
             EXPECT_TRUE(t.contains(u"Quenlow"_s)) << t.toStdString();
         // The backdrop names the hot key as the menu does.
         EXPECT_TRUE(s.menuWriteThought.contains(s.thoughtKeyHint)) << s.thoughtKeyHint.toStdString();
-        // The one place that tells the user how a relay is set.
-        EXPECT_TRUE(s.phoneNoRelay.contains(u"SORVANEL_RELAY_URL"_s));
+        // The window points to the README for setting up a relay and names no environment
+        // variable: that stays in the README.
+        EXPECT_TRUE(s.phoneNoRelay.contains(u"README"_s));
+        for (const auto &[name, field] : kTextFields)
+            EXPECT_FALSE((s.*field).contains(u"SORVANEL_"_s)) << name;
     }
     EXPECT_TRUE(AppStrings::persian().menuWriteThought.contains(u"Ctrl+Alt+T"_s));
     EXPECT_TRUE(AppStrings::english().menuWriteThought.contains(u"Ctrl+Alt+T"_s));
@@ -711,4 +714,28 @@ TEST(AppStrings, CurrentFollowsTheAppearanceLanguage)
 
     settings.language = before;
     appearance.apply(settings);
+}
+
+// The words a native speaker's read asked for: a browser "can" open any site, the sites
+// "opened in" a browser, a session "not taken up again", the statistics named before the
+// long clause, no permission "needed".
+TEST(AppStrings, TheBrowserAndSessionNoticesSayWhatTheyMean)
+{
+    const AppStrings &faS = AppStrings::persian();
+    const QString canOpen = u"می\u200cتواند هر سایتی را باز کند"_s;
+    for (const QString &t : {faS.domainsNote, faS.browserPermissionNote, faS.browserWithoutSites}) {
+        EXPECT_TRUE(t.contains(canOpen)) << t.toStdString();
+        EXPECT_FALSE(t.contains(u"هر سایتی را باز می\u200cکند"_s)) << t.toStdString();
+    }
+    // Without sites the sentence says which browser can.
+    EXPECT_TRUE(faS.browserWithoutSites.contains(u"این مرورگر "_s + canOpen));
+    EXPECT_TRUE(faS.unsupportedBrowserWarning(u"X"_s).startsWith(u"سایت\u200cهایی که در «X» باز می\u200cشوند"_s));
+    EXPECT_TRUE(faS.sessionNotRecorded(u"p"_s).contains(u"از سر گرفته نمی\u200cشود"_s));
+
+    EXPECT_TRUE(AppStrings::english().browserPermissionNote.contains(u"no permission is needed"_s));
+
+    const AppStrings &deS = AppStrings::german();
+    EXPECT_TRUE(deS.sessionNotRecorded(u"p"_s).contains(u"Die Sitzung wird daher nicht fortgesetzt"_s));
+    EXPECT_TRUE(deS.reasonNotKept.contains(u"daher fehlt in der Statistik der Grund, den du"_s));
+    EXPECT_TRUE(deS.reasonPartlyKept.contains(u"daher fehlt in der Statistik ein Teil des Grundes, den du"_s));
 }
