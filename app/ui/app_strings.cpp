@@ -241,43 +241,43 @@ AppStrings makePersian()
         .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland اپ\u200cهای دیگر را نه می\u200cتواند ببیند و نه کنترل کند؛ جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند."_s,
         .dataFolderUnusable =
             [](const QString &path) {
-                return u"هیچ چیز ذخیره نمی\u200cشود: پوشه\u200cی داده\u200cها «"_s + path
-                    + u"» قابل استفاده نیست. بررسی کن که پوشه باشد و اجازه\u200cی نوشتن در آن را داشته باشی."_s;
+                return u"هیچ چیز ذخیره نمی\u200cشود، چون این پوشه\u200cی داده\u200cها قابل استفاده نیست:\n"_s + path
+                    + u"\nبررسی کن که پوشه باشد و اجازه\u200cی نوشتن در آن را داشته باشی."_s;
             },
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
-                return u"پرونده\u200cی «"_s + file + u"» در پوشه\u200cی داده\u200cها «"_s + folder
-                    + u"» ذخیره نشد؛ شاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. تغییرهایت تا وقتی Quenlow باز است نگه داشته می\u200cشوند و هر وقت ممکن شد ذخیره می\u200cشوند."_s;
+                return u"پرونده\u200cی «"_s + file + u"» در این پوشه\u200cی داده\u200cها ذخیره نشد:\n"_s + folder
+                    + u"\nشاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. تغییرهایت تا وقتی Quenlow باز است نگه داشته می\u200cشوند و هر وقت ممکن شد ذخیره می\u200cشوند."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"بعضی از بخش\u200cهای پرونده\u200cی «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با نام «"_s + copy
-                    + u"» نگه داشته شد."_s;
+                return u"بعضی از بخش\u200cهای پرونده\u200cی «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با این نام نگه داشته شد:\n"_s
+                    + copy;
             },
         .thoughtStaysHere = u"این فکر برای گوشی زیادی بلند است و فقط روی این کامپیوتر می\u200cماند."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"جلسه\u200cای که در جریان بود خوانده نشد، پس ادامه پیدا نکرد و در آمار هم ثبت نشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. پرونده\u200cاش با نام «"_s
-                    + copy + u"» نگه داشته شد."_s;
+                return u"جلسه\u200cای که در جریان بود خوانده نشد، پس ادامه پیدا نکرد و در آمار هم ثبت نشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. پرونده\u200cاش با این نام نگه داشته شد:\n"_s
+                    + copy;
             },
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
                 const bool one = files.size() == 1;
                 return (one ? u"پرونده\u200cی "_s : u"پرونده\u200cهای "_s) + quotedList(files, u"«", u"»", u"، ", u" و ")
-                    + u" هنوز در پوشه\u200cی داده\u200cها «"_s + folder + (one ? u"» ذخیره نمی\u200cشود."_s : u"» ذخیره نمی\u200cشوند."_s)
-                    + u" اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"_s;
+                    + (one ? u" هنوز در این پوشه\u200cی داده\u200cها ذخیره نمی\u200cشود:\n"_s : u" هنوز در این پوشه\u200cی داده\u200cها ذخیره نمی\u200cشوند:\n"_s) + folder
+                    + u"\nاگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"_s;
             },
         .keepRunning = u"باز بماند"_s,
         .quitAnyway = u"با این حال ببند"_s,
         .fileUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"پرونده\u200cی «"_s + file + u"» خوانده نشد و آنچه در آن است نشان داده نمی\u200cشود. نسخه\u200cی کامل پرونده با نام «"_s + copy
-                    + u"» نگه داشته شد."_s;
+                return u"پرونده\u200cی «"_s + file + u"» خوانده نشد و آنچه در آن است نشان داده نمی\u200cشود. نسخه\u200cی کامل پرونده با این نام نگه داشته شد:\n"_s
+                    + copy;
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس آن جلسه از سر گرفته نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با نام «"_s
-                    + copy + u"» نگه داشته شد."_s;
+                return u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس آن جلسه از سر گرفته نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با این نام نگه داشته شد:\n"_s
+                    + copy;
             },
         .reasonNotKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
         .reasonPartlyKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس بخشی از دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
@@ -493,41 +493,39 @@ AppStrings makeEnglish()
         .waylandNotice = u"This is a Wayland desktop. Quenlow runs through XWayland and can neither see nor control other apps' native Wayland windows; sessions are enforced on X11 windows only."_s,
         .dataFolderUnusable =
             [](const QString &path) {
-                return u"Nothing can be saved: the data folder “"_s + path
-                    + u"” cannot be used. Check that it is a folder you can write to."_s;
+                return u"Nothing can be saved, because this data folder cannot be used:\n"_s + path
+                    + u"\nCheck that it is a folder you can write to."_s;
             },
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
-                return u"“"_s + file + u"” could not be saved in the data folder “"_s + folder
-                    + u"”: the disk may be full or the folder not writable. Your changes are kept while Quenlow is running and saved as soon as possible."_s;
+                return u"“"_s + file + u"” could not be saved in this data folder:\n"_s + folder
+                    + u"\nThe disk may be full or the folder not writable. Your changes are kept while Quenlow is running and saved as soon as possible."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"Some records in “"_s + file + u"” could not be read and were left out. The whole file was kept as “"_s + copy
-                    + u"”."_s;
+                return u"Some records in “"_s + file + u"” could not be read and were left out. The whole file was kept as:\n"_s + copy;
             },
         .thoughtStaysHere = u"This thought is too long for the phone, so it stays on this computer only."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"The session that was running could not be read, so it was not resumed or recorded. The apps it hid are back. Its file was kept as “"_s
-                    + copy + u"”."_s;
+                return u"The session that was running could not be read, so it was not resumed or recorded. The apps it hid are back. Its file was kept as:\n"_s
+                    + copy;
             },
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
-                return quotedList(files, u"“", u"”", u", ", u" and ") + u" still cannot be saved in the data folder “"_s + folder
-                    + u"”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"_s;
+                return quotedList(files, u"“", u"”", u", ", u" and ") + u" still cannot be saved in this data folder:\n"_s + folder
+                    + u"\nIf you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"_s;
             },
         .keepRunning = u"Keep running"_s,
         .quitAnyway = u"Quit anyway"_s,
         .fileUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"“"_s + file + u"” could not be read, so nothing in it is shown. The whole file was kept as “"_s + copy
-                    + u"”."_s;
+                return u"“"_s + file + u"” could not be read, so nothing in it is shown. The whole file was kept as:\n"_s + copy;
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"A session's end could not be saved completely, so the session will not be resumed and may be missing from your stats. The apps it hid are back. What was left of it was kept as “"_s
-                    + copy + u"”."_s;
+                return u"A session's end could not be saved completely, so the session will not be resumed and may be missing from your stats. The apps it hid are back. What was left of it was kept as:\n"_s
+                    + copy;
             },
         .reasonNotKept = u"A session's end could not be saved completely, so the reason you gave for ending it early is missing from your stats. The session itself is recorded."_s,
         .reasonPartlyKept = u"A session's end could not be saved completely, so part of the reason you gave for ending it early is missing from your stats. The session itself is recorded."_s,
@@ -743,42 +741,40 @@ AppStrings makeGerman()
         .waylandNotice = u"Dies ist ein Wayland-Desktop. Quenlow läuft über XWayland und kann native Wayland-Fenster anderer Apps weder sehen noch steuern; Sitzungen wirken nur auf X11-Fenster."_s,
         .dataFolderUnusable =
             [](const QString &path) {
-                return u"Nichts kann gespeichert werden: Der Datenordner „"_s + path
-                    + u"“ ist nicht nutzbar. Prüf, ob es ein Ordner ist, in den du schreiben darfst."_s;
+                return u"Nichts kann gespeichert werden, denn dieser Datenordner ist nicht nutzbar:\n"_s + path
+                    + u"\nPrüf, ob es ein Ordner ist, in den du schreiben darfst."_s;
             },
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
-                return u"„"_s + file + u"“ konnte im Datenordner „"_s + folder
-                    + u"“ nicht gespeichert werden: Vielleicht ist der Datenträger voll oder der Ordner nicht beschreibbar. Deine Änderungen bleiben erhalten, solange Quenlow läuft, und werden gespeichert, sobald es wieder geht."_s;
+                return u"„"_s + file + u"“ konnte in diesem Datenordner nicht gespeichert werden:\n"_s + folder
+                    + u"\nVielleicht ist der Datenträger voll oder der Ordner nicht beschreibbar. Deine Änderungen bleiben erhalten, solange Quenlow läuft, und werden gespeichert, sobald es wieder geht."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"Einige Einträge in „"_s + file + u"“ konnten nicht gelesen werden und fehlen. Die ganze Datei wurde als „"_s + copy
-                    + u"“ aufbewahrt."_s;
+                return u"Einige Einträge in „"_s + file + u"“ konnten nicht gelesen werden und fehlen. Die ganze Datei wurde aufbewahrt als:\n"_s + copy;
             },
         .thoughtStaysHere = u"Dieser Gedanke ist zu lang für das Handy und bleibt nur auf diesem Computer."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"Die laufende Sitzung konnte nicht gelesen werden; sie wurde weder fortgesetzt noch erfasst. Die Apps, die sie ausgeblendet hat, sind wieder da. Die Datei der Sitzung wurde als „"_s
-                    + copy + u"“ aufbewahrt."_s;
+                return u"Die laufende Sitzung konnte nicht gelesen werden; sie wurde weder fortgesetzt noch erfasst. Die Apps, die sie ausgeblendet hat, sind wieder da. Die Datei der Sitzung wurde aufbewahrt als:\n"_s
+                    + copy;
             },
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
                 return quotedList(files, u"„", u"“", u", ", u" und ") + (files.size() == 1 ? u" kann"_s : u" können"_s)
-                    + u" im Datenordner „"_s + folder
-                    + u"“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"_s;
+                    + u" in diesem Datenordner noch immer nicht gespeichert werden:\n"_s + folder
+                    + u"\nWenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"_s;
             },
         .keepRunning = u"Weiterlaufen lassen"_s,
         .quitAnyway = u"Trotzdem beenden"_s,
         .fileUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"„"_s + file + u"“ konnte nicht gelesen werden, daher fehlt alles, was darin steht. Die ganze Datei wurde als „"_s + copy
-                    + u"“ aufbewahrt."_s;
+                return u"„"_s + file + u"“ konnte nicht gelesen werden, daher fehlt alles, was darin steht. Die ganze Datei wurde aufbewahrt als:\n"_s + copy;
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden. Die Sitzung wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was davon übrig ist, wurde als „"_s
-                    + copy + u"“ aufbewahrt."_s;
+                return u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden. Die Sitzung wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was davon übrig ist, wurde aufbewahrt als:\n"_s
+                    + copy;
             },
         .reasonNotKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt in der Statistik der Grund, den du für das vorzeitige Beenden angegeben hast. Die Sitzung selbst ist erfasst."_s,
         .reasonPartlyKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt in der Statistik ein Teil des Grundes, den du für das vorzeitige Beenden angegeben hast. Die Sitzung selbst ist erfasst."_s,

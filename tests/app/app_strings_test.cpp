@@ -1,5 +1,6 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
+#include "app/ui/notice_path.h"
 #include "core/app_settings.h"
 
 #include <gtest/gtest.h>
@@ -393,24 +394,24 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
 
         // One file and several: the noun and the verb agree with their number.
         {en, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
-         u"“thoughts.json” still cannot be saved in the data folder “/d”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
+         u"“thoughts.json” still cannot be saved in this data folder:\n/d\nIf you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
         {en, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
-         u"“a.json” and “b.json” still cannot be saved in the data folder “/d”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
+         u"“a.json” and “b.json” still cannot be saved in this data folder:\n/d\nIf you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
         {en, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
-         u"“a.json”, “b.json” and “c.json” still cannot be saved in the data folder “/d”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
+         u"“a.json”, “b.json” and “c.json” still cannot be saved in this data folder:\n/d\nIf you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
         {de, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
-         u"„thoughts.json“ kann im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
+         u"„thoughts.json“ kann in diesem Datenordner noch immer nicht gespeichert werden:\n/d\nWenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
         {de, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
-         u"„a.json“ und „b.json“ können im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
+         u"„a.json“ und „b.json“ können in diesem Datenordner noch immer nicht gespeichert werden:\n/d\nWenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
         {de, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
-         u"„a.json“, „b.json“ und „c.json“ können im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
+         u"„a.json“, „b.json“ und „c.json“ können in diesem Datenordner noch immer nicht gespeichert werden:\n/d\nWenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
         {fa, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
-         u"پرونده\u200cی «thoughts.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشود. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
+         u"پرونده\u200cی «thoughts.json» هنوز در این پوشه\u200cی داده\u200cها ذخیره نمی\u200cشود:\n/d\nاگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
         // In Persian the last name joins with «و».
         {fa, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
-         u"پرونده\u200cهای «a.json» و «b.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشوند. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
+         u"پرونده\u200cهای «a.json» و «b.json» هنوز در این پوشه\u200cی داده\u200cها ذخیره نمی\u200cشوند:\n/d\nاگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
         {fa, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
-         u"پرونده\u200cهای «a.json»، «b.json» و «c.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشوند. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
+         u"پرونده\u200cهای «a.json»، «b.json» و «c.json» هنوز در این پوشه\u200cی داده\u200cها ذخیره نمی\u200cشوند:\n/d\nاگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
     };
     int row = 0;
     for (const Case &c : cases) {
@@ -738,4 +739,23 @@ TEST(AppStrings, TheBrowserAndSessionNoticesSayWhatTheyMean)
     EXPECT_TRUE(deS.sessionNotRecorded(u"p"_s).contains(u"Die Sitzung wird daher nicht fortgesetzt"_s));
     EXPECT_TRUE(deS.reasonNotKept.contains(u"daher fehlt in der Statistik der Grund, den du"_s));
     EXPECT_TRUE(deS.reasonPartlyKept.contains(u"daher fehlt in der Statistik ein Teil des Grundes, den du"_s));
+}
+
+// A path in a notice stands on a line of its own and is never broken after a hyphen: the
+// shown path holds a word joiner after each hyphen and reads as the path without them.
+TEST(AppStrings, APathInANoticeStandsOnALineOfItsOwn)
+{
+    const QString path = u"/home/u/.local/share/Sorvanel/active-session.unreadable-20260509T061320Z"_s;
+    const QString shown = noticePath(path);
+    EXPECT_EQ(QString(shown).remove(QChar(0x2060)), bidi::isolated(path));
+    EXPECT_EQ(shown.count(QChar(0x2060)), 2);
+    EXPECT_TRUE(shown.contains(u"-\u2060session"_s));
+    for (const AppLanguage language : {fa, en, de}) {
+        SCOPED_TRACE(languageName(language));
+        const AppStrings &s = AppStrings::forLanguage(language);
+        for (const QString &notice : {s.dataFolderUnusable(shown), s.fileNotSaved(u"x"_s, shown), s.recordsUnreadable(u"x"_s, shown),
+                                       s.sessionUnreadable(shown), s.unsavedAtQuit({u"x"_s}, shown), s.fileUnreadable(u"x"_s, shown),
+                                       s.sessionNotRecorded(shown)})
+            EXPECT_TRUE(notice.split(QLatin1Char('\n')).contains(shown)) << notice.toStdString();
+    }
 }
