@@ -520,7 +520,7 @@ TEST_F(AppDelegateTest, NoticeOfAnUnusableFolderStaysAboveTheMainWindow)
     EXPECT_TRUE(boxes.first()->isVisible());
     EXPECT_FALSE(boxes.first()->isModal());
     EXPECT_EQ(boxes.first()->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(boxes.first()->text().contains(dataDir));
+    EXPECT_TRUE(boxes.first()->text().contains(noticePath(dataDir)));
 }
 
 // A session that ended early and could only be set aside is recorded at the next start;
@@ -951,8 +951,8 @@ TEST_F(AppDelegateTest, TheQuitQuestionListsOneTwoAndThreeFilesInEveryLanguage)
     };
     const auto joining = [](AppLanguage language) {
         switch (language) {
-        case AppLanguage::persian: return Joining{u"» و «", u"ذخیره نمی\u200cشود.", u"ذخیره نمی\u200cشوند."};
-        case AppLanguage::german: return Joining{u"“ und „", u"“ kann im", u"“ können im"};
+        case AppLanguage::persian: return Joining{u"» و «", u"ذخیره نمی\u200cشود:", u"ذخیره نمی\u200cشوند:"};
+        case AppLanguage::german: return Joining{u"“ und „", u"“ kann in", u"“ können in"};
         default: return Joining{u"” and “", u"” still cannot", u"” still cannot"};
         }
     };

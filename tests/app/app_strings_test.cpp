@@ -361,7 +361,7 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {de, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
          u"Websites in „Firefox“ werden nicht kontrolliert: Browser-Tabs lassen sich auf diesem System nicht lesen."},
         {fa, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
-         u"سایت\u200cهای «Firefox» کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."},
+         u"سایت\u200cهایی که در «Firefox» باز می\u200cشوند کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."},
 
         {en, [](auto &s) { return s.clockAt(u"09:05"_s); }, u"09:05"},
         {de, [](auto &s) { return s.clockAt(u"09:05"_s); }, u"09:05 Uhr"},

@@ -93,8 +93,8 @@ protected:
     }
 };
 
-// Each control takes its kind's height: the chips 44 and "New profile" beside them 42,
-// centred on them; the name field 46, the site field 44 and "Add" beside it 42.
+// Each control takes its kind's height: the chips 44 and the "New profile" link beside them
+// 36, centred on them; the name field 46, the site field 44 and "Add" beside it 42.
 TEST_F(ProfilesViewTest, FieldsAndButtonsTakeTheirKindsHeights)
 {
     for (const AppLanguage language : appLanguage::allCases()) {
@@ -102,7 +102,7 @@ TEST_F(ProfilesViewTest, FieldsAndButtonsTakeTheirKindsHeights)
         auto v = view({Profile("Writing", SessionMode::pomodoro), Profile("Reading", SessionMode::deep)});
         const std::string what = appLanguage::rawValue(language).toStdString();
         const int button = 42;
-        EXPECT_EQ(v->newProfileButton()->height(), button) << what;
+        EXPECT_EQ(v->newProfileButton()->height(), 36) << what;
         for (ChipButton *chip : v->chips())
             EXPECT_EQ(chip->height(), 44) << what;
         const auto middle = [&](const QWidget *w) { return w->mapTo(v.get(), QPoint()).y() * 2 + w->height(); };

@@ -610,8 +610,8 @@ TEST_F(StatsWidgetTest, ProjectBarNamesStandAtTheTitlesEdgeAndTimesAtTheOther)
         ASSERT_TRUE(titleInk.any());
         const int barsLeft = origin.x(), barsRight = origin.x() + bars->width() - 1;
         const double names = bars->nameWidth();
-        const QFontMetricsF metrics(AppFonts::font(AppFontFace::medium, 16));
-        const double dots = metrics.horizontalAdvance(QStringLiteral("…"));
+        // The ellipsis' last dot: a narrow column of ink, whatever letter stands before it.
+        const double dots = 3;
 
         for (const auto &row : rows) {
             SCOPED_TRACE(row.name);
