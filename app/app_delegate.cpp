@@ -20,6 +20,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/exposed_window_buffers.h"
 #include "app/ui/hidden_window_buffers.h"
+#include "app/ui/notice_path.h"
 #include "app/ui/theme.h"
 #include "core/app_language.h"
 #include "core/app_settings.h"
@@ -248,7 +249,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_, std::move(overlayOptions));
     quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, *panelStack_);
     backdropWindows_ =
-        std::make_unique<BackdropWindows>(*controller_, *data_, *panelStack_, [this] { openQuickThought(); });
+        std::make_unique<BackdropWindows>(*controller_, *data_, [this] { openQuickThought(); });
     hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
         if (controller_ && controller_->overlay().isNone() && quickThought_)
             quickThought_->show(hotKey_ ? hotKey_->lastPressTime() : 0);
@@ -503,7 +504,7 @@ bool AppDelegate::mayQuitWithUnsaved()
     QStringList names;
     for (const QString &file : files)
         names << bidi::isolated(file);
-    const QString text = s.unsavedAtQuit(names, bidi::isolated(store_->directory()));
+    const QString text = s.unsavedAtQuit(names, noticePath(store_->directory()));
     askingToQuit_ = true;
     bool quit = false;
     if (env_.askQuitAnyway) {
@@ -598,7 +599,7 @@ void AppDelegate::tellDataFolderUnusable(bool quitting)
         store_->appendLine(instant::iso8601(env_.clock->now()) + QLatin1Char(' ') + line.simplified(), dataFile::eventsLog());
 
     folderToldUnusable_ = true;
-    const QString text = AppStrings::current().dataFolderUnusable(bidi::isolated(where));
+    const QString text = AppStrings::current().dataFolderUnusable(noticePath(where));
     if (!quitting) {
         tell(text);
         return;
@@ -622,19 +623,19 @@ void AppDelegate::tellDataNotices()
         if (n.kind == DataNotice::Kind::notSaved) {
             // An unusable folder was told already: every file in it fails the same way.
             if (!folderToldUnusable_)
-                tell(s.fileNotSaved(bidi::isolated(n.file), bidi::isolated(store_->directory())));
+                tell(s.fileNotSaved(bidi::isolated(n.file), noticePath(store_->directory())));
         } else if (n.kind == DataNotice::Kind::thoughtStaysHere) {
             tell(s.thoughtStaysHere);
         } else if (n.kind == DataNotice::Kind::sessionUnreadable) {
-            tell(s.sessionUnreadable(bidi::isolated(store_->path(n.keptAs))));
+            tell(s.sessionUnreadable(noticePath(store_->path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::sessionNotRecorded) {
-            tell(s.sessionNotRecorded(bidi::isolated(store_->path(n.keptAs))));
+            tell(s.sessionNotRecorded(noticePath(store_->path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::reasonNotKept || n.kind == DataNotice::Kind::reasonPartlyKept) {
             tell(n.kind == DataNotice::Kind::reasonNotKept ? s.reasonNotKept : s.reasonPartlyKept);
         } else if (n.kind == DataNotice::Kind::recordsSkipped) {
-            tell(s.recordsUnreadable(bidi::isolated(n.file), bidi::isolated(store_->path(n.keptAs))));
+            tell(s.recordsUnreadable(bidi::isolated(n.file), noticePath(store_->path(n.keptAs))));
         } else {
-            tell(s.fileUnreadable(bidi::isolated(n.file), bidi::isolated(store_->path(n.keptAs))));
+            tell(s.fileUnreadable(bidi::isolated(n.file), noticePath(store_->path(n.keptAs))));
         }
     }
 }
@@ -757,8 +758,6 @@ void AppDelegate::showMainWindow()
         mainWindowPlace_ = std::make_unique<WindowPlace>(
             mainWindow_, QSize(980, 820), QSize(MainView::kMinimumWidth, MainView::kMinimumHeight));
         mainWindowPlace_->placeNew();
-        // The floating panels' first places keep clear of it.
-        panelStack_->keepClearOfMainWindow(mainWindow_);
     } else {
         // A hidden window comes back where it was.
         mainWindowPlace_->restore();

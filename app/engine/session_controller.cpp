@@ -872,10 +872,11 @@ void SessionController::registerAttempt(const QString &target)
     changed.attempts += 1;
     setSession(changed);
 
+    // On disk before the shields show: an attempt the user was warned of is never lost to
+    // a kill during the warning.
+    persist();
     const double pause = Friction::warningPauseSeconds(changed.attempts);
     setOverlay(OverlayState::warning({target, changed.attempts, t, t + pause}));
-    // Written once the shields are on their way: the disk's wait comes after them.
-    persist();
     sound_.play(platform::EventSound::attempt, kAttemptVolume);
     log(QStringLiteral("attempt ") + QString::number(changed.attempts) + QStringLiteral(" target=") + target
         + QStringLiteral(" pause=") + QString::number(qint64(pause)));

@@ -6,7 +6,6 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
-#include "app/ui/kept_in_sight.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/rotating_quote.h"
 #include "app/ui/themed_label.h"
@@ -49,8 +48,6 @@ ActiveSessionView::ActiveSessionView(SessionController &controller, AppData &dat
     quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::returning, std::nullopt, kQuoteRotation, 30, quoteRow_);
     quoteLayout->addWidget(quote_);
     root->addWidget(quoteRow_);
-    // The floating panels leave the page's headline and its card in sight.
-    keptInSight::mark(quote_);
 
     card_ = new CardSurface(22, this);
     card_->setMaximumWidth(kCardContentWidth + 2 * kCardPadding);
@@ -77,7 +74,6 @@ ActiveSessionView::ActiveSessionView(SessionController &controller, AppData &dat
     cardRow->addWidget(card_, 1000);
     cardRow->addStretch(1);
     root->addLayout(cardRow);
-    keptInSight::mark(card_);
     card_->setObjectName(QStringLiteral("sessionCard"));
 
     returns_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, this);

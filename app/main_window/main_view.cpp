@@ -35,7 +35,6 @@ MainView::MainView(SessionController &controller, AppData &data, MainTab tab, QW
     row->setSpacing(0);
 
     rail_ = new TabRail(data_.phoneLink(), background);
-    // Floating panels keep the rail in sight (PanelStack::keepClearOfMainWindow).
     rail_->setObjectName(QStringLiteral("tabRail"));
     rail_->setSelected(tab_);
     connect(rail_, &TabRail::tabPressed, this, &MainView::select);

@@ -51,7 +51,7 @@ void PlanRing::setTexts(const QString &length, const QString &caption)
     length_ = length;
     caption_ = caption;
     // Assistive technology meets the ring as one element: the length and its caption.
-    setAccessibleName(length_ + QStringLiteral(", ") + caption_);
+    setAccessibleName(length_ + AppStrings::current().listSeparator + caption_);
     // Only the readout changes; the ring around it stays as drawn.
     update(readoutRect().toAlignedRect());
 }

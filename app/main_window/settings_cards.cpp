@@ -5,6 +5,7 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
+#include "app/ui/control_heights.h"
 #include "app/ui/field_box.h"
 #include "app/ui/setting_row.h"
 #include "app/ui/theme.h"
@@ -128,7 +129,7 @@ QWidget *DoNotDisturbRows::nameRow(ThemedLabel *&label, AppTextField *&field, co
     field = new AppTextField(placeholder, 16);
     field->setLeftToRight(true);
     field->setSingleLine(true);
-    layout->addWidget(FieldBox::around(field, row));
+    layout->addWidget(FieldBox::around(field, controlHeight::kShortcutField, row));
     AppTextField *edited = field;
     connect(field, &QPlainTextEdit::textChanged, this, [this, edited, setting] {
         if (showing_)

@@ -7,6 +7,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
+#include "app/ui/control_heights.h"
 #include "app/ui/field_box.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
@@ -30,7 +31,7 @@ ThoughtsView::ThoughtsView(AppData &data, QWidget *parent) : QWidget(parent), da
     entryRow->setSpacing(10);
     field_ = new AppTextField(QString(), 18);
     field_->setOnSubmit([this] { save(); });
-    entryRow->addWidget(FieldBox::around(field_, content), 1);
+    entryRow->addWidget(FieldBox::around(field_, controlHeight::kNewThoughtField, content), 1);
     saveButton_ = new SoftButtonStyle(QString(), content);
     connect(saveButton_, &QPushButton::clicked, this, &ThoughtsView::save);
     entryRow->addWidget(saveButton_, 0, Qt::AlignVCenter);

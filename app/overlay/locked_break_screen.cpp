@@ -72,7 +72,7 @@ LockedBreakScreen::LockedBreakScreen(SessionController &controller, AppData &dat
     }
     column_->addWidget(card_);
 
-    link_ = shieldButton<QuietLinkStyle>(QString(), this, QuietLinkStyle::Height::compact);
+    link_ = shieldButton<QuietLinkStyle>(QString(), this);
     connect(link_, &QPushButton::clicked, this, [this] { controller_.returnToWork(); });
     column_->addWidget(link_, 0, Qt::AlignHCenter);
 }

@@ -3,6 +3,7 @@
 #include "app/overlay/paint_raised.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
+#include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/fitted_line_font.h"
 #include "app/ui/theme.h"
@@ -46,7 +47,7 @@ void SummaryTile::set(const QString &value, const QString &label)
     value_ = value;
     label_ = label;
     // Both texts are painted; assistive technology meets the tile as one element.
-    setAccessibleName(value_ + QStringLiteral(", ") + label_);
+    setAccessibleName(value_ + AppStrings::current().listSeparator + label_);
     if (wider)
         updateGeometry();
     update();

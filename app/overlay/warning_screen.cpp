@@ -15,6 +15,7 @@
 #include "core/bidi_text.h"
 
 #include <QVBoxLayout>
+#include <cmath>
 
 WarningScreen::WarningScreen(SessionController &controller, AppData &data, QWidget *parent)
     : OverlayScreen(controller, data, 24, parent)
@@ -31,13 +32,22 @@ WarningScreen::WarningScreen(SessionController &controller, AppData &data, QWidg
     thought_ = new ThoughtField(data_, this);
     column_->addWidget(thought_);
 
+    // The way back and, close under it, the quietest way out.
+    actions_ = new QVBoxLayout;
     return_ = new PatientReturnButton(data_.clock(), [this] { controller_.returnToWork(); }, this);
-    column_->addWidget(return_, 0, Qt::AlignHCenter);
-    // The way out is the quietest thing on the screen meant to calm: a quiet link, the
-    // column's gap below the way back, so the two are never pressed one for the other.
-    endLink_ = shieldButton<QuietLinkStyle>(QString(), this, QuietLinkStyle::Height::compact);
+    actions_->addWidget(return_, 0, Qt::AlignHCenter);
+    endLink_ = shieldButton<QuietLinkStyle>(QString(), this);
     connect(endLink_, &QPushButton::clicked, this, [this] { controller_.beginEmergencyExit(); });
-    column_->addWidget(endLink_, 0, Qt::AlignHCenter);
+    actions_->addWidget(endLink_, 0, Qt::AlignHCenter);
+    column_->addLayout(actions_);
+    applyScale();
+}
+
+void WarningScreen::applyScale()
+{
+    OverlayScreen::applyScale();
+    if (actions_)
+        actions_->setSpacing(int(std::lround(kActionSpacing * scale())));
 }
 
 QString WarningScreen::sentence(const QString &target)

@@ -32,6 +32,11 @@ public:
     PatientReturnButton *returnButton() const { return return_; }
     QuietLinkStyle *endLink() const { return endLink_; }
     QWidget *mainAction() const override;
+    // The gap between the way back and End session, before the overlay factor.
+    static constexpr double kActionSpacing = 6;
+
+protected:
+    void applyScale() override;
 
 private:
     WarningInfo info_;
@@ -42,4 +47,5 @@ private:
     ThoughtField *thought_;
     PatientReturnButton *return_;
     QuietLinkStyle *endLink_;
+    QVBoxLayout *actions_ = nullptr;
 };

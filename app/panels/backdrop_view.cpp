@@ -180,7 +180,7 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
     });
     column->addWidget(write_, 0, Qt::AlignHCenter);
 
-    end_ = new QuietLinkStyle(QString(), this, QuietLinkStyle::Height::compact);
+    end_ = new QuietLinkStyle(QString(), this);
     end_->setObjectName(QStringLiteral("backdropEnd"));
     end_->setFocusPolicy(Qt::NoFocus);
     connect(end_, &QPushButton::clicked, &controller_, &SessionController::beginEmergencyExit);
@@ -272,42 +272,6 @@ bool BackdropView::isShortScreen(int height, double scale)
 void BackdropView::fitToScreenHeight(int height)
 {
     column_->setSpacing(int(std::round((isShortScreen(height, scale_) ? 14 : 26) * scale_)));
-}
-
-QList<QRect> BackdropView::keepClearAreas() const
-{
-    QList<QRect> areas;
-    const auto add = [&](const QWidget *w, const QRect &local) {
-        if (w->isVisible() && !local.isEmpty())
-            areas.append(QRect(w->mapToGlobal(local.topLeft()), local.size()));
-    };
-    // The widest line any text of the label could take: a full-width label shows less.
-    const auto textWidth = [](const QWidget *w, const QString &text) {
-        return std::min(w->width(), int(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(text))) + 2);
-    };
-    const auto centredOf = [](const QWidget *w, int width) {
-        return QRect((w->width() - width) / 2, 0, width, w->height());
-    };
-    add(clock_, clock_->rect());
-    for (const QWidget *block : {timeValue_->parentWidget(), remainingBlock_})
-        add(block, block->rect());
-    // Every quote of the minute turns through the whole room: the room itself.
-    add(quote_, quote_->rect());
-    add(goal_, centredOf(goal_, textWidth(goal_, goal_->text())));
-    add(phoneLine_, phoneLine_->childrenRect());
-    add(write_, write_->rect());
-    add(end_, end_->rect());
-    return areas;
-}
-
-QList<QRect> BackdropView::keepClearFirst() const
-{
-    QList<QRect> areas;
-    const QList<const QWidget *> first{clock_, timeValue_->parentWidget(), remainingBlock_, write_, end_};
-    for (const QWidget *w : first)
-        if (w->isVisible())
-            areas.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
-    return areas;
 }
 
 QSize BackdropView::sizeHint() const { return {maximumWidth(), QWidget::sizeHint().height()}; }

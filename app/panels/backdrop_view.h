@@ -57,14 +57,6 @@ public:
     // The gaps between the column's blocks for a screen of that height.
     void fitToScreenHeight(int height);
 
-    // What of the column stays in sight under a floating panel's first place, in global
-    // coordinates: the clock with its values, the quote's room, the goal, the phone line, the
-    // thought box and the end link, each as wide as what it shows.
-    QList<QRect> keepClearAreas() const;
-    // Of those, the clock's face and the controls (the thought box and the end link), which
-    // a first place covers least of all.
-    QList<QRect> keepClearFirst() const;
-
     QSize sizeHint() const override;
 
 protected:

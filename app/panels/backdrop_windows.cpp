@@ -3,7 +3,6 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/panels/backdrop_view.h"
-#include "app/panels/panel_stack.h"
 #include "app/panels/screen_changes.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/app_layout.h"
@@ -153,12 +152,11 @@ void BackdropPanel::paintEvent(QPaintEvent *)
     ThemeBackground::paint(p, QRectF(rect()), Appearance::shared().theme());
 }
 
-BackdropWindows::BackdropWindows(SessionController &controller, AppData &data, PanelStack &stack,
+BackdropWindows::BackdropWindows(SessionController &controller, AppData &data,
                                  std::function<void()> onWriteThought, QObject *parent)
     : QObject(parent),
       controller_(controller),
       data_(data),
-      stack_(stack),
       onWriteThought_(std::move(onWriteThought)),
       clock_(SystemClock::instance()),
       ownWindows_(platform::createPanelWindows()),
@@ -168,13 +166,12 @@ BackdropWindows::BackdropWindows(SessionController &controller, AppData &data, P
     build();
 }
 
-BackdropWindows::BackdropWindows(SessionController &controller, AppData &data, PanelStack &stack,
+BackdropWindows::BackdropWindows(SessionController &controller, AppData &data,
                                  std::function<void()> onWriteThought, const Clock &clock,
                                  platform::PanelWindows &windows, std::function<bool()> reduceMotion, QObject *parent)
     : QObject(parent),
       controller_(controller),
       data_(data),
-      stack_(stack),
       onWriteThought_(std::move(onWriteThought)),
       clock_(clock),
       panelWindows_(windows),
@@ -247,13 +244,6 @@ void BackdropWindows::show(bool animated)
         // Top of the desktop layer: over a file manager's desktop icons, which are
         // desktop windows too; the window manager still keeps it below every normal window.
         panel->raise();
-        // The floating panels' first places keep the column in sight.
-        stack_.keepClearOfAreas(panel, [view = QPointer<BackdropView>(view)] {
-            return view ? view->keepClearAreas() : QList<QRect>();
-        });
-        stack_.keepClearOfAreas(
-            panel, [view = QPointer<BackdropView>(view)] { return view ? view->keepClearFirst() : QList<QRect>(); },
-            PanelStack::Importance::controls);
         windows_.append(panel);
     }
     if (fade) {

@@ -11,7 +11,6 @@
 class AppData;
 class BackdropView;
 class Clock;
-class PanelStack;
 class QVBoxLayout;
 class ScreenChanges;
 class SessionController;
@@ -60,10 +59,10 @@ class BackdropWindows : public QObject {
     Q_OBJECT
 public:
     // The real desktop: the system clock, the X display, the desktop's motion setting.
-    BackdropWindows(SessionController &controller, AppData &data, PanelStack &stack,
-                    std::function<void()> onWriteThought, QObject *parent = nullptr);
-    BackdropWindows(SessionController &controller, AppData &data, PanelStack &stack,
-                    std::function<void()> onWriteThought, const Clock &clock, platform::PanelWindows &windows, std::function<bool()> reduceMotion,
+    BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
+                    QObject *parent = nullptr);
+    BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
+                    const Clock &clock, platform::PanelWindows &windows, std::function<bool()> reduceMotion,
                     QObject *parent = nullptr);
     ~BackdropWindows() override;
 
@@ -86,7 +85,6 @@ private:
 
     SessionController &controller_;
     AppData &data_;
-    PanelStack &stack_;
     std::function<void()> onWriteThought_;
     const Clock &clock_;
     std::unique_ptr<platform::PanelWindows> ownWindows_;

@@ -45,6 +45,7 @@ FloatingTimer::~FloatingTimer() { delete panel_.data(); }
 
 QPointF FloatingTimer::firstPlace(const QRectF &usable, const QSizeF &size)
 {
+    // The plane's y grows upward: the top edge is the area's y plus its height.
     return {usable.x() + 24, usable.y() + usable.height() - size.height() - 16};
 }
 
@@ -57,8 +58,6 @@ void FloatingTimer::build()
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new FloatingTimerView(controller_, onPark_, panel_);
     layout->addWidget(view_);
-    panel_->setCompactForm(QSize(FloatingTimerView::kCompactWidth, FloatingTimerView::kCompactHeight),
-                           [this](bool compact) { view_->setCompact(compact); });
     AppLayout::apply(panel_);
     panel_->placeOnScreen();
 
@@ -89,7 +88,7 @@ void FloatingTimer::setVisible(bool visible)
         return;
     if (visible) {
         refresh();
-        // What it keeps clear of may have come or gone while it was hidden.
+        // The status strip may have come or gone while it was hidden.
         if (!panel_->isVisible())
             panel_->placeOnScreen();
         panel_->showPanel();

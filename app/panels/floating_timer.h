@@ -44,7 +44,8 @@ public:
     // Brings the texts and the clock up to the clock's now.
     void refresh();
 
-    // Top-left corner 24 right of the usable area's left edge and 16 below its top.
+    // The origin (bottom-left, in the placement plane) that puts the panel's top-left corner
+    // 24 right of the usable area's left edge and 16 below its top edge.
     static QPointF firstPlace(const QRectF &usable, const QSizeF &size);
 
 private:

@@ -15,8 +15,6 @@ class WriteThoughtButton;
 // The strip inside the floating timer: the grip, a small clock whose arc shows the share of
 // the plan still ahead, the time of day and the time left, and two buttons: write a
 // thought and end the session. Presses anywhere but the buttons fall through to the panel.
-// Its compact form is a narrow column of the same parts, the buttons as square marks whose
-// words are their tool tips and accessible names.
 class FloatingTimerView : public QWidget {
     Q_OBJECT
 public:
@@ -32,16 +30,10 @@ public:
     ThemedLabel *timeLine() const { return time_; }
     ThemedLabel *remainingLine() const { return remaining_; }
     WriteThoughtButton *writeButton() const { return write_; }
-    SoftButtonStyle *endButton() const;
-
-    // Lays the same parts out again in the compact form or the full one, at that form's size.
-    void setCompact(bool compact);
-    bool isCompact() const { return compact_; }
+    SoftButtonStyle *endButton() const { return end_; }
 
     static constexpr int kWidth = 580;
     static constexpr int kHeight = 86;
-    static constexpr int kCompactWidth = 112;
-    static constexpr int kCompactHeight = 244;
     // The time-left line's size before it shrinks to fit.
     static constexpr double kRemainingPoints = 15;
 
@@ -49,8 +41,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    class EndButton;
-
     void applyLanguage();
     void layOut();
 
@@ -61,7 +51,6 @@ private:
     ThemedLabel *time_ = nullptr;
     ThemedLabel *remaining_ = nullptr;
     WriteThoughtButton *write_ = nullptr;
-    EndButton *end_ = nullptr;
+    SoftButtonStyle *end_ = nullptr;
     Instant shownAt_ = 0;
-    bool compact_ = false;
 };

@@ -10,9 +10,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QSettings>
-#include <algorithm>
 #include <cmath>
-
 
 MovablePanel::MovablePanel(PanelStack &stack, const QSize &size, const QString &placeName, bool canTakeKeyboard,
                            QSettings &settings, FirstPlace firstPlace, platform::PanelWindows &windows, int level)
@@ -24,8 +22,7 @@ MovablePanel::MovablePanel(PanelStack &stack, const QSize &size, const QString &
       settings_(settings),
       firstPlace_(std::move(firstPlace)),
       windows_(windows),
-      level_(level),
-      fullSize_(size)
+      level_(level)
 {
     setObjectName(placeName);
     setFixedSize(size);
@@ -55,25 +52,6 @@ QString MovablePanel::placeKey() const
     return QStringLiteral("panelPlace.") + placeName_ + QLatin1Char('.') + arrangementKey();
 }
 
-void MovablePanel::setCompactForm(const QSize &size, std::function<void(bool compact)> onForm)
-{
-    compactSize_ = size;
-    onForm_ = std::move(onForm);
-    if (compact_ && !size.isValid())
-        takeForm(false);
-}
-
-void MovablePanel::takeForm(bool compact)
-{
-    compact = compact && compactSize_.isValid();
-    if (compact == compact_)
-        return;
-    compact_ = compact;
-    setFixedSize(compact ? compactSize_ : fullSize_);
-    if (onForm_)
-        onForm_(compact);
-}
-
 QPointF MovablePanel::planeOrigin() const
 {
     return PanelPlacement::fromScreenOrigin(pos(), size(), PanelStack::primaryGeometry());
@@ -91,64 +69,18 @@ void MovablePanel::placeOnScreen()
     const QList<QRectF> areas = stack_->usableAreas();
     if (areas.isEmpty())
         return;
-    // What a place keeps clear of: a panel already shown (on a short screen they can meet)
-    // and, where it can help it, the main window; then what is to stay in sight (the main
-    // window's title bar, a backdrop's clock and quote), each in its order. A first place
-    // is chosen away from them; at a remembered one they decide only the form.
-    using Importance = PanelStack::Importance;
-    QList<QList<QRectF>> keep(int(Importance::column) + 1);
-    for (MovablePanel *other : stack_->panels())
-        if (other != this && other->isVisible())
-            keep[0].append(QRectF(other->planeOrigin(), QSizeF(other->size())));
-    const QList<QRectF> shown = keep[0];
-    const QRectF primary = PanelStack::primaryGeometry();
-    QList<QRectF> windows;
-    for (const PanelStack::Area &a : stack_->areasToKeepClearOf()) {
-        const QRectF area = PanelPlacement::fromScreen(QRectF(a.rect), primary);
-        keep[int(a.importance)].append(area);
-        if (a.importance == Importance::window)
-            windows.append(area);
-    }
-    // What of a backdrop a window stands over wholly is out of sight already.
-    for (const Importance under : {Importance::controls, Importance::column})
-        keep[int(under)].removeIf([&](const QRectF &r) {
-            return std::any_of(windows.cbegin(), windows.cend(), [&](const QRectF &w) { return w.contains(r); });
-        });
-    // Where no place is clear of the main window, how much of it a place covers decides
-    // nothing (a point more or less of the window's frame would): its head, its rail, what
-    // its page keeps in sight and the rest do.
-    QList<QList<QRectF>> overWindow = keep;
-    overWindow[int(Importance::window)] = shown;
-    // The form is decided at every place and never kept: the compact one only where the full
-    // one covers a panel or the main window and the compact one, at its own place, covers less.
-    const auto take = [&](QPointF full, std::optional<QPointF> compact) {
-        const QList<double> fullCovers = PanelPlacement::covers(QRectF(full, QSizeF(fullSize_)), keep, kGap);
-        if (compact && compactSize_.isValid() && fullCovers.first() > 0
-            && PanelPlacement::covers(QRectF(*compact, QSizeF(compactSize_)), keep, kGap) < fullCovers) {
-            takeForm(true);
-            moveToPlane(*compact);
-            return;
-        }
-        takeForm(false);
-        moveToPlane(full);
-    };
+    // The place the user left it at wins, fitted onto the screens of now; the stored text
+    // stays as it was.
     const QVariant stored = settings_.value(placeKey());
     if (stored.isValid()) {
         const QPointF saved = PanelPlacement::pointFromText(stored.toString());
-        if (const std::optional<QPointF> full = PanelPlacement::origin(saved, QSizeF(fullSize_), areas)) {
-            take(*full, compactSize_.isValid() ? PanelPlacement::origin(saved, QSizeF(compactSize_), areas) : std::nullopt);
+        if (const std::optional<QPointF> fitted = PanelPlacement::origin(saved, QSizeF(size()), areas)) {
+            moveToPlane(*fitted);
             return;
         }
     }
-    const auto firstAt = [&](const QSizeF &size) {
-        const QPointF wanted = PanelPlacement::apart(firstPlace_(areas.first(), size), size, areas.first(), shown, kGap);
-        const QPointF at = PanelPlacement::awayFrom(wanted, size, areas.first(), keep, kGap, kGap);
-        if (PanelPlacement::covers(QRectF(at, size), keep, kGap).first()
-            == PanelPlacement::covers(QRectF(at, size), overWindow, kGap).first())
-            return at;
-        return PanelPlacement::awayFrom(wanted, size, areas.first(), overWindow, kGap, kGap);
-    };
-    take(firstAt(QSizeF(fullSize_)), compactSize_.isValid() ? std::optional(firstAt(QSizeF(compactSize_))) : std::nullopt);
+    // Otherwise the panel's own first place on the first screen, as it is given.
+    moveToPlane(firstPlace_(areas.first(), QSizeF(size())));
 }
 
 void MovablePanel::dragEnded()

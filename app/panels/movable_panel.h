@@ -47,22 +47,9 @@ public:
     // stacking order of every panel of its stack.
     void showPanel();
 
-    // A smaller form the panel can take where its full form would cover the main window.
-    // Every placing decides the form again, at a first place and at a remembered one alike:
-    // the compact form only where the full one cannot stand clear of the main window (its
-    // stack's Importance::window areas) or another panel and the compact form covers less, by
-    // the order of importance; otherwise the full form. The form is never remembered; a drag
-    // keeps the form the panel has until the next placing. `onForm` is told each time the
-    // form changes (true: compact), after the panel took its size.
-    void setCompactForm(const QSize &size, std::function<void(bool compact)> onForm);
-    bool isCompact() const { return compact_; }
-
     // The settings key of the moment: "panelPlace.", the name, ".", the arrangement key.
-    // (Forms once stored beside it under "panelForm." are left unread.)
+    // (Forms once stored beside it under "panelForm." by earlier versions are left unread.)
     QString placeKey() const;
-    // Space between panels, and between a panel and a window it keeps clear of; a first
-    // place keeps as much from the screen's edges.
-    static constexpr double kGap = 16;
     // The panel's origin in the placement plane.
     QPointF planeOrigin() const;
 
@@ -75,7 +62,6 @@ protected:
 private:
     void dragEnded();
     void moveToPlane(QPointF origin);
-    void takeForm(bool compact);
     QString arrangementKey() const;
 
     // A panel whose removal was put off (deleteLater) may go after its stack.
@@ -87,8 +73,4 @@ private:
     platform::PanelWindows &windows_;
     int level_;
     std::optional<QPointF> grabPoint_;
-    QSize fullSize_;
-    QSize compactSize_; // invalid: no compact form
-    std::function<void(bool)> onForm_;
-    bool compact_ = false;
 };

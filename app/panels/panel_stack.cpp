@@ -1,7 +1,6 @@
 #include "app/panels/panel_stack.h"
 
 #include "app/panels/movable_panel.h"
-#include "app/ui/kept_in_sight.h"
 #include "core/panel_placement.h"
 #include "platform/work_area.h"
 
@@ -48,16 +47,6 @@ QList<QRectF> PanelStack::usableAreas() const
     return areas;
 }
 
-QList<PanelStack::Area> PanelStack::areasToKeepClearOf() const
-{
-    QList<Area> out;
-    for (const ClearOfAreas &c : clearOfAreas_)
-        if (c.window && c.window->isVisible())
-            for (const QRect &r : c.areas())
-                out.append({r, c.importance});
-    return out;
-}
-
 void PanelStack::keepClearOf(QWidget *window)
 {
     if (!window || clearOfWindows_.contains(window))
@@ -66,51 +55,6 @@ void PanelStack::keepClearOf(QWidget *window)
     clearOfWindows_.append(window);
     window->installEventFilter(this);
     placeAll();
-}
-
-void PanelStack::keepClearOfAreas(QWidget *window, std::function<QList<QRect>()> areas, Importance importance)
-{
-    if (!window)
-        return;
-    clearOfAreas_.erase(std::remove_if(clearOfAreas_.begin(), clearOfAreas_.end(),
-                                       [&](const ClearOfAreas &c) {
-                                           return !c.window || (c.window == window && c.importance == importance);
-                                       }),
-                        clearOfAreas_.end());
-    const bool known = std::any_of(clearOfAreas_.begin(), clearOfAreas_.end(),
-                                   [&](const ClearOfAreas &c) { return c.window == window; });
-    clearOfAreas_.append({window, std::move(areas), importance});
-    if (!known) {
-        window->installEventFilter(this);
-        // A window taken away while shown is gone without hiding first.
-        connect(window, &QObject::destroyed, this, [this] { placeAllSoon(); });
-    }
-    placeAll();
-}
-
-void PanelStack::keepClearOfMainWindow(QWidget *window)
-{
-    const QPointer<QWidget> w = window;
-    keepClearOfAreas(window, [w] { return w ? QList<QRect>{w->frameGeometry()} : QList<QRect>(); }, Importance::window);
-    keepClearOfAreas(
-        window,
-        [w] {
-            if (!w)
-                return QList<QRect>();
-            const QRect frame = w->frameGeometry();
-            QList<QRect> head{QRect(frame.left(), frame.top(), frame.width(), w->geometry().top() - frame.top() + kMainWindowHead),
-                              // The foot of the page, where its way on stands.
-                              QRect(frame.left(), frame.bottom() + 1 - kMainWindowFoot, frame.width(), kMainWindowFoot)};
-            // The rail of tabs: the way to every page.
-            if (const auto *rail = w->findChild<QWidget *>(QStringLiteral("tabRail")); rail && rail->isVisible())
-                head.append(QRect(rail->mapToGlobal(QPoint(0, 0)), rail->size()));
-            // The page's headline and its card.
-            for (const QWidget *kept : w->findChildren<QWidget *>())
-                if (keptInSight::isMarked(kept) && kept->isVisible())
-                    head.append(QRect(kept->mapToGlobal(QPoint(0, 0)), kept->size()));
-            return head;
-        },
-        Importance::windowHead);
 }
 
 void PanelStack::placeAll()

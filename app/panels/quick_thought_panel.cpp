@@ -92,6 +92,7 @@ QuickThoughtPanel::~QuickThoughtPanel() { delete panel_.data(); }
 
 QPointF QuickThoughtPanel::firstPlace(const QRectF &usable, const QSizeF &size)
 {
+    // The plane's y grows upward: the panel's bottom edge stands 120 above the middle.
     const QPointF centre = usable.center();
     return {centre.x() - size.width() / 2, centre.y() + 120};
 }

@@ -21,19 +21,8 @@ WriteThoughtButton::WriteThoughtButton(const QString &label, QWidget *parent) : 
     setCursor(Qt::PointingHandCursor);
 }
 
-void WriteThoughtButton::setIconOnly(bool iconOnly)
-{
-    if (iconOnly_ == iconOnly)
-        return;
-    iconOnly_ = iconOnly;
-    updateGeometry();
-    update();
-}
-
 QSize WriteThoughtButton::sizeHint() const
 {
-    if (iconOnly_)
-        return {kIconSide, kIconSide};
     const QFontMetricsF fm(font());
     const double w = kWritePadding * 2 + kWriteFont + kWriteGap + fm.horizontalAdvance(label());
     return {int(std::ceil(w)), int(std::max(kWriteMinHeight, fm.height()))};
@@ -64,11 +53,6 @@ void WriteThoughtButton::paintLabel(QPainter &p)
     p.setPen(Qt::NoPen);
     p.setBrush(c.accent);
     p.drawPath(shape());
-    if (iconOnly_) {
-        const double side = kWriteFont + 4;
-        panelParts::paintWriteMark(p, QRectF((width() - side) / 2, (height() - side) / 2, side, side), c.onAccent);
-        return;
-    }
     const QFontMetricsF fm(font());
     const double textWidth = std::min(fm.horizontalAdvance(label()),
                                       width() - kWritePadding * 2 - kWriteFont - kWriteGap);

@@ -3,15 +3,11 @@
 #include "app/ui/clear_text_button_style.h"
 
 // The accent-filled "write a thought" button of the floating timer: the write mark and
-// the title, at least 46 high, the whole rounded shape clickable. Icon only, it is a square
-// of kIconSide with the mark alone; the label stays its text for assistive technology.
+// the title, at least 46 high, the whole rounded shape clickable.
 class WriteThoughtButton : public ClearTextButtonStyle {
     Q_OBJECT
 public:
     explicit WriteThoughtButton(const QString &label = {}, QWidget *parent = nullptr);
-
-    void setIconOnly(bool iconOnly);
-    static constexpr int kIconSide = 44;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -21,7 +17,4 @@ protected:
     // One line at least 46 high: the plain-text style would size it by its wrapped text.
     Look look() const override;
     void paintLabel(QPainter &p) override;
-
-private:
-    bool iconOnly_ = false;
 };

@@ -11,7 +11,6 @@
 #include "app/ui/theme.h"
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -47,14 +46,6 @@ PhoneSection::PhoneSection(PhoneLink &link, Binding<bool> lockPhoneToo, QWidget 
 
     connectButton_ = new SoftButtonStyle(QString(), surface);
     connectRow_ = new SettingRow(QStringLiteral("qrcode"), QString(), std::nullopt, connectButton_, surface);
-    // The link keeps its relay for its life: without one the button is off, half-faded,
-    // under the detail that says no phone can connect.
-    if (!link_.hasRelay()) {
-        connectButton_->setEnabled(false);
-        auto *fade = new QGraphicsOpacityEffect(connectButton_);
-        fade->setOpacity(0.5);
-        connectButton_->setGraphicsEffect(fade);
-    }
     codeCard_ = new PairingCodeCard(link_, surface);
     disconnectButton_ = new SoftButtonStyle(QString(), surface);
     connectedRow_ = new SettingRow(QStringLiteral("iphone"), QString(), std::nullopt, disconnectButton_, surface);

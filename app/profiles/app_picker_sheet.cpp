@@ -5,6 +5,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
+#include "app/ui/control_heights.h"
 #include "app/ui/field_box.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
@@ -12,7 +13,6 @@
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
-#include "app/ui/themed_label.h"
 
 #include <QAbstractListModel>
 #include <QDir>
@@ -250,14 +250,10 @@ AppPickerSheet::AppPickerSheet(Binding<QList<AllowedApp>> selection, QWidget *pa
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(12);
 
-    heading_ = new ThemedLabel(QString(), AppFontFace::semiBold, 22, &ThemeColors::ink, background);
-    heading_->setWordWrap(true);
-    stack->addWidget(heading_);
-
     search_ = new AppTextField(QString(), 18);
     search_->setFocusOnAppear(true);
     search_->setSingleLine(true);
-    stack->addWidget(FieldBox::around(search_, background));
+    stack->addWidget(FieldBox::around(search_, controlHeight::kAppSearchField, background));
 
     model_ = new AppPickerModel(this);
     list_ = new QListView(background);
@@ -282,13 +278,6 @@ AppPickerSheet::AppPickerSheet(Binding<QList<AllowedApp>> selection, QWidget *pa
     list_->viewport()->installEventFilter(this);
     refreshFade();
     stack->addWidget(list_, 1);
-    // Said in place of the list when the catalogue is empty or the search finds nothing.
-    empty_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, background);
-    empty_->setWordWrap(true);
-    empty_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    empty_->hide();
-    stack->addWidget(empty_, 1);
-    connect(model_, &QAbstractItemModel::modelReset, this, &AppPickerSheet::refreshEmpty);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -341,9 +330,7 @@ void AppPickerSheet::setAllowed(const InstalledApp &app, bool allowed)
 void AppPickerSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    scanned_ = true;
     model_->setApps(catalog_());
-    refreshEmpty();
 }
 
 bool AppPickerSheet::eventFilter(QObject *watched, QEvent *event)
@@ -368,20 +355,11 @@ void AppPickerSheet::refreshFade()
     fade_->setOpacityMask(mask);
 }
 
-void AppPickerSheet::refreshEmpty()
-{
-    // Before the first scan there is nothing to judge yet.
-    const bool empty = scanned_ && model_->rowCount() == 0;
-    list_->setVisible(!empty);
-    empty_->setVisible(empty);
-}
-
 void AppPickerSheet::refreshTexts()
 {
     const AppStrings &s = AppStrings::current();
     search_->setPlaceholder(s.searchApps);
-    heading_->setText(s.appPickerTitle);
+    // The window system's title bar names the dialog; the sheet itself has no heading.
     setWindowTitle(s.appPickerTitle);
-    empty_->setText(s.noAppsFound);
     done_->setLabel(s.done);
 }

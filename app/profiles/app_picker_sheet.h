@@ -10,7 +10,6 @@
 class AppTextField;
 class QGraphicsOpacityEffect;
 class QListView;
-class ThemedLabel;
 class SoftButtonStyle;
 class AppPickerModel;
 
@@ -42,9 +41,6 @@ public:
     AppTextField *searchField() const { return search_; }
     QListView *list() const { return list_; }
     SoftButtonStyle *doneButton() const { return done_; }
-    ThemedLabel *heading() const { return heading_; }
-    // The line that stands in for an empty list.
-    ThemedLabel *emptyLine() const { return empty_; }
 
     static constexpr int kWidth = 500;
     static constexpr int kHeight = 620;
@@ -57,7 +53,6 @@ protected:
 
 private:
     void refreshTexts();
-    void refreshEmpty();
     void refreshFade();
 
     Binding<QList<AllowedApp>> selection_;
@@ -67,7 +62,4 @@ private:
     QListView *list_;
     QGraphicsOpacityEffect *fade_;
     SoftButtonStyle *done_;
-    ThemedLabel *heading_;
-    ThemedLabel *empty_;
-    bool scanned_ = false;
 };

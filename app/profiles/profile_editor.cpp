@@ -7,6 +7,7 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
+#include "app/ui/control_heights.h"
 #include "app/ui/field_box.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
@@ -147,7 +148,7 @@ void ProfileEditor::buildNameCard()
 {
     nameField_ = new AppTextField(QString(), 17);
     nameField_->setSingleLine(true);
-    nameCard_ = new Card(QString(), kCardSpacing, FieldBox::around(nameField_), this);
+    nameCard_ = new Card(QString(), kCardSpacing, FieldBox::around(nameField_, controlHeight::kProfileNameField), this);
     stack_->addWidget(nameCard_);
     connect(nameField_, &QPlainTextEdit::textChanged, this, [this] {
         Profile p = profile_.get();
@@ -188,7 +189,7 @@ void ProfileEditor::buildSitesCard()
     domainField_->setLeftToRight(true);
     domainField_->setSingleLine(true);
     domainField_->setOnSubmit([this] { addDomain(); });
-    entry->addWidget(FieldBox::around(domainField_, body), 1);
+    entry->addWidget(FieldBox::around(domainField_, controlHeight::kSiteField, body), 1);
     addDomain_ = new SoftButtonStyle(QString(), body);
     entry->addWidget(addDomain_, 0, Qt::AlignVCenter);
     sitesCard_->bodyLayout()->addLayout(entry);

@@ -47,21 +47,10 @@ QSize ProjectBars::sizeHint() const
 {
     const qsizetype n = totals_.size();
     const int height = n == 0 ? 0 : int(n * kRowHeight + (n - 1) * kRowSpacing);
-    return QSize(kMinNameWidth + kDurationWidth + 2 * kColumnSpacing + 100, height);
+    return QSize(kNameWidth + kDurationWidth + 2 * kColumnSpacing + 100, height);
 }
 
-QSize ProjectBars::minimumSizeHint() const { return QSize(kMinNameWidth + kDurationWidth + 2 * kColumnSpacing, sizeHint().height()); }
-
-double ProjectBars::nameWidth() const
-{
-    const AppLanguage language = Appearance::shared().language();
-    const QFontMetricsF metrics(nameFont());
-    double widest = 0;
-    for (const ProjectTotal &t : totals_)
-        widest = std::max(widest, std::ceil(metrics.horizontalAdvance(statsTexts::projectName(language, t.name))));
-    const double shared = double(width()) - kDurationWidth - 2 * kColumnSpacing;
-    return std::clamp(widest, double(kMinNameWidth), std::max(double(kMinNameWidth), shared / 2));
-}
+QSize ProjectBars::minimumSizeHint() const { return QSize(kNameWidth + kDurationWidth + 2 * kColumnSpacing, sizeHint().height()); }
 
 QRectF ProjectBars::visual(const QRectF &logical) const
 {

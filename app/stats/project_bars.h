@@ -5,10 +5,9 @@
 #include <QWidget>
 
 // Focus time per project: one row each with the name, a bar in the project's colour as
-// long as its share of the largest total, and the time. The names' column is as wide as the
-// widest name, at least kMinNameWidth and at most half of what the names and bars share; a
-// name beyond it is shortened. Resting on a row tells the name, the time and the number of
-// sessions.
+// long as its share of the largest total, and the time. The names' column is kNameWidth
+// wide, so the bars of every period start at one line; a name beyond it is shortened.
+// Resting on a row tells the name, the time and the number of sessions.
 class ProjectBars : public QWidget {
     Q_OBJECT
 public:
@@ -22,8 +21,8 @@ public:
     QRectF rowRect(qsizetype row) const;
     QRectF barRect(qsizetype row) const;
     std::optional<qsizetype> rowAt(const QPoint &pos) const;
-    // The width of the names' column at the current width, language and totals.
-    double nameWidth() const;
+    // The width of the names' column.
+    static constexpr double nameWidth() { return kNameWidth; }
     // The help text of a row in the current language.
     QString helpText(qsizetype row) const;
 
@@ -32,7 +31,7 @@ public:
 
     static constexpr int kRowHeight = 30;
     static constexpr int kRowSpacing = 12;
-    static constexpr int kMinNameWidth = 120;
+    static constexpr int kNameWidth = 120;
     static constexpr int kDurationWidth = 150;
     static constexpr int kColumnSpacing = 14;
     static constexpr int kBarHeight = 18;

@@ -122,7 +122,7 @@ AppStrings makePersian()
         .phoneReleased = u"گوشی: زودتر آزاد شد"_s,
         .phoneNeedsSetup = u"گوشی قفل نشد: در اپ Quenlow روی گوشی، از تنظیمات مجوز دسترس\u200cپذیری را روشن کن."_s,
         .phoneNoAnswerDetail = u"گوشی جواب نداد و شاید قفل نشده باشد. اتصال اینترنتش را بررسی کن."_s,
-        .phoneNoRelay = u"هیچ رله‌ی قابل استفاده‌ای تنظیم نشده، پس گوشی نمی‌تواند وصل شود. SORVANEL_RELAY_URL را روی آدرس https رله‌ات بگذار و Quenlow را دوباره باز کن."_s,
+        .phoneNoRelay = u"روی این کامپیوتر هیچ رله\u200cای راه\u200cاندازی نشده، برای همین هنوز هیچ گوشی\u200cای نمی\u200cتواند وصل شود. راه راه\u200cاندازی\u200cاش در فایل README همراه Quenlow آمده است."_s,
         .periodToday = u"امروز"_s,
         .periodWeek = u"۷ روز"_s,
         .periodMonth = u"۳۰ روز"_s,
@@ -170,15 +170,15 @@ AppStrings makePersian()
         .allowedApps = u"اپ\u200cهای مجاز"_s,
         .add = u"افزودن"_s,
         .badDomain = u"این آدرس درست نیست. مثل "_s + QString::fromUtf16(kExampleDomain) + u" بنویس."_s,
-        .domainsNote = u"زیردامنه\u200cها هم مجازند. اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند، پس مرورگرِ مجاز هر سایتی را باز می\u200cکند."_s,
-        .browserWithoutSites = u"یک مرورگر مجاز است ولی هیچ سایتی مجاز نیست. اینجا زبانه\u200cها خوانده نمی\u200cشوند، پس هر سایتی را باز می\u200cکند."_s,
+        .domainsNote = u"زیردامنه\u200cها هم مجازند. اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند، پس مرورگرِ مجاز می\u200cتواند هر سایتی را باز کند."_s,
+        .browserWithoutSites = u"یک مرورگر مجاز است ولی هیچ سایتی مجاز نیست. اینجا زبانه\u200cها خوانده نمی\u200cشوند، پس این مرورگر می\u200cتواند هر سایتی را باز کند."_s,
         .allowedSites = u"سایت\u200cهای مجاز"_s,
-        .browserPermissionNote = u"اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند و مجوزی لازم نیست. مرورگرِ مجاز هر سایتی را باز می\u200cکند."_s,
+        .browserPermissionNote = u"اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند و مجوزی لازم نیست. مرورگرِ مجاز می\u200cتواند هر سایتی را باز کند."_s,
         .checkPermission = [](const QString &a) { return u"بررسی مجوز "_s + a; },
         .browserPermission = u"مجوز مرورگر"_s,
         .escapeHatchWarning = [](const QString &a) { return u"با «"_s + a + u"» می\u200cشود قفل را دور زد."_s; },
         .unsupportedBrowserWarning = [](const QString &a) {
-            return u"سایت\u200cهای «"_s + a + u"» کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."_s;
+            return u"سایت\u200cهایی که در «"_s + a + u"» باز می\u200cشوند کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."_s;
         },
         .permissionChecking = u"در حال بررسی… چند لحظه صبر کن."_s,
         .permissionGranted = u"مجوز داده شده ✓"_s,
@@ -187,7 +187,6 @@ AppStrings makePersian()
         .searchApps = u"جست\u200cوجوی اپ\u200cها"_s,
         .done = u"تمام"_s,
         .appPickerTitle = u"انتخاب اپ\u200cها"_s,
-        .noAppsFound = u"هیچ اپی پیدا نشد."_s,
         .thoughtBoxPrompt = u"فکری داری؟ اینجا بنویسش"_s,
         .thoughtKeyHint = u"Ctrl+Alt+T"_s,
         .keyTakenByDesktop = u"Ctrl+Alt+T در اختیار دسکتاپ است"_s,
@@ -247,43 +246,43 @@ AppStrings makePersian()
         .shellExtensionsDisabledNotice = u"افزونه\u200cهای کاربر در GNOME خاموش\u200cاند، پس افزونه\u200cی Quenlow اجرا نمی\u200cشود و جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. افزونه\u200cها را در اپ «Extensions» روشن کنید."_s,
         .dataFolderUnusable =
             [](const QString &path) {
-                return u"هیچ چیز ذخیره نمی\u200cشود: پوشه\u200cی داده\u200cها «"_s + path
-                    + u"» قابل استفاده نیست. بررسی کن که پوشه باشد و اجازه\u200cی نوشتن در آن را داشته باشی."_s;
+                return u"هیچ چیز ذخیره نمی\u200cشود، چون این پوشه\u200cی داده\u200cها قابل استفاده نیست:\n"_s + path
+                    + u"\nبررسی کن که پوشه باشد و اجازه\u200cی نوشتن در آن را داشته باشی."_s;
             },
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
-                return u"پرونده\u200cی «"_s + file + u"» در پوشه\u200cی داده\u200cها «"_s + folder
-                    + u"» ذخیره نشد؛ شاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. تغییرهایت تا وقتی Quenlow باز است نگه داشته می\u200cشوند و هر وقت ممکن شد ذخیره می\u200cشوند."_s;
+                return u"پرونده\u200cی «"_s + file + u"» در این پوشه\u200cی داده\u200cها ذخیره نشد:\n"_s + folder
+                    + u"\nشاید دیسک پر باشد یا نوشتن در پوشه ممکن نباشد. تغییرهایت تا وقتی Quenlow باز است نگه داشته می\u200cشوند و هر وقت ممکن شد ذخیره می\u200cشوند."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"بعضی از بخش\u200cهای پرونده\u200cی «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با نام «"_s + copy
-                    + u"» نگه داشته شد."_s;
+                return u"بعضی از بخش\u200cهای پرونده\u200cی «"_s + file + u"» خوانده نشد و کنار گذاشته شد. نسخه\u200cی کامل پرونده با این نام نگه داشته شد:\n"_s
+                    + copy;
             },
         .thoughtStaysHere = u"این فکر برای گوشی زیادی بلند است و فقط روی این کامپیوتر می\u200cماند."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"جلسه\u200cای که در جریان بود خوانده نشد، پس ادامه پیدا نکرد و در آمار هم ثبت نشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. پرونده\u200cاش با نام «"_s
-                    + copy + u"» نگه داشته شد."_s;
+                return u"جلسه\u200cای که در جریان بود خوانده نشد، پس ادامه پیدا نکرد و در آمار هم ثبت نشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. پرونده\u200cاش با این نام نگه داشته شد:\n"_s
+                    + copy;
             },
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
                 const bool one = files.size() == 1;
                 return (one ? u"پرونده\u200cی "_s : u"پرونده\u200cهای "_s) + quotedList(files, u"«", u"»", u"، ", u" و ")
-                    + u" هنوز در پوشه\u200cی داده\u200cها «"_s + folder + (one ? u"» ذخیره نمی\u200cشود."_s : u"» ذخیره نمی\u200cشوند."_s)
-                    + u" اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"_s;
+                    + (one ? u" هنوز در این پوشه\u200cی داده\u200cها ذخیره نمی\u200cشود:\n"_s : u" هنوز در این پوشه\u200cی داده\u200cها ذخیره نمی\u200cشوند:\n"_s) + folder
+                    + u"\nاگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"_s;
             },
         .keepRunning = u"باز بماند"_s,
         .quitAnyway = u"با این حال ببند"_s,
         .fileUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"پرونده\u200cی «"_s + file + u"» خوانده نشد و آنچه در آن است نشان داده نمی\u200cشود. نسخه\u200cی کامل پرونده با نام «"_s + copy
-                    + u"» نگه داشته شد."_s;
+                return u"پرونده\u200cی «"_s + file + u"» خوانده نشد و آنچه در آن است نشان داده نمی\u200cشود. نسخه\u200cی کامل پرونده با این نام نگه داشته شد:\n"_s
+                    + copy;
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس آن جلسه دوباره ادامه داده نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با نام «"_s
-                    + copy + u"» نگه داشته شد."_s;
+                return u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس آن جلسه از سر گرفته نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با این نام نگه داشته شد:\n"_s
+                    + copy;
             },
         .reasonNotKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
         .reasonPartlyKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس بخشی از دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
@@ -378,7 +377,7 @@ AppStrings makeEnglish()
         .phoneReleased = u"Phone: freed early"_s,
         .phoneNeedsSetup = u"The phone didn't lock: in its Quenlow app, turn on Accessibility under Settings."_s,
         .phoneNoAnswerDetail = u"The phone didn't answer and may not be locked. Check its internet connection."_s,
-        .phoneNoRelay = u"No usable relay is set, so no phone can connect. Set SORVANEL_RELAY_URL to your relay's https address and start Quenlow again."_s,
+        .phoneNoRelay = u"No relay is set up on this computer, so no phone can connect yet. The README that comes with Quenlow tells how to set one up."_s,
         .periodToday = u"Today"_s,
         .periodWeek = u"7 days"_s,
         .periodMonth = u"30 days"_s,
@@ -431,7 +430,7 @@ AppStrings makeEnglish()
         .domainsNote = u"Subdomains are allowed too. Tabs can't be read here, so an allowed browser can open any site."_s,
         .browserWithoutSites = u"A browser is allowed but no sites are. Tabs can't be read here, so it can open any site."_s,
         .allowedSites = u"Allowed sites"_s,
-        .browserPermissionNote = u"Browser tabs can't be read on this system, so no permission is asked. An allowed browser can open any site."_s,
+        .browserPermissionNote = u"Browser tabs can't be read on this system, so no permission is needed. An allowed browser can open any site."_s,
         .checkPermission = [](const QString &a) { return u"Check "_s + a + u" permission"_s; },
         .browserPermission = u"Browser permission"_s,
         .escapeHatchWarning = [](const QString &a) { return u"“"_s + a + u"” can be used to get around the lock."_s; },
@@ -445,7 +444,6 @@ AppStrings makeEnglish()
         .searchApps = u"Search apps"_s,
         .done = u"Done"_s,
         .appPickerTitle = u"Choose apps"_s,
-        .noAppsFound = u"No apps found."_s,
         .thoughtBoxPrompt = u"Got a thought? Write it here"_s,
         .thoughtKeyHint = u"Ctrl+Alt+T"_s,
         .keyTakenByDesktop = u"Ctrl+Alt+T is taken"_s,
@@ -505,41 +503,39 @@ AppStrings makeEnglish()
         .shellExtensionsDisabledNotice = u"GNOME has user extensions turned off, so Quenlow's extension cannot run and sessions cannot hide other apps' windows. Turn extensions on in the Extensions app."_s,
         .dataFolderUnusable =
             [](const QString &path) {
-                return u"Nothing can be saved: the data folder “"_s + path
-                    + u"” cannot be used. Check that it is a folder you can write to."_s;
+                return u"Nothing can be saved, because this data folder cannot be used:\n"_s + path
+                    + u"\nCheck that it is a folder you can write to."_s;
             },
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
-                return u"“"_s + file + u"” could not be saved in the data folder “"_s + folder
-                    + u"”: the disk may be full or the folder not writable. Your changes are kept while Quenlow is running and saved as soon as possible."_s;
+                return u"“"_s + file + u"” could not be saved in this data folder:\n"_s + folder
+                    + u"\nThe disk may be full or the folder not writable. Your changes are kept while Quenlow is running and saved as soon as possible."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"Some records in “"_s + file + u"” could not be read and were left out. The whole file was kept as “"_s + copy
-                    + u"”."_s;
+                return u"Some records in “"_s + file + u"” could not be read and were left out. The whole file was kept as:\n"_s + copy;
             },
         .thoughtStaysHere = u"This thought is too long for the phone, so it stays on this computer only."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"The session that was running could not be read, so it was not resumed or recorded. The apps it hid are back. Its file was kept as “"_s
-                    + copy + u"”."_s;
+                return u"The session that was running could not be read, so it was not resumed or recorded. The apps it hid are back. Its file was kept as:\n"_s
+                    + copy;
             },
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
-                return quotedList(files, u"“", u"”", u", ", u" and ") + u" still cannot be saved in the data folder “"_s + folder
-                    + u"”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"_s;
+                return quotedList(files, u"“", u"”", u", ", u" and ") + u" still cannot be saved in this data folder:\n"_s + folder
+                    + u"\nIf you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"_s;
             },
         .keepRunning = u"Keep running"_s,
         .quitAnyway = u"Quit anyway"_s,
         .fileUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"“"_s + file + u"” could not be read, so nothing in it is shown. The whole file was kept as “"_s + copy
-                    + u"”."_s;
+                return u"“"_s + file + u"” could not be read, so nothing in it is shown. The whole file was kept as:\n"_s + copy;
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"A session's end could not be saved completely, so the session will not be resumed and may be missing from your stats. The apps it hid are back. What was left of it was kept as “"_s
-                    + copy + u"”."_s;
+                return u"A session's end could not be saved completely, so the session will not be resumed and may be missing from your stats. The apps it hid are back. What was left of it was kept as:\n"_s
+                    + copy;
             },
         .reasonNotKept = u"A session's end could not be saved completely, so the reason you gave for ending it early is missing from your stats. The session itself is recorded."_s,
         .reasonPartlyKept = u"A session's end could not be saved completely, so part of the reason you gave for ending it early is missing from your stats. The session itself is recorded."_s,
@@ -634,7 +630,7 @@ AppStrings makeGerman()
         .phoneReleased = u"Handy: vorzeitig freigegeben"_s,
         .phoneNeedsSetup = u"Das Handy wurde nicht gesperrt: Aktivier in seiner Quenlow-App unter „Einstellungen“ die Bedienungshilfen."_s,
         .phoneNoAnswerDetail = u"Das Handy hat nicht geantwortet und ist vielleicht nicht gesperrt. Prüf seine Internetverbindung."_s,
-        .phoneNoRelay = u"Es ist kein nutzbares Relay eingestellt, daher kann sich kein Handy verbinden. Setz SORVANEL_RELAY_URL auf die https-Adresse deines Relays und starte Quenlow neu."_s,
+        .phoneNoRelay = u"Auf diesem Computer ist kein Relay eingerichtet, daher kann sich noch kein Handy verbinden. Wie du eines einrichtest, steht in der README, die Quenlow beiliegt."_s,
         .periodToday = u"Heute"_s,
         .periodWeek = u"7 Tage"_s,
         .periodMonth = u"30 Tage"_s,
@@ -701,7 +697,6 @@ AppStrings makeGerman()
         .searchApps = u"Apps suchen"_s,
         .done = u"Fertig"_s,
         .appPickerTitle = u"Apps wählen"_s,
-        .noAppsFound = u"Keine Apps gefunden."_s,
         .thoughtBoxPrompt = u"Ein Gedanke? Schreib ihn hier auf"_s,
         .thoughtKeyHint = u"Strg+Alt+T"_s,
         .keyTakenByDesktop = u"Strg+Alt+T ist belegt"_s,
@@ -761,45 +756,43 @@ AppStrings makeGerman()
         .shellExtensionsDisabledNotice = u"GNOME hat Benutzererweiterungen ausgeschaltet, daher kann Quenlows Erweiterung nicht laufen und Sitzungen können die Fenster anderer Apps nicht ausblenden. Schalte Erweiterungen in der App „Erweiterungen“ ein."_s,
         .dataFolderUnusable =
             [](const QString &path) {
-                return u"Nichts kann gespeichert werden: Der Datenordner „"_s + path
-                    + u"“ ist nicht nutzbar. Prüf, ob es ein Ordner ist, in den du schreiben darfst."_s;
+                return u"Nichts kann gespeichert werden, denn dieser Datenordner ist nicht nutzbar:\n"_s + path
+                    + u"\nPrüf, ob es ein Ordner ist, in den du schreiben darfst."_s;
             },
         .fileNotSaved =
             [](const QString &file, const QString &folder) {
-                return u"„"_s + file + u"“ konnte im Datenordner „"_s + folder
-                    + u"“ nicht gespeichert werden: Vielleicht ist der Datenträger voll oder der Ordner nicht beschreibbar. Deine Änderungen bleiben erhalten, solange Quenlow läuft, und werden gespeichert, sobald es wieder geht."_s;
+                return u"„"_s + file + u"“ konnte in diesem Datenordner nicht gespeichert werden:\n"_s + folder
+                    + u"\nVielleicht ist der Datenträger voll oder der Ordner nicht beschreibbar. Deine Änderungen bleiben erhalten, solange Quenlow läuft, und werden gespeichert, sobald es wieder geht."_s;
             },
         .recordsUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"Einige Einträge in „"_s + file + u"“ konnten nicht gelesen werden und fehlen. Die ganze Datei wurde als „"_s + copy
-                    + u"“ aufbewahrt."_s;
+                return u"Einige Einträge in „"_s + file + u"“ konnten nicht gelesen werden und fehlen. Die ganze Datei wurde aufbewahrt als:\n"_s + copy;
             },
         .thoughtStaysHere = u"Dieser Gedanke ist zu lang für das Handy und bleibt nur auf diesem Computer."_s,
         .sessionUnreadable =
             [](const QString &copy) {
-                return u"Die laufende Sitzung konnte nicht gelesen werden; sie wurde weder fortgesetzt noch erfasst. Die Apps, die sie ausgeblendet hat, sind wieder da. Die Datei der Sitzung wurde als „"_s
-                    + copy + u"“ aufbewahrt."_s;
+                return u"Die laufende Sitzung konnte nicht gelesen werden; sie wurde weder fortgesetzt noch erfasst. Die Apps, die sie ausgeblendet hat, sind wieder da. Die Datei der Sitzung wurde aufbewahrt als:\n"_s
+                    + copy;
             },
         .unsavedAtQuit =
             [](const QStringList &files, const QString &folder) {
                 return quotedList(files, u"„", u"“", u", ", u" und ") + (files.size() == 1 ? u" kann"_s : u" können"_s)
-                    + u" im Datenordner „"_s + folder
-                    + u"“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"_s;
+                    + u" in diesem Datenordner noch immer nicht gespeichert werden:\n"_s + folder
+                    + u"\nWenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"_s;
             },
         .keepRunning = u"Weiterlaufen lassen"_s,
         .quitAnyway = u"Trotzdem beenden"_s,
         .fileUnreadable =
             [](const QString &file, const QString &copy) {
-                return u"„"_s + file + u"“ konnte nicht gelesen werden, daher fehlt alles, was darin steht. Die ganze Datei wurde als „"_s + copy
-                    + u"“ aufbewahrt."_s;
+                return u"„"_s + file + u"“ konnte nicht gelesen werden, daher fehlt alles, was darin steht. Die ganze Datei wurde aufbewahrt als:\n"_s + copy;
             },
         .sessionNotRecorded =
             [](const QString &copy) {
-                return u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden. Sie wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was davon übrig ist, wurde als „"_s
-                    + copy + u"“ aufbewahrt."_s;
+                return u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden. Die Sitzung wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was davon übrig ist, wurde aufbewahrt als:\n"_s
+                    + copy;
             },
-        .reasonNotKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt der Grund, den du für das vorzeitige Beenden angegeben hast, in der Statistik. Die Sitzung selbst ist erfasst."_s,
-        .reasonPartlyKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt ein Teil des Grundes, den du für das vorzeitige Beenden angegeben hast, in der Statistik. Die Sitzung selbst ist erfasst."_s,
+        .reasonNotKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt in der Statistik der Grund, den du für das vorzeitige Beenden angegeben hast. Die Sitzung selbst ist erfasst."_s,
+        .reasonPartlyKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt in der Statistik ein Teil des Grundes, den du für das vorzeitige Beenden angegeben hast. Die Sitzung selbst ist erfasst."_s,
     };
 }
 

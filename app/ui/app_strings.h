@@ -177,9 +177,8 @@ struct AppStrings {
     QString permissionNoAnswer;
     QString searchApps;
     QString done;
-    // The app picker's heading and its line when no app is listed.
+    // The app picker's window title.
     QString appPickerTitle;
-    QString noAppsFound;
     QString thoughtBoxPrompt;
     // The thought hot key as the backdrop's box names it.
     QString thoughtKeyHint;

@@ -33,7 +33,7 @@ StyledButton::Look ChipButton::look() const
     l.face = selected_ ? AppFontFace::semiBold : AppFontFace::regular;
     l.fontSize = 15;
     l.horizontalPadding = 22;
-    l.minimumHeight = controlHeight::kButton;
+    l.minimumHeight = controlHeight::kChip;
     l.singleLine = true;
     return l;
 }

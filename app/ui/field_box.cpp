@@ -3,7 +3,6 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
-#include "app/ui/control_heights.h"
 #include "app/ui/theme.h"
 
 #include <QChildEvent>
@@ -28,9 +27,9 @@ FieldBox::FieldBox(double minHeight, std::optional<double> scale, QWidget *paren
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
 }
 
-FieldBox *FieldBox::around(QWidget *field, QWidget *parent)
+FieldBox *FieldBox::around(QWidget *field, double minHeight, QWidget *parent)
 {
-    auto *box = new FieldBox(controlHeight::kField, 1.0, parent);
+    auto *box = new FieldBox(minHeight, 1.0, parent);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (field)
         box->row()->addWidget(field, 1, Qt::AlignVCenter);

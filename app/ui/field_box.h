@@ -13,13 +13,15 @@ class FieldBox : public QWidget {
     Q_OBJECT
 public:
     FieldBox(double minHeight, std::optional<double> scale, QWidget *parent = nullptr);
-    // A main-window box (scale 1) around one field, as wide as it is offered and as tall
-    // as every page's fields.
-    static FieldBox *around(QWidget *field, QWidget *parent = nullptr);
+    // A main-window box (scale 1) around one field, as wide as it is offered and at least
+    // `minHeight` tall (controlHeight gives each place's).
+    static FieldBox *around(QWidget *field, double minHeight, QWidget *parent = nullptr);
 
     // Where the boxed content goes (a field, or a field and a button).
     QHBoxLayout *row() const { return row_; }
     double scale() const;
+    // The least height before the scale.
+    double minHeight() const { return minHeight_; }
     double cornerRadius() const { return 14 * scale(); }
     // A field of the box holds the focus the keyboard brought it.
     bool showsFocus() const;

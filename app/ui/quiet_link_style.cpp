@@ -6,16 +6,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
-QuietLinkStyle::QuietLinkStyle(const QString &label, QWidget *parent, Height height)
-    : StyledButton(label, parent), height_(height)
-{
-}
+QuietLinkStyle::QuietLinkStyle(const QString &label, QWidget *parent) : StyledButton(label, parent) {}
 
 StyledButton::Look QuietLinkStyle::look() const
 {
     const double s = OverlayScale::of(this);
-    const double minimumHeight = height_ == Height::page ? controlHeight::kButton * s : 36 * s;
-    return {AppFontFace::regular, 15 * s, 14 * s, 0, minimumHeight, 10 * s, true};
+    return {AppFontFace::regular, 15 * s, 14 * s, 0, controlHeight::kQuietLink * s, 10 * s, true};
 }
 
 void QuietLinkStyle::paintEvent(QPaintEvent *)

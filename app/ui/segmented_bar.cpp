@@ -1,6 +1,7 @@
 #include "app/ui/segmented_bar.h"
 
 #include "app/ui/app_fonts.h"
+#include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/choice_accessible.h"
 #include "app/ui/focus_ring.h"
@@ -127,7 +128,7 @@ void SegmentedBar::refresh()
     QStringList titles;
     for (int i = 0; i < count_; ++i)
         titles << title_(i);
-    const QString name = titles.join(QStringLiteral(", "));
+    const QString name = titles.join(AppStrings::current().listSeparator);
     if (accessibleName() != name)
         setAccessibleName(name);
     const int selected = selectedIndex();

@@ -9,7 +9,7 @@ SoftButtonStyle::SoftButtonStyle(const QString &label, QWidget *parent) : Styled
 
 StyledButton::Look SoftButtonStyle::look() const
 {
-    return {AppFontFace::medium, 15, 16, 0, controlHeight::kButton, 12, true};
+    return {AppFontFace::medium, 15, 16, 0, controlHeight::kSoftButton, 12, true};
 }
 
 void SoftButtonStyle::paintEvent(QPaintEvent *)

@@ -24,6 +24,7 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
+#include "app/ui/notice_path.h"
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/segmented_bar.h"
 #include "app/ui/theme.h"
@@ -484,7 +485,7 @@ TEST_F(AppDelegateTest, LockThatCannotBeTakenEndsTheLaunchAndSaysWhy)
     EXPECT_EQ(delegate->controller(), nullptr) << "no engine runs without the lock";
     EXPECT_TRUE(watchdog->calls.isEmpty());
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.first().contains(QChar(0x2068) + dataDir + QChar(0x2069)));
+    EXPECT_TRUE(notices.first().contains(noticePath(dataDir)));
     EXPECT_EQ(logLines(), QStringList{QStringLiteral("data folder unusable, nothing can be saved: ") + dataDir});
 }
 
@@ -502,7 +503,7 @@ TEST_F(AppDelegateTest, DataFolderThatCannotBeUsedIsToldOnceAndTheProgramRunsOn)
     delegate->data()->addThought(QStringLiteral("kept in memory only"));
     delegate->showMainWindow();
     // Told once, in the language the program speaks (the saved one cannot be read).
-    EXPECT_EQ(notices, QStringList{AppStrings::persian().dataFolderUnusable(QChar(0x2068) + dataDir + QChar(0x2069))});
+    EXPECT_EQ(notices, QStringList{AppStrings::persian().dataFolderUnusable(noticePath(dataDir))});
     EXPECT_TRUE(QFileInfo(dataDir).isFile());
 }
 
@@ -519,7 +520,7 @@ TEST_F(AppDelegateTest, NoticeOfAnUnusableFolderStaysAboveTheMainWindow)
     EXPECT_TRUE(boxes.first()->isVisible());
     EXPECT_FALSE(boxes.first()->isModal());
     EXPECT_EQ(boxes.first()->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(boxes.first()->text().contains(dataDir));
+    EXPECT_TRUE(boxes.first()->text().contains(noticePath(dataDir)));
 }
 
 // A session that ended early and could only be set aside is recorded at the next start;
@@ -563,7 +564,7 @@ TEST_F(AppDelegateTest, DataFileProblemsAreToldOnceEachAfterTheWindowShows)
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     const AppStrings &s = AppStrings::persian();
     const QString copy = QDir(dataDir).filePath(dataFile::thoughts() + QStringLiteral(".unreadable-20260509T061320Z"));
-    EXPECT_EQ(notices, QStringList{s.recordsUnreadable(QChar(0x2068) + dataFile::thoughts() + QChar(0x2069), QChar(0x2068) + copy + QChar(0x2069))});
+    EXPECT_EQ(notices, QStringList{s.recordsUnreadable(QChar(0x2068) + dataFile::thoughts() + QChar(0x2069), noticePath(copy))});
     EXPECT_TRUE(windowWasUp);
     EXPECT_TRUE(QFile::exists(copy));
 
@@ -575,7 +576,7 @@ TEST_F(AppDelegateTest, DataFileProblemsAreToldOnceEachAfterTheWindowShows)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 5000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(notices, QStringList{s.fileNotSaved(QChar(0x2068) + dataFile::thoughts() + QChar(0x2069), QChar(0x2068) + dataDir + QChar(0x2069))});
+    EXPECT_EQ(notices, QStringList{s.fileNotSaved(QChar(0x2068) + dataFile::thoughts() + QChar(0x2069), noticePath(dataDir))});
     EXPECT_EQ(delegate->data()->thoughts().size(), 3);
 }
 
@@ -855,7 +856,7 @@ TEST_F(AppDelegateTest, QuitSavesWhatWaitsOnceMoreAndAsksWhenItStillCannot)
             ASSERT_TRUE(QDir(dataDir).rmdir(dataFile::thoughts()));
 
         EXPECT_EQ(delegate->requestQuit(), c.quits);
-        const QString folder = QChar(0x2068) + dataDir + QChar(0x2069);
+        const QString folder = noticePath(dataDir);
         EXPECT_EQ(asked, c.roomAtQuit ? QStringList() : QStringList{AppStrings::persian().unsavedAtQuit({QChar(0x2068) + dataFile::thoughts() + QChar(0x2069)}, folder)});
         EXPECT_EQ(delegate->data()->hasUnsaved(), !c.roomAtQuit);
         if (c.roomAtQuit) {
@@ -950,8 +951,8 @@ TEST_F(AppDelegateTest, TheQuitQuestionListsOneTwoAndThreeFilesInEveryLanguage)
     };
     const auto joining = [](AppLanguage language) {
         switch (language) {
-        case AppLanguage::persian: return Joining{u"» و «", u"ذخیره نمی\u200cشود.", u"ذخیره نمی\u200cشوند."};
-        case AppLanguage::german: return Joining{u"“ und „", u"“ kann im", u"“ können im"};
+        case AppLanguage::persian: return Joining{u"» و «", u"ذخیره نمی\u200cشود:", u"ذخیره نمی\u200cشوند:"};
+        case AppLanguage::german: return Joining{u"“ und „", u"“ kann in", u"“ können in"};
         default: return Joining{u"” and “", u"” still cannot", u"” still cannot"};
         }
     };
@@ -986,7 +987,7 @@ TEST_F(AppDelegateTest, TheQuitQuestionListsOneTwoAndThreeFilesInEveryLanguage)
             QStringList isolatedNames;
             for (const QString &file : unsaved)
                 isolatedNames << QChar(0x2068) + file + QChar(0x2069);
-            const QString folder = QChar(0x2068) + dataDir + QChar(0x2069);
+            const QString folder = noticePath(dataDir);
             EXPECT_EQ(shown, AppStrings::forLanguage(language).unsavedAtQuit(isolatedNames, folder));
             const Joining j = joining(language);
             EXPECT_EQ(shown.contains(QString::fromUtf16(j.twoJoiner)), files > 1) << shown.toStdString();

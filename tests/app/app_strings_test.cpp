@@ -1,5 +1,6 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
+#include "app/ui/notice_path.h"
 #include "core/app_settings.h"
 
 #include <gtest/gtest.h>
@@ -365,7 +366,7 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {de, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
          u"Websites in „Firefox“ werden nicht kontrolliert: Browser-Tabs lassen sich auf diesem System nicht lesen."},
         {fa, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
-         u"سایت\u200cهای «Firefox» کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."},
+         u"سایت\u200cهایی که در «Firefox» باز می\u200cشوند کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."},
 
         {en, [](auto &s) { return s.clockAt(u"09:05"_s); }, u"09:05"},
         {de, [](auto &s) { return s.clockAt(u"09:05"_s); }, u"09:05 Uhr"},
@@ -398,24 +399,24 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
 
         // One file and several: the noun and the verb agree with their number.
         {en, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
-         u"“thoughts.json” still cannot be saved in the data folder “/d”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
+         u"“thoughts.json” still cannot be saved in this data folder:\n/d\nIf you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
         {en, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
-         u"“a.json” and “b.json” still cannot be saved in the data folder “/d”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
+         u"“a.json” and “b.json” still cannot be saved in this data folder:\n/d\nIf you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
         {en, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
-         u"“a.json”, “b.json” and “c.json” still cannot be saved in the data folder “/d”. If you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
+         u"“a.json”, “b.json” and “c.json” still cannot be saved in this data folder:\n/d\nIf you quit Quenlow now, unsaved changes will be lost. Keep it running so it can try again?"},
         {de, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
-         u"„thoughts.json“ kann im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
+         u"„thoughts.json“ kann in diesem Datenordner noch immer nicht gespeichert werden:\n/d\nWenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
         {de, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
-         u"„a.json“ und „b.json“ können im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
+         u"„a.json“ und „b.json“ können in diesem Datenordner noch immer nicht gespeichert werden:\n/d\nWenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
         {de, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
-         u"„a.json“, „b.json“ und „c.json“ können im Datenordner „/d“ noch immer nicht gespeichert werden. Wenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
+         u"„a.json“, „b.json“ und „c.json“ können in diesem Datenordner noch immer nicht gespeichert werden:\n/d\nWenn du Quenlow jetzt beendest, gehen die nicht gespeicherten Änderungen verloren. Soll Quenlow weiterlaufen und es erneut versuchen?"},
         {fa, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
-         u"پرونده\u200cی «thoughts.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشود. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
+         u"پرونده\u200cی «thoughts.json» هنوز در این پوشه\u200cی داده\u200cها ذخیره نمی\u200cشود:\n/d\nاگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
         // In Persian the last name joins with «و».
         {fa, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s}, u"/d"_s); },
-         u"پرونده\u200cهای «a.json» و «b.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشوند. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
+         u"پرونده\u200cهای «a.json» و «b.json» هنوز در این پوشه\u200cی داده\u200cها ذخیره نمی\u200cشوند:\n/d\nاگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
         {fa, [](auto &s) { return s.unsavedAtQuit({u"a.json"_s, u"b.json"_s, u"c.json"_s}, u"/d"_s); },
-         u"پرونده\u200cهای «a.json»، «b.json» و «c.json» هنوز در پوشه\u200cی داده\u200cها «/d» ذخیره نمی\u200cشوند. اگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
+         u"پرونده\u200cهای «a.json»، «b.json» و «c.json» هنوز در این پوشه\u200cی داده\u200cها ذخیره نمی\u200cشوند:\n/d\nاگر Quenlow را ببندی، تغییرهایی که ذخیره نشده\u200cاند از دست می\u200cروند. Quenlow باز بماند تا دوباره تلاش کند؟"},
     };
     int row = 0;
     for (const Case &c : cases) {
@@ -513,8 +514,11 @@ TEST(AppStrings, FieldsThatShareTheirTextInEveryLanguage)
             EXPECT_TRUE(t.contains(u"Quenlow"_s)) << t.toStdString();
         // The backdrop names the hot key as the menu does.
         EXPECT_TRUE(s.menuWriteThought.contains(s.thoughtKeyHint)) << s.thoughtKeyHint.toStdString();
-        // The one place that tells the user how a relay is set.
-        EXPECT_TRUE(s.phoneNoRelay.contains(u"SORVANEL_RELAY_URL"_s));
+        // The window points to the README for setting up a relay and names no environment
+        // variable: that stays in the README.
+        EXPECT_TRUE(s.phoneNoRelay.contains(u"README"_s));
+        for (const auto &[name, field] : kTextFields)
+            EXPECT_FALSE((s.*field).contains(u"SORVANEL_"_s)) << name;
     }
     EXPECT_TRUE(AppStrings::persian().menuWriteThought.contains(u"Ctrl+Alt+T"_s));
     EXPECT_TRUE(AppStrings::english().menuWriteThought.contains(u"Ctrl+Alt+T"_s));
@@ -716,4 +720,47 @@ TEST(AppStrings, CurrentFollowsTheAppearanceLanguage)
 
     settings.language = before;
     appearance.apply(settings);
+}
+
+// The words a native speaker's read asked for: a browser "can" open any site, the sites
+// "opened in" a browser, a session "not taken up again", the statistics named before the
+// long clause, no permission "needed".
+TEST(AppStrings, TheBrowserAndSessionNoticesSayWhatTheyMean)
+{
+    const AppStrings &faS = AppStrings::persian();
+    const QString canOpen = u"می\u200cتواند هر سایتی را باز کند"_s;
+    for (const QString &t : {faS.domainsNote, faS.browserPermissionNote, faS.browserWithoutSites}) {
+        EXPECT_TRUE(t.contains(canOpen)) << t.toStdString();
+        EXPECT_FALSE(t.contains(u"هر سایتی را باز می\u200cکند"_s)) << t.toStdString();
+    }
+    // Without sites the sentence says which browser can.
+    EXPECT_TRUE(faS.browserWithoutSites.contains(u"این مرورگر "_s + canOpen));
+    EXPECT_TRUE(faS.unsupportedBrowserWarning(u"X"_s).startsWith(u"سایت\u200cهایی که در «X» باز می\u200cشوند"_s));
+    EXPECT_TRUE(faS.sessionNotRecorded(u"p"_s).contains(u"از سر گرفته نمی\u200cشود"_s));
+
+    EXPECT_TRUE(AppStrings::english().browserPermissionNote.contains(u"no permission is needed"_s));
+
+    const AppStrings &deS = AppStrings::german();
+    EXPECT_TRUE(deS.sessionNotRecorded(u"p"_s).contains(u"Die Sitzung wird daher nicht fortgesetzt"_s));
+    EXPECT_TRUE(deS.reasonNotKept.contains(u"daher fehlt in der Statistik der Grund, den du"_s));
+    EXPECT_TRUE(deS.reasonPartlyKept.contains(u"daher fehlt in der Statistik ein Teil des Grundes, den du"_s));
+}
+
+// A path in a notice stands on a line of its own and is never broken after a hyphen: the
+// shown path holds a word joiner after each hyphen and reads as the path without them.
+TEST(AppStrings, APathInANoticeStandsOnALineOfItsOwn)
+{
+    const QString path = u"/home/u/.local/share/Sorvanel/active-session.unreadable-20260509T061320Z"_s;
+    const QString shown = noticePath(path);
+    EXPECT_EQ(QString(shown).remove(QChar(0x2060)), bidi::isolated(path));
+    EXPECT_EQ(shown.count(QChar(0x2060)), 2);
+    EXPECT_TRUE(shown.contains(u"-\u2060session"_s));
+    for (const AppLanguage language : {fa, en, de}) {
+        SCOPED_TRACE(languageName(language));
+        const AppStrings &s = AppStrings::forLanguage(language);
+        for (const QString &notice : {s.dataFolderUnusable(shown), s.fileNotSaved(u"x"_s, shown), s.recordsUnreadable(u"x"_s, shown),
+                                       s.sessionUnreadable(shown), s.unsavedAtQuit({u"x"_s}, shown), s.fileUnreadable(u"x"_s, shown),
+                                       s.sessionNotRecorded(shown)})
+            EXPECT_TRUE(notice.split(QLatin1Char('\n')).contains(shown)) << notice.toStdString();
+    }
 }

@@ -98,9 +98,9 @@ TEST_F(EnforcementTest, BlockedActivationRaisesAnAttemptWithItsPause)
     EXPECT_EQ(countLog(QStringLiteral("returned 6")), 1);
 }
 
-// The shields come up before the disk is waited for: the attempt and the newly hidden
-// application are written once the warning is on its way, and both are written.
-TEST_F(EnforcementTest, TheWarningGoesUpBeforeTheSessionIsWritten)
+// The attempt is on disk before the warning shows, so a kill during the warning loses
+// no attempt; the newly hidden application is written right after it.
+TEST_F(EnforcementTest, TheAttemptIsWrittenBeforeTheWarningShows)
 {
     startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
     workspace.addApp(makeApp(30, kGame, QStringLiteral("Chess")));
@@ -116,7 +116,7 @@ TEST_F(EnforcementTest, TheWarningGoesUpBeforeTheSessionIsWritten)
 
     ASSERT_EQ(overlayKind(), OverlayState::Kind::warning);
     ASSERT_TRUE(onDiskWhenShown);
-    EXPECT_EQ(onDiskWhenShown->attempts, before->attempts);
+    EXPECT_EQ(onDiskWhenShown->attempts, before->attempts + 1);
     EXPECT_EQ(onDiskWhenShown->hiddenBundleIDs, before->hiddenBundleIDs);
     EXPECT_TRUE(workspace.app(30)->isHidden);
     EXPECT_EQ(savedSession()->attempts, 1);

@@ -30,6 +30,8 @@ TEST(ShippedTexts, TheDesktopEntryNamesTheSessionsAsItsGenericNameDoes)
     const QString persianName = entryValue(entry, u"GenericName[fa]"_s);
     ASSERT_FALSE(persianName.isEmpty());
     EXPECT_TRUE(entryValue(entry, u"Comment[fa]"_s).contains(persianName));
+    // German writes the compound as one word.
+    EXPECT_EQ(entryValue(entry, u"GenericName[de]"_s), u"Fokussitzungen"_s);
 }
 
 TEST(ShippedTexts, TheMetainfoSpeaksEveryLanguageOfTheProgram)
@@ -45,6 +47,11 @@ TEST(ShippedTexts, TheMetainfoSpeaksEveryLanguageOfTheProgram)
     EXPECT_FALSE(info.contains(u"web sites"_s)); // one word, as the program writes it
     EXPECT_TRUE(info.contains(u"websites"_s));
     EXPECT_TRUE(info.contains(u"جلسه‌های تمرکز"_s));
+    // The deep mode goes by the name the program gives it, in each language.
+    EXPECT_TRUE(info.contains(u"Deep lock"_s));
+    EXPECT_FALSE(info.contains(u"deep session"_s));
+    EXPECT_TRUE(info.contains(u"„Tiefe Sperre“"_s));
+    EXPECT_TRUE(info.contains(u"قفل عمیق"_s));
     // The shield covers the screens, not the pages.
     EXPECT_TRUE(info.contains(u"همه‌ی صفحه‌نمایش‌ها"_s));
     EXPECT_FALSE(info.contains(u"همه‌ی صفحه‌ها"_s));

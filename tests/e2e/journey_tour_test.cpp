@@ -206,44 +206,42 @@ protected:
                                           << area.y() << ' ' << area.width() << 'x' << area.height();
     }
 
-    // The floating timer and the quick thought panel leave in sight what the session page
-    // needs: its headline, its card, the rail of tabs and End session.
-    void expectPanelsLeaveThePageInSight(const QString &step, const QString &endSession) const
+    // The floating panels stand at their first places on the first screen's usable area (the
+    // work area less the status strip's band): the timer's top-left 24 in and 16 down, the
+    // thought panel centred with its bottom edge 120 above the middle, whatever the window
+    // or the backdrop shows beneath them.
+    void expectPanelsAtTheirFirstPlaces(const QString &step, const QStringList &panels) const
     {
-        const Match page = inWindow(QStringLiteral("QMainWindow"));
-        const QList<std::pair<const char *, Match>> kept{
-            {"headline", both(page, ofClass(QStringLiteral("RotatingQuote")))},
-            {"card", named(QStringLiteral("sessionCard"))},
-            {"rail", named(QStringLiteral("tabRail"))},
-            {"End session", both(page, text(endSession))},
-        };
-        for (const char *panelName : {"floatingTimerView", "quickThoughtView"}) {
-            const auto panel = find(named(QString::fromLatin1(panelName)));
-            ASSERT_TRUE(panel) << qPrintable(step) << " " << panelName;
-            for (const auto &[what, match] : kept) {
-                const auto node = find(match);
-                ASSERT_TRUE(node) << qPrintable(step) << " " << what;
-                EXPECT_FALSE(panel->rect.intersects(node->rect))
-                    << qPrintable(step) << ": " << panelName << " at " << panel->rect.x() << ',' << panel->rect.y() << ' '
-                    << panel->rect.width() << 'x' << panel->rect.height() << " meets the " << what << " at "
-                    << node->rect.x() << ',' << node->rect.y() << ' ' << node->rect.width() << 'x' << node->rect.height();
+        Probe probe;
+        QRect usable = probe.workArea();
+        if (const auto strip = find(named(QStringLiteral("statusStrip")))) {
+            const QRect bar = probe.frameOf(xcb_window_t(strip->window));
+            if (bar.intersects(usable) && bar.top() <= usable.top())
+                usable.setTop(bar.bottom() + 1);
+        }
+        for (const QString &name : panels) {
+            const auto panel = find(named(name));
+            ASSERT_TRUE(panel) << qPrintable(step) << " " << qPrintable(name);
+            const QRect frame = probe.frameOf(xcb_window_t(panel->window));
+            const QString where = QStringLiteral("%1 at %2,%3 %4x%5, usable area %6,%7 %8x%9")
+                                      .arg(name)
+                                      .arg(frame.x())
+                                      .arg(frame.y())
+                                      .arg(frame.width())
+                                      .arg(frame.height())
+                                      .arg(usable.x())
+                                      .arg(usable.y())
+                                      .arg(usable.width())
+                                      .arg(usable.height());
+            if (name == QLatin1String("floatingTimerView")) {
+                EXPECT_EQ(frame, QRect(usable.x() + 24, usable.y() + 16, 580, 86)) << qPrintable(step) << ": " << qPrintable(where);
+            } else {
+                EXPECT_NEAR(frame.x() * 2 + frame.width(), usable.x() * 2 + usable.width(), 1)
+                    << qPrintable(step) << ": " << qPrintable(where);
+                EXPECT_NEAR(frame.y() + frame.height(), usable.y() + usable.height() / 2.0 - 120, 1)
+                    << qPrintable(step) << ": " << qPrintable(where);
             }
         }
-    }
-
-    // The floating timer stands beside the main window, not over it.
-    void expectTimerBesideTheWindow(const QString &step) const
-    {
-        const auto timer = find(named(QStringLiteral("floatingTimerView")));
-        const auto window = find(named(QStringLiteral("mainWindow")));
-        ASSERT_TRUE(timer && window) << qPrintable(step);
-        Probe probe;
-        const QRect timerFrame = probe.frameOf(xcb_window_t(timer->window));
-        const QRect windowFrame = probe.frameOf(xcb_window_t(window->window));
-        EXPECT_FALSE(timerFrame.intersects(windowFrame))
-            << qPrintable(step) << ": timer at " << timerFrame.x() << ',' << timerFrame.y() << ' ' << timerFrame.width()
-            << 'x' << timerFrame.height() << ", window at " << windowFrame.x() << ',' << windowFrame.y() << ' '
-            << windowFrame.width() << 'x' << windowFrame.height();
     }
 };
 
@@ -273,7 +271,7 @@ TEST_P(Tour, EveryScreen)
     QTest::qWait(300);
     shoot(QStringLiteral("03-active-session"));
     expectWholeWindowOnScreen(QStringLiteral("03-active-session"));
-    expectTimerBesideTheWindow(QStringLiteral("03-active-session"));
+    expectPanelsAtTheirFirstPlaces(QStringLiteral("03-active-session"), {QStringLiteral("floatingTimerView")});
 
     key(QStringLiteral("ctrl+alt+t"));
     ASSERT_TRUE(waitFor(named(QStringLiteral("quickThoughtView")))) << context();
@@ -282,7 +280,8 @@ TEST_P(Tour, EveryScreen)
     enterText(sample.typedThought);
     ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("AppTextField")), text(sample.typedThought)))) << context();
     shoot(QStringLiteral("04-quick-thought"));
-    expectPanelsLeaveThePageInSight(QStringLiteral("04-quick-thought"), s.endSession);
+    expectPanelsAtTheirFirstPlaces(QStringLiteral("04-quick-thought"),
+                                   {QStringLiteral("floatingTimerView"), QStringLiteral("quickThoughtView")});
     key(QStringLiteral("Return"));
     EXPECT_TRUE(waitGone(named(QStringLiteral("quickThoughtView")))) << context();
 
@@ -363,6 +362,19 @@ TEST_P(Tour, EveryScreen)
     ASSERT_TRUE(openStatusMenu()) << context();
     shoot(QStringLiteral("17-status-menu"));
     key(QStringLiteral("Escape"));
+
+    // --- a session started from the start page: the backdrop and the timer -----------------
+    ASSERT_TRUE(click(both(ofClass(QStringLiteral("RailButton")), accessible(s.tabStart)))) << context();
+    ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("PrimaryPillStyle")), text(s.startSession)))) << context();
+    ASSERT_TRUE(click(accessible(s.goalHeading))) << context();
+    enterText(sample.intent);
+    ASSERT_TRUE(click(both(ofClass(QStringLiteral("PrimaryPillStyle")), text(s.startSession)))) << context();
+    ASSERT_TRUE(waitGone(named(QStringLiteral("mainWindow")), 8000)) << context();
+    ASSERT_TRUE(waitFor(named(QStringLiteral("backdropView")), 8000)) << context();
+    ASSERT_TRUE(waitFor(named(QStringLiteral("floatingTimerView")), 8000)) << context();
+    QTest::qWait(900); // the backdrop fades in
+    shoot(QStringLiteral("18-session-backdrop"));
+    expectPanelsAtTheirFirstPlaces(QStringLiteral("18-session-backdrop"), {QStringLiteral("floatingTimerView")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, Tour,

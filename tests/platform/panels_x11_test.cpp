@@ -146,8 +146,8 @@ void PrintTo(const StripSide &c, std::ostream *os) { *os << c.name; }
 
 class PanelsBesideTheStripX11 : public PanelsX11Test, public ::testing::WithParamInterface<StripSide> {};
 
-// As the window manager leaves them: the strip at its corner, the panels below it and
-// apart from each other, none pushed elsewhere.
+// As the window manager leaves them: the strip at its corner, the timer's corner below it, the
+// thought panel above the free area's middle, none pushed elsewhere.
 TEST_P(PanelsBesideTheStripX11, StandWhereTheyWerePut)
 {
     screenshots::applyLook(GetParam().language, ColorTheme::dusk);
@@ -181,12 +181,13 @@ TEST_P(PanelsBesideTheStripX11, StandWhereTheyWerePut)
     EXPECT_EQ(timerRect.topLeft(), QPoint(screen.left() + 24, bar.bottom() + 1 + 16));
     EXPECT_EQ(timerRect.topLeft(), timer.panel()->pos());
     EXPECT_EQ(quickRect.topLeft(), quick.window()->pos());
-    const auto apart = [](const QRect &a, const QRect &b) { return !a.intersects(b.adjusted(-15, -15, 15, 15)); };
+    // The thought panel centred on the free area, its bottom edge 120 above the middle.
+    EXPECT_NEAR(quickRect.left() * 2 + quickRect.width(), screen.left() * 2 + screen.width(), 1);
+    EXPECT_NEAR(quickRect.top() + quickRect.height(), screen.top() + screen.height() / 2.0 - 120, 0.5);
     for (const QRect &r : {timerRect, quickRect}) {
         EXPECT_TRUE(screen.contains(r));
-        EXPECT_TRUE(apart(r, bar));
+        EXPECT_FALSE(r.intersects(bar));
     }
-    EXPECT_TRUE(apart(timerRect, quickRect));
 
     // What the screen shows, for a look.
     if (!screenshots::directory().isEmpty()) {
@@ -425,7 +426,7 @@ TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
         EXPECT_EQ(thoughts.hintLabel()->text(), AppStrings::current().thoughtsHintKeyTaken);
     }
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
-    BackdropWindows backdrop(*engine, *data, stack, [] {}, clock, *real, [] { return true; });
+    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();
@@ -456,7 +457,7 @@ TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
 TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFirstClick)
 {
     int writes = 0;
-    BackdropWindows backdrop(*engine, *data, stack, [&writes] { ++writes; }, clock, *real, [] { return true; });
+    BackdropWindows backdrop(*engine, *data, [&writes] { ++writes; }, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();
@@ -480,7 +481,7 @@ TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFi
 TEST_F(PanelsX11Test, TheBackdropKeepsNoScreenSizedPictureAndShowsTheThemeAndTheClock)
 {
     startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}), QStringLiteral("Write the summary"));
-    BackdropWindows backdrop(*engine, *data, stack, [] {}, clock, *real, [] { return true; });
+    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     auto *panel = qobject_cast<BackdropPanel *>(backdrop.windows().first().data());
@@ -546,7 +547,7 @@ TEST_F(PanelsX11Test, TheBackdropCoversTheDesktopIconsAndStaysBelowNormalWindows
     ASSERT_TRUE(QTest::qWaitFor([&] { return stackIndex(iconsWindow) >= 0; }, 5000));
     const auto normal = activeNormalWindow(QRect(40, 40, 300, 200));
 
-    BackdropWindows backdrop(*engine, *data, stack, [] {}, clock, *real, [] { return true; });
+    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();

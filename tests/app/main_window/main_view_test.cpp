@@ -110,8 +110,8 @@ TEST_F(MainViewTest, EachTabShowsItsPageAndTheOldPageIsDeleted)
     }
 }
 
-// Every page's fields share one height and its buttons another, with a session running or not.
-TEST_F(MainViewTest, EveryPagesFieldsAndButtonsShareOneHeightEach)
+// Every page's fields and buttons take their kind's height, with a session running or not.
+TEST_F(MainViewTest, EveryPagesFieldsAndButtonsTakeTheirKindsHeights)
 {
     for (bool sessionRuns : {false, true}) {
         if (sessionRuns)

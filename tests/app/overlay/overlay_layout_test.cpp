@@ -234,9 +234,9 @@ TEST_F(ShieldLayoutTest, AShieldsQuietLinkKeepsTheShieldsLowerHeight)
 }
 
 // The warning screen, meant to calm, offers its way out as a quiet link: the regular face
-// in the muted colour inside an outline, below the back-to-work button by the column's own
-// gap, as far as the button stands below the thought field. The exit screen's own "End
-// session" opens like a gate, in ink and the semi-bold face, once it may be pressed.
+// in the muted colour inside an outline, 6 x scale below the back-to-work button in one
+// action stack, which stands the column's gap below the thought field. The exit screen's own
+// "End session" opens like a gate, in ink and the semi-bold face, once it may be pressed.
 TEST_F(ShieldLayoutTest, TheWarningsEndSessionIsAQuietLinkAndTheExitScreenKeepsItsGate)
 {
     for (const QSize size : {QSize(1280, 720), QSize(1366, 768), QSize(1280, 800), QSize(1920, 1080), QSize(1920, 1440)}) {
@@ -254,7 +254,7 @@ TEST_F(ShieldLayoutTest, TheWarningsEndSessionIsAQuietLinkAndTheExitScreenKeepsI
         const int columnGap = w->layout()->spacing();
         EXPECT_GE(columnGap, 20);
         EXPECT_EQ(gapBelow(w->thoughtField(), w->returnButton()), columnGap);
-        EXPECT_EQ(gapBelow(w->returnButton(), link), columnGap);
+        EXPECT_EQ(gapBelow(w->returnButton(), link), qRound(6 * s));
         // Drawn in the muted colour inside the line colour's outline; never in ink.
         const QImage picture = link->grab().toImage();
         const ThemeColors c = Theme::current();

@@ -4,7 +4,6 @@
 #include "app/main_window/active_session_view.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
-#include "app/ui/kept_in_sight.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/rotating_quote.h"
 #include "app/ui/themed_label.h"
@@ -191,22 +190,6 @@ TEST_F(ActiveSessionViewTest, EmptyGoalLeavesTheGoalLineOut)
     EXPECT_FALSE(page->goalLabel()->isVisible());
     EXPECT_TRUE(page->segmentLabel()->isVisible());
     EXPECT_TRUE(page->timeLabel()->isVisible());
-}
-
-// The floating panels leave the page's headline (its quote) and its card in sight, and
-// nothing else of it.
-TEST_F(ActiveSessionViewTest, TheHeadlineAndTheCardAreKeptInSight)
-{
-    clock.set(kT0);
-    auto page = openPage();
-    engine->begin(sessionOf({Segment{SegmentKind::work, 600}}, QStringLiteral("Finish chapter two")));
-    QList<QWidget *> marked;
-    for (QWidget *w : page->findChildren<QWidget *>())
-        if (keptInSight::isMarked(w))
-            marked.append(w);
-    EXPECT_EQ(marked.size(), 2);
-    EXPECT_TRUE(marked.contains(page->quote()));
-    EXPECT_TRUE(marked.contains(page->card()));
 }
 
 TEST_F(ActiveSessionViewTest, EndSessionOpensTheExitOrEndsWhenOnlyBreaksRemain)

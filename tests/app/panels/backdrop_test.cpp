@@ -27,7 +27,7 @@ using K = SegmentKind;
 class BackdropTest : public PanelTest {
 protected:
     BackdropTest()
-        : backdrop(*engine, *data, stack, [this] { ++writes; }, clock, windows, [this] { return reduceMotion; })
+        : backdrop(*engine, *data, [this] { ++writes; }, clock, windows, [this] { return reduceMotion; })
     {
     }
     BackdropView *view(int i) const

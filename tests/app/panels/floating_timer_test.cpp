@@ -26,23 +26,13 @@ class FloatingTimerTest : public PanelTest {
 protected:
     FloatingTimerTest() : timer(*engine, stack, [this] { ++parks; }, clock, *settings, windows) {}
     FloatingTimerView *view() const { return timer.view(); }
-    // Shows the timer beside a main window that leaves it a narrow margin, as on a laptop,
-    // where it takes its compact form; the full form when `compact` is false.
-    void showIn(bool compact)
+    void show()
     {
-        if (compact) {
-            mainWindow = std::make_unique<QWidget>();
-            mainWindow->setGeometry(166, 40, 1180, 900);
-            stack.keepClearOfMainWindow(mainWindow.get());
-            mainWindow->show();
-        }
         timer.setVisible(true);
         settle();
-        ASSERT_EQ(view()->isCompact(), compact);
     }
     int parks = 0;
     FloatingTimer timer;
-    std::unique_ptr<QWidget> mainWindow;
 };
 
 struct RemainingCase {
@@ -178,32 +168,25 @@ TEST_F(FloatingTimerTest, ALongTimeLeftShrinksToFourFifthsBeforeItIsCut)
     }
 }
 
-class EitherForm : public FloatingTimerTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(EitherForm, ButtonsParkAThoughtAndOpenTheEmergencyExit)
+TEST_F(FloatingTimerTest, ButtonsParkAThoughtAndOpenTheEmergencyExit)
 {
     startSession(minutesPlan({{K::work, 25}, {K::shortBreak, 5}, {K::work, 25}}));
-    showIn(GetParam());
+    show();
     QTest::mouseClick(view()->writeButton(), Qt::LeftButton, {}, view()->writeButton()->rect().center());
     EXPECT_EQ(parks, 1);
-    // Shown as an icon only, the tool tip names the button before it says what it does.
     const AppStrings &s = AppStrings::english();
-    EXPECT_EQ(view()->writeButton()->toolTip(), GetParam() ? s.writeThought + u'\n' + s.writeThoughtHelp : s.writeThoughtHelp);
+    EXPECT_EQ(view()->writeButton()->toolTip(), s.writeThoughtHelp);
     QTest::mouseClick(view()->endButton(), Qt::LeftButton, {}, view()->endButton()->rect().center());
     EXPECT_EQ(engine->overlay().kind, OverlayState::Kind::emergencyExit);
     // The buttons never take the keyboard from the program in front.
     EXPECT_EQ(view()->writeButton()->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(view()->endButton()->focusPolicy(), Qt::NoFocus);
-    // Their words reach assistive technology in either form.
-    EXPECT_EQ(view()->writeButton()->accessibleName(), AppStrings::english().writeThought);
-    EXPECT_EQ(view()->endButton()->accessibleName(), AppStrings::english().floatingEndSession);
+    EXPECT_EQ(view()->writeButton()->accessibleName(), s.writeThought);
+    EXPECT_EQ(view()->endButton()->accessibleName(), s.floatingEndSession);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, EitherForm, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? std::string("compact") : std::string("full"); });
-
-// The compact form: a narrow column whose texts read whole in every language and whose
-// buttons are marks with their words as tool tips.
+// One form, 580 x 86, whose lines read whole on one line in every language and plan, the
+// buttons with their words beside them.
 enum class Plan { pomodoro, longBreak, deep };
 QList<Segment> planOf(Plan plan)
 {
@@ -215,96 +198,62 @@ QList<Segment> planOf(Plan plan)
     return {};
 }
 
-struct CompactCase {
+struct FormCase {
     const char *name;
     AppLanguage language;
     Plan plan;
     double offset; // seconds after the start
 };
-void PrintTo(const CompactCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FormCase &c, std::ostream *os) { *os << c.name; }
 
-class CompactForm : public FloatingTimerTest, public ::testing::WithParamInterface<CompactCase> {};
+class OneForm : public FloatingTimerTest, public ::testing::WithParamInterface<FormCase> {};
 
-TEST_P(CompactForm, ShowsItsTextsWholeAndButtonsWithinReach)
+TEST_P(OneForm, ShowsItsTextsWholeAndButtonsWithinReach)
 {
-    const CompactCase &c = GetParam();
+    const FormCase &c = GetParam();
     screenshots::applyLook(c.language, ColorTheme::dusk);
     startSession(planOf(c.plan));
-    showIn(true);
+    show();
     tickAt(c.offset);
     const Instant now = clock.now();
     const AppStrings &s = AppStrings::forLanguage(c.language);
-    EXPECT_EQ(timer.panel()->size(), QSize(FloatingTimerView::kCompactWidth, FloatingTimerView::kCompactHeight));
-    // Whole: the line as shown is the text, only perhaps broken into two lines.
-    const QString remaining = view()->remainingLine()->text();
-    EXPECT_EQ(QString(remaining).replace(QLatin1Char('\n'), QLatin1Char(' ')), view()->remainingText(now))
-        << remaining.toStdString();
-    EXPECT_LE(remaining.count(QLatin1Char('\n')), 1);
-    EXPECT_EQ(view()->timeLine()->text(),
-              s.clockAt(appLanguage::timeOfDay(c.language, now, QTimeZone::systemTimeZone())));
+    EXPECT_EQ(timer.panel()->size(), QSize(580, 86));
+    EXPECT_EQ(view()->size(), QSize(580, 86));
+    EXPECT_EQ(view()->remainingLine()->text(), view()->remainingText(now));
+    EXPECT_EQ(view()->timeLine()->text(), s.clockAt(appLanguage::timeOfDay(c.language, now, QTimeZone::systemTimeZone())));
     for (ThemedLabel *line : {view()->timeLine(), view()->remainingLine()}) {
-        const QFontMetricsF fm(line->font());
-        for (const QString &part : line->text().split(QLatin1Char('\n')))
-            EXPECT_LE(fm.horizontalAdvance(part), line->width() + 0.5) << part.toStdString();
-        EXPECT_TRUE(view()->rect().contains(line->geometry())) << line->text().toStdString();
-        EXPECT_GE(line->height(), int(fm.height() * (1 + line->text().count(QLatin1Char('\n')))) - 1)
+        EXPECT_FALSE(line->text().contains(QLatin1Char('\n')));
+        EXPECT_LE(QFontMetricsF(line->font()).horizontalAdvance(line->text()), line->width() + 0.5)
             << line->text().toStdString();
+        EXPECT_TRUE(view()->rect().contains(line->geometry())) << line->text().toStdString();
     }
-    for (QPushButton *button : {static_cast<QPushButton *>(view()->writeButton()),
-                                static_cast<QPushButton *>(view()->endButton())}) {
-        EXPECT_GE(button->height(), 44);
-        EXPECT_GE(button->width(), 44);
+    for (StyledButton *button : {static_cast<StyledButton *>(view()->writeButton()),
+                                 static_cast<StyledButton *>(view()->endButton())}) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->label().toStdString();
         EXPECT_TRUE(view()->rect().contains(button->geometry()));
     }
+    EXPECT_EQ(view()->writeButton()->label(), s.writeThought);
+    EXPECT_EQ(view()->endButton()->label(), s.floatingEndSession);
     EXPECT_FALSE(view()->writeButton()->geometry().intersects(view()->endButton()->geometry()));
-    EXPECT_EQ(view()->writeButton()->accessibleName(), s.writeThought);
-    EXPECT_EQ(view()->endButton()->accessibleName(), s.floatingEndSession);
-    EXPECT_EQ(view()->endButton()->toolTip(), s.floatingEndSession);
-    // The icon's words, the ones the thoughts page's hint points at, open its tool tip.
-    EXPECT_TRUE(view()->writeButton()->toolTip().startsWith(s.writeThought + u'\n'));
-    // The clock stands above the texts, the buttons below them.
-    EXPECT_LE(view()->clock()->geometry().bottom(), view()->timeLine()->geometry().top());
-    EXPECT_LE(view()->remainingLine()->geometry().bottom(), view()->writeButton()->geometry().top());
-    screenshots::save(timer.panel(), QStringLiteral("floating-timer-compact-case-") + QString::fromLatin1(c.name));
+    screenshots::save(timer.panel(), QStringLiteral("floating-timer-case-") + QString::fromLatin1(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CompactForm,
-    ::testing::Values(CompactCase{"faWork", AppLanguage::persian, Plan::pomodoro, 12 * 60 + 30},
-                      CompactCase{"faLastMinute", AppLanguage::persian, Plan::pomodoro, 55 * 60 - 30},
-                      CompactCase{"faBreak", AppLanguage::persian, Plan::pomodoro, 27 * 60},
-                      CompactCase{"faLongBreak", AppLanguage::persian, Plan::longBreak, 11 * 60},
-                      CompactCase{"faDeep", AppLanguage::persian, Plan::deep, 37 * 60},
-                      CompactCase{"enWork", AppLanguage::english, Plan::pomodoro, 12 * 60 + 30},
-                      CompactCase{"enBreak", AppLanguage::english, Plan::pomodoro, 27 * 60},
-                      CompactCase{"enLongBreak", AppLanguage::english, Plan::longBreak, 11 * 60},
-                      CompactCase{"enDeep", AppLanguage::english, Plan::deep, 37 * 60},
-                      CompactCase{"deWork", AppLanguage::german, Plan::pomodoro, 43 * 60},
-                      CompactCase{"deBreak", AppLanguage::german, Plan::pomodoro, 27 * 60},
-                      CompactCase{"deLongBreak", AppLanguage::german, Plan::longBreak, 11 * 60},
-                      CompactCase{"deDeep", AppLanguage::german, Plan::deep, 37 * 60}),
+    Cases, OneForm,
+    ::testing::Values(FormCase{"faWork", AppLanguage::persian, Plan::pomodoro, 12 * 60 + 30},
+                      FormCase{"faLastMinute", AppLanguage::persian, Plan::pomodoro, 55 * 60 - 30},
+                      FormCase{"faBreak", AppLanguage::persian, Plan::pomodoro, 27 * 60},
+                      FormCase{"faLongBreak", AppLanguage::persian, Plan::longBreak, 11 * 60},
+                      FormCase{"faDeep", AppLanguage::persian, Plan::deep, 37 * 60},
+                      FormCase{"enWork", AppLanguage::english, Plan::pomodoro, 12 * 60 + 30},
+                      FormCase{"enBreak", AppLanguage::english, Plan::pomodoro, 27 * 60},
+                      FormCase{"enLongBreak", AppLanguage::english, Plan::longBreak, 11 * 60},
+                      FormCase{"enDeep", AppLanguage::english, Plan::deep, 37 * 60},
+                      FormCase{"deWork", AppLanguage::german, Plan::pomodoro, 43 * 60},
+                      FormCase{"deBreak", AppLanguage::german, Plan::pomodoro, 27 * 60},
+                      FormCase{"deLongBreak", AppLanguage::german, Plan::longBreak, 11 * 60},
+                      FormCase{"deDeep", AppLanguage::german, Plan::deep, 37 * 60}),
     [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(FloatingTimerTest, TheFormFollowsThePanelBackAndForth)
-{
-    startSession(minutesPlan({{K::work, 25}}));
-    showIn(true);
-    tickAt(60);
-    const QList<QWidget *> before = view()->findChildren<QWidget *>();
-    mainWindow->hide();
-    settle();
-    EXPECT_FALSE(view()->isCompact());
-    EXPECT_EQ(view()->size(), QSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight));
-    EXPECT_EQ(timer.text(), QStringLiteral("24 min left"));
-    EXPECT_TRUE(view()->endButton()->toolTip().isEmpty());
-    // The same parts, laid out again.
-    EXPECT_EQ(view()->findChildren<QWidget *>(), before);
-    EXPECT_GE(view()->writeButton()->width(), view()->writeButton()->sizeHint().width());
-    mainWindow->show();
-    settle();
-    EXPECT_TRUE(view()->isCompact());
-    EXPECT_EQ(view()->findChildren<QWidget *>(), before);
-}
 
 TEST_F(FloatingTimerTest, ShownAndHiddenOnRequestOnly)
 {
@@ -319,13 +268,12 @@ TEST_F(FloatingTimerTest, ShownAndHiddenOnRequestOnly)
     EXPECT_EQ(timer.panel()->size(), QSize(580, 86));
 }
 
-TEST_P(EitherForm, Screenshots)
+TEST_F(FloatingTimerTest, Screenshots)
 {
     startSession(minutesPlan({{K::work, 25}, {K::shortBreak, 5}, {K::work, 25}}));
-    showIn(GetParam());
+    show();
     tickAt(12 * 60 + 30);
-    screenshots::saveAllLooks(timer.panel(), GetParam() ? QStringLiteral("floating-timer-compact")
-                                                        : QStringLiteral("floating-timer"));
+    screenshots::saveAllLooks(timer.panel(), QStringLiteral("floating-timer"));
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "app/panels/panel_parts.h"
 #include "app/panels/panel_stack.h"
 #include "app/panels/quick_thought_panel.h"
+#include "app/panels/write_thought_button.h"
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_layout.h"
-#include "app/ui/kept_in_sight.h"
+#include "app/ui/app_strings.h"
 #include "app/ui/quiet_link_style.h"
+#include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"
 #include "core/panel_placement.h"
 #include "platform/linux/status_item.h"
@@ -194,10 +196,9 @@ TEST_F(MovablePanelTest, PanelsStackByLevel)
     quick.close();
 }
 
-// Each stack places, raises and keeps clear of for its own panels only: a second timer
-// stands apart from the first in the same stack and at the very same first place in another,
-// and a window the other stack keeps clear of moves none of this stack's panels.
-TEST_F(MovablePanelTest, AStackSeesNothingOfAnotherStacksPanelsOrWindows)
+// Each stack places and raises its own panels only; panels of one stack do not move each
+// other: a second timer takes the very same first place in either stack.
+TEST_F(MovablePanelTest, AStackRaisesOnlyItsOwnPanels)
 {
     struct StackCase {
         const char *name;
@@ -217,20 +218,9 @@ TEST_F(MovablePanelTest, AStackSeesNothingOfAnotherStacksPanelsOrWindows)
         EXPECT_EQ(raisedHere, c.sameStack ? 1 : 0);
         QObject::disconnect(counting);
         EXPECT_EQ(stack.panels().contains(second.panel()), c.sameStack);
-        if (c.sameStack) {
-            EXPECT_FALSE(second.panel()->frameGeometry().intersects(first));
-        } else {
-            EXPECT_EQ(second.panel()->frameGeometry(), first);
-            EXPECT_EQ(other.panels(), QList<MovablePanel *>{second.panel()});
-            // A window over both first places, kept clear of by the other stack only.
-            QWidget window;
-            window.setGeometry(0, 0, 700, 300);
-            other.keepClearOfMainWindow(&window);
-            window.show();
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return !second.panel()->frameGeometry().intersects(window.frameGeometry()); }, 5000));
-            EXPECT_EQ(panel()->frameGeometry(), first);
-        }
+        EXPECT_EQ(other.panels().contains(second.panel()), !c.sameStack);
+        EXPECT_EQ(second.panel()->frameGeometry(), first);
+        EXPECT_EQ(panel()->frameGeometry(), first);
         timer.setVisible(false);
     }
 }
@@ -279,12 +269,6 @@ TEST_F(MovablePanelTest, ACutPanelPaintsEveryPixelOfItsCutOpaqueWithTheHairlineA
     quick.close();
 }
 
-// Two rectangles at least `gap` apart (touching counts as apart for gap 0).
-bool apart(const QRectF &a, const QRectF &b, double gap)
-{
-    return !a.intersects(b.adjusted(-gap + 0.5, -gap + 0.5, gap - 0.5, gap - 0.5));
-}
-
 // The program's own status strip on the primary screen, in a language's direction.
 struct StripOnScreen {
     explicit StripOnScreen(AppLanguage language)
@@ -311,7 +295,7 @@ void PrintTo(const DirectionCase &c, std::ostream *os) { *os << c.name; }
 
 class BesideTheStrip : public MovablePanelTest, public ::testing::WithParamInterface<DirectionCase> {};
 
-TEST_P(BesideTheStrip, PanelsStandClearOfItAndOfEachOther)
+TEST_P(BesideTheStrip, TheTimersCornerIsMeasuredFromBelowIt)
 {
     StripOnScreen strip(GetParam().language);
     stack.keepClearOf(strip.item->strip());
@@ -334,9 +318,8 @@ TEST_P(BesideTheStrip, PanelsStandClearOfItAndOfEachOther)
     EXPECT_EQ(timerRect.topLeft(), QPoint(24, bar.bottom() + 1 + 16));
     for (const QRect &r : {timerRect, quickRect}) {
         EXPECT_TRUE(screen.contains(r));
-        EXPECT_TRUE(apart(r, bar, MovablePanel::kGap));
+        EXPECT_FALSE(r.intersects(bar));
     }
-    EXPECT_TRUE(apart(timerRect, quickRect, MovablePanel::kGap));
     quick.close();
     strip.item.reset();
     settle();
@@ -361,7 +344,7 @@ void PrintTo(const ScreenCase &c, std::ostream *os) { *os << c.name; }
 
 class CommonScreens : public PanelTest, public ::testing::WithParamInterface<ScreenCase> {};
 
-TEST_P(CommonScreens, PanelsFitClearOfTheStripAndOfEachOther)
+TEST_P(CommonScreens, PanelsStandAtTheirFirstPlaces)
 {
     const ScreenCase &c = GetParam();
     const QRectF screen(QPointF(0, 0), QSizeF(c.screen));
@@ -376,20 +359,19 @@ TEST_P(CommonScreens, PanelsFitClearOfTheStripAndOfEachOther)
     const QSizeF timerSize(580, 86);
     const QSizeF quickSize(600, 88);
     const QRectF timerRect(FloatingTimer::firstPlace(usable, timerSize), timerSize);
-    const QRectF quickRect(PanelPlacement::apart(QuickThoughtPanel::firstPlace(usable, quickSize), quickSize, usable,
-                                                 {timerRect}, MovablePanel::kGap),
-                           quickSize);
+    const QRectF quickRect(QuickThoughtPanel::firstPlace(usable, quickSize), quickSize);
 
     for (const QRectF &r : {timerRect, quickRect}) {
         EXPECT_TRUE(screen.contains(r)) << c.name;
         if (c.strip)
-            EXPECT_TRUE(apart(r, bar, MovablePanel::kGap));
+            EXPECT_FALSE(r.intersects(bar)) << c.name;
     }
-    EXPECT_TRUE(apart(timerRect, quickRect, MovablePanel::kGap));
     // The same corner margins, under the strip or under the screen's edge.
     const double top = c.strip ? bar.y() : screen.y() + screen.height();
     EXPECT_EQ(top - (timerRect.y() + timerRect.height()), 16);
     EXPECT_EQ(timerRect.x() - screen.x(), 24);
+    // The thought panel's bottom edge 120 above the usable area's middle.
+    EXPECT_EQ(quickRect.y(), usable.center().y() + 120);
 
     // A picture of the first places, the strip and the panels as they draw themselves.
     if (screenshots::directory().isEmpty())
@@ -421,7 +403,6 @@ std::vector<ScreenCase> commonScreens()
     std::vector<ScreenCase> out;
     const std::pair<const char *, QSize> sizes[] = {
         {"1280x720", QSize(1280, 720)}, {"1366x768", QSize(1366, 768)}, {"1920x1080", QSize(1920, 1080)},
-        // Short enough for the two first places to meet.
         {"1024x600", QSize(1024, 600)}};
     static std::vector<std::string> names;
     for (const auto &[size, extent] : sizes)
@@ -438,363 +419,117 @@ std::vector<ScreenCase> commonScreens()
 INSTANTIATE_TEST_SUITE_P(Cases, CommonScreens, ::testing::ValuesIn(commonScreens()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The backdrop's column stays in sight: the first places of the timer and the thought panel
-// keep clear of the clock, its values, the quote's room, the goal and the buttons while the
-// backdrop shows, and come back when it goes. A place the user chose stays.
-TEST_F(MovablePanelTest, FirstPlacesKeepTheBackdropsColumnInSightAndChosenPlacesStay)
+// The first places by the rules' own numbers, turned into the window system's axis (y down):
+// the timer's top-left 24 in from the left of the first screen's usable area and 16 below
+// its top; the thought panel centred, its bottom edge 120 above the area's middle. On one
+// screen and with the first screen beside or below another.
+struct FirstPlaceCase {
+    const char *name;
+    QRectF primary;  // the first screen's frame
+    QRectF usable;   // its usable area
+    QPointF timerPlane; // the timer's origin in the placement plane
+    QPointF timer;   // its top-left on the screen
+    QPointF quick;   // the thought panel's top-left on the screen
+};
+void PrintTo(const FirstPlaceCase &c, std::ostream *os) { *os << c.name; }
+
+class FirstPlaces : public ::testing::TestWithParam<FirstPlaceCase> {};
+
+TEST_P(FirstPlaces, StandAtTheTopLeftAndAboveTheMiddle)
+{
+    const FirstPlaceCase &c = GetParam();
+    const QRectF plane = PanelPlacement::fromScreen(c.usable, c.primary);
+    const QSizeF timerSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight);
+    const QPointF timerOrigin = FloatingTimer::firstPlace(plane, timerSize);
+    EXPECT_EQ(timerOrigin, c.timerPlane);
+    EXPECT_EQ(PanelPlacement::toScreenOrigin(timerOrigin, timerSize, c.primary), c.timer);
+
+    const QSizeF quickSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight);
+    const QPointF quick = PanelPlacement::toScreenOrigin(QuickThoughtPanel::firstPlace(plane, quickSize), quickSize, c.primary);
+    EXPECT_EQ(quick, c.quick);
+    // Said the other way round: its bottom edge 120 above the middle, its middle on the area's.
+    EXPECT_EQ(quick.y() + quickSize.height(), c.usable.center().y() - 120);
+    EXPECT_EQ(quick.x() + quickSize.width() / 2, c.usable.center().x());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstPlaces,
+    ::testing::Values(
+        // A bar of 38 at the top and 70 at the bottom: in the plane the area is at (0, 70),
+        // 1512 x 874, and the timer's origin (24, 842), as 944 - 86 - 16 = 842.
+        FirstPlaceCase{"barsAboveAndBelow", QRectF(0, 0, 1512, 982), QRectF(0, 38, 1512, 874), QPointF(24, 842),
+                       QPointF(24, 54), QPointF(456, 267)},
+        // A dock of 64 at the left: in the plane the area is at (64, 0), 1448 x 944, and the
+        // timer's origin (88, 842).
+        FirstPlaceCase{"dockAtTheLeft", QRectF(0, 0, 1512, 982), QRectF(64, 38, 1448, 944), QPointF(88, 842),
+                       QPointF(88, 54), QPointF(488, 302)},
+        FirstPlaceCase{"wholeLaptopScreen", QRectF(0, 0, 1280, 720), QRectF(0, 0, 1280, 720), QPointF(24, 618),
+                       QPointF(24, 16), QPointF(340, 152)},
+        // The first screen right of another one that starts at the virtual origin.
+        FirstPlaceCase{"rightOfAnotherScreen", QRectF(1920, 0, 1280, 720), QRectF(1920, 0, 1280, 720), QPointF(24, 618),
+                       QPointF(1944, 16), QPointF(2260, 152)},
+        // The first screen below another one, with a panel of 32 along its top.
+        FirstPlaceCase{"belowAnotherScreen", QRectF(0, 1080, 1366, 768), QRectF(0, 1112, 1366, 736), QPointF(24, 634),
+                       QPointF(24, 1128), QPointF(383, 1272)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// On the three screens, the panels themselves stand at those places on the first screen,
+// whatever else is shown: a window over the whole screen, the backdrop, the other panel.
+TEST_F(MovablePanelTest, NothingShownMovesAFirstPlace)
 {
     startSession(minutesPlan({{SegmentKind::work, 25}}));
-    timer.setVisible(true);
-    settle();
-    const QPoint corner = panel()->pos();
-    BackdropWindows backdrop(*engine, *data, stack, [] {}, clock, windows, [] { return true; });
+    QWidget window;
+    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    window.show();
+    BackdropWindows backdrop(*engine, *data, [] {}, clock, windows, [] { return true; });
     backdrop.setVisible(true);
-    settle();
-    const BackdropView *view = qobject_cast<BackdropPanel *>(backdrop.windows().first().data())->view();
-    const QList<QRect> column = view->keepClearAreas();
-    ASSERT_GE(column.size(), 5);
-    const QRect face(view->clock()->mapToGlobal(QPoint(0, 0)), view->clock()->size());
-    ASSERT_TRUE(column.contains(face));
+    timer.setVisible(true);
     QuickThoughtPanel quick(*data, stack, *settings, windows);
     quick.show();
     settle();
-    for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
-        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(w->frameGeometry()));
-        for (const QRect &r : column)
-            EXPECT_TRUE(apart(w->frameGeometry(), r, MovablePanel::kGap))
-                << w->objectName().toStdString() << " meets " << r.x() << "," << r.y() << " " << r.width() << "x"
-                << r.height();
-    }
-    EXPECT_TRUE(apart(panel()->frameGeometry(), quick.window()->frameGeometry(), MovablePanel::kGap));
-    quick.close();
-
+    EXPECT_EQ(panel()->pos(), QPoint(24, 16));
+    EXPECT_EQ(panel()->size(), QSize(580, 86));
+    // 1512 / 2 - 300 = 456; 982 / 2 - 120 - 88 = 283.
+    EXPECT_EQ(quick.window()->pos(), QPoint(456, 283));
+    // Windows coming and going move nothing either.
+    window.move(200, 100);
+    window.hide();
     backdrop.setVisible(false);
     settle();
-    EXPECT_EQ(panel()->pos(), corner);
-
-    // Put over the clock by hand: it stays there when the backdrop comes.
-    dragTo(panel(), QPointF(10, 10), face.topLeft());
-    backdrop.setVisible(true);
-    settle();
-    EXPECT_EQ(panel()->pos(), face.topLeft());
-}
-
-struct MainWindowCase {
-    const char *name;
-    QRect window; // on the 1512 x 982 primary screen
-    bool maximised;
-    QPoint movedTo; // where the window goes next
-    bool compact;   // the timer's form beside it
-};
-void PrintTo(const MainWindowCase &c, std::ostream *os) { *os << c.name; }
-
-class BesideTheMainWindow : public MovablePanelTest, public ::testing::WithParamInterface<MainWindowCase> {};
-
-// The floating panels' first places keep clear of the main window while it is shown, 16 from
-// its frame and from the screen's edges, and follow it when it moves; over a window that
-// leaves no room (maximised) they keep clear of its title bar and first lines, its foot and
-// its rail of tabs.
-// When it goes they come back; a place the user chose stays.
-TEST_P(BesideTheMainWindow, FirstPlacesKeepClearOfIt)
-{
-    const MainWindowCase &c = GetParam();
-    timer.setVisible(true);
-    settle();
-    const QPoint corner = panel()->pos();
-    QWidget window;
-    window.setGeometry(c.window);
-    auto *rail = new QWidget(&window);
-    rail->setObjectName(QStringLiteral("tabRail"));
-    rail->setGeometry(14, 14, 96, window.height() - 28);
-    stack.keepClearOfMainWindow(&window);
-    window.show();
-    settle();
-    QuickThoughtPanel quick(*data, stack, *settings, windows);
-    quick.show();
-    settle();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const auto expectClear = [&](const char *when) {
-        const QRect head(window.frameGeometry().topLeft(),
-                         QSize(window.frameGeometry().width(),
-                               window.geometry().top() - window.frameGeometry().top() + PanelStack::kMainWindowHead));
-        const QRect railRect(rail->mapToGlobal(QPoint(0, 0)), rail->size());
-        const QRect foot(window.frameGeometry().left(), window.frameGeometry().bottom() + 1 - PanelStack::kMainWindowFoot,
-                         window.frameGeometry().width(), PanelStack::kMainWindowFoot);
-        for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
-            const QRect r = w->frameGeometry();
-            EXPECT_TRUE(screen.adjusted(16, 16, -16, -16).contains(r)) << w->objectName().toStdString() << " " << when;
-            for (const QRect &keep : c.maximised ? QList<QRect>{head, foot, railRect} : QList<QRect>{window.frameGeometry()})
-                EXPECT_TRUE(apart(r, keep, MovablePanel::kGap))
-                    << w->objectName().toStdString() << " at " << r.x() << "," << r.y() << " " << when;
-        }
-        EXPECT_TRUE(apart(panel()->frameGeometry(), quick.window()->frameGeometry(), MovablePanel::kGap)) << when;
-    };
-    expectClear("shown");
-    EXPECT_EQ(timer.panel()->isCompact(), c.compact);
-    window.move(c.movedTo);
-    settle();
-    expectClear("moved");
-    EXPECT_EQ(timer.panel()->isCompact(), c.compact);
+    EXPECT_EQ(panel()->pos(), QPoint(24, 16));
+    EXPECT_EQ(quick.window()->pos(), QPoint(456, 283));
     quick.close();
-    window.hide();
-    settle();
-    EXPECT_EQ(panel()->pos(), corner);
-
-    // Put over the window by hand: the place stays when the window comes again, and there
-    // the narrow form covers less of the window.
-    const QPoint chosen = c.movedTo + QPoint(40, 40);
-    dragTo(panel(), QPointF(10, 10), chosen);
-    const QString place = settings->value(panel()->placeKey()).toString();
-    window.show();
-    settle();
-    EXPECT_TRUE(panel()->isCompact());
-    EXPECT_EQ(panel()->x(), chosen.x());
-    EXPECT_EQ(settings->value(panel()->placeKey()).toString(), place);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BesideTheMainWindow,
-    ::testing::Values(MainWindowCase{"leftHalf", QRect(0, 0, 700, 900), false, QPoint(812, 0), false},
-                      MainWindowCase{"inTheMiddle", QRect(400, 260, 700, 600), false, QPoint(400, 60), false},
-                      // Nothing is clear of it: the smaller form covers less of it.
-                      MainWindowCase{"maximised", QRect(0, 0, 1512, 982), true, QPoint(0, 0), true}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-// A main window with a rail of tabs down its leading side and a session page's headline and
-// card, both marked to stay in sight, at the given places in the window.
-struct SessionPageWindow {
-    QWidget window;
-    QWidget *rail = new QWidget(&window);
-    QWidget *headline = new QWidget(&window);
-    QWidget *card = new QWidget(&window);
-
-    SessionPageWindow(const QRect &frame, const QRect &headlineAt, const QRect &cardAt)
-    {
-        window.setGeometry(frame);
-        rail->setObjectName(QStringLiteral("tabRail"));
-        rail->setGeometry(14, 14, 96, frame.height() - 28);
-        headline->setGeometry(headlineAt);
-        keptInSight::mark(headline);
-        card->setGeometry(cardAt);
-        keptInSight::mark(card);
-    }
-};
-
-// Over a maximised main window the first places keep the page's headline and its card in
-// sight too, besides the title bar, the foot and the rail, and come to the same places each
-// time they are made.
-TEST_F(MovablePanelTest, OverAMaximisedWindowThePagesHeadlineAndCardStayInSight)
+// One form, 580 x 86, in every language and beside anything; a form stored under
+// "panelForm." by an earlier version is read past, and a remembered place still wins.
+TEST_F(MovablePanelTest, TheTimerKeepsOneFormAndARememberedPlaceWins)
 {
-    SessionPageWindow page(QRect(0, 0, 1512, 982), QRect(356, 150, 800, 80), QRect(356, 250, 800, 200));
-    QWidget &window = page.window;
-    QWidget *rail = page.rail, *headline = page.headline, *card = page.card;
-    // Marked but hidden: it counts for nothing.
-    auto *hidden = new QWidget(&window);
-    hidden->setGeometry(126, 470, 1300, 400);
-    keptInSight::mark(hidden);
-    hidden->hide();
-    stack.keepClearOfMainWindow(&window);
-    window.show();
-    settle();
-
-    QList<QRect> places;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        timer.setVisible(true);
-        QuickThoughtPanel quick(*data, stack, *settings, windows);
-        quick.show();
-        settle();
-        const QRect frame = window.frameGeometry();
-        const QRect head(frame.topLeft(), QSize(frame.width(), PanelStack::kMainWindowHead));
-        const QRect foot(frame.left(), frame.bottom() + 1 - PanelStack::kMainWindowFoot, frame.width(),
-                         PanelStack::kMainWindowFoot);
-        for (QWidget *w : {static_cast<QWidget *>(panel()), quick.window()}) {
-            const QRect r = w->frameGeometry();
-            for (const QRect &keep : {head, foot, QRect(rail->mapToGlobal(QPoint()), rail->size()),
-                                      QRect(headline->mapToGlobal(QPoint()), headline->size()),
-                                      QRect(card->mapToGlobal(QPoint()), card->size())})
-                EXPECT_TRUE(apart(r, keep, MovablePanel::kGap))
-                    << w->objectName().toStdString() << " at " << r.x() << "," << r.y() << " meets " << keep.x() << ","
-                    << keep.y() << " " << keep.width() << "x" << keep.height();
-            places.append(r);
-        }
-        quick.close();
+    const QString arrangement = panel()->placeKey().mid(QStringLiteral("panelPlace.floatingTimer.").size());
+    settings->setValue(QStringLiteral("panelForm.floatingTimer.") + arrangement, QStringLiteral("compact"));
+    startSession(minutesPlan({{SegmentKind::work, 25}}), QStringLiteral("Literaturrecherche für das Seminar"));
+    for (const AppLanguage language : appLanguage::allCases()) {
+        screenshots::applyLook(language, ColorTheme::dusk);
         timer.setVisible(false);
+        timer.setVisible(true);
         settle();
+        EXPECT_EQ(panel()->size(), QSize(580, 86));
+        EXPECT_EQ(timer.view()->size(), QSize(580, 86));
+        EXPECT_EQ(panel()->pos(), QPoint(24, 16));
+        // Both buttons keep their words.
+        EXPECT_FALSE(timer.view()->writeButton()->label().isEmpty());
+        EXPECT_EQ(timer.view()->endButton()->label(), AppStrings::current().floatingEndSession);
     }
-    EXPECT_EQ(places.mid(0, 2), places.mid(2, 2)) << "the same places the second time";
-}
-
-// Over a window that leaves no room beside it, how much of the window a place covers decides
-// nothing, and what of a backdrop the window hides wholly is out of sight already: the thought
-// panel stands centred right below the page's card, not at a side of the window.
-TEST_F(MovablePanelTest, OverAWindowWithoutRoomThePanelStandsBelowTheCard)
-{
-    SessionPageWindow page(QRect(100, 0, 1313, 982), QRect(256, 150, 800, 80), QRect(256, 250, 800, 200));
-    QWidget &window = page.window;
-    const QWidget *card = page.card;
-    stack.keepClearOfMainWindow(&window);
-    // A backdrop's thought box right where the panel goes, hidden under the window.
-    QWidget backdrop;
-    backdrop.setGeometry(0, 0, 1512, 982);
-    stack.keepClearOfAreas(&backdrop, [] { return QList<QRect>{QRect(456, 480, 600, 60)}; },
-                                   PanelStack::Importance::controls);
-    backdrop.show();
-    window.show();
-    window.raise();
-    settle();
-    QuickThoughtPanel quick(*data, stack, *settings, windows);
-    quick.show();
-    settle();
-    const QRect r = quick.window()->frameGeometry();
-    EXPECT_EQ(r.x(), (1512 - QuickThoughtView::kWidth) / 2);
-    EXPECT_EQ(r.top(), window.mapToGlobal(card->geometry().bottomLeft()).y() + 1 + int(MovablePanel::kGap));
-    quick.close();
-}
-
-// A main window that leaves a narrow margin on each side, as on a laptop's screen: where the
-// timer's full form cannot stand clear of it the compact one stands beside it; with room the
-// full form stays. At a place the user chose the form is decided again at each placing.
-struct NarrowMarginCase {
-    const char *name;
-    QRect window; // on the 1512 x 982 primary screen
-    bool compact;
-    QPoint chosen;        // where the user drags the panel
-    bool compactThere;    // the form at that place while the window shows
-};
-void PrintTo(const NarrowMarginCase &c, std::ostream *os) { *os << c.name; }
-
-class BesideANarrowMargin : public MovablePanelTest, public ::testing::WithParamInterface<NarrowMarginCase> {};
-
-TEST_P(BesideANarrowMargin, TheTimerTakesTheFormThatStandsClear)
-{
-    const NarrowMarginCase &c = GetParam();
-    const QSize full(FloatingTimerView::kWidth, FloatingTimerView::kHeight);
-    const QSize compact(FloatingTimerView::kCompactWidth, FloatingTimerView::kCompactHeight);
-    const QSize expected = c.compact ? compact : full;
-    timer.setVisible(true);
-    settle();
-    const QPoint corner = panel()->pos();
-    QWidget window;
-    window.setGeometry(c.window);
-    stack.keepClearOfMainWindow(&window);
-    window.show();
-    settle();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const auto expectBeside = [&](const char *when) {
-        const QRect r = panel()->frameGeometry();
-        EXPECT_EQ(panel()->isCompact(), c.compact) << when;
-        EXPECT_EQ(r.size(), expected) << when;
-        EXPECT_EQ(timer.view()->size(), expected) << when;
-        EXPECT_EQ(timer.view()->isCompact(), c.compact) << when;
-        EXPECT_TRUE(screen.adjusted(16, 16, -16, -16).contains(r)) << when << " at " << r.x() << "," << r.y();
-        EXPECT_TRUE(apart(r, window.frameGeometry(), MovablePanel::kGap)) << when << " at " << r.x() << "," << r.y();
-    };
-    expectBeside("shown");
-    window.hide();
-    settle();
-    EXPECT_FALSE(panel()->isCompact());
-    EXPECT_EQ(panel()->size(), full);
-    EXPECT_EQ(panel()->pos(), corner);
-    window.show();
-    settle();
-    expectBeside("shown again");
-
-    // Dragged while the window shows: the drag keeps the form and stores only the place. Each
-    // placing after it decides the form there anew: the full one while the window is away,
-    // the compact one again where the full one would cover the window.
-    dragTo(panel(), QPointF(10, 10), c.chosen);
-    EXPECT_EQ(panel()->size(), expected);
-    for (const QString &key : settings->allKeys())
-        EXPECT_FALSE(key.startsWith(QStringLiteral("panelForm."))) << key.toStdString();
-    const auto onAScreen = [](const QRect &frame) {
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        return std::any_of(screens.begin(), screens.end(), [&](QScreen *s) { return s->availableGeometry().contains(frame); });
-    };
-    const auto expectAtThePlace = [&](MovablePanel *placed, bool shown) {
-        EXPECT_EQ(placed->isCompact(), shown && c.compactThere) << shown;
-        EXPECT_TRUE(onAScreen(placed->frameGeometry())) << shown;
-        if (shown && c.compactThere)
-            EXPECT_EQ(placed->pos(), c.chosen);
-    };
-    for (const bool shown : {false, true}) {
-        window.setVisible(shown);
-        settle();
-        expectAtThePlace(panel(), shown);
-    }
-    // So does a timer made anew, as on the next start, with the window away and shown.
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+    dragTo(panel(), QPointF(10, 10), QPoint(700, 500));
     timer.setVisible(false);
-    for (const bool shown : {false, true}) {
-        window.setVisible(shown);
-        FloatingTimer again(*engine, stack, [] {}, clock, *settings, windows);
-        again.setVisible(true);
-        settle();
-        expectAtThePlace(again.panel(), shown);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BesideANarrowMargin,
-    ::testing::Values(NarrowMarginCase{"laptop", QRect(166, 40, 1180, 900), true, QPoint(40, 300), true},
-                      // The full form fits there only on the next screen, clear of the window.
-                      NarrowMarginCase{"laptopRightOfCentre", QRect(190, 60, 1160, 880), true, QPoint(1380, 500), false},
-                      // Room below it for the full form.
-                      NarrowMarginCase{"roomBelow", QRect(166, 40, 1180, 780), false, QPoint(300, 860), false}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-// Every placing decides again: the window's size and state change the form.
-TEST_F(MovablePanelTest, TheFormFollowsTheMainWindow)
-{
+    panel()->move(0, 0);
     timer.setVisible(true);
-    QWidget window;
-    window.setGeometry(166, 40, 1180, 900);
-    stack.keepClearOfMainWindow(&window);
-    window.show();
-    settle();
-    EXPECT_TRUE(panel()->isCompact());
-    window.resize(1180, 780);
-    settle();
-    EXPECT_FALSE(panel()->isCompact());
-    EXPECT_TRUE(apart(panel()->frameGeometry(), window.frameGeometry(), MovablePanel::kGap));
-    window.resize(1180, 900);
-    settle();
-    EXPECT_TRUE(panel()->isCompact());
-    EXPECT_TRUE(apart(panel()->frameGeometry(), window.frameGeometry(), MovablePanel::kGap));
+    EXPECT_EQ(panel()->pos(), QPoint(700, 500));
 }
 
-// A form stored beside a place by an earlier version is left unread: at the place the form is
-// decided from what the timer would cover there, whatever was stored (or nothing).
-TEST_F(MovablePanelTest, AStoredFormIsLeftUnreadAndThePlaceDecidesTheForm)
-{
-    const QString formKey = QStringLiteral("panelForm.") + panel()->placeKey().mid(QStringLiteral("panelPlace.").size());
-    QWidget window;
-    window.setGeometry(166, 40, 1180, 900);
-    stack.keepClearOfMainWindow(&window);
-    for (const char *stored : {"", "compact", "full", "round"}) {
-        for (const bool shown : {false, true}) {
-            SCOPED_TRACE(std::string("stored \"") + stored + "\", window " + (shown ? "shown" : "away"));
-            settings->setValue(panel()->placeKey(), QStringLiteral("{200, 640}"));
-            if (*stored)
-                settings->setValue(formKey, QString::fromLatin1(stored));
-            else
-                settings->remove(formKey);
-            window.setVisible(shown);
-            timer.setVisible(true);
-            settle();
-            // Over the window the narrow form covers less of it; away from it, the full form.
-            EXPECT_EQ(panel()->isCompact(), shown);
-            EXPECT_EQ(panel()->size(), shown ? QSize(FloatingTimerView::kCompactWidth, FloatingTimerView::kCompactHeight)
-                                             : QSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight));
-            // Either form stands on the place's bottom-left corner.
-            EXPECT_EQ(panel()->frameGeometry().bottomLeft(), QPoint(200, 341));
-            timer.setVisible(false);
-            settle();
-        }
-    }
-}
-
-// The first places over the backdrop on the common laptop and desktop screens, by the rules the
-// panels use, with pictures of the backdrop and the panels as they stand.
+// The first places over the backdrop on the common laptop and desktop screens, with pictures
+// of the backdrop and the panels as they stand.
 struct BackdropScreenCase {
     const char *name;
     QSize screen;
@@ -805,7 +540,7 @@ void PrintTo(const BackdropScreenCase &c, std::ostream *os) { *os << c.name; }
 
 class OverTheBackdrop : public PanelTest, public ::testing::WithParamInterface<BackdropScreenCase> {};
 
-TEST_P(OverTheBackdrop, FirstPlacesLeaveTheColumnInSight)
+TEST_P(OverTheBackdrop, PanelsStandAtTheirFirstPlaces)
 {
     const BackdropScreenCase &c = GetParam();
     screenshots::applyLook(c.language, c.theme);
@@ -822,38 +557,14 @@ TEST_P(OverTheBackdrop, FirstPlacesLeaveTheColumnInSight)
     ASSERT_EQ(screen.geometry(), frame);
 
     const QRectF plane(QPointF(0, 0), QSizeF(c.screen));
-    const auto onPlaneAll = [&](const QList<QRect> &rects) {
-        QList<QRectF> out;
-        for (const QRect &r : rects)
-            out.append(PanelPlacement::fromScreen(QRectF(r.translated(-screen.mapToGlobal(QPoint(0, 0)))), plane));
-        return out;
-    };
-    const QList<QRectF> keep = onPlaneAll(view->keepClearAreas());
-    const QList<QRectF> controls = onPlaneAll(view->keepClearFirst());
     const QSizeF timerSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight);
     const QSizeF quickSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight);
-    const QRectF timerRect(PanelPlacement::awayFrom(FloatingTimer::firstPlace(plane, timerSize), timerSize, plane,
-                                                    {{}, {}, controls, keep}, MovablePanel::kGap, MovablePanel::kGap),
-                           timerSize);
-    const QPointF quickWanted =
-        PanelPlacement::apart(QuickThoughtPanel::firstPlace(plane, quickSize), quickSize, plane, {timerRect}, MovablePanel::kGap);
-    const QRectF quickRect(PanelPlacement::awayFrom(quickWanted, quickSize, plane, {{timerRect}, {}, controls, keep},
-                                                    MovablePanel::kGap, MovablePanel::kGap),
-                           quickSize);
-
-    const QRectF face = PanelPlacement::fromScreen(QRectF(view->clock()->mapTo(&screen, QPoint(0, 0)), view->clock()->size()), plane);
-    const auto onPlane = [&](const QWidget *w) {
-        return PanelPlacement::fromScreen(QRectF(w->mapTo(&screen, QPoint(0, 0)), w->size()), plane);
-    };
-    const QRectF box = onPlane(view->writeButton());
-    const QRectF end = onPlane(view->endLink());
-    for (const QRectF &r : {timerRect, quickRect}) {
-        EXPECT_TRUE(plane.contains(r)) << c.name;
-        EXPECT_FALSE(r.intersects(face)) << c.name;
-        EXPECT_FALSE(r.intersects(box)) << c.name;
-        EXPECT_FALSE(r.intersects(end)) << c.name;
-    }
-    EXPECT_TRUE(apart(timerRect, quickRect, MovablePanel::kGap));
+    const QRectF timerRect(FloatingTimer::firstPlace(plane, timerSize), timerSize);
+    const QRectF quickRect(QuickThoughtPanel::firstPlace(plane, quickSize), quickSize);
+    const QPointF timerTop = PanelPlacement::toScreenOrigin(timerRect.topLeft(), timerSize, plane);
+    EXPECT_EQ(timerTop, QPointF(24, 16)) << c.name;
+    const QPointF quickTop = PanelPlacement::toScreenOrigin(quickRect.topLeft(), quickSize, plane);
+    EXPECT_EQ(quickTop.y() + quickSize.height(), c.screen.height() / 2.0 - 120) << c.name;
 
     if (screenshots::directory().isEmpty())
         return;
@@ -866,11 +577,8 @@ TEST_P(OverTheBackdrop, FirstPlacesLeaveTheColumnInSight)
     QPainter p(&desktop);
     if (view->isWindow())
         p.drawPixmap(view->mapTo(&screen, QPoint(0, 0)), view->grab());
-    const auto drawAt = [&](QWidget *w, const QRectF &at) {
-        p.drawPixmap(QPointF(at.x(), plane.height() - at.y() - at.height()), w->grab());
-    };
-    drawAt(shownTimer.window(), timerRect);
-    drawAt(quick.window(), quickRect);
+    p.drawPixmap(timerTop, shownTimer.window()->grab());
+    p.drawPixmap(quickTop, quick.window()->grab());
     p.end();
     quick.close();
     screenshots::keep(desktop, QDir(screenshots::directory()).filePath(QStringLiteral("panels-over-backdrop-")

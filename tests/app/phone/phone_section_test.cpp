@@ -275,25 +275,22 @@ TEST_F(PhoneSectionTest, LanguageChangesEveryTextInPlace)
     EXPECT_EQ(section->codeCard()->plate()->image().value_or(QImage()), before);
 }
 
-// Without a usable relay no phone could ever answer: the connect row says so and its button
-// takes no press; a pairing begun before says so where the code would be, and so does the
-// row of a phone paired before.
-TEST_F(PhoneSectionTest, WithoutARelayTheSectionSaysSoAndConnectsNothing)
+// Without a usable relay no phone could ever answer: the connect row says so, and its button
+// still answers (no control is ever disabled) with the card that says so where the code would
+// be; so does the row of a phone paired before.
+TEST_F(PhoneSectionTest, WithoutARelayTheSectionSaysSoAndConnectStaysEnabled)
 {
     PhoneLink::Options options;
     options.relay = std::nullopt;
     link = std::make_unique<StagedPhoneLink>(store, [](const QString &) {}, options);
     build();
     EXPECT_EQ(section->connectRow()->detailLabel()->text(), AppStrings::current().phoneNoRelay);
-    EXPECT_FALSE(section->connectButton()->isEnabled());
+    EXPECT_TRUE(section->connectButton()->isEnabled());
+    EXPECT_EQ(section->connectButton()->graphicsEffect(), nullptr);
+    screenshots::saveAllLooks(&window, QStringLiteral("phone-section-no-relay"));
     QTest::mouseClick(section->connectButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(link->pairingState(), PhoneLink::PairingState::notPaired);
-    EXPECT_FALSE(shown(section->codeCard()));
-    screenshots::saveAllLooks(&window, QStringLiteral("phone-section-no-relay"));
-
-    link->setPairingState(PhoneLink::PairingState::waitingForPhone);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(link->pairingState(), PhoneLink::PairingState::waitingForPhone);
     ASSERT_TRUE(shown(section->codeCard()));
     PairingCodeCard *card = section->codeCard();
     EXPECT_FALSE(shown(card->plate()));

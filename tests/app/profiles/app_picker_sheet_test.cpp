@@ -8,6 +8,7 @@
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QStyle>
@@ -264,7 +265,9 @@ TEST_F(AppPickerSheetTest, Looks)
 
 } // namespace
 
-TEST_F(AppPickerSheetTest, AHeadingTheProgramsScrollBarAndALineForAnEmptyList)
+// The sheet has no heading and nothing stands in for an empty list: the search field
+// comes first, and a search that finds nothing leaves the list empty in its place.
+TEST_F(AppPickerSheetTest, NoHeadingTheProgramsScrollBarAndNoLineForAnEmptyList)
 {
     struct Case {
         AppLanguage language;
@@ -275,28 +278,22 @@ TEST_F(AppPickerSheetTest, AHeadingTheProgramsScrollBarAndALineForAnEmptyList)
         screenshots::applyLook(c.language, ColorTheme::dawn);
         offered = catalogue();
         auto sheet = open();
-        EXPECT_EQ(sheet->heading()->text(), c.texts.appPickerTitle);
-        EXPECT_TRUE(sheet->heading()->isVisible());
+        // The window system's title bar names it; inside, no label at all but the rows'.
         EXPECT_EQ(sheet->windowTitle(), c.texts.appPickerTitle);
-        EXPECT_FALSE(sheet->emptyLine()->isVisible());
+        EXPECT_TRUE(sheet->findChildren<QLabel *>().isEmpty());
         EXPECT_TRUE(sheet->list()->isVisible());
+        // The search field's box is the first thing below the sheet's top margin.
+        const QWidget *box = sheet->searchField()->parentWidget();
+        EXPECT_EQ(box->mapTo(sheet.get(), QPoint(0, 0)).y(), 20);
         // The thin themed bar, as on the pages.
         QScrollBar *bar = sheet->list()->verticalScrollBar();
         EXPECT_EQ(bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar), 10);
 
-        // A search that finds nothing says so in place of the list.
         type(*sheet, QStringLiteral("zzzz"));
-        EXPECT_TRUE(sheet->emptyLine()->isVisible());
-        EXPECT_EQ(sheet->emptyLine()->text(), c.texts.noAppsFound);
-        EXPECT_FALSE(sheet->list()->isVisible());
+        EXPECT_EQ(sheet->list()->model()->rowCount(), 0);
+        EXPECT_TRUE(sheet->list()->isVisible());
+        EXPECT_TRUE(sheet->findChildren<QLabel *>().isEmpty());
         screenshots::save(sheet.get(), QStringLiteral("app-picker-nothing-found-%1").arg(appLanguage::rawValue(c.language)));
-        type(*sheet, QString());
-        EXPECT_FALSE(sheet->emptyLine()->isVisible());
         sheet->close();
-
-        // An empty catalogue too.
-        offered.clear();
-        auto empty = open();
-        EXPECT_TRUE(empty->emptyLine()->isVisible());
     }
 }

@@ -8,7 +8,6 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/card.h"
 #include "app/ui/chip_button.h"
-#include "app/ui/control_heights.h"
 #include "app/ui/page.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
@@ -94,22 +93,24 @@ protected:
     }
 };
 
-// One height for the page's fields and one for its buttons: "New profile" stands as tall as
-// the chips beside it, the name and site fields as tall as each other, "Add" as its field.
-TEST_F(ProfilesViewTest, FieldsAndButtonsShareTheKitsHeights)
+// Each control takes its kind's height: the chips 44 and the "New profile" link beside them
+// 36, centred on them; the name field 46, the site field 44 and "Add" beside it 42.
+TEST_F(ProfilesViewTest, FieldsAndButtonsTakeTheirKindsHeights)
 {
     for (const AppLanguage language : appLanguage::allCases()) {
         screenshots::applyLook(language, ColorTheme::dusk);
         auto v = view({Profile("Writing", SessionMode::pomodoro), Profile("Reading", SessionMode::deep)});
         const std::string what = appLanguage::rawValue(language).toStdString();
-        const int button = int(controlHeight::kButton);
-        EXPECT_EQ(v->newProfileButton()->height(), button) << what;
+        const int button = 42;
+        EXPECT_EQ(v->newProfileButton()->height(), 36) << what;
         for (ChipButton *chip : v->chips())
-            EXPECT_EQ(chip->height(), button) << what;
-        EXPECT_EQ(v->newProfileButton()->mapTo(v.get(), QPoint()).y(), v->chips().first()->mapTo(v.get(), QPoint()).y());
+            EXPECT_EQ(chip->height(), 44) << what;
+        const auto middle = [&](const QWidget *w) { return w->mapTo(v.get(), QPoint()).y() * 2 + w->height(); };
+        EXPECT_NEAR(middle(v->newProfileButton()), middle(v->chips().first()), 1) << what;
         ProfileEditor *editor = v->editor();
-        EXPECT_EQ(editor->nameField()->parentWidget()->height(), int(controlHeight::kField)) << what;
-        EXPECT_EQ(editor->domainField()->parentWidget()->height(), int(controlHeight::kField)) << what;
+        EXPECT_EQ(editor->nameField()->parentWidget()->height(), 46) << what;
+        EXPECT_EQ(editor->domainField()->parentWidget()->height(), 44) << what;
+        EXPECT_NEAR(middle(editor->addDomainButton()), middle(editor->domainField()->parentWidget()), 1) << what;
         EXPECT_EQ(editor->addDomainButton()->height(), button) << what;
         EXPECT_EQ(editor->chooseAppsButton()->height(), button) << what;
     }

@@ -517,9 +517,9 @@ TEST_F(StatsWidgetTest, TheLegendWrapsWholeNamesAndPutsTheOtherBucketLast)
     saveAllLooks(&w.background, "stats-german-legend");
 }
 
-// The bars' names take a column as wide as the widest name, up to half of what names and
-// bars share; only a name beyond that is shortened.
-TEST_F(StatsWidgetTest, ProjectBarNamesTakeAColumnAsWideAsTheWidestName)
+// The bars' names take a column of 120 whatever the names; a longer one is shortened, so
+// the bars of every period start at one line.
+TEST_F(StatsWidgetTest, ProjectBarNamesTakeAColumnOf120)
 {
     ProjectBars bars;
     bars.resize(600, 200);
@@ -530,23 +530,21 @@ TEST_F(StatsWidgetTest, ProjectBarNamesTakeAColumnAsWideAsTheWidestName)
     const struct {
         const char *what;
         QList<ProjectTotal> totals;
-        double nameWidth;
     } cases[] = {
-        {"short names keep the least column", {{"A", 3600, 1}, {"B", 1800, 1}}, ProjectBars::kMinNameWidth},
-        {"a long name whole", {{"A", 3600, 1}, {longName, 1800, 1}}, std::ceil(metrics.horizontalAdvance(longName))},
-        {"a name beyond half the room", {{tooLong, 3600, 1}, {"B", 1800, 1}}, shared / 2},
+        {"short names", {{"A", 3600, 1}, {"B", 1800, 1}}},
+        {"a long name", {{"A", 3600, 1}, {longName, 1800, 1}}},
+        {"a name beyond half the room", {{tooLong, 3600, 1}, {"B", 1800, 1}}},
     };
     for (const auto &c : cases) {
         QList<SessionRecord> records;
         for (const ProjectTotal &t : c.totals)
             records << record(t.name, at(2026, 3, 20 - int(records.size())));
         bars.setTotals(c.totals, ProjectSlots(records));
-        EXPECT_NEAR(bars.nameWidth(), c.nameWidth, 1e-9) << c.what;
-        EXPECT_GT(bars.nameWidth(), 119) << c.what;
-        EXPECT_NEAR(bars.barRect(0).left(), bars.nameWidth() + ProjectBars::kColumnSpacing, 1e-9) << c.what;
-        EXPECT_NEAR(bars.barRect(0).width(), shared - bars.nameWidth(), 1e-9) << c.what;
+        EXPECT_EQ(bars.nameWidth(), 120) << c.what;
+        EXPECT_NEAR(bars.barRect(0).left(), 120 + ProjectBars::kColumnSpacing, 1e-9) << c.what;
+        EXPECT_NEAR(bars.barRect(0).width(), shared - 120, 1e-9) << c.what;
     }
-    EXPECT_GT(std::ceil(metrics.horizontalAdvance(longName)), ProjectBars::kMinNameWidth);
+    EXPECT_GT(std::ceil(metrics.horizontalAdvance(longName)), 120);
 }
 
 namespace {
@@ -612,8 +610,8 @@ TEST_F(StatsWidgetTest, ProjectBarNamesStandAtTheTitlesEdgeAndTimesAtTheOther)
         ASSERT_TRUE(titleInk.any());
         const int barsLeft = origin.x(), barsRight = origin.x() + bars->width() - 1;
         const double names = bars->nameWidth();
-        const QFontMetricsF metrics(AppFonts::font(AppFontFace::medium, 16));
-        const double dots = metrics.horizontalAdvance(QStringLiteral("…"));
+        // The ellipsis' last dot: a narrow column of ink, whatever letter stands before it.
+        const double dots = 3;
 
         for (const auto &row : rows) {
             SCOPED_TRACE(row.name);

@@ -1,7 +1,6 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/chip_button.h"
 #include "app/ui/clear_text_button_style.h"
-#include "app/ui/control_heights.h"
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/soft_button_style.h"
@@ -45,8 +44,7 @@ TEST_P(ButtonStylesScale, FullScreenStylesGrowWithTheOverlayFactorOfTheirRoot)
     const ScaleCase c = GetParam();
     QWidget root;
     auto *pill = new PrimaryPillStyle(QStringLiteral("Go"), &root);
-    auto *quiet = new QuietLinkStyle(QStringLiteral("Later"), &root, QuietLinkStyle::Height::compact);
-    auto *pageLink = new QuietLinkStyle(QStringLiteral("Later"), &root);
+    auto *quiet = new QuietLinkStyle(QStringLiteral("Later"), &root);
     auto *soft = new SoftButtonStyle(QStringLiteral("Save"), &root);
     if (c.scale != 1.0)
         OverlayScale::set(&root, c.scale);
@@ -57,11 +55,9 @@ TEST_P(ButtonStylesScale, FullScreenStylesGrowWithTheOverlayFactorOfTheirRoot)
     EXPECT_EQ(pill->labelFont().pixelSize(), c.pillPixels);
     EXPECT_EQ(quiet->labelFont().pixelSize(), c.quietPixels);
     EXPECT_EQ(quiet->sizeHint().height(), c.quietHeight);
-    // The main window's soft button keeps absolute metrics everywhere; a page's quiet link
-    // is as tall as its buttons.
+    // The soft button keeps absolute metrics everywhere, 42 tall.
     EXPECT_EQ(soft->labelFont().pixelSize(), 15);
-    EXPECT_EQ(soft->sizeHint().height(), int(controlHeight::kButton));
-    EXPECT_EQ(pageLink->sizeHint().height(), qRound(controlHeight::kButton * c.scale));
+    EXPECT_EQ(soft->sizeHint().height(), 42);
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, ButtonStylesScale,
@@ -93,7 +89,7 @@ TEST_F(ButtonStylesTest, ALongPillLabelWrapsInANarrowPlaceInsteadOfBeingCut)
     SoftButtonStyle soft(QStringLiteral("Return to the work you chose for this morning, calmly"));
     EXPECT_FALSE(soft.hasHeightForWidth());
     EXPECT_LT(soft.minimumSizeHint().width(), soft.sizeHint().width());
-    EXPECT_EQ(soft.minimumSizeHint().height(), int(controlHeight::kButton));
+    EXPECT_EQ(soft.minimumSizeHint().height(), 42);
 }
 
 TEST_F(ButtonStylesTest, KeptMeasurementsFollowEveryChangeOfLabelAndScale)

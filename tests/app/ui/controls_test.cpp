@@ -2,7 +2,6 @@
 #include "app/ui/app_toggle.h"
 #include "app/ui/card.h"
 #include "app/ui/chip_button.h"
-#include "app/ui/control_heights.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
 #include "app/ui/setting_row.h"
@@ -110,7 +109,7 @@ TEST_F(ControlsTest, SelectedAndUnselectedChipsShareHeightAndPadding)
     ChipButton selected(title, true);
     ChipButton plain(title, false);
     EXPECT_EQ(selected.sizeHint().height(), plain.sizeHint().height());
-    EXPECT_EQ(plain.sizeHint().height(), int(controlHeight::kButton));
+    EXPECT_EQ(plain.sizeHint().height(), 44);
     const auto padding = [&](const ChipButton &chip) {
         return chip.sizeHint().width() - QFontMetricsF(chip.labelFont()).horizontalAdvance(title);
     };

@@ -64,7 +64,7 @@ TEST_F(FocusAndOutlinesTest, AFieldsBoxShowsTheKeyboardsFocusInTheAccentAndAClic
         screenshots::applyLook(AppLanguage::english, theme);
         const ThemeColors c = Theme::colors(theme);
         auto *field = new AppTextField(QStringLiteral("Goal"), 17);
-        FieldBox *box = FieldBox::around(field);
+        FieldBox *box = FieldBox::around(field, 44);
         box->setFixedWidth(300);
         Stage stage(box);
         ASSERT_TRUE(stage.ready());
@@ -225,7 +225,7 @@ TEST_F(FocusAndOutlinesTest, EveryControlsOutlineStandsOutThreeToOne)
         std::function<QWidget *()> make;
     };
     const QList<Case> cases{
-        {"field box", [] { return FieldBox::around(new AppTextField(QStringLiteral("Goal"), 17)); }},
+        {"field box", [] { return FieldBox::around(new AppTextField(QStringLiteral("Goal"), 17), 44); }},
         {"quiet button", [] { return new QuietLinkStyle(QStringLiteral("End session")); }},
         {"chip", [] { return new ChipButton(QStringLiteral("Writing"), false); }},
         {"toggle", [] { return new AppToggle(QStringLiteral("Backdrop")); }},
