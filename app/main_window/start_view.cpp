@@ -448,8 +448,8 @@ void StartView::keepSliderRoom()
 void StartView::fitRhythm()
 {
     // The height the content takes in each rhythm at the page's width: the taller of the two
-    // columns, each as wide as the row gives it, under the top margin and over the least of
-    // the bottom padding. Measured from the layouts as they stand, whose gaps differ from
+    // columns, each as wide as the row gives it, between the top and the bottom margin.
+    // Measured from the layouts as they stand, whose gaps differ from
     // either rhythm's by known amounts, so that deciding changes nothing on the way.
     if (fitting_)
         return;

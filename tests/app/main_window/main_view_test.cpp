@@ -1,4 +1,5 @@
 #include "app/main_window/active_session_view.h"
+#include "app/main_window/chip_bar.h"
 #include "app/main_window/main_view.h"
 #include "app/main_window/plan_preview.h"
 #include "app/main_window/rail_button.h"
@@ -11,6 +12,7 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
+#include "app/ui/chip_button.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
 #include "app/ui/primary_pill_style.h"
@@ -287,7 +289,8 @@ TEST_F(MainViewTest, EveryPageKeepsItsColumnInOnePlace)
         screenshots::applyLook(language, ColorTheme::dusk);
         for (const int width : {980, 1366, 1920}) {
             SCOPED_TRACE(appLanguage::rawValue(language).toStdString() + " " + std::to_string(width));
-            view->resize(width, 820);
+            // High enough that no page scrolls: a scroll bar takes its width from the page.
+            view->resize(width, 1000);
             click(MainTab::start);
             QApplication::processEvents();
             ASSERT_TRUE(startPage());

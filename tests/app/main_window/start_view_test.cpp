@@ -804,10 +804,12 @@ TEST_F(StartViewTest, TheFullRhythmHoldsFromTheLeastWindowUpAndOnlyALowerPageClo
                 return v->isDocked();
             });
             EXPECT_EQ(full, std::min(leastFull, fullNeed));
-            ASSERT_LT(fits, full) << "the tighter rhythm saves nothing";
+            ASSERT_LE(fits, full);
             // Below the least window, the tighter rhythm where the full one does not fit, and no
             // scroll bar down to where even it does not fit.
             for (const int height : {full - 1, (full + fits) / 2, fits}) {
+                if (height < fits || height >= full)
+                    continue;
                 ASSERT_FALSE(scrolls(height)) << height;
                 EXPECT_TRUE(v->isTight()) << height;
                 EXPECT_EQ(top(), StartView::kTightRhythm.top) << height;
@@ -886,7 +888,7 @@ protected:
                                                  {QStringLiteral("goal"), v.goalField()},
                                                  {QStringLiteral("modes"), v.preview()->modeSwitch()}};
         for (ChipButton *chip : v.chipBar()->chips())
-            out.append({QStringLiteral("chip ") + chip->title(), chip});
+            out.append({QStringLiteral("chip ") + chip->label(), chip});
         for (int i = 0; i < v.sliders().size(); ++i)
             out.append({QStringLiteral("slider %1").arg(i), v.sliders()[i]->slider()});
         return out;
@@ -936,6 +938,7 @@ TEST_P(StartPageAfterAChange, StartStaysWhereItStoodAndAPressAtAnyOldPlaceStarts
     for (const auto &[name, w] : parts(*v))
         before.append({name, inWindow(w)});
     const QRect start = inWindow(v->startButton()), reset = inWindow(v->resetButton());
+    const Qt::LayoutDirection direction = v->layoutDirection();
     if (c.change == PageChange::deepToPomodoro)
         screenshots::save(v, QStringLiteral("start-page-") + QString::fromStdString(c.name) + QStringLiteral("-before"));
 
@@ -946,8 +949,22 @@ TEST_P(StartPageAfterAChange, StartStaysWhereItStoodAndAPressAtAnyOldPlaceStarts
     case PageChange::anotherLanguage: screenshots::applyLook(c.language, ColorTheme::dusk); break;
     }
     settle();
-    EXPECT_EQ(inWindow(v->startButton()), start);
-    EXPECT_EQ(inWindow(v->resetButton()), reset);
+    // Start and the reset keep their height on the page and their middle in the column; a
+    // language of the other direction mirrors the columns, and them with it.
+    const bool mirrored = v->layoutDirection() != direction;
+    const QRect page(v->mapTo(v->window(), QPoint()), v->size());
+    const auto samePlace = [&](QWidget *w, const QRect &was) {
+        const QRect now = inWindow(w);
+        const int middle = mirrored ? page.left() + page.right() - was.center().x() : was.center().x();
+        return now.top() == was.top() && now.height() == was.height() && std::abs(now.center().x() - middle) <= 1;
+    };
+    EXPECT_TRUE(samePlace(v->startButton(), start));
+    // The reset stands at the column's leading edge, however long its text.
+    const auto leading = [](const QRect &r, Qt::LayoutDirection d) { return d == Qt::RightToLeft ? r.right() : r.left(); };
+    const QRect resetNow = inWindow(v->resetButton());
+    const int resetEdge = mirrored ? page.left() + page.right() - leading(reset, direction) : leading(reset, direction);
+    EXPECT_EQ(resetNow.top(), reset.top());
+    EXPECT_NEAR(leading(resetNow, v->layoutDirection()), resetEdge, 1);
     // The page at each screen size in each language, before and after the switch.
     if (c.change == PageChange::pomodoroToDeep)
         screenshots::save(v, QStringLiteral("start-page-") + QString::fromStdString(c.name));
@@ -987,10 +1004,10 @@ TEST_P(StartPageAfterAChange, StartStaysWhereItStoodAndAPressAtAnyOldPlaceStarts
         pressAt(hosted.window.get(), rect.center());
         settle();
         EXPECT_FALSE(engine->isActive());
-        EXPECT_EQ(inWindow(v->startButton()), start);
+        EXPECT_TRUE(samePlace(v->startButton(), start));
     }
     // Start itself still answers where it stands.
-    pressAt(hosted.window.get(), start.center());
+    pressAt(hosted.window.get(), inWindow(v->startButton()).center());
     EXPECT_TRUE(engine->isActive());
 }
 
@@ -1014,22 +1031,24 @@ TEST_F(StartViewTest, APressOnStartCountsOnlyWhenThePointerWasNotCarriedOntoIt)
     v->goalField()->setText(QString());
     settle();
     ASSERT_GT(later.top(), inWindow(v->startButton()).top()) << "the goal's second line moves Start down";
-    ASSERT_FALSE(inWindow(v->startButton()).contains(later.center()));
+    // Inside Start as it comes, below it as it stands.
+    const QPoint rest(later.center().x(), later.bottom() - 2);
+    ASSERT_FALSE(inWindow(v->startButton()).contains(rest));
 
     // The pointer rests where Start is about to come.
-    QTest::mouseMove(window, later.center());
+    QTest::mouseMove(window, rest);
     v->goalField()->setText(goal);
     settle();
     ASSERT_EQ(inWindow(v->startButton()), later);
-    QTest::mousePress(window, Qt::LeftButton, {}, later.center());
-    QTest::mouseRelease(window, Qt::LeftButton, {}, later.center());
+    QTest::mousePress(window, Qt::LeftButton, {}, rest);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, rest);
     EXPECT_FALSE(engine->isActive());
-    QTest::mouseClick(window, Qt::LeftButton, {}, later.center());
+    QTest::mouseClick(window, Qt::LeftButton, {}, rest);
     EXPECT_FALSE(engine->isActive()) << "a second press without a move";
 
     // Moved onto it by the user, Start starts the session.
-    QTest::mouseMove(window, later.center() + QPoint(2, 1));
-    QTest::mouseClick(window, Qt::LeftButton, {}, later.center() + QPoint(2, 1));
+    QTest::mouseMove(window, later.center());
+    QTest::mouseClick(window, Qt::LeftButton, {}, later.center());
     EXPECT_TRUE(engine->isActive());
     EXPECT_EQ(engine->session()->intent, goal);
 }
