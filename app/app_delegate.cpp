@@ -270,15 +270,24 @@ bool AppDelegate::applicationDidFinishLaunching()
     });
 
     // The engine's callbacks; the phone listens before a session can resume.
-    controller_->onOverlayChange = [this, shieldUp = false](const OverlayState &state) mutable {
+    controller_->onOverlayChange = [this, shieldUp = false,
+                                    shown = OverlayState::Kind::none](const OverlayState &state) mutable {
         overlayWindows_->update(state);
         const bool wasUp = std::exchange(shieldUp, !state.isNone());
+        const OverlayState::Kind was = std::exchange(shown, state.kind);
         if (!wasUp || shieldUp)
             return;
+        // The emergency exit ended the session: no summary follows it, so the main window
+        // comes back to show where the program went, with the notices of the end above it.
+        const bool endedByExit = was == OverlayState::Kind::emergencyExit && !controller_->isActive();
         // Once the shield's own leaving has been handled, so nothing it does comes after.
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, endedByExit] {
+                if (endedByExit && !leftToOtherCopy_ && controller_ && !controller_->isActive()) {
+                    data_->log(QStringLiteral("main window shown after the emergency exit"));
+                    showMainWindow();
+                }
                 for (const QString &text : std::exchange(waitingNotices_, {}))
                     tell(text);
                 if (quickThought_)

@@ -46,8 +46,14 @@ MainView::MainView(SessionController &controller, AppData &data, MainTab tab, QW
     row->addWidget(host, 1);
 
     connect(&controller_, &SessionController::sessionChanged, this, [this] {
+        // A session that starts or ends takes the kept start page state with it.
+        startState_.reset();
         if (tab_ == MainTab::start && wantedKind() != pageKind_)
             showPage();
+    });
+    connect(&Appearance::shared(), &Appearance::languageChanged, this, [this] {
+        if (startState_)
+            startState_->languageChanged = true;
     });
     connect(&Appearance::shared(), &Appearance::themeChanged, this, &MainView::applyTheme);
     applyTheme();
@@ -73,14 +79,21 @@ MainView::PageKind MainView::wantedKind() const
 
 void MainView::showPage()
 {
+    if (auto *start = qobject_cast<StartView *>(page_.data()); start && !start->isRetired())
+        startState_ = StartState{start->selectedID(), start->intent()};
     pageKind_ = wantedKind();
     QWidget *next = nullptr;
     switch (tab_) {
     case MainTab::start:
-        if (pageKind_ == PageKind::activeSession)
+        if (pageKind_ == PageKind::activeSession) {
             next = new ActiveSessionView(controller_, data_);
-        else
-            next = new StartView(controller_, data_);
+        } else {
+            auto *start = new StartView(controller_, data_);
+            if (startState_ && startState_->languageChanged)
+                start->restore(startState_->selectedID, startState_->intent);
+            next = start;
+        }
+        startState_.reset();
         break;
     case MainTab::profiles: {
         auto *profiles = new ProfilesView(data_);

@@ -3,7 +3,10 @@
 #include "app/main_window/main_tab.h"
 
 #include <QPointer>
+#include <QString>
+#include <QUuid>
 #include <QWidget>
+#include <optional>
 
 class AppData;
 class QVBoxLayout;
@@ -34,6 +37,15 @@ private:
 
     PageKind wantedKind() const;
     void showPage();
+    // The start page's choice and goal, kept while another tab is shown: they come back only
+    // when the language changed meanwhile (it is chosen on the settings page), so switching
+    // it loses nothing typed; any other way back starts the page afresh.
+    struct StartState {
+        std::optional<QUuid> selectedID;
+        QString intent;
+        bool languageChanged = false;
+    };
+    std::optional<StartState> startState_;
     void applyTheme();
 
     SessionController &controller_;

@@ -1,6 +1,7 @@
 #include "app/main_window/plan_preview.h"
 
 #include "app/main_window/mode_switch.h"
+#include "app/main_window/room_keeping_label.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
@@ -140,9 +141,15 @@ PlanPreview::PlanPreview(Binding<Profile> profile, QWidget *parent) : QWidget(pa
                                  profile_.set(p);
                              }},
         this);
-    detail_ = new ThemedLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, this);
-    detail_->setWordWrap(true);
-    detail_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    auto *detail = new RoomKeepingLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, this);
+    detail->setWordWrap(true);
+    // Another mode or language moves nothing in the column, nor the column beside it.
+    QStringList details;
+    for (const AppLanguage language : appLanguage::allCases())
+        details << AppStrings::forLanguage(language).modePomodoroDetail << AppStrings::forLanguage(language).modeDeepDetail;
+    detail->setRoomFor(details);
+    detail_ = detail;
+    detail_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(ring_, 0, Qt::AlignHCenter);
     column->addWidget(switch_, 0, Qt::AlignHCenter);
     // The full column width, so a long description wraps instead of being cut.

@@ -3,6 +3,7 @@
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
 #include "app/main_window/chip_bar.h"
+#include "app/main_window/main_view.h"
 #include "app/main_window/plan_preview.h"
 #include "app/main_window/reset_timings_button.h"
 #include "app/main_window/time_slider.h"
@@ -17,6 +18,7 @@
 #include "app/ui/themed_label.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -41,6 +43,31 @@ QString sliderTitle(TimingField field)
     case TimingField::breakMinutes: return s.breakLength;
     }
     return {};
+}
+
+QString allowedSummaryIn(const AppStrings &s, const Profile &profile)
+{
+    const qint64 apps = profile.allowedApps.size();
+    const qint64 sites = profile.allowedDomains.size();
+    if (apps == 0)
+        return s.noApps;
+    if (sites == 0)
+        return s.appCount(apps);
+    return s.appAndSiteCount(apps, sites);
+}
+
+QString allowedText(const AppStrings &s, const Profile &profile)
+{
+    return s.allowedInSession + QStringLiteral(": ") + allowedSummaryIn(s, profile);
+}
+
+// The most sliders a mode shows: the sliders block keeps their room in every mode.
+qsizetype mostSliders()
+{
+    qsizetype most = 0;
+    for (const SessionMode mode : sessionMode::allCases())
+        most = std::max(most, TimingForm::sliders(mode).size());
+    return most;
 }
 
 // The 2-point line under the goal field, in the accent while the keyboard has brought the
@@ -70,8 +97,7 @@ private:
 // its padding, centred in the page's width.
 class CentredBlock : public QWidget {
 public:
-    // `give`: how much of the bottom padding gives way.
-    CentredBlock(QWidget *block, int give, QWidget *parent) : QWidget(parent), give_(give)
+    CentredBlock(QWidget *block, QWidget *parent) : QWidget(parent)
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -85,11 +111,6 @@ public:
     // area asks for; the least size of wrapped text is its height at its narrowest, which
     // would make the page scroll where all of it shows.
     QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
-    // The bottom padding's give is left out of what the content needs.
-    int heightForWidth(int width) const override { return QWidget::heightForWidth(width) - give_; }
-
-private:
-    int give_;
 };
 
 } // namespace
@@ -110,17 +131,9 @@ StartView::StartView(SessionController &controller, AppData &data, QWidget *pare
     refresh();
 }
 
-QString StartView::allowedSummary(const Profile &profile)
-{
-    const AppStrings &s = AppStrings::current();
-    const qint64 apps = profile.allowedApps.size();
-    const qint64 sites = profile.allowedDomains.size();
-    if (apps == 0)
-        return s.noApps;
-    if (sites == 0)
-        return s.appCount(apps);
-    return s.appAndSiteCount(apps, sites);
-}
+QString StartView::allowedSummary(const Profile &profile) { return allowedSummaryIn(AppStrings::current(), profile); }
+
+int StartView::leastFullHeight() { return MainView::kMinimumHeight; }
 
 std::optional<qsizetype> StartView::index() const
 {
@@ -214,9 +227,8 @@ void StartView::build()
     row->setSpacing(28);
     page->addLayout(row);
     page->addStretch(1);
-    // The bottom padding: the least of it stays, the rest gives way when the page is short.
-    page->addSpacing(kLeastBottomPadding);
-    page->addSpacerItem(new QSpacerItem(0, kBottomPadding - kLeastBottomPadding, QSizePolicy::Minimum, QSizePolicy::Preferred));
+    bottomRoom_ = new QSpacerItem(0, kFullRhythm.bottom, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    page->addSpacerItem(bottomRoom_);
 
     // The form column.
     form_ = new QWidget(block);
@@ -230,8 +242,18 @@ void StartView::build()
     auto *header = new QVBoxLayout;
     headerBox_ = header;
     header->setSpacing(kFullRhythm.header);
-    title_ = new ThemedLabel(QString(), AppFontFace::semiBold, 32, &ThemeColors::ink, form_);
+    // The texts that change with the language or the profile keep the room of their tallest
+    // form, so that nothing under them moves: Start stays where the user last saw it.
+    QStringList titles, notes;
+    for (const AppLanguage language : appLanguage::allCases()) {
+        titles << AppStrings::forLanguage(language).startSubtitle;
+        notes << AppStrings::forLanguage(language).appsStayOpen;
+    }
+    title_ = new RoomKeepingLabel(QString(), AppFontFace::semiBold, 32, &ThemeColors::ink, form_);
     title_->setFlowing(true);
+    title_->setRoomFor(titles);
+    // Its text stands at the top of its room, under it the room it keeps.
+    title_->setLogicalAlignment(Qt::AlignLeading | Qt::AlignTop);
     header->addWidget(title_);
     goal_ = new AppTextField(QString(), 17, form_);
     goal_->setLeftToRight(false);
@@ -252,16 +274,22 @@ void StartView::build()
     chips_->setFocusPolicy(Qt::NoFocus);
     form->addWidget(chips_);
 
-    allowed_ = new ThemedLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, form_);
+    allowed_ = new RoomKeepingLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, form_);
     allowed_->setWordWrap(true);
+    allowed_->setLogicalAlignment(Qt::AlignLeading | Qt::AlignTop);
     form->addWidget(allowed_);
 
     sliderBox_ = new QVBoxLayout;
     sliderBox_->setSpacing(kFullRhythm.sliders);
+    sliderRoom_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    sliderBox_->addSpacerItem(sliderRoom_);
     form->addLayout(sliderBox_);
 
     startButton_ = new PrimaryPillStyle(QString(), form_);
     connect(startButton_, &QAbstractButton::clicked, this, &StartView::start);
+    // Its presses are weighed against where the pointer last moved (startWasAimedAt).
+    startButton_->setMouseTracking(true);
+    startButton_->installEventFilter(this);
     form->addWidget(startButton_, 0, Qt::AlignHCenter);
 
     reset_ = new ResetTimingsButton(bindingFor(QUuid()), form_);
@@ -271,8 +299,10 @@ void StartView::build()
     resetRow_->addStretch(1);
     form->addLayout(resetRow_);
 
-    note_ = new ThemedLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, form_);
+    note_ = new RoomKeepingLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, form_);
     note_->setWordWrap(true);
+    note_->setRoomFor(notes);
+    note_->setLogicalAlignment(Qt::AlignLeading | Qt::AlignTop);
     form->addWidget(note_);
 
     // The preview column.
@@ -284,7 +314,7 @@ void StartView::build()
     row->addWidget(preview_, 1, Qt::AlignVCenter);
     form_->installEventFilter(this);
     preview_->installEventFilter(this);
-    scroll_->setWidget(new CentredBlock(block, kBottomPadding - kLeastBottomPadding, nullptr));
+    scroll_->setWidget(new CentredBlock(block, nullptr));
     // The theme's background shows through the page.
     scroll_->widget()->setAutoFillBackground(false);
 
@@ -292,7 +322,7 @@ void StartView::build()
     // note beside them in the other, so the scrolling part keeps the note's height.
     auto *dockBlock = new QWidget;
     auto *dockRow = new QHBoxLayout(dockBlock);
-    dockRow->setContentsMargins(kSidePadding, kTightRhythm.form, kSidePadding, kLeastBottomPadding);
+    dockRow->setContentsMargins(kSidePadding, kTightRhythm.form, kSidePadding, kTightRhythm.bottom);
     dockRow->setSpacing(28);
     auto *dockForm = new QWidget(dockBlock);
     dockForm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -305,7 +335,7 @@ void StartView::build()
     dockNoteBox_->setContentsMargins(0, 0, 0, 0);
     dockRow->addWidget(dockForm, 1);
     dockRow->addWidget(dockRest, 1);
-    dock_ = new CentredBlock(dockBlock, 0, formPage_);
+    dock_ = new CentredBlock(dockBlock, formPage_);
     dock_->setAutoFillBackground(false);
     dock_->hide();
     formPage->addWidget(dock_);
@@ -351,8 +381,32 @@ void StartView::dock(bool docked)
     orderFocus();
 }
 
+QRect StartView::startInWindow() const
+{
+    return {startButton_->mapTo(startButton_->window(), QPoint()), startButton_->size()};
+}
+
+bool StartView::startWasAimedAt() const { return aimedStart_ == startInWindow(); }
+
 bool StartView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == startButton_) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            // Only the pointer's own motion counts: an enter that a change of layout brings,
+            // with the pointer standing still, does not.
+            aimedStart_ = startInWindow();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The page moved Start under a pointer at rest (a goal that took another line, a
+            // window that changed its size): that press was meant for what stood there.
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !startWasAimedAt())
+                return true;
+            break;
+        default: break;
+        }
+    }
     if (watched == formPage_ && event->type() == QEvent::Resize)
         fitRhythm();
     // What a column needs changed (a goal that wraps onto another line, a text of another
@@ -375,13 +429,27 @@ void StartView::applyRhythm(const Rhythm &rhythm)
     headerBox_->setSpacing(rhythm.header);
     sliderBox_->setSpacing(rhythm.sliders);
     preview_->layout()->setSpacing(rhythm.preview);
+    bottomRoom_->changeSize(0, rhythm.bottom, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    pageBox_->invalidate();
+    keepSliderRoom();
+}
+
+void StartView::keepSliderRoom()
+{
+    const qsizetype missing = std::max<qsizetype>(0, mostSliders() - sliders_.size());
+    const int row = sliders_.isEmpty() ? 0 : sliders_.first()->sizeHint().height();
+    const int room = int(missing) * (row + sliderBox_->spacing());
+    if (sliderRoom_->sizeHint().height() == room)
+        return;
+    sliderRoom_->changeSize(0, room, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    sliderBox_->invalidate();
 }
 
 void StartView::fitRhythm()
 {
     // The height the content takes in each rhythm at the page's width: the taller of the two
-    // columns, each as wide as the row gives it, under the top margin and over the least of
-    // the bottom padding. Measured from the layouts as they stand, whose gaps differ from
+    // columns, each as wide as the row gives it, between the top and the bottom margin.
+    // Measured from the layouts as they stand, whose gaps differ from
     // either rhythm's by known amounts, so that deciding changes nothing on the way.
     if (fitting_)
         return;
@@ -401,6 +469,8 @@ void StartView::fitRhythm()
         return std::max(0, shown - 1);
     };
     const Rhythm now = tight_ ? kTightRhythm : kFullRhythm;
+    // The room a mode's missing sliders keep holds their gaps too.
+    const int missingSliders = int(std::max<qsizetype>(0, mostSliders() - sliders_.size()));
     const int formWidth = std::max(row / 2, form_->minimumWidth());
     // The Start button, the reset and the note, wherever they stand, and the three gaps
     // they bring into the form.
@@ -410,11 +480,14 @@ void StartView::fitRhythm()
     const int preview = heightAt(preview_, row - row / 2);
     const auto need = [&](const Rhythm &r) {
         const int form = bare + bareGaps * (r.form - now.form) + gaps(headerBox_) * (r.header - now.header)
-                         + gaps(sliderBox_) * (r.sliders - now.sliders) + actions + 3 * r.form;
+                         + (gaps(sliderBox_) + missingSliders) * (r.sliders - now.sliders) + actions + 3 * r.form;
         const int previewNeed = preview + gaps(preview_->layout()) * (r.preview - now.preview);
-        return r.top + std::max(form, previewNeed) + kLeastBottomPadding;
+        return r.top + std::max(form, previewNeed) + r.bottom;
     };
-    const bool tight = need(kFullRhythm) > height();
+    // From the main window's least height up the page keeps its full rhythm and scrolls;
+    // only a lower page, on a screen too small for that window, closes up.
+    const bool low = height() < leastFullHeight();
+    const bool tight = low && need(kFullRhythm) > height();
     const bool docked = tight && need(kTightRhythm) > height();
     if (tight != tight_) {
         tight_ = tight;
@@ -444,6 +517,15 @@ void StartView::choose(const QUuid &id)
     refresh();
 }
 
+void StartView::restore(const std::optional<QUuid> &selectedID, const QString &intent)
+{
+    goal_->setText(intent);
+    if (selectedID_ == selectedID)
+        return;
+    selectedID_ = selectedID;
+    refresh();
+}
+
 bool StartView::isDragging() const
 {
     for (TimeSlider *s : sliders_)
@@ -467,11 +549,12 @@ void StartView::rebuildSliders(SessionMode mode)
         auto *slider = new TimeSlider(sliderTitle(limits.field), fieldBinding(profile, limits.field), limits, form_);
         // A set deferred during a drag is built when the drag ends.
         connect(slider, &TimeSlider::released, this, [this] { QMetaObject::invokeMethod(this, &StartView::refresh, Qt::QueuedConnection); });
-        sliderBox_->addWidget(slider);
+        sliderBox_->insertWidget(int(sliders_.size()), slider);
         // Shown at once, so the page's fit counts it.
         slider->show();
         sliders_ << slider;
     }
+    keepSliderRoom();
     orderFocus();
     fitRhythm();
 }
@@ -495,8 +578,14 @@ void StartView::refresh()
     if (chips_->builds() != chipBuilds)
         orderFocus();
 
-    const AppStrings &s = AppStrings::current();
-    allowed_->setText(s.allowedInSession + QStringLiteral(": ") + allowedSummary(*shown));
+    allowed_->setText(allowedText(AppStrings::current(), *shown));
+    // The line keeps the room of its longest form, for any profile in any language.
+    QStringList lines;
+    for (const AppLanguage language : appLanguage::allCases())
+        for (const Profile &p : data_.profiles())
+            lines << allowedText(AppStrings::forLanguage(language), p);
+    lines.removeDuplicates();
+    allowed_->setRoomFor(lines);
 
     const bool dragging = isDragging();
     const bool rebound = boundID_ != shown->id;
@@ -539,7 +628,7 @@ void StartView::refreshTexts()
     for (TimeSlider *slider : std::as_const(sliders_))
         slider->setTitle(sliderTitle(slider->limits().field));
     if (const std::optional<Profile> shown = shownProfile())
-        allowed_->setText(s.allowedInSession + QStringLiteral(": ") + allowedSummary(*shown));
+        allowed_->setText(allowedText(s, *shown));
     fitRhythm();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/main_window/room_keeping_label.h"
 #include "app/ui/binding.h"
 #include "core/profile.h"
 #include "core/timing_form.h"
@@ -19,6 +20,7 @@ class QScrollArea;
 class QHBoxLayout;
 class QStackedLayout;
 class QVBoxLayout;
+class QSpacerItem;
 class ResetTimingsButton;
 class SessionController;
 class ThemedLabel;
@@ -49,6 +51,10 @@ public:
     void start();
     // A chip's action.
     void choose(const QUuid &id);
+    // Takes back a choice and a goal the page had before it was left.
+    void restore(const std::optional<QUuid> &selectedID, const QString &intent);
+    // Whether a session began from this page, which is then on its way out.
+    bool isRetired() const { return retired_; }
 
     // Parts, for the window's tests.
     ThemedLabel *emptyText() const { return emptyText_; }
@@ -66,9 +72,11 @@ public:
     // How many times the slider set was built (it is built again only for a new mode).
     int sliderBuilds() const { return sliderBuilds_; }
 
-    // Whether the page stands in its tighter rhythm, which it takes where the content in
-    // its own would not fit the page's height: the margins and the gaps between the items
-    // close up, so the Start button and what lies under it stay in sight on a low screen.
+    // Whether the page stands in its tighter rhythm. From the least height of the main window
+    // up the page keeps its full rhythm and scrolls where its content is taller; only on a
+    // screen whose work area is lower than that window, where the page is lower too, the
+    // margins and the gaps close up where the content would not fit, so the Start button
+    // and what lies under it stay in sight.
     bool isTight() const { return tight_; }
     // Where even the tighter rhythm does not fit, the Start button, the reset and the note
     // stand below the scrolling part, under the form column, always in sight.
@@ -78,18 +86,16 @@ public:
     // its side padding and centred on a wider page, filling a narrower one.
     static constexpr int kSidePadding = 24;
     static constexpr int kMaxWidth = 900;
-    // The padding under the content; the page lets all but kLeastBottomPadding of it go
-    // before it scrolls, so that a few points too many show no scroll bar.
-    static constexpr int kBottomPadding = 34;
-    static constexpr int kLeastBottomPadding = 12;
-
     // The page's rhythm: the margin above the row, the gaps between the form's items, in its
-    // heading, between the sliders and between the preview's items.
+    // heading, between the sliders and between the preview's items, and the margin under the
+    // row.
     struct Rhythm {
-        int top, form, header, sliders, preview;
+        int top, form, header, sliders, preview, bottom;
     };
-    static constexpr Rhythm kFullRhythm{34, 22, 10, 14, 22};
-    static constexpr Rhythm kTightRhythm{14, 10, 4, 4, 10};
+    static constexpr Rhythm kFullRhythm{34, 22, 10, 14, 22, 34};
+    static constexpr Rhythm kTightRhythm{14, 10, 4, 4, 10, 12};
+    // The page's height in the main window at its least: from here up the full rhythm holds.
+    static int leastFullHeight();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,6 +111,12 @@ private:
     // Takes the tighter rhythm where the content in the full one is taller than the page.
     void fitRhythm();
     void applyRhythm(const Rhythm &rhythm);
+    // The room of the sliders a mode lacks, so Start stands where it stood in the other mode.
+    void keepSliderRoom();
+    // Whether a press on Start was aimed at it: the pointer moved over the button as it
+    // stands now, and was not carried onto it by a change of the page's layout.
+    bool startWasAimedAt() const;
+    QRect startInWindow() const;
     void dock(bool docked);
     void alignDock();
     std::optional<Profile> shownProfile() const;
@@ -121,6 +133,8 @@ private:
     bool tight_ = false;
     bool docked_ = false;
     bool fitting_ = false;
+    // Where Start stood in its window when the pointer last moved over it.
+    std::optional<QRect> aimedStart_;
 
     QStackedLayout *stack_ = nullptr;
     QWidget *formPage_ = nullptr;
@@ -131,17 +145,19 @@ private:
     QVBoxLayout *pageBox_ = nullptr;
     QVBoxLayout *formBox_ = nullptr;
     QVBoxLayout *headerBox_ = nullptr;
+    QSpacerItem *bottomRoom_ = nullptr;
+    QSpacerItem *sliderRoom_ = nullptr;
     ThemedLabel *emptyText_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     QWidget *form_ = nullptr;
-    ThemedLabel *title_ = nullptr;
+    RoomKeepingLabel *title_ = nullptr;
     AppTextField *goal_ = nullptr;
     ChipBar *chips_ = nullptr;
-    ThemedLabel *allowed_ = nullptr;
+    RoomKeepingLabel *allowed_ = nullptr;
     QVBoxLayout *sliderBox_ = nullptr;
     QList<TimeSlider *> sliders_;
     PrimaryPillStyle *startButton_ = nullptr;
     ResetTimingsButton *reset_ = nullptr;
-    ThemedLabel *note_ = nullptr;
+    RoomKeepingLabel *note_ = nullptr;
     PlanPreview *preview_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -295,15 +296,24 @@ void AppTextField::mousePressEvent(QMouseEvent *event)
         emit focusShownChanged();
 }
 
+bool AppTextField::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source && source->hasText() && !source->text().isEmpty();
+}
+
 void AppTextField::insertFromMimeData(const QMimeData *source)
 {
-    if (!source || !source->hasText()) {
-        QPlainTextEdit::insertFromMimeData(source);
+    // The clipboard may answer late or not at all, and its data may be replaced while it is
+    // read: a paste of nothing inserts nothing, and only text is ever taken.
+    const QPointer<const QMimeData> kept(source);
+    if (!source || !source->hasText() || !kept)
         return;
-    }
+    const QString pasted = source->text();
+    if (!kept || pasted.isEmpty())
+        return;
     // Pasted or dropped, a tab becomes a space; in a single-line field so does every kind
     // of line break, a Windows pair counted once.
-    QString text = withoutTabs(source->text());
+    QString text = withoutTabs(pasted);
     if (singleLine_) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         for (const QChar breakChar : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::LineSeparator),

@@ -1299,6 +1299,47 @@ TEST_F(AppDelegateTest, SessionTakesTheTaskbarEntryAwayAndGivesItBackOnce)
     EXPECT_EQ(countLog(QStringLiteral("activation regular")), 2);
 }
 
+// The emergency exit ends the session with no summary: the main window comes back with a
+// fresh start page, so the program does not vanish from the screen. So it does in a copy the
+// watchdog started, which opened no window before.
+TEST_F(AppDelegateTest, TheEmergencyExitBringsTheMainWindowBack)
+{
+    for (const bool byWatchdog : {false, true}) {
+        SCOPED_TRACE(byWatchdog ? "watchdog copy" : "launched by the user");
+        delegate.reset();
+        QDir(dataDir).removeRecursively();
+        clock.set(kT0);
+        if (byWatchdog) {
+            saveSession(makeSession({Segment{SegmentKind::work, 1800}}, kT0 - 60));
+            ASSERT_TRUE(launch({QStringLiteral("--watchdog")}));
+            ASSERT_TRUE(engine().isActive());
+            EXPECT_EQ(delegate->mainWindow(), nullptr);
+        } else {
+            ASSERT_TRUE(launch());
+            engine().begin(makeSession({Segment{SegmentKind::work, 1800}}));
+            ASSERT_FALSE(delegate->mainWindow()->isVisible());
+        }
+        engine().beginEmergencyExit();
+        ASSERT_EQ(engine().overlay().kind, OverlayState::Kind::emergencyExit);
+        // Cancelled, the exit leaves the window away: the session goes on.
+        engine().cancelEmergencyExit();
+        QApplication::processEvents();
+        EXPECT_TRUE(!delegate->mainWindow() || !delegate->mainWindow()->isVisible());
+
+        engine().beginEmergencyExit();
+        tickAt(200);
+        engine().confirmEmergencyExit(QStringLiteral("the school called"));
+        ASSERT_FALSE(engine().isActive());
+        ASSERT_TRUE(engine().overlay().isNone());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->mainWindow() && delegate->mainWindow()->isVisible(); }, 2000));
+        auto *view = qobject_cast<MainView *>(delegate->mainWindow()->centralWidget());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->tab(), MainTab::start);
+        EXPECT_NE(qobject_cast<StartView *>(view->page()), nullptr);
+        EXPECT_EQ(countLog(QStringLiteral("main window shown after the emergency exit")), 1);
+    }
+}
+
 TEST_F(AppDelegateTest, WatchdogCopyStaysWithoutATaskbarEntryAfterItsSession)
 {
     saveSession(makeSession({Segment{SegmentKind::work, 60}}, kT0 - 30));

@@ -1,4 +1,5 @@
 #include "app/main_window/active_session_view.h"
+#include "app/main_window/chip_bar.h"
 #include "app/main_window/main_view.h"
 #include "app/main_window/plan_preview.h"
 #include "app/main_window/rail_button.h"
@@ -11,6 +12,7 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
+#include "app/ui/chip_button.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
 #include "app/ui/primary_pill_style.h"
@@ -150,6 +152,81 @@ TEST_F(MainViewTest, AnotherTabDiscardsThePageState)
     EXPECT_EQ(startPage()->index(), 0);
 }
 
+// The language is chosen on the settings page: coming back from it after a change of language
+// (even one changed back) finds the goal as typed and the profile as chosen, so the next Start
+// runs the plan the user set up. A visit that changed no language starts the page afresh, as
+// any other tab does, and so does a session that ends meanwhile.
+TEST_F(MainViewTest, ALanguageChangeOnTheSettingsPageKeepsTheGoalAndTheChosenProfile)
+{
+    const struct {
+        const char *name;
+        QList<AppLanguage> languages;
+        bool kept;
+    } cases[] = {
+        {"no change", {}, false},
+        {"to Persian", {AppLanguage::persian}, true},
+        {"to German", {AppLanguage::german}, true},
+        {"away and back", {AppLanguage::german, AppLanguage::english}, true},
+    };
+    // Each session ends where its whole plan has run out.
+    const auto endTheSession = [this] {
+        ASSERT_TRUE(engine->isActive());
+        clock.advance(Schedule::totalDuration(engine->session()->segments) + 5);
+        ticker.fire();
+        ASSERT_FALSE(engine->isActive());
+    };
+    AppSettings english;
+    english.language = AppLanguage::english;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        data->setSettings(english);
+        click(MainTab::stats);
+        click(MainTab::start);
+        ASSERT_NE(startPage(), nullptr);
+        QTest::mouseClick(startPage()->chipBar()->chips()[1], Qt::LeftButton);
+        QTest::keyClicks(startPage()->goalField(), QStringLiteral("chapter two"));
+        click(MainTab::settings);
+        auto *settings = qobject_cast<SettingsView *>(view->page());
+        ASSERT_NE(settings, nullptr);
+        // As the language bar chooses one: through the settings.
+        for (const AppLanguage language : c.languages) {
+            AppSettings changed = data->settings();
+            changed.language = language;
+            data->setSettings(changed);
+        }
+        click(MainTab::start);
+        ASSERT_NE(startPage(), nullptr);
+        EXPECT_EQ(startPage()->goalField()->text(), c.kept ? QStringLiteral("chapter two") : QString());
+        EXPECT_EQ(startPage()->index(), c.kept ? 1 : 0);
+        EXPECT_EQ(startPage()->chipBar()->chips()[1]->isSelected(), c.kept);
+        // Start hands over what is shown.
+        if (c.kept) {
+            startPage()->startButton()->click();
+            ASSERT_TRUE(engine->isActive());
+            EXPECT_EQ(engine->session()->profileName, QStringLiteral("Reading"));
+            EXPECT_EQ(engine->session()->intent, QStringLiteral("chapter two"));
+            endTheSession();
+        }
+        flushDeletes();
+    }
+
+    // A session that ends while the settings page shows takes the kept state with it.
+    data->setSettings(english);
+    click(MainTab::start);
+    QTest::mouseClick(startPage()->chipBar()->chips()[1], Qt::LeftButton);
+    startPage()->goalField()->setText(QStringLiteral("draft"));
+    click(MainTab::settings);
+    AppSettings german = data->settings();
+    german.language = AppLanguage::german;
+    data->setSettings(german);
+    engine->start(data->profiles().first(), QString());
+    endTheSession();
+    click(MainTab::start);
+    EXPECT_EQ(startPage()->goalField()->text(), QString());
+    EXPECT_EQ(startPage()->index(), 0);
+    data->setSettings(english);
+}
+
 TEST_F(MainViewTest, StartingAndEndingASessionSwapsTheStartTabPage)
 {
     startPage()->choose(data->profiles().at(1).id);
@@ -212,7 +289,8 @@ TEST_F(MainViewTest, EveryPageKeepsItsColumnInOnePlace)
         screenshots::applyLook(language, ColorTheme::dusk);
         for (const int width : {980, 1366, 1920}) {
             SCOPED_TRACE(appLanguage::rawValue(language).toStdString() + " " + std::to_string(width));
-            view->resize(width, 820);
+            // High enough that no page scrolls: a scroll bar takes its width from the page.
+            view->resize(width, 1000);
             click(MainTab::start);
             QApplication::processEvents();
             ASSERT_TRUE(startPage());

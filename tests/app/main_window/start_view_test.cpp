@@ -726,16 +726,20 @@ TEST(TimeSliderLook, AThemeChangeRecoloursItInPlace)
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
 }
 
-// The page scrolls only where its content does not fit, whatever the width and the language
-// (wrapped text is at its tallest at its narrowest width): first the bottom padding gives way
-// down to its least, then the page takes its tighter rhythm (a smaller top margin, closer
-// items), and only then does a scroll bar show; neither ever costs the content a point.
-TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
+// From the main window's least height up the page keeps its full rhythm, whatever the width
+// and the language (wrapped text is at its tallest at its narrowest width): 34 above the row
+// and 34 under it, and a scroll bar exactly where the content is taller than the page. Only
+// a lower page, on a screen whose work area cannot hold that window, closes up: first the
+// tighter rhythm (smaller margins, closer items), where even that does not fit the Start
+// button, the reset and the note docked under the scrolling part.
+TEST_F(StartViewTest, TheFullRhythmHoldsFromTheLeastWindowUpAndOnlyALowerPageClosesUp)
 {
     QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
     list[0].allowedApps = {{QStringLiteral("a"), QStringLiteral("A")}};
     list[0].allowedDomains = {QStringLiteral("a.org"), QStringLiteral("b.org")};
     data->setProfiles(list);
+    const int leastFull = StartView::leastFullHeight();
+    EXPECT_EQ(leastFull, 680);
     for (const AppLanguage language : {AppLanguage::persian, AppLanguage::english, AppLanguage::german}) {
         screenshots::applyLook(language, ColorTheme::dusk);
         const Hosted hosted = makeHostedView({856, 820});
@@ -771,31 +775,45 @@ TEST_F(StartViewTest, TheScrollBarShowsOnlyWhereTheContentDoesNotFit)
             };
             const auto top = [&] { return std::min(v->formColumn()->mapTo(content, QPoint()).y(),
                                                    v->preview()->mapTo(content, QPoint()).y()); };
-            const int padding = StartView::kBottomPadding, leastPadding = StartView::kLeastBottomPadding;
-            const int fits = least([&](int height) {
-                show(height);
-                return v->isDocked();
-            });
+            // The full rhythm's content, measured on a tall page.
+            show(2000);
+            const int fullNeed = contentBottom() + StartView::kFullRhythm.bottom;
+
+            for (const int height : {leastFull, leastFull + 1, leastFull + 40, leastFull + 124, fullNeed - 1, fullNeed,
+                                     fullNeed + 1, fullNeed + 300}) {
+                if (height < leastFull)
+                    continue;
+                const bool scrolled = scrolls(height);
+                ASSERT_FALSE(v->isTight()) << height;
+                ASSERT_FALSE(v->isDocked()) << height;
+                EXPECT_EQ(top(), StartView::kFullRhythm.top) << height;
+                EXPECT_EQ(scrolled, height < fullNeed) << height;
+                // 34 under the content: at the end of the scrolling, or within the page.
+                if (scrolled)
+                    EXPECT_EQ(content->height(), contentBottom() + StartView::kFullRhythm.bottom) << height;
+                else
+                    EXPECT_LE(contentBottom() + StartView::kFullRhythm.bottom, height) << height;
+            }
+
             const int full = least([&](int height) {
                 show(height);
                 return v->isTight();
             });
-            ASSERT_LT(fits, full) << "the tighter rhythm saves nothing";
-            // In the full rhythm the content holds, its padding giving way down to its least.
-            for (const int height : {full, full + (padding - leastPadding) / 2, full + padding - leastPadding, full + 300}) {
-                ASSERT_FALSE(scrolls(height)) << height;
-                ASSERT_FALSE(v->isTight()) << height;
-                EXPECT_EQ(v->formColumn()->mapTo(content, QPoint()).y(), StartView::kFullRhythm.top) << height;
-                EXPECT_EQ(contentBottom() + std::min(padding, leastPadding + height - full),
-                          std::min(height, full + padding - leastPadding))
-                    << height;
-            }
-            // Just below, the tighter rhythm, and no scroll bar down to where even it does not fit.
+            const int fits = least([&](int height) {
+                show(height);
+                return v->isDocked();
+            });
+            EXPECT_EQ(full, std::min(leastFull, fullNeed));
+            ASSERT_LE(fits, full);
+            // Below the least window, the tighter rhythm where the full one does not fit, and no
+            // scroll bar down to where even it does not fit.
             for (const int height : {full - 1, (full + fits) / 2, fits}) {
+                if (height < fits || height >= full)
+                    continue;
                 ASSERT_FALSE(scrolls(height)) << height;
                 EXPECT_TRUE(v->isTight()) << height;
                 EXPECT_EQ(top(), StartView::kTightRhythm.top) << height;
-                EXPECT_LE(contentBottom() + leastPadding, height) << height;
+                EXPECT_LE(contentBottom() + StartView::kTightRhythm.bottom, height) << height;
             }
             // Lower still, the Start button, the reset and the note stand below the scrolling
             // part, whole, and only the part above them scrolls. Start and the reset stand
@@ -836,11 +854,12 @@ struct ChangeCase {
     std::string name;
     AppLanguage language;
     PageChange change;
-    int height;
+    QSize page;
 };
 void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
 
-// Each language, each change, on the heights of a laptop's page under a desktop panel.
+// Each language, each change, on the page of a maximised window on a 1280x720, a 1366x768 and a
+// 1920x1080 screen under a desktop panel: the page beside the rail, under the title and menu bars.
 std::vector<ChangeCase> changeCases()
 {
     const std::pair<const char *, AppLanguage> languages[] = {
@@ -849,58 +868,79 @@ std::vector<ChangeCase> changeCases()
                                                            {"pomodoroToDeep", PageChange::pomodoroToDeep},
                                                            {"anotherProfile", PageChange::anotherProfile},
                                                            {"anotherLanguage", PageChange::anotherLanguage}};
+    const std::pair<const char *, QSize> screens[] = {
+        {"1280x720", {1156, 640}}, {"1366x768", {1242, 688}}, {"1920x1080", {1796, 1000}}};
     std::vector<ChangeCase> cases;
     for (const auto &[languageName, language] : languages)
         for (const auto &[changeName, change] : changes)
-            for (const int height : {640, 665, 713})
-                cases.push_back({std::string(languageName) + "_" + changeName + "_" + std::to_string(height), language,
-                                 change, height});
+            for (const auto &[screenName, page] : screens)
+                cases.push_back({std::string(languageName) + "_" + changeName + "_" + screenName, language, change, page});
     return cases;
 }
 
 class StartPageAfterAChange : public StartViewTest, public ::testing::WithParamInterface<ChangeCase> {
 protected:
-    // The page's width beside the rail in a window as wide as a 1280-point screen.
-    static constexpr int kWidth = 1156;
-
-    // Where the parts the pointer aims at stand, in the page.
+    // The parts the pointer aims at, by name.
+    static QList<std::pair<QString, QWidget *>> parts(const StartView &v)
+    {
+        QList<std::pair<QString, QWidget *>> out{{QStringLiteral("start"), v.startButton()},
+                                                 {QStringLiteral("reset"), v.resetButton()},
+                                                 {QStringLiteral("goal"), v.goalField()},
+                                                 {QStringLiteral("modes"), v.preview()->modeSwitch()}};
+        for (ChipButton *chip : v.chipBar()->chips())
+            out.append({QStringLiteral("chip ") + chip->label(), chip});
+        for (int i = 0; i < v.sliders().size(); ++i)
+            out.append({QStringLiteral("slider %1").arg(i), v.sliders()[i]->slider()});
+        return out;
+    }
+    static QRect inWindow(QWidget *w) { return {w->mapTo(w->window(), QPoint()), w->size()}; }
+    // Where the parts stand, in the page.
     static std::string places(const StartView &v)
     {
-        QList<std::pair<const char *, QWidget *>> parts{{"start", v.startButton()},
-                                                        {"reset", v.resetButton()},
-                                                        {"note", v.note()},
-                                                        {"modes", v.preview()->modeSwitch()}};
-        for (TimeSlider *slider : v.sliders())
-            parts.append({"slider", slider->slider()});
         std::string out;
-        for (const auto &[name, w] : parts) {
+        for (const auto &[name, w] : parts(v)) {
             const QRect r(w->mapTo(&v, QPoint()), w->size());
-            out += QStringLiteral("%1 %2,%3 %4x%5; ").arg(QLatin1String(name)).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+            out += QStringLiteral("%1 %2,%3 %4x%5; ").arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
         }
         return out;
+    }
+    // A press and release where a user aims: the pointer goes there first.
+    static void pressAt(QWidget *window, QPoint at)
+    {
+        QWindow *handle = window->windowHandle();
+        QTest::mouseMove(handle, at);
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
     }
 };
 
 } // namespace
 
-// After a change of what it shows (the mode, the profile, the language) the page is laid out
-// for it at once: Start stands where a page built anew in that state puts it. A press on a
-// slider then moves nothing under the pointer, nor does its release.
-TEST_P(StartPageAfterAChange, StartStandsWhereAFreshPagePutsItAndAPressMovesNothing)
+// After a change of what it shows (the mode, the profile, the language) Start and the reset
+// stay where they stood, the page is laid out as a fresh page in that state, and presses where
+// each of the other controls stood, as a user aiming at it makes them, start no session.
+TEST_P(StartPageAfterAChange, StartStaysWhereItStoodAndAPressAtAnyOldPlaceStartsNothing)
 {
     const ChangeCase &c = GetParam();
     QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
     list[0].allowedApps = {{QStringLiteral("a"), QStringLiteral("A")}};
     list[0].allowedDomains = {QStringLiteral("a.org"), QStringLiteral("b.org")};
     list[0].mode = c.change == PageChange::deepToPomodoro ? SessionMode::deep : SessionMode::pomodoro;
-    list[1].mode = SessionMode::deep;
+    list[1].mode = c.change == PageChange::anotherProfile ? SessionMode::deep : SessionMode::pomodoro;
     data->setProfiles(list);
     screenshots::applyLook(c.change == PageChange::anotherLanguage
                                ? (c.language == AppLanguage::english ? AppLanguage::german : AppLanguage::english)
                                : c.language,
                            ColorTheme::dusk);
-    const Hosted hosted = makeHostedView({kWidth, c.height});
+    const Hosted hosted = makeHostedView(c.page);
     StartView *const v = hosted.view;
+    QList<std::pair<QString, QRect>> before;
+    for (const auto &[name, w] : parts(*v))
+        before.append({name, inWindow(w)});
+    const QRect start = inWindow(v->startButton()), reset = inWindow(v->resetButton());
+    const Qt::LayoutDirection direction = v->layoutDirection();
+    if (c.change == PageChange::deepToPomodoro)
+        screenshots::save(v, QStringLiteral("start-page-") + QString::fromStdString(c.name) + QStringLiteral("-before"));
 
     switch (c.change) {
     case PageChange::deepToPomodoro: v->preview()->modeSwitch()->press(0); break;
@@ -909,9 +949,28 @@ TEST_P(StartPageAfterAChange, StartStandsWhereAFreshPagePutsItAndAPressMovesNoth
     case PageChange::anotherLanguage: screenshots::applyLook(c.language, ColorTheme::dusk); break;
     }
     settle();
+    // Start and the reset keep their height on the page and their middle in the column; a
+    // language of the other direction mirrors the columns, and them with it.
+    const bool mirrored = v->layoutDirection() != direction;
+    const QRect page(v->mapTo(v->window(), QPoint()), v->size());
+    const auto samePlace = [&](QWidget *w, const QRect &was) {
+        const QRect now = inWindow(w);
+        const int middle = mirrored ? page.left() + page.right() - was.center().x() : was.center().x();
+        return now.top() == was.top() && now.height() == was.height() && std::abs(now.center().x() - middle) <= 1;
+    };
+    EXPECT_TRUE(samePlace(v->startButton(), start));
+    // The reset stands at the column's leading edge, however long its text.
+    const auto leading = [](const QRect &r, Qt::LayoutDirection d) { return d == Qt::RightToLeft ? r.right() : r.left(); };
+    const QRect resetNow = inWindow(v->resetButton());
+    const int resetEdge = mirrored ? page.left() + page.right() - leading(reset, direction) : leading(reset, direction);
+    EXPECT_EQ(resetNow.top(), reset.top());
+    EXPECT_NEAR(leading(resetNow, v->layoutDirection()), resetEdge, 1);
+    // The page at each screen size in each language, before and after the switch.
+    if (c.change == PageChange::pomodoroToDeep)
+        screenshots::save(v, QStringLiteral("start-page-") + QString::fromStdString(c.name));
 
     {
-        const Hosted hostedFresh = makeHostedView({kWidth, c.height});
+        const Hosted hostedFresh = makeHostedView(c.page);
         StartView *const fresh = hostedFresh.view;
         if (c.change == PageChange::anotherProfile)
             fresh->choose(list[1].id);
@@ -924,17 +983,72 @@ TEST_P(StartPageAfterAChange, StartStandsWhereAFreshPagePutsItAndAPressMovesNoth
         EXPECT_EQ(places(*v), places(*fresh));
     }
 
-    // The last slider, where the Start button would stand after a late layout.
-    const std::string before = places(*v);
-    QSlider *slider = v->sliders().last()->slider();
-    const QPoint at(slider->width() / 3, slider->height() / 2);
-    QTest::mousePress(slider, Qt::LeftButton, {}, at);
-    settle();
-    EXPECT_EQ(places(*v), before) << "after the press";
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
-    settle();
-    EXPECT_EQ(places(*v), before) << "after the release";
+    // A slider held and let go moves nothing under the pointer.
+    {
+        const std::string held = places(*v);
+        QSlider *slider = v->sliders().last()->slider();
+        const QPoint at(slider->width() / 3, slider->height() / 2);
+        QTest::mousePress(slider, Qt::LeftButton, {}, at);
+        settle();
+        EXPECT_EQ(places(*v), held) << "after the press";
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+        settle();
+        EXPECT_EQ(places(*v), held) << "after the release";
+    }
+
+    // Every other control's old place, pressed as the user aims at it: none of them is Start.
+    for (const auto &[name, rect] : before) {
+        if (name == QLatin1String("start"))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        pressAt(hosted.window.get(), rect.center());
+        settle();
+        EXPECT_FALSE(engine->isActive());
+        EXPECT_TRUE(samePlace(v->startButton(), start));
+    }
+    // Start itself still answers where it stands.
+    pressAt(hosted.window.get(), inWindow(v->startButton()).center());
+    EXPECT_TRUE(engine->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, StartPageAfterAChange, ::testing::ValuesIn(changeCases()),
                          [](const auto &info) { return info.param.name; });
+
+// The page moves Start under a pointer at rest (here a goal that takes another line): a press
+// there was aimed at what stood there and starts nothing; once the pointer moves, Start
+// answers. A slider held and let go moves nothing under the pointer either.
+TEST_F(StartViewTest, APressOnStartCountsOnlyWhenThePointerWasNotCarriedOntoIt)
+{
+    useProfiles({QStringLiteral("Writing")});
+    const QString goal = QStringLiteral("Finish the draft of the second chapter before lunch and send it to the editor for a first read");
+    const Hosted hosted = makeHostedView({1156, 1000});
+    StartView *const v = hosted.view;
+    QWindow *window = hosted.window->windowHandle();
+    const auto inWindow = [](QWidget *w) { return QRect(w->mapTo(w->window(), QPoint()), w->size()); };
+    v->goalField()->setText(goal);
+    settle();
+    const QRect later = inWindow(v->startButton());
+    v->goalField()->setText(QString());
+    settle();
+    ASSERT_GT(later.top(), inWindow(v->startButton()).top()) << "the goal's second line moves Start down";
+    // Inside Start as it comes, below it as it stands.
+    const QPoint rest(later.center().x(), later.bottom() - 2);
+    ASSERT_FALSE(inWindow(v->startButton()).contains(rest));
+
+    // The pointer rests where Start is about to come.
+    QTest::mouseMove(window, rest);
+    v->goalField()->setText(goal);
+    settle();
+    ASSERT_EQ(inWindow(v->startButton()), later);
+    QTest::mousePress(window, Qt::LeftButton, {}, rest);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, rest);
+    EXPECT_FALSE(engine->isActive());
+    QTest::mouseClick(window, Qt::LeftButton, {}, rest);
+    EXPECT_FALSE(engine->isActive()) << "a second press without a move";
+
+    // Moved onto it by the user, Start starts the session.
+    QTest::mouseMove(window, later.center());
+    QTest::mouseClick(window, Qt::LeftButton, {}, later.center());
+    EXPECT_TRUE(engine->isActive());
+    EXPECT_EQ(engine->session()->intent, goal);
+}

@@ -13,6 +13,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
@@ -227,6 +228,47 @@ TEST_F(AppTextFieldTest, APastedOrComposedTabBecomesASpace)
             EXPECT_EQ(field.text(), QStringLiteral("a1 2 b")) << c.name << (singleLine ? " single line" : "");
         }
     }
+}
+
+// A paste whose clipboard gave no answer, or an answer without text, inserts nothing and
+// keeps what was typed, in a single-line and a multi-line field; a drop of such data is
+// refused before it reaches the field.
+TEST_F(AppTextFieldTest, APasteOfNothingOrOfNoTextInsertsNothing)
+{
+    struct Field : AppTextField {
+        using AppTextField::AppTextField;
+        using AppTextField::canInsertFromMimeData;
+        using AppTextField::insertFromMimeData;
+    };
+    QMimeData empty;
+    QMimeData emptyText;
+    emptyText.setText(QString());
+    QMimeData picture;
+    picture.setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
+    QMimeData html;
+    html.setHtml(QStringLiteral("<b>bold</b>"));
+    const QList<std::pair<const char *, const QMimeData *>> sources{
+        {"null", nullptr}, {"empty", &empty}, {"empty text", &emptyText}, {"a picture", &picture}, {"markup", &html}};
+    for (const bool singleLine : {false, true}) {
+        for (const auto &[name, source] : sources) {
+            Field field(QStringLiteral("Reason"), 16);
+            field.setSingleLine(singleLine);
+            typeText(&field, QStringLiteral("kept"));
+            EXPECT_FALSE(field.canInsertFromMimeData(source)) << name;
+            field.insertFromMimeData(source);
+            EXPECT_EQ(field.text(), QStringLiteral("kept")) << name << (singleLine ? " single line" : "");
+            // Typing goes on where it was.
+            typeText(&field, QStringLiteral("!"));
+            EXPECT_EQ(field.text(), QStringLiteral("kept!")) << name;
+        }
+    }
+    // Text still comes in.
+    Field field(QStringLiteral("Reason"), 16);
+    QMimeData text;
+    text.setText(QStringLiteral("a reason"));
+    EXPECT_TRUE(field.canInsertFromMimeData(&text));
+    field.insertFromMimeData(&text);
+    EXPECT_EQ(field.text(), QStringLiteral("a reason"));
 }
 
 // --- Input methods --------------------------------------------------------------------
