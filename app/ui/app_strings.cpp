@@ -282,6 +282,21 @@ AppStrings makePersian()
             },
         .reasonNotKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
         .reasonPartlyKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس بخشی از دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
+        .sessionEndKeptOutside =
+            [](const QString &note) {
+                return u"پایان یک جلسه در پوشه\u200cی داده\u200cها ذخیره نشد، پس در «"_s + note
+                    + u"» یادداشت شد. آن جلسه دوباره ادامه پیدا نمی\u200cکند و وقتی بشود در پوشه\u200cی داده\u200cها نوشت، در آمار ثبت می\u200cشود."_s;
+            },
+        .sessionEndKeptUntilRestart =
+            [](const QString &note) {
+                return u"پایان یک جلسه در پوشه\u200cی داده\u200cها ذخیره نشد، پس در «"_s + note
+                    + u"» یادداشت شد. آن جلسه دوباره ادامه پیدا نمی\u200cکند، مگر این\u200cکه کامپیوتر پیش از آن\u200cکه بشود در پوشه\u200cی داده\u200cها نوشت دوباره روشن شود. وقتی بشود در آن نوشت، جلسه در آمار ثبت می\u200cشود."_s;
+            },
+        .sessionEndNotKept =
+            [](const QString &folder) {
+                return u"پایان یک جلسه هیچ\u200cجا ذخیره نشد، چون در پوشه\u200cی داده\u200cها «"_s + folder
+                    + u"» نمی\u200cشود نوشت. Quenlow را باز نگه دار تا بشود؛ اگر پیش از آن بسته شود، آن جلسه در شروع بعدی دوباره ادامه پیدا می\u200cکند."_s;
+            },
     };
 }
 
@@ -533,6 +548,21 @@ AppStrings makeEnglish()
             },
         .reasonNotKept = u"A session's end could not be saved completely, so the reason you gave for ending it early is missing from your stats. The session itself is recorded."_s,
         .reasonPartlyKept = u"A session's end could not be saved completely, so part of the reason you gave for ending it early is missing from your stats. The session itself is recorded."_s,
+        .sessionEndKeptOutside =
+            [](const QString &note) {
+                return u"A session's end could not be saved in the data folder, so it was noted in “"_s + note
+                    + u"” instead. The session will not be resumed, and it will be added to your stats once the data folder can be written again."_s;
+            },
+        .sessionEndKeptUntilRestart =
+            [](const QString &note) {
+                return u"A session's end could not be saved in the data folder, so it was noted in “"_s + note
+                    + u"” instead. The session will not be resumed unless the computer restarts before the data folder can be written again; once it can, the session will be added to your stats."_s;
+            },
+        .sessionEndNotKept =
+            [](const QString &folder) {
+                return u"A session's end could not be saved anywhere: the data folder “"_s + folder
+                    + u"” cannot be written. Keep Quenlow running until it can; if Quenlow is closed before then, the session will be resumed at the next start."_s;
+            },
     };
 }
 
@@ -785,6 +815,21 @@ AppStrings makeGerman()
             },
         .reasonNotKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt der Grund, den du für das vorzeitige Beenden angegeben hast, in der Statistik. Die Sitzung selbst ist erfasst."_s,
         .reasonPartlyKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt ein Teil des Grundes, den du für das vorzeitige Beenden angegeben hast, in der Statistik. Die Sitzung selbst ist erfasst."_s,
+        .sessionEndKeptOutside =
+            [](const QString &note) {
+                return u"Das Ende einer Sitzung konnte nicht im Datenordner gespeichert werden und wurde stattdessen in „"_s + note
+                    + u"“ vermerkt. Die Sitzung wird nicht fortgesetzt und kommt in die Statistik, sobald der Datenordner wieder beschreibbar ist."_s;
+            },
+        .sessionEndKeptUntilRestart =
+            [](const QString &note) {
+                return u"Das Ende einer Sitzung konnte nicht im Datenordner gespeichert werden und wurde stattdessen in „"_s + note
+                    + u"“ vermerkt. Die Sitzung wird nicht fortgesetzt, außer der Computer startet neu, bevor der Datenordner wieder beschreibbar ist; sobald er es ist, kommt sie in die Statistik."_s;
+            },
+        .sessionEndNotKept =
+            [](const QString &folder) {
+                return u"Das Ende einer Sitzung konnte nirgends gespeichert werden: Der Datenordner „"_s + folder
+                    + u"“ ist nicht beschreibbar. Lass Quenlow laufen, bis er es wieder ist; wird Quenlow vorher beendet, wird die Sitzung beim nächsten Start fortgesetzt."_s;
+            },
     };
 }
 
