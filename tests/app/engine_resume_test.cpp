@@ -858,14 +858,13 @@ TEST_F(ResumeTest, AnEarlyEndOnAFullDiskWhoseRoomASnapshotSharesKeepsItsWholeRea
 
     // Quit on the full disk; the snapshot goes and the next start has space.
     data->dropUnsaved();
-    workspace.hide(*workspace.app(20)); // as the desktop restores it at the next login
     ASSERT_TRUE(disk.deleteSnapshot(QStringLiteral("hourly")));
     disk.free();
     openOn(folder);
     EXPECT_FALSE(engine->resumeIfNeeded());
     EXPECT_FALSE(engine->isActive());
     EXPECT_TRUE(began.isEmpty());
-    EXPECT_FALSE(workspace.app(20)->isHidden);
+    EXPECT_FALSE(watchdog.installed);
     const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->size(), 1);
