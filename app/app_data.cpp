@@ -154,6 +154,10 @@ void AppData::beginReadingHistory() const
         QList<SessionRecord> decoded;
         if (!decodeHistory(file.readAll(), decoded))
             return Result();
+        // Room at the front, made here: the first record a session's end puts there would
+        // otherwise move the whole list on the main thread.
+        decoded.prepend(SessionRecord());
+        decoded.removeFirst();
         return Result(std::optional<QList<SessionRecord>>(std::move(decoded)));
     });
 }

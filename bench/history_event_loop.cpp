@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -55,8 +56,18 @@ QList<SessionRecord> history(int size)
 struct Wait {
     double longestGapMs = 0;
     double totalMs = 0;
+    // The main thread's own processor time for the work itself: on a busy machine the wait
+    // above also holds the time other programs had the processor.
+    double workCpuMs = 0;
     bool done = false;
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // Runs `work` from the event loop and beats every millisecond until `done` holds (at most a
 // minute), noting the longest time between two beats.
@@ -81,7 +92,9 @@ Wait measure(const std::function<void()> &work, const std::function<bool()> &don
         total.start();
         sinceBeat.start();
         beat.start();
+        const double cpu = threadCpuMs();
         work();
+        wait.workCpuMs = threadCpuMs() - cpu;
         wait.longestGapMs = std::max(wait.longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
         sinceBeat.restart();
     });
@@ -92,8 +105,8 @@ Wait measure(const std::function<void()> &work, const std::function<bool()> &don
 void print(int size, const char *what, const Wait &wait, bool &overGoal)
 {
     overGoal |= !wait.done || wait.longestGapMs > 200;
-    std::printf("%7d records  %-13s longest wait %7.1f ms  in all %7.1f ms%s\n", size, what, wait.longestGapMs,
-                wait.totalMs, wait.done ? "" : "  (never finished)");
+    std::printf("%7d records  %-13s longest wait %7.1f ms  in all %7.1f ms  main thread's work %6.1f ms of processor%s\n",
+                size, what, wait.longestGapMs, wait.totalMs, wait.workCpuMs, wait.done ? "" : "  (never finished)");
     std::fflush(stdout);
 }
 

@@ -582,7 +582,13 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     const Instant endedAt = outcome == SessionOutcome::aborted ? t : std::min(t, session.plannedEnd());
     const SessionRecord record(session, endedAt, outcome, reason);
     // The same session is never recorded twice, whatever stopped an earlier finish.
-    const bool recorded = historyHolds(record.id) || data_.prependHistory(record);
+    const bool known = historyHolds(record.id);
+    // A long history is written off the main thread. The record goes into its room first, so
+    // the end is on disk before that write begins and the room's sync never waits behind it.
+    const bool writtenAside = data_.history().size() + 1 >= AppData::kHistoryWrittenAsideFrom
+                              && !data_.unsavedFiles().contains(dataFile::history());
+    const bool keptFirst = !known && writtenAside && keepRecord(record);
+    const bool recorded = known || data_.prependHistory(record);
 
     unhideAll(session.hiddenBundleIDs);
     // Until its record is on disk the saved session stays, so a later launch records it.
@@ -593,7 +599,7 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     } else {
         // Its end, outcome and reason go beside it, into the room set aside at its start,
         // so a later launch records it as it ended instead of running it again.
-        if (keepRecord(record)) {
+        if (keptFirst || keepRecord(record)) {
             log(QStringLiteral("kept active-session.json until the session is recorded"));
         } else {
             recordPending_ = false;
