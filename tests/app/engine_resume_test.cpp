@@ -953,7 +953,7 @@ TEST_P(ReadOnlyDataTest, AnEndedSessionNeverRunsAgainAndIsRecordedOnceTheFolderT
         endEarly(10, reason);
         EXPECT_FALSE(workspace.app(20)->isHidden);
         EXPECT_TRUE(sessionFileExists()) << "the folder keeps it";
-        EXPECT_FALSE(marks().isEmpty());
+        ASSERT_FALSE(marks().isEmpty()) << "its end is noted outside the data folder";
         QList<DataNotice> told = data->takeNotices();
         ASSERT_FALSE(told.isEmpty());
         EXPECT_EQ(told.last().kind, c.told);
