@@ -8,8 +8,8 @@
 #include "tests/support/write_limits.h"
 
 #include <QJsonDocument>
-#include <QSignalSpy>
 #include <QJsonObject>
+#include <QSignalSpy>
 
 using namespace engine_test;
 
