@@ -10,7 +10,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHash>
+#include <QPromise>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
@@ -76,6 +78,7 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
     : QObject(parent), store_(store), clock_(clock), phoneLinkFactory_(std::move(phoneLinkFactory)),
       repeatedLines_(new RepeatedLines([this](const QString &line) { log(line); }, kRepeatedLineWindow, this))
 {
+    historyWriter_.setMaxThreadCount(1);
     store_.setLogger([this](const QString &message) { log(message); });
 
     if (auto loaded = store_.load<QList<Profile>>(dataFile::profiles())) {
@@ -110,6 +113,8 @@ AppData::AppData(JSONStore &store, const Clock &clock, PhoneLinkFactory phoneLin
 
 AppData::~AppData()
 {
+    // A write under way ends on the disk; the session's own files keep its record meanwhile.
+    historyWriter_.waitForDone();
     // The link's last save goes through this store's own, which must still be whole.
     phoneLink_.reset();
     saveQuoteDeck();
@@ -149,6 +154,10 @@ void AppData::beginReadingHistory() const
         QList<SessionRecord> decoded;
         if (!decodeHistory(file.readAll(), decoded))
             return Result();
+        // Room at the front, made here: the first record a session's end puts there would
+        // otherwise move the whole list on the main thread.
+        decoded.prepend(SessionRecord());
+        decoded.removeFirst();
         return Result(std::optional<QList<SessionRecord>>(std::move(decoded)));
     });
 }
@@ -345,22 +354,78 @@ bool AppData::prependHistory(const SessionRecord &record)
 {
     waitForHistory();
     history_.prepend(record);
-    const bool saved = saveHistory();
-    if (!saved)
-        historyUnwrittenRecords_.insert(record.id);
+    historyUnwrittenRecords_.insert(record.id);
+    // A history that waits for a retry is written by it, with this record.
+    const bool aside = history_.size() >= kHistoryWrittenAsideFrom && !unsaved_.contains(dataFile::history());
+    const bool saved = !aside && saveHistory();
+    if (aside)
+        writeHistoryAside();
     emit historyChanged();
     return saved;
 }
 
 bool AppData::saveHistory()
 {
+    const bool wasUnsaved = unsaved_.contains(dataFile::history());
     // The records stay in memory and the next save tries again with all of them.
-    return keepSaved(dataFile::history(), [this] {
+    const bool saved = keepSaved(dataFile::history(), [this] {
+        // Written after every write under way, and in their place: none of them lands later.
+        historyWriter_.waitForDone();
+        ++historyGeneration_;
         if (!store_.save(history_, dataFile::history()))
             return false;
         historyWritten();
         return true;
     });
+    // Whoever waits for a write off the main thread hears of this one, which holds all it had.
+    if (saved && !wasUnsaved && std::exchange(historyAwaitsAside_, false))
+        emit unsavedFileSaved(dataFile::history());
+    return saved;
+}
+
+void AppData::writeHistoryAside()
+{
+    const std::optional<QString> path = store_.prepareWrite(dataFile::history());
+    if (!path) {
+        // Something stands in its place that the ordinary save tells of.
+        saveHistory();
+        return;
+    }
+    const quint64 generation = ++historyGeneration_;
+    ++historyWritesUnderWay_;
+    historyAwaitsAside_ = true;
+    auto promise = std::make_shared<QPromise<bool>>();
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        --historyWritesUnderWay_;
+        historyWrittenAside(generation, watcher->future().resultCount() > 0 && watcher->result());
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    // The list is shared, not copied: the main thread's next change copies it for itself.
+    historyWriter_.start([promise, records = history_, target = *path] {
+        const std::optional<QByteArray> bytes = encodeJson(records);
+        promise->addResult(bytes && durableFile::replace(target, *bytes));
+        promise->finish();
+    });
+}
+
+void AppData::historyWrittenAside(quint64 generation, bool written)
+{
+    // A later write, under way or done, holds all this one did.
+    if (generation != historyGeneration_)
+        return;
+    if (!written) {
+        // The ordinary way from here: logged, told, and tried again.
+        saveHistory();
+        return;
+    }
+    historyWritten();
+    historyAwaitsAside_ = false;
+    unsaved_.remove(dataFile::history());
+    toldUnsaved_.remove(dataFile::history());
+    emit unsavedFileSaved(dataFile::history());
 }
 
 void AppData::historyWritten()
@@ -656,6 +721,14 @@ void AppData::tellSessionNotRecorded(const QString &keptAs)
 void AppData::tellReasonNotKept(bool partly)
 {
     notice({partly ? DataNotice::Kind::reasonPartlyKept : DataNotice::Kind::reasonNotKept, dataFile::history(), {}});
+}
+
+void AppData::tellSessionEndKeptOutside(const QString &keptAs, bool lasting)
+{
+    const DataNotice::Kind kind = keptAs.isEmpty() ? DataNotice::Kind::sessionEndNotKept
+                                  : lasting        ? DataNotice::Kind::sessionEndKeptOutside
+                                                   : DataNotice::Kind::sessionEndKeptUntilRestart;
+    notice({kind, dataFile::activeSession(), keptAs});
 }
 
 QList<DataNotice> AppData::takeNotices() { return std::exchange(notices_, {}); }

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <future>
@@ -31,6 +32,9 @@ struct DataNotice {
         sessionNotRecorded, // a session ended and nothing of its end could be kept; what was left is `keptAs`
         reasonNotKept,   // a session's record reached the history without the reason for its early end
         reasonPartlyKept, // ...with only the start of that reason
+        sessionEndKeptOutside, // a session's end was noted outside the data folder, in `keptAs`
+        sessionEndKeptUntilRestart, // ...in `keptAs`, which a restart of the computer empties
+        sessionEndNotKept, // a session's end could be kept nowhere; it runs again if the program ends first
     };
     Kind kind = Kind::notSaved;
     QString file;
@@ -76,8 +80,18 @@ public:
     }
     void setHistory(const QList<SessionRecord> &history);
     // A new record at the front, as the engine adds each finished session. False when the
-    // history could not be saved (logged); the record stays in memory all the same.
+    // history is not on disk yet: it could not be saved (logged), or, being long, it is
+    // written off the main thread and `unsavedFileSaved` tells when it is there. The record
+    // stays in memory all the same.
     bool prependHistory(const SessionRecord &record);
+    // From this many records on, a new record's history is written off the main thread:
+    // encoding and syncing a long history takes longer than the event loop may wait. A
+    // shorter one is written at once, in well under a frame.
+    static constexpr qsizetype kHistoryWrittenAsideFrom = 5'000;
+    // Waits for the writes of the history under way off the main thread; their answers still
+    // come through the event loop.
+    void waitForHistoryWrites() { historyWriter_.waitForDone(); }
+    bool isWritingHistory() const { return historyWritesUnderWay_ > 0; }
 
     const QList<SessionRecord> &clearedHistory() const { return clearedHistory_; }
     void setClearedHistory(const QList<SessionRecord> &records);
@@ -141,6 +155,9 @@ public:
     // A session that ended early is in the history, but the reason for its end could not be
     // kept until then: none of it, or only its start.
     void tellReasonNotKept(bool partly);
+    // A session ended while the data folder could take nothing of its end: it was noted as
+    // `keptAs` outside it, which lasts or not, or, with `keptAs` empty, nowhere.
+    void tellSessionEndKeptOutside(const QString &keptAs, bool lasting);
 
     // What the user has not been told yet; each is given once.
     QList<DataNotice> takeNotices();
@@ -148,7 +165,8 @@ public:
 signals:
     // A notice is waiting in `takeNotices()`.
     void noticesWaiting();
-    // A file that could not be saved before is saved now.
+    // A file that could not be saved before is saved now, or the history written off the
+    // main thread is on disk.
     void unsavedFileSaved(const QString &name);
     void profilesChanged();
     void thoughtsChanged();
@@ -178,6 +196,9 @@ private:
     void noteDeleted(const QUuid &id, Instant deletedAt);
     void saveTombstones();
     bool saveHistory();
+    // Writes the history as it is now on the history writer's thread.
+    void writeHistoryAside();
+    void historyWrittenAside(quint64 generation, bool written);
     // The history on disk is what is in memory now.
     void historyWritten();
     void waitForHistory() const;
@@ -206,6 +227,13 @@ private:
     // write, and whether anything else changed.
     QSet<QUuid> historyUnwrittenRecords_;
     bool historyOtherwiseUnwritten_ = false;
+    // One thread, so the history's writes reach the disk in the order they were asked for;
+    // each write is numbered, and only the newest one's answer says what is on disk.
+    QThreadPool historyWriter_;
+    quint64 historyGeneration_ = 0;
+    int historyWritesUnderWay_ = 0;
+    // A write off the main thread was asked for, and no save has told of the disk since.
+    bool historyAwaitsAside_ = false;
     QSet<QUuid> recordsKeptForNextStart_;
     QList<SessionRecord> clearedHistory_;
     AppSettings settings_;

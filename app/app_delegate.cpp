@@ -639,6 +639,13 @@ void AppDelegate::tellDataNotices()
             tell(s.sessionUnreadable(noticePath(store_->path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::sessionNotRecorded) {
             tell(s.sessionNotRecorded(noticePath(store_->path(n.keptAs))));
+        } else if (n.kind == DataNotice::Kind::sessionEndKeptOutside) {
+            // Outside the data folder: the note's whole path.
+            tell(s.sessionEndKeptOutside(noticePath(n.keptAs)));
+        } else if (n.kind == DataNotice::Kind::sessionEndKeptUntilRestart) {
+            tell(s.sessionEndKeptUntilRestart(noticePath(n.keptAs)));
+        } else if (n.kind == DataNotice::Kind::sessionEndNotKept) {
+            tell(s.sessionEndNotKept(noticePath(store_->directory())));
         } else if (n.kind == DataNotice::Kind::reasonNotKept || n.kind == DataNotice::Kind::reasonPartlyKept) {
             tell(n.kind == DataNotice::Kind::reasonNotKept ? s.reasonNotKept : s.reasonPartlyKept);
         } else if (n.kind == DataNotice::Kind::recordsSkipped) {

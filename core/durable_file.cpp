@@ -45,7 +45,7 @@ bool markWrittenInPlace(int fd)
 
 } // namespace
 
-SystemCalls realSystemCalls() { return {::write, ::fdatasync, ::close}; }
+SystemCalls realSystemCalls() { return {::write, ::fdatasync, ::close, ::rename, ::unlink}; }
 
 SystemCalls &systemCalls()
 {
@@ -87,7 +87,7 @@ bool replace(const QString &path, QByteArrayView bytes, Access access, Later lat
     // Renamed while it is still open, so the new file never stands under its own name with
     // nobody holding it. Once the sync has answered, every byte is on the disk and a close
     // has nothing left to refuse: its answer changes nothing.
-    const bool renamed = ok && ::rename(temporary.constData(), target.constData()) == 0;
+    const bool renamed = ok && systemCalls().rename(temporary.constData(), target.constData()) == 0;
     if (!renamed)
         ::unlink(temporary.constData());
     systemCalls().close(fd);

@@ -45,13 +45,16 @@ bool overwrite(const QString &path, QByteArrayView bytes);
 // write that fails.
 bool writeAll(int fd, QByteArrayView bytes);
 
-// The system calls the writer checks the answers of. Tests put a fault into one of them
-// (a failed sync, a short or a zero write, a full disk) to see that each check catches it.
-// A new file is renamed into place before it is closed, so there a close answers nothing.
+// The system calls the writer and the file store check the answers of. Tests put a fault
+// into one of them (a failed sync, a short or a zero write, a full disk, a folder that
+// refuses every change) to see that each check catches it. A new file is renamed into place
+// before it is closed, so there a close answers nothing.
 struct SystemCalls {
     ssize_t (*write)(int fd, const void *data, size_t size);
     int (*fdatasync)(int fd);
     int (*close)(int fd);
+    int (*rename)(const char *from, const char *to);
+    int (*unlink)(const char *path);
 };
 // The calls in use: the system's own unless a test replaced them.
 SystemCalls &systemCalls();

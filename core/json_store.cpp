@@ -229,10 +229,17 @@ void JSONStore::setAsideIfNotAFile(const QString &name)
     keepUnreadableCopy(name);
 }
 
-bool JSONStore::writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly, bool inPlace)
+std::optional<QString> JSONStore::prepareWrite(const QString &name)
 {
     setAsideIfNotAFile(name);
     if (entryAt(path(name)) == Entry::other)
+        return std::nullopt;
+    return path(name);
+}
+
+bool JSONStore::writeFile(const QString &name, const QByteArray &bytes, bool ownerOnly, bool inPlace)
+{
+    if (!prepareWrite(name))
         return false;
     // A file holding a secret is owner-only before its first byte, also when an older copy
     // was wider; every other new data file is the owner's alone too.
@@ -245,7 +252,7 @@ void JSONStore::remove(const QString &name)
 {
     setAsideIfNotAFile(name);
     if (entryAt(path(name)) == Entry::regular)
-        QFile::remove(path(name));
+        durableFile::systemCalls().unlink(QFile::encodeName(path(name)).constData());
 }
 
 bool JSONStore::rename(const QString &from, const QString &to)
@@ -254,7 +261,7 @@ bool JSONStore::rename(const QString &from, const QString &to)
     setAsideIfNotAFile(to);
     if (entryAt(path(from)) != Entry::regular || entryAt(path(to)) == Entry::directory)
         return false;
-    if (::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(path(to)).constData()) != 0)
+    if (durableFile::systemCalls().rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(path(to)).constData()) != 0)
         return false;
     unreadable_.remove(to);
     if (unreadable_.remove(from))

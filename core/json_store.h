@@ -142,6 +142,11 @@ public:
         }
     }
 
+    // Readies a whole-file write that is to be made off the main thread: whatever stands in
+    // the file's place and must go aside goes now. The path to hand to `durableFile::replace`
+    // there; nothing when the name cannot be written.
+    std::optional<QString> prepareWrite(const QString &name);
+
     // Parsed contents of a file holding a JSON object or array.
     std::optional<QJsonValue> loadJson(const QString &name);
     // Writes compact JSON atomically; false when a number cannot be expressed in JSON

@@ -38,12 +38,14 @@ constexpr double kConfirmedReadTimeout = 10;
 constexpr double kBlankTimeout = 5;
 constexpr double kAttemptVolume = 0.3;
 constexpr double kSegmentVolume = 0.4;
-// Room kept for a session's record beyond what it takes without a reason: the reason,
-// and counters that grow. A reason typed while the disk is full has no other place, so
-// the room holds pages of it; a longer one grows the room when the exit is confirmed.
-constexpr qint64 kEndedRecordRoomBytes = 64 * 1024;
-// Room beyond a sample record with the reason already in it: the mark below, and the
-// numbers of the real end, which may take more digits than the sample's.
+// How much of a reason typed while the disk is full its session's room keeps whole, counted
+// as the user typed it (UTF-8). A reason has no other place in the data folder then, so the
+// room holds pages of it; a longer one is written whole where the disk has space for it.
+constexpr qint64 kReasonKeptBytes = 64 * 1024;
+// What one typed byte may take in the record: a control character is written as \u00XX.
+constexpr qint64 kWorstEscapedBytes = 6;
+// Room beyond the sample record and its reason: the mark below, and the numbers of the
+// real end, which may take more digits than the sample's.
 constexpr qint64 kEndedRecordSlackBytes = 256;
 // Marks a record in its room whose reason had to be cut to fit there; the record itself
 // does not read it.
@@ -59,7 +61,10 @@ QString idOrUnknown(const platform::RunningApp &app)
 SessionController::SessionController(Services services, QObject *parent)
     : QObject(parent), data_(services.data), clock_(services.clock), workspace_(services.workspace),
       ticker_(services.ticker), sound_(services.sound), watchdog_(services.watchdog),
-      scripts_(services.scripts), browsers_(services.scripts), fileManagers_(services.fileManagers)
+      scripts_(services.scripts), browsers_(services.scripts), endMarks_(services.endMarkPlaces ? *services.endMarkPlaces
+                                                            : EndMarks::defaultPlaces(services.data.store().directory()),
+                                 services.clock),
+      fileManagers_(services.fileManagers)
 {
     thisAppText = [] { return QStringLiteral("this application"); };
     noAutomationText = [](const QString &name) { return name + QStringLiteral(" (no permission)"); };
@@ -188,6 +193,7 @@ bool SessionController::resumeIfNeeded()
         unhideAll(loaded->hiddenBundleIDs);
         store.remove(dataFile::activeSession());
         store.remove(dataFile::endedSessionRoom(loaded->id));
+        endMarks_.remove(loaded->id);
         watchdog_.remove();
         runDoNotDisturbCommand(false);
         return false;
@@ -255,21 +261,16 @@ bool SessionController::historyHolds(const QUuid &id) const
     return false;
 }
 
-void SessionController::reserveEndedRecord(const QString &reason)
+void SessionController::reserveEndedRecord()
 {
     if (!session_)
         return;
     const std::optional<QByteArray> sample = encodeJson(
-        QList<SessionRecord>{SessionRecord(*session_, session_->plannedEnd(), SessionOutcome::aborted, reason)});
-    JSONStore &store = data_.store();
-    const QString room = dataFile::endedSessionRoom(session_->id);
-    // With its reason given, the record needs no more than itself and the numbers of its end.
-    const qint64 size = !sample             ? 0
-                        : reason.isEmpty() ? sample->size() + kEndedRecordRoomBytes
-                                           : sample->size() + kEndedRecordSlackBytes;
-    if (!reason.isEmpty() && QFileInfo(store.path(room)).size() >= size)
-        return;
-    if (!sample || !store.reserve(room, "[]", size))
+        QList<SessionRecord>{SessionRecord(*session_, session_->plannedEnd(), SessionOutcome::aborted, QString())});
+    // Room for the reason as typed, whatever it holds: line breaks and quotes take two bytes
+    // in the record, other control characters six.
+    const qint64 size = sample ? sample->size() + kReasonKeptBytes * kWorstEscapedBytes + kEndedRecordSlackBytes : 0;
+    if (!sample || !data_.store().reserve(dataFile::endedSessionRoom(session_->id), "[]", size))
         log(QStringLiteral("could not set room aside for the session's record"));
 }
 
@@ -305,17 +306,26 @@ bool SessionController::keepRecord(const SessionRecord &record)
     };
     JSONStore &store = data_.store();
     const QString room = dataFile::endedSessionRoom(record.id);
-    const bool inRoom = store.saveInRoom(room, encode);
-    if (inRoom || store.save(QList<SessionRecord>{record}, room)) {
-        const bool whole = !inRoom || !cut;
+    // A record bigger than its room is written whole as a new file while the disk has space
+    // for it; only a full disk cuts it to the room.
+    const std::optional<QByteArray> bytes = encodeJson(records);
+    bool inRoom = false;
+    bool kept = bytes && bytes->size() > QFileInfo(store.path(room)).size() && store.save(records, room);
+    if (!kept)
+        kept = inRoom = store.saveInRoom(room, encode);
+    if (kept || store.save(QList<SessionRecord>{record}, room)) {
+        bool whole = !inRoom || !cut;
         if (!whole) {
-            // The whole reason is in memory still, and reaches the history if it is saved
-            // before the program ends.
-            log(QStringLiteral("the reason for the early end was cut to %1 of %2 characters to fit the session's room")
+            // Outside the data folder the whole reason may still have room.
+            whole = !endMarks_.keep(record).paths.isEmpty();
+            // Else the whole reason is in memory still, and reaches the history if it is
+            // saved before the program ends.
+            log(QStringLiteral("the reason for the early end was cut to %1 of %2 characters to fit the session's room%3")
                     .arg(records.last().exitReason.value_or(QString()).size())
-                    .arg(record.exitReason.value_or(QString()).size()));
+                    .arg(record.exitReason.value_or(QString()).size())
+                    .arg(whole ? QStringLiteral("; all of it is noted outside the data folder") : QString()));
         }
-        keptRecords_.append({record, room, whole});
+        keptRecords_.append({record, {room}, whole});
         noteKeptForNextStart();
         return true;
     }
@@ -324,21 +334,32 @@ bool SessionController::keepRecord(const SessionRecord &record)
     return false;
 }
 
-void SessionController::setAsideUnrecordedSession(const SessionRecord &record)
+void SessionController::setAsideUnrecordedSession(const SessionRecord &record, const EndMarks::Kept &marked)
 {
     // Left in place, the session would run again at the next start. A rename takes nothing
     // new from the disk, also where a write in place would.
     JSONStore &store = data_.store();
+    const bool isMarked = !marked.paths.isEmpty();
     const QString aside = dataFile::unrecordedSession(record.endedAt, sessionOutcome::rawValue(record.outcome));
     if (store.rename(dataFile::activeSession(), aside)) {
-        log(QStringLiteral("could not keep the session's record, set active-session.json aside as ") + aside);
-        // The reason of an early end has no place in the name.
-        keptRecords_.append({record, aside, !record.exitReason || record.exitReason->isEmpty()});
+        log(QStringLiteral("could not keep the session's record, set active-session.json aside as ") + aside
+            + (isMarked ? QStringLiteral("; its end is noted outside the data folder") : QString()));
+        // The reason of an early end has no place in the name; the mark keeps it.
+        keptRecords_.append({record, {aside}, isMarked || !record.exitReason || record.exitReason->isEmpty()});
+        noteKeptForNextStart();
+        return;
+    }
+    // The data folder takes nothing (mounted read-only, say): the saved session stays, and
+    // goes once the history is saved. Until then only the mark keeps it from running again.
+    recordPending_ = true;
+    if (isMarked) {
+        log(QStringLiteral("could not keep the session's record nor set active-session.json aside; its end is noted outside the data folder"));
+        keptRecords_.append({record, {}, true});
         noteKeptForNextStart();
     } else {
-        log(QStringLiteral("could not keep the session's record nor set active-session.json aside"));
-        data_.tellSessionNotRecorded(dataFile::activeSession());
+        log(QStringLiteral("could not keep the session's record anywhere nor set active-session.json aside"));
     }
+    data_.tellSessionEndKeptOutside(isMarked ? marked.paths.first() : QString(), marked.lasting);
 }
 
 void SessionController::noteKeptForNextStart()
@@ -354,7 +375,9 @@ void SessionController::keptRecordsSaved()
 {
     JSONStore &store = data_.store();
     for (const KeptRecord &kept : std::exchange(keptRecords_, {})) {
-        store.remove(kept.file);
+        for (const QString &file : kept.files)
+            store.remove(file);
+        endMarks_.remove(kept.record.id);
         if (kept.lacks == KeptRecord::Lacks::nothing)
             continue;
         const bool partly = kept.lacks == KeptRecord::Lacks::partOfReason;
@@ -391,7 +414,7 @@ QList<SessionController::KeptRecord> SessionController::unrecordedSessions()
             : end->at >= session->plannedEnd() || session->isAllWorkDone(end->at) ? SessionOutcome::completed
                                                                                : SessionOutcome::aborted;
         KeptRecord kept{SessionRecord(*session, outcome == SessionOutcome::aborted ? end->at : endedAt, outcome, std::nullopt),
-                        name};
+                        {name}};
         if (outcome == SessionOutcome::aborted)
             kept.lacks = KeptRecord::Lacks::reason;
         found.append(kept);
@@ -402,11 +425,17 @@ QList<SessionController::KeptRecord> SessionController::unrecordedSessions()
 bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &saved)
 {
     JSONStore &store = data_.store();
+    QList<KeptRecord> kept;
+    // Ends noted outside the data folder hold their whole records.
+    QSet<QUuid> marked;
+    for (const EndMarks::Mark &mark : endMarks_.found()) {
+        marked.insert(mark.record.id);
+        kept.append({mark.record, {}, true});
+    }
     // The rooms of this version, and the one list of earlier ones, which was set aside for
     // the saved session.
     QStringList rooms = store.names(dataFile::endedSessionRooms());
     rooms.append(store.names(dataFile::endedSession()));
-    QList<KeptRecord> kept;
     bool savedLost = false;
     for (const QString &room : rooms) {
         const QUuid owner =
@@ -415,34 +444,54 @@ bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &sa
         if (!records) {
             // Only a session's end writes into its room: anything there but the empty list
             // it was given means that session ended, and the write was cut (a power cut, a
-            // page of a long reason that never reached the disk). Its record is lost.
+            // page of a long reason that never reached the disk). Its record is lost, unless
+            // its end mark holds it.
             const QString keptAs = store.moveUnreadableAside(room);
             log(QStringLiteral("the kept record of an ended session was damaged"));
-            if (!owner.isNull() && historyHolds(owner))
+            if (!owner.isNull() && (historyHolds(owner) || marked.contains(owner)))
                 continue;
             data_.tellSessionNotRecorded(keptAs.isEmpty() ? room : keptAs);
             savedLost |= saved && owner == saved->id;
         } else if (records->isEmpty()) {
             // Set aside for a session that is yet to end, or whose end went to the history.
-            if (!saved || owner != saved->id || room == dataFile::endedSession())
+            if (!saved || owner != saved->id || room == dataFile::endedSession() || marked.contains(owner))
                 store.remove(room);
         } else {
             const std::optional<QJsonValue> json = store.loadJson(room);
             const bool cut = json && json->toArray().at(0).toObject().contains(QLatin1String("exitReasonCut"));
-            // A record found twice is added once: the second finds it in the history.
             for (const SessionRecord &record : *records)
-                kept.append({record, room, true, cut ? KeptRecord::Lacks::partOfReason : KeptRecord::Lacks::nothing});
+                kept.append({record, {room}, true, cut ? KeptRecord::Lacks::partOfReason : KeptRecord::Lacks::nothing});
         }
     }
     kept.append(unrecordedSessions());
+    // A session found in several places is recorded once, from the place that lacks least of
+    // it; every place goes once it is recorded.
+    const auto lacking = [](KeptRecord::Lacks lacks) {
+        return lacks == KeptRecord::Lacks::nothing ? 0 : lacks == KeptRecord::Lacks::partOfReason ? 1 : 2;
+    };
+    QList<KeptRecord> once;
+    QHash<QUuid, qsizetype> at;
+    for (KeptRecord &k : kept) {
+        const auto found = at.constFind(k.record.id);
+        if (found == at.cend()) {
+            at.insert(k.record.id, once.size());
+            once.append(std::move(k));
+            continue;
+        }
+        KeptRecord &first = once[*found];
+        const QStringList files = first.files + k.files;
+        if (lacking(k.lacks) < lacking(first.lacks))
+            first = std::move(k);
+        first.files = files;
+    }
     // Oldest first, as they ended, so the history keeps its order.
-    std::stable_sort(kept.begin(), kept.end(),
+    std::stable_sort(once.begin(), once.end(),
                      [](const KeptRecord &a, const KeptRecord &b) { return a.record.endedAt < b.record.endedAt; });
     bool savedHasEnded = false;
     // With nothing to add, the history on disk holds them when it has nothing left to save.
     bool recorded = !data_.unsavedFiles().contains(dataFile::history());
     qsizetype added = 0;
-    for (KeptRecord &k : kept) {
+    for (KeptRecord &k : once) {
         savedHasEnded |= saved && saved->id == k.record.id;
         if (historyHolds(k.record.id)) {
             // Recorded by an earlier process that was stopped before it cleaned up: nothing
@@ -454,7 +503,7 @@ bool SessionController::recordKeptRecords(const std::optional<ActiveSession> &sa
         recorded = data_.prependHistory(k.record);
         ++added;
     }
-    keptRecords_.append(kept);
+    keptRecords_.append(once);
     if (!recorded) {
         noteKeptForNextStart();
     } else {
@@ -533,7 +582,13 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     const Instant endedAt = outcome == SessionOutcome::aborted ? t : std::min(t, session.plannedEnd());
     const SessionRecord record(session, endedAt, outcome, reason);
     // The same session is never recorded twice, whatever stopped an earlier finish.
-    const bool recorded = historyHolds(record.id) || data_.prependHistory(record);
+    const bool known = historyHolds(record.id);
+    // A long history is written off the main thread. The record goes into its room first, so
+    // the end is on disk before that write begins and the room's sync never waits behind it.
+    const bool writtenAside = data_.history().size() + 1 >= AppData::kHistoryWrittenAsideFrom
+                              && !data_.unsavedFiles().contains(dataFile::history());
+    const bool keptFirst = !known && writtenAside && keepRecord(record);
+    const bool recorded = known || data_.prependHistory(record);
 
     unhideAll(session.hiddenBundleIDs);
     // Until its record is on disk the saved session stays, so a later launch records it.
@@ -544,11 +599,12 @@ void SessionController::finish(SessionOutcome outcome, const std::optional<QStri
     } else {
         // Its end, outcome and reason go beside it, into the room set aside at its start,
         // so a later launch records it as it ended instead of running it again.
-        if (keepRecord(record)) {
+        if (keptFirst || keepRecord(record)) {
             log(QStringLiteral("kept active-session.json until the session is recorded"));
         } else {
             recordPending_ = false;
-            setAsideUnrecordedSession(record);
+            // Outside the data folder, where it still can be written, with its whole reason.
+            setAsideUnrecordedSession(record, endMarks_.keep(record));
         }
     }
     watchdog_.remove();
@@ -972,8 +1028,6 @@ void SessionController::confirmEmergencyExit(const QString &reason)
 {
     if (overlay_.kind == OverlayState::Kind::emergencyExit
         && Friction::canConfirmExit(reason, overlay_.waitUntil, now())) {
-        // The room grows, while the disk has space, to hold a reason longer than it was made for.
-        reserveEndedRecord(reason.trimmed());
         finish(SessionOutcome::aborted, reason.trimmed(), false);
         return;
     }

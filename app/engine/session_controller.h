@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/engine/browser_monitor.h"
+#include "app/engine/end_marks.h"
 #include "core/active_session.h"
 #include "core/app_policy.h"
 #include "core/browser_kind.h"
@@ -53,6 +54,9 @@ public:
         platform::ProcessLauncher &launcher;
         // Ordered file managers to fall back on when no allowed application can be focused.
         QStringList fileManagers = AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+        // Where a session's end is noted when the data folder cannot take it; none given,
+        // the runtime and state folders' places for the data folder.
+        std::optional<QList<EndMarks::Place>> endMarkPlaces;
     };
 
     // The program's own desktop-file ID; always allowed.
@@ -106,9 +110,10 @@ private:
     // A record that waits on disk beside the history for the next save of it.
     struct KeptRecord {
         SessionRecord record;
-        // Where it waits: its room, or its session's file set aside.
-        QString file;
-        // The file holds all of the record: losing the one in memory costs nothing.
+        // Where it waits in the data folder: its room, or its session's file set aside; none
+        // when only its end mark outside the data folder holds it.
+        QStringList files;
+        // What is on disk holds all of the record: losing the one in memory costs nothing.
         bool whole = true;
         // What the file lacks of the session's end, told once the record is in the history:
         // the reason for the early end, all of it or a part.
@@ -127,15 +132,17 @@ private:
     void runDoNotDisturbCommand(bool on);
     void doNotDisturbFailed(bool on, const QString &why);
     bool historyHolds(const QUuid &id) const;
-    // Sets room aside for the running session's record while the disk has it, enough for a
-    // record with `reason`; a room that holds one already is left as it is.
-    void reserveEndedRecord(const QString &reason = {});
-    // Writes the record of a session that ended without room in the history into its room.
+    // Sets room aside for the running session's record while the disk has it.
+    void reserveEndedRecord();
+    // Writes the record of a session that ended without room in the history into its room;
+    // where the room cannot take all of it, its end mark outside the data folder does.
     bool keepRecord(const SessionRecord &record);
-    // Where nothing of a session's end could be kept, its saved file goes aside instead, under
-    // a name that tells how and when it ended: it never runs again, and a later launch
-    // records it from there. Only the reason of an early end is lost with it.
-    void setAsideUnrecordedSession(const SessionRecord &record);
+    // Where nothing of a session's end could be kept in the data folder, its saved file goes
+    // aside instead, under a name that tells how and when it ended: it never runs again, and a
+    // later launch records it from there. The end mark, if one was written, holds the reason
+    // of an early end, which the name cannot; where not even the rename works, the mark alone
+    // keeps the session from running again.
+    void setAsideUnrecordedSession(const SessionRecord &record, const EndMarks::Kept &marked);
     // Records what an earlier process kept of sessions that ended without their record;
     // true when `saved` is one of them, which then never runs again. A damaged record counts
     // as an end that was not recorded, and is told.
@@ -189,6 +196,7 @@ private:
     platform::WatchdogAgent &watchdog_;
     platform::ScriptRunner &scripts_;
     BrowserMonitor browsers_;
+    EndMarks endMarks_;
     // A failing Do Not Disturb command is written to the log once a session, not at every run.
     bool doNotDisturbFailureLogged_ = false;
     QStringList fileManagers_;

@@ -20,9 +20,12 @@
 #include "app/ui/themed_label.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPromise>
 #include <QSet>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -251,12 +254,14 @@ void StatsView::refreshFlags()
     confirmation_->setVisible(isConfirmingReset_);
     // The notice speaks of cleared statistics only while the backup holds records the
     // history lacks: after a failed clear or a half-finished restore it repeats the history.
-    QSet<QUuid> shown;
-    for (const SessionRecord &r : data_.history())
-        shown.insert(r.id);
     bool cleared = false;
-    for (const SessionRecord &r : data_.clearedHistory())
-        cleared = cleared || !shown.contains(r.id);
+    if (!data_.clearedHistory().isEmpty()) {
+        QSet<QUuid> shown;
+        for (const SessionRecord &r : data_.history())
+            shown.insert(r.id);
+        for (const SessionRecord &r : data_.clearedHistory())
+            cleared = cleared || !shown.contains(r.id);
+    }
     restoreNotice_->setVisible(cleared && !isConfirmingReset_);
 }
 
@@ -309,9 +314,43 @@ void StatsView::refresh()
     const Instant now = data_.clock().now();
     shownDay_ = statsCalendar::startOfDay(now, zone);
     aimDayCheck();
-    const ProjectSlots projectSlots(history);
-    summary_ = StatsSummary(history, period_, now, zone, projectSlots);
+    const quint64 generation = ++lookGeneration_;
+    if (history.size() < kSummedAsideFrom) {
+        const ProjectSlots projectSlots(history);
+        showLook(StatsSummary(history, period_, now, zone, projectSlots), projectSlots, zone, now);
+        return;
+    }
+    // A long history is summed on another thread; the page keeps its figures until then.
+    struct Look {
+        StatsSummary summary;
+        ProjectSlots projectSlots;
+    };
+    auto promise = std::make_shared<QPromise<Look>>();
+    auto *watcher = new QFutureWatcher<Look>(this);
+    ++looksUnderWay_;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, zone, now] {
+        watcher->deleteLater();
+        --looksUnderWay_;
+        if (generation != lookGeneration_ || watcher->future().resultCount() == 0)
+            return;
+        Look look = watcher->result();
+        showLook(std::move(look.summary), look.projectSlots, zone, now);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, history, period = period_, now, zone] {
+        Look look;
+        look.projectSlots = ProjectSlots(history);
+        look.summary = StatsSummary(history, period, now, zone, look.projectSlots);
+        promise->addResult(std::move(look));
+        promise->finish();
+    });
+}
 
+void StatsView::showLook(StatsSummary summary, const ProjectSlots &projectSlots, const QTimeZone &zone, Instant now)
+{
+    summary_ = std::move(summary);
+    const QList<SessionRecord> &history = data_.history();
     const AppLanguage language = Appearance::shared().language();
     const AppStrings &s = AppStrings::current();
     tiles_[0]->setValue(appLanguage::duration(language, summary_.focusedSeconds));
@@ -334,4 +373,5 @@ void StatsView::refresh()
         recentSessions_->setRecords(summary_.records, zone);
     }
     refreshFlags();
+    emit looked();
 }

@@ -38,6 +38,11 @@ public:
 
     // The summary of the last look.
     const StatsSummary &summary() const { return summary_; }
+    // From this many records on, a look sums the history off the main thread and shows its
+    // figures when they come back; the page shows the look before until then.
+    static constexpr qsizetype kSummedAsideFrom = 5'000;
+    // True while a look's figures are being summed off the main thread.
+    bool isLooking() const { return looksUnderWay_ > 0; }
 
     // A page left open looks again when the calendar day changes: the timer is aimed at the
     // next midnight, but never further than `kDayCheckMs` ahead, since timers stand still
@@ -68,6 +73,10 @@ public:
     DailyChart *dailyChart() const { return dailyChart_; }
     RecentSessionsList *recentSessions() const { return recentSessions_; }
 
+signals:
+    // A look's figures are on the page.
+    void looked();
+
 private:
     void buildHeader(QWidget *content);
     void buildConfirmation(QWidget *content);
@@ -77,6 +86,8 @@ private:
     void closeConfirmation(QWidget *next);
     // One look: the summary and project slots of the chosen period, shown in place.
     void refresh();
+    // Shows the figures of a look taken at `now` in `zone`.
+    void showLook(StatsSummary summary, const ProjectSlots &projectSlots, const QTimeZone &zone, Instant now);
     void refreshTexts();
     void refreshFlags();
     QTimeZone zone() const;
@@ -90,6 +101,9 @@ private:
     std::optional<Instant> previewHoverDay_;
     std::optional<QTimeZone> pinnedZone_;
     StatsSummary summary_;
+    // Each look is numbered; figures summed off the main thread are shown only for the newest.
+    quint64 lookGeneration_ = 0;
+    int looksUnderWay_ = 0;
     // The start of the calendar day of the last look.
     Instant shownDay_ = 0;
     QTimer dayCheck_;

@@ -262,4 +262,10 @@ struct AppStrings {
     // be kept until then, or only its start.
     QString reasonNotKept;
     QString reasonPartlyKept;
+    // A session ended while the data folder could not take its end: it was noted outside it
+    // (the note's file), where it lasts, or only until the computer restarts. Or it could be
+    // noted nowhere (the data folder), and runs again if the program ends before it can save.
+    OneText sessionEndKeptOutside;
+    OneText sessionEndKeptUntilRestart;
+    OneText sessionEndNotKept;
 };

@@ -7,6 +7,7 @@
 #include "tests/support/session_records.h"
 #include "tests/support/write_limits.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -885,4 +886,42 @@ TEST_F(AppDataTest, ATrimTheDiskRefusesKeepsTheOldLogAndIsTriedAgainLater)
     const QByteArray log = read("events.log");
     EXPECT_LE(log.size(), AppData::logLimitBytes);
     EXPECT_TRUE(log.endsWith(line.toUtf8() + "999\n"));
+}
+
+// A long history is written off the main thread: the new record is in memory at once, the
+// call answers that it is not on disk yet, and the signal comes once the whole history is.
+TEST_F(AppDataTest, ALongHistoryIsWrittenOffTheMainThread)
+{
+    auto data = open();
+    QList<SessionRecord> records;
+    for (int i = 0; i < AppData::kHistoryWrittenAsideFrom; ++i)
+        records.append(testRecords::record(QStringLiteral("Writing"), 700'000'000.0 - i * 3600.0, 1500));
+    data->setHistory(records);
+    const SessionRecord added = testRecords::record(QStringLiteral("Reading"), 800'000'000.0, 900);
+    QSignalSpy written(data.get(), &AppData::unsavedFileSaved);
+    EXPECT_FALSE(data->prependHistory(added)) << "not on disk yet";
+    EXPECT_EQ(data->history().first(), added);
+    EXPECT_TRUE(data->isWritingHistory());
+    ASSERT_TRUE(written.wait(60'000));
+    EXPECT_EQ(written.first().first().toString(), dataFile::history());
+    EXPECT_FALSE(data->isWritingHistory());
+    EXPECT_FALSE(data->hasUnsaved());
+    EXPECT_TRUE(data->lostFiles().isEmpty());
+    EXPECT_TRUE(data->takeNotices().isEmpty());
+    const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), AppData::kHistoryWrittenAsideFrom + 1);
+    EXPECT_EQ(saved->first(), added);
+
+    // One that cannot be written goes the ordinary way: told, kept in memory, tried again.
+    ASSERT_TRUE(QFile::remove(path(dataFile::history())));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(dataFile::history()));
+    EXPECT_FALSE(data->prependHistory(testRecords::record(QStringLiteral("Reading"), 800'100'000.0, 900)));
+    for (QDeadlineTimer ceiling(60'000); data->isWritingHistory() && !ceiling.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(data->hasUnsaved());
+    ASSERT_TRUE(QDir(tmp.path()).rmdir(dataFile::history()));
+    data->retryUnsaved();
+    EXPECT_FALSE(data->hasUnsaved());
+    EXPECT_EQ(store->load<QList<SessionRecord>>(dataFile::history())->size(), AppData::kHistoryWrittenAsideFrom + 2);
 }

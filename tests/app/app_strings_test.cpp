@@ -243,7 +243,8 @@ QStringList functionSamples(const AppStrings &s, const QString &durationText)
         << s.endAvailableIn(durationText) << s.restLeft(durationText) << s.noAutomation(u"x"_s)
         << s.dataFolderUnusable(u"/x"_s) << s.fileNotSaved(u"x"_s, u"/x"_s) << s.recordsUnreadable(u"x"_s, u"/x"_s)
         << s.unsavedAtQuit({u"x"_s}, u"/x"_s) << s.unsavedAtQuit({u"x"_s, u"y"_s}, u"/x"_s) << s.sessionUnreadable(u"/x"_s) << s.fileUnreadable(u"x"_s, u"/x"_s)
-        << s.sessionNotRecorded(u"/x"_s);
+        << s.sessionNotRecorded(u"/x"_s) << s.sessionEndKeptOutside(u"/x"_s) << s.sessionEndKeptUntilRestart(u"/x"_s)
+        << s.sessionEndNotKept(u"/x"_s);
     return out;
 }
 
@@ -657,7 +658,8 @@ TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
     const QString folder = u"\u2068/home/u/.local/share/Sorvanel\u2069"_s;
     for (const QString &notice : {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.dataFolderUnusable(folder),
                                    s.fileUnreadable(file, folder), s.unsavedAtQuit({file}, folder), s.sessionUnreadable(folder),
-                                   s.sessionNotRecorded(folder), s.reasonNotKept, s.reasonPartlyKept}) {
+                                   s.sessionNotRecorded(folder), s.reasonNotKept, s.reasonPartlyKept,
+                                   s.sessionEndKeptOutside(folder), s.sessionEndKeptUntilRestart(folder), s.sessionEndNotKept(folder)}) {
         SCOPED_TRACE(notice.toStdString());
         ASSERT_FALSE(notice.isEmpty());
         const QChar::Direction first = notice.front().direction();
@@ -760,7 +762,8 @@ TEST(AppStrings, APathInANoticeStandsOnALineOfItsOwn)
         const AppStrings &s = AppStrings::forLanguage(language);
         for (const QString &notice : {s.dataFolderUnusable(shown), s.fileNotSaved(u"x"_s, shown), s.recordsUnreadable(u"x"_s, shown),
                                        s.sessionUnreadable(shown), s.unsavedAtQuit({u"x"_s}, shown), s.fileUnreadable(u"x"_s, shown),
-                                       s.sessionNotRecorded(shown)})
+                                       s.sessionNotRecorded(shown), s.sessionEndKeptOutside(shown),
+                                       s.sessionEndKeptUntilRestart(shown), s.sessionEndNotKept(shown)})
             EXPECT_TRUE(notice.split(QLatin1Char('\n')).contains(shown)) << notice.toStdString();
     }
 }

@@ -60,7 +60,7 @@ protected:
     {
         engine.reset();
         engine = std::make_unique<SessionController>(SessionController::Services{
-            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, fileManagers});
+            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, fileManagers, endMarkPlaces});
         engine->thisAppText = [] { return QStringLiteral("THIS APP"); };
         engine->noAutomationText = [](const QString &name) { return name + QStringLiteral(" [no control]"); };
         engine->onOverlayChange = [this](const OverlayState &s) { overlayCalls.append(s); };
@@ -144,6 +144,11 @@ protected:
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
     QStringList fileManagers{QStringLiteral("thunar"), QStringLiteral("org.gnome.Nautilus")};
+    // Where the engine notes a session's end outside the data folder: a lasting place and one
+    // a restart empties, both apart from the data folder.
+    QTemporaryDir marksDir;
+    QList<EndMarks::Place> endMarkPlaces{{marksDir.filePath(QStringLiteral("state")), true},
+                                         {marksDir.filePath(QStringLiteral("runtime")), false}};
     std::unique_ptr<SessionController> engine;
 
     QList<OverlayState> overlayCalls;

@@ -3,11 +3,13 @@
 #include "core/durable_file.h"
 #include "tests/app/engine_fixture.h"
 #include "tests/support/copy_on_write_disk.h"
+#include "tests/support/read_only_mount.h"
 #include "tests/support/session_records.h"
 #include "tests/support/write_limits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 
 using namespace engine_test;
 
@@ -79,6 +81,33 @@ protected:
         clock.advance(600);
         engine->confirmEmergencyExit(reason);
         ASSERT_FALSE(engine->isActive());
+    }
+    // A new launch on `folder`: a new store, the data read again, a new engine.
+    void openOn(const QString &folder)
+    {
+        engine.reset();
+        data.reset();
+        store = std::make_unique<JSONStore>(folder, clock);
+        data = std::make_unique<AppData>(*store, clock);
+        makeEngine();
+        began.clear();
+        watchdog.calls.clear();
+    }
+    QList<DataNotice::Kind> toldKinds()
+    {
+        QList<DataNotice::Kind> told;
+        for (const DataNotice &n : data->takeNotices())
+            told.append(n.kind);
+        return told;
+    }
+    // The ends noted outside the data folder, in every place.
+    QStringList marks() const
+    {
+        QStringList found;
+        for (const EndMarks::Place &place : endMarkPlaces)
+            for (const QString &name : QDir(place.folder).entryList(QDir::Files))
+                found.append(place.folder + QLatin1Char('/') + name);
+        return found;
     }
     // A new launch on the same folder: a new store, the data read again, a new engine.
     void relaunch()
@@ -721,7 +750,7 @@ TEST_F(ResumeTest, ALongReasonTypedOnAFullDiskIsKeptWholeOrTheCutIsTold)
         bool whole;
     } cases[] = {
         {"five thousand characters", QString(5000, QLatin1Char('r')), true},
-        {"longer than any room", QString(40000, QChar(0x0634)), false},
+        {"longer than any room", QString(200000, QChar(0x0634)), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -774,13 +803,6 @@ TEST_F(ResumeTest, AnEarlyEndOnAFullCopyOnWriteDiskIsRecordedWithItsWholeReason)
     CopyOnWriteDisk disk;
     if (disk.missing())
         GTEST_SKIP() << "needs " << disk.missing();
-    const auto openOn = [&](const QString &folder) {
-        engine.reset();
-        data.reset();
-        store = std::make_unique<JSONStore>(folder, clock);
-        data = std::make_unique<AppData>(*store, clock);
-        makeEngine();
-    };
     openOn(disk.folder());
     startHidingMail();
     data->history();
@@ -806,6 +828,294 @@ TEST_F(ResumeTest, AnEarlyEndOnAFullCopyOnWriteDiskIsRecordedWithItsWholeReason)
     EXPECT_EQ(store->names(QStringLiteral("*")), QStringList({dataFile::eventsLog(), dataFile::history()}));
     // Nothing of this folder is written once the disk goes.
     openOn(dir.path());
+}
+
+// A snapshot taken while the session runs shares its room's blocks, so on a full disk even
+// the room needs new space for the record. The end and its whole reason are noted outside the
+// data folder; the next start with space records the session once, with all of its reason,
+// and tells of nothing lost.
+TEST_F(ResumeTest, AnEarlyEndOnAFullDiskWhoseRoomASnapshotSharesKeepsItsWholeReason)
+{
+    CopyOnWriteDisk disk;
+    if (disk.missing())
+        GTEST_SKIP() << "needs " << disk.missing();
+    const QString folder = disk.subvolume(QStringLiteral("data"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "needs the btrfs tool";
+    openOn(folder);
+    startHidingMail();
+    data->history();
+    ASSERT_TRUE(disk.snapshot(folder, QStringLiteral("hourly")));
+    disk.fill();
+    const QString reason(5000, QLatin1Char('r'));
+    endEarly(10, reason);
+    EXPECT_TRUE(data->hasUnsaved());
+    EXPECT_FALSE(workspace.app(20)->isHidden);
+    EXPECT_FALSE(marks().isEmpty()) << "its end is noted outside the data folder";
+    EXPECT_TRUE(data->lostFiles().isEmpty()) << "a quit now costs nothing";
+    for (const DataNotice::Kind kind : toldKinds())
+        EXPECT_EQ(kind, DataNotice::Kind::notSaved);
+
+    // Quit on the full disk; the snapshot goes and the next start has space.
+    data->dropUnsaved();
+    ASSERT_TRUE(disk.deleteSnapshot(QStringLiteral("hourly")));
+    disk.free();
+    openOn(folder);
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_FALSE(engine->isActive());
+    EXPECT_TRUE(began.isEmpty());
+    EXPECT_FALSE(watchdog.installed);
+    const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1);
+    EXPECT_EQ(saved->first().outcome, SessionOutcome::aborted);
+    EXPECT_EQ(saved->first().endedAt, kT0 + 20 * kMin);
+    EXPECT_EQ(saved->first().exitReason, reason);
+    EXPECT_EQ(toldKinds(), QList<DataNotice::Kind>{});
+    EXPECT_FALSE(sessionFileExists());
+    EXPECT_EQ(store->names(QStringLiteral("*")), QStringList({dataFile::eventsLog(), dataFile::history()}));
+    EXPECT_EQ(marks(), QStringList{});
+
+    // Recorded once.
+    openOn(folder);
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_EQ(store->load<QList<SessionRecord>>(dataFile::history())->size(), 1);
+    EXPECT_TRUE(data->takeNotices().isEmpty());
+    // Nothing of this folder is written once the disk goes.
+    openOn(dir.path());
+}
+
+namespace {
+
+// How the data folder refuses every change while a test runs.
+enum class Refusal { faultInjected, readOnlyMount };
+
+class ReadOnlyDataTest : public ResumeTest, public ::testing::WithParamInterface<Refusal> {
+protected:
+    // Makes the data folder read-only until `writable()`; false (with the test skipped) where
+    // the machine cannot.
+    bool readOnly()
+    {
+        if (GetParam() == Refusal::faultInjected) {
+            injected_.emplace(dir.path());
+            return true;
+        }
+        mount_.emplace(dir.path());
+        if (mount_->missing()) {
+            const std::string missing = mount_->missing();
+            mount_.reset();
+            [&] { GTEST_SKIP() << "needs " << missing; }();
+            return false;
+        }
+        return true;
+    }
+    void writable()
+    {
+        injected_.reset();
+        mount_.reset();
+    }
+    void TearDown() override { writable(); }
+
+    std::optional<ReadOnlyFolder> injected_;
+    std::optional<ReadOnlyMount> mount_;
+};
+
+} // namespace
+
+// With the data folder read-only (a read-only bind mount) an early end can write nothing
+// there: neither the record nor its room, and the session's file cannot be renamed aside.
+// Its end is noted outside the data folder, so the session never runs again, and the user is
+// told what is true; once the folder takes writes again, the session is recorded, with its
+// reason, and nothing of it is left.
+TEST_P(ReadOnlyDataTest, AnEndedSessionNeverRunsAgainAndIsRecordedOnceTheFolderTakesWrites)
+{
+    const QString reason = QStringLiteral("the building is being evacuated");
+    const struct {
+        const char *name;
+        QList<EndMarks::Place> places;
+        DataNotice::Kind told;
+    } cases[] = {
+        {"a lasting place and the runtime folder", endMarkPlaces, DataNotice::Kind::sessionEndKeptOutside},
+        {"the runtime folder alone", {endMarkPlaces.last()}, DataNotice::Kind::sessionEndKeptUntilRestart},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(store->directory()).removeRecursively();
+        QDir(marksDir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        endMarkPlaces = c.places;
+        relaunch();
+        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
+        startHidingMail();
+        data->history();
+        if (!readOnly())
+            return;
+        endEarly(10, reason);
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+        EXPECT_TRUE(sessionFileExists()) << "the folder keeps it";
+        ASSERT_FALSE(marks().isEmpty()) << "its end is noted outside the data folder";
+        QList<DataNotice> told = data->takeNotices();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last().kind, c.told);
+        EXPECT_EQ(told.last().keptAs, marks().first()) << "the note names where the end is";
+        EXPECT_TRUE(data->lostFiles().isEmpty()) << "a quit now costs nothing";
+
+        // Two starts while the folder is still read-only: the session never runs again, and
+        // what it hid stays in sight.
+        for (int start = 0; start < 2; ++start) {
+            data->dropUnsaved();
+            workspace.hide(*workspace.app(20)); // as the desktop restores it at the next login
+            relaunch();
+            EXPECT_FALSE(engine->resumeIfNeeded());
+            EXPECT_FALSE(engine->isActive());
+            EXPECT_TRUE(began.isEmpty());
+            EXPECT_FALSE(watchdog.installed);
+            EXPECT_FALSE(workspace.app(20)->isHidden);
+            runTo(40 * kMin);
+            EXPECT_FALSE(workspace.app(20)->isHidden);
+            EXPECT_TRUE(data->lostFiles().isEmpty());
+        }
+
+        // The folder takes writes again: the next start records the session once.
+        data->dropUnsaved();
+        writable();
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_FALSE(engine->isActive());
+        const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->size(), 1);
+        EXPECT_EQ(saved->first().outcome, SessionOutcome::aborted);
+        EXPECT_EQ(saved->first().endedAt, kT0 + 20 * kMin);
+        EXPECT_EQ(saved->first().intent, QStringLiteral("draft"));
+        EXPECT_EQ(saved->first().exitReason, reason);
+        EXPECT_EQ(toldKinds(), QList<DataNotice::Kind>{});
+        EXPECT_FALSE(sessionFileExists());
+        EXPECT_EQ(store->names(QStringLiteral("*")), QStringList({dataFile::eventsLog(), dataFile::history()}));
+        EXPECT_EQ(marks(), QStringList{});
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        EXPECT_EQ(store->load<QList<SessionRecord>>(dataFile::history())->size(), 1);
+    }
+}
+
+// With nowhere at all to note the end, the user hears the truth: the session runs again if
+// the program ends before the folder takes writes. While it runs on, the history's retry
+// records the session as soon as the folder takes writes, and its file goes.
+TEST_P(ReadOnlyDataTest, AnEndNotedNowhereIsToldAsSuchAndRecordedOnceTheFolderTakesWrites)
+{
+    endMarkPlaces = {};
+    relaunch();
+    startHidingMail();
+    data->history();
+    if (!readOnly())
+        return;
+    endEarly(10, QStringLiteral("the building is being evacuated"));
+    QList<DataNotice> told = data->takeNotices();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last().kind, DataNotice::Kind::sessionEndNotKept);
+    EXPECT_EQ(data->lostFiles(), QStringList{dataFile::history()}) << "a quit now loses the end";
+
+    writable();
+    data->retryUnsaved();
+    EXPECT_FALSE(data->hasUnsaved());
+    EXPECT_FALSE(sessionFileExists());
+    relaunch();
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_FALSE(engine->isActive());
+    ASSERT_EQ(store->load<QList<SessionRecord>>(dataFile::history())->size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ReadOnlyDataTest, ::testing::Values(Refusal::faultInjected, Refusal::readOnlyMount),
+                         [](const ::testing::TestParamInfo<Refusal> &info) {
+                             return std::string(info.param == Refusal::faultInjected ? "FaultInjected" : "ReadOnlyMount");
+                         });
+
+// The room holds a reason of 64 KiB as the user typed it, whatever it holds: line breaks and
+// quotes, which the record writes as two bytes each, or other control characters, as six.
+// Typed on a full disk, each is kept whole, and nothing is logged of a room that could not
+// be set aside, since none was needed.
+TEST_F(ResumeTest, AReasonOf64KiBAsTypedFitsItsRoomWhateverItHolds)
+{
+    const struct {
+        const char *name;
+        QString reason;
+    } cases[] = {
+        {"line breaks", QStringLiteral("reason\n").repeated(64 * 1024 / 7)},
+        {"quotes", QStringLiteral("\"quoted\" ").repeated(64 * 1024 / 9)},
+        {"control characters", QStringLiteral("x") + QString(64 * 1024 - 1, QChar(0x01))},
+        {"Persian text", QString(32 * 1024, QChar(0x0634))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // As the end keeps it: without white space at its ends.
+        const QString reason = c.reason.trimmed();
+        ASSERT_LE(reason.toUtf8().size(), 64 * 1024);
+        QDir(store->directory()).removeRecursively();
+        endMarkPlaces = {};
+        relaunch();
+        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
+        startHidingMail();
+        data->history();
+        {
+            FullDisk full;
+            endEarly(10, reason);
+        }
+        EXPECT_EQ(countLog(QStringLiteral("could not set room aside for the session's record")), 0);
+        EXPECT_EQ(countLogStarting(QStringLiteral("the reason for the early end was cut")), 0);
+        data->dropUnsaved();
+        relaunch();
+        EXPECT_FALSE(engine->resumeIfNeeded());
+        const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->size(), 1);
+        EXPECT_EQ(saved->first().exitReason, reason);
+        EXPECT_EQ(toldKinds(), QList<DataNotice::Kind>{});
+    }
+}
+
+// With a long history, a session's end writes the history off the main thread. Its end is on
+// disk in its room before that, and its saved file stays until the history holding its record
+// is: whether the program runs on or stops at once, the session is recorded once and never
+// runs again.
+TEST_F(ResumeTest, ASessionEndOnALongHistoryIsOnDiskBeforeItsFileGoes)
+{
+    const QString reason = QStringLiteral("the building is being evacuated");
+    for (const bool stopAtOnce : {false, true}) {
+        SCOPED_TRACE(stopAtOnce ? "stopped at once" : "running on");
+        QDir(store->directory()).removeRecursively();
+        relaunch();
+        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
+        QList<SessionRecord> records;
+        for (int i = 0; i < AppData::kHistoryWrittenAsideFrom; ++i)
+            records.append(testRecords::record(QStringLiteral("Reading"), kT0 - 3600.0 * (i + 1), 1500));
+        data->setHistory(records);
+        startHidingMail();
+        const QString roomName = dataFile::endedSessionRoom(engine->session()->id);
+        QSignalSpy written(data.get(), &AppData::unsavedFileSaved);
+        endEarly(10, reason);
+        EXPECT_FALSE(workspace.app(20)->isHidden);
+        EXPECT_TRUE(sessionFileExists()) << "until the history holding its record is on disk";
+        const auto kept = store->load<QList<SessionRecord>>(roomName);
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->size(), 1);
+        EXPECT_EQ(kept->first().exitReason, reason);
+        if (stopAtOnce) {
+            relaunch();
+            EXPECT_FALSE(engine->resumeIfNeeded());
+            EXPECT_FALSE(engine->isActive());
+            EXPECT_TRUE(began.isEmpty());
+        } else {
+            ASSERT_TRUE(written.wait(60'000));
+        }
+        EXPECT_FALSE(sessionFileExists());
+        EXPECT_FALSE(QFile::exists(store->path(roomName)));
+        const auto saved = store->load<QList<SessionRecord>>(dataFile::history());
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->size(), AppData::kHistoryWrittenAsideFrom + 1);
+        EXPECT_EQ(saved->first().exitReason, reason);
+        EXPECT_EQ(toldKinds(), QList<DataNotice::Kind>{});
+    }
 }
 
 TEST_F(ResumeTest, OverdueSessionIsRecordedWithOrWithoutSummary)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -69,7 +70,7 @@ protected:
     void SetUp() override
     {
         fault = {};
-        durableFile::systemCalls() = {faultyWrite, faultySync, faultyClose};
+        durableFile::systemCalls() = {faultyWrite, faultySync, faultyClose, ::rename, ::unlink};
         path = dir.filePath(QStringLiteral("data.json"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

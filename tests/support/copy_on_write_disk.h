@@ -80,6 +80,26 @@ public:
         ASSERT_FALSE(written) << "the disk is full";
     }
 
+    // A subvolume of the disk, made empty, so it can be snapshot as a whole; empty when the
+    // btrfs tool is missing or refuses.
+    QString subvolume(const QString &name) const
+    {
+        const QString path = folder_ + QLatin1Char('/') + name;
+        return run(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("create"), path}) == 0 ? path : QString();
+    }
+    // A read-only snapshot of the subvolume, as snapshot tools take them: it shares every
+    // block its files have now, so writing one of them in place needs new space.
+    bool snapshot(const QString &subvolume, const QString &name) const
+    {
+        return run(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("snapshot"), QStringLiteral("-r"), subvolume,
+                             folder_ + QLatin1Char('/') + name})
+            == 0;
+    }
+    bool deleteSnapshot(const QString &name) const
+    {
+        return run(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("delete"), folder_ + QLatin1Char('/') + name}) == 0;
+    }
+
     // Gives the disk's room back: the filler goes, and the space it held is free once the
     // file system has written that down.
     void free() const
@@ -89,6 +109,12 @@ public:
     }
 
 private:
+    static QString btrfs()
+    {
+        const QString found = QStandardPaths::findExecutable(QStringLiteral("btrfs"), {QStringLiteral("/usr/bin"),
+                                                                                      QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/bin")});
+        return found.isEmpty() ? QStringLiteral("btrfs") : found;
+    }
     static int run(const QString &program, const QStringList &arguments)
     {
         QProcess p;

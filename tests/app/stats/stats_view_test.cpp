@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -848,4 +849,43 @@ TEST_F(StatsWidgetTest, RealisticMonthInEveryLook)
     saveAllLooks(&w.background, "stats-month");
     choose(*w.view, StatsPeriod::today);
     saveAllLooks(&w.background, "stats-today");
+}
+
+// A long history is summed on another thread: the page answers at once, and the figures that
+// come back are those of the history, for every period.
+TEST_F(StatsWidgetTest, ALongHistoryIsSummedOffTheMainThreadWithTheSameFigures)
+{
+    QList<SessionRecord> longHistory;
+    const QList<SessionRecord> month = realisticMonth();
+    for (int shift = 0; longHistory.size() < StatsView::kSummedAsideFrom + 100; ++shift)
+        for (SessionRecord r : month) {
+            r.id = QUuid::createUuid();
+            r.startedAt -= shift * 40 * 86400.0;
+            r.endedAt -= shift * 40 * 86400.0;
+            longHistory.append(r);
+        }
+    data->setHistory(longHistory);
+    Window w(*data);
+    StatsView &view = *w.view;
+    for (const StatsPeriod period : statsPeriod::allCases()) {
+        SCOPED_TRACE(statsPeriod::rawValue(period).toStdString());
+        QSignalSpy looked(&view, &StatsView::looked);
+        view.setPeriod(period);
+        if (view.isLooking())
+            ASSERT_TRUE(looked.wait(60'000));
+        EXPECT_FALSE(view.isLooking());
+        const StatsSummary expected(longHistory, period, kNow, utcZone);
+        EXPECT_EQ(view.summary(), expected);
+    }
+    // A record added while a look is under way shows in the look that follows it.
+    QSignalSpy looked(&view, &StatsView::looked);
+    view.setPeriod(StatsPeriod::today);
+    data->prependHistory(record("Writing", kNow - 600, 300));
+    while (view.isLooking())
+        ASSERT_TRUE(looked.wait(60'000));
+    EXPECT_EQ(view.summary(), StatsSummary(data->history(), StatsPeriod::today, kNow, utcZone));
+    data->waitForHistoryWrites();
+    QSignalSpy written(data.get(), &AppData::unsavedFileSaved);
+    if (data->isWritingHistory())
+        ASSERT_TRUE(written.wait(60'000));
 }
