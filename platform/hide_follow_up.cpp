@@ -67,10 +67,13 @@ HideFollowUp::Outcome HideFollowUp::answered(const std::function<std::optional<b
     qint64 graceLeft = 0;
     for (auto it = watched_.begin(); it != watched_.end();) {
         const std::optional<bool> hidden = isHidden(it.key());
-        if (!hidden || *hidden == (it->goal == Goal::hidden)) {
+        if (!hidden) {
             it = watched_.erase(it);
             continue;
         }
+        // Judged only at the end: a window that went as asked and came back by itself within
+        // the grace (its program maps it again) was refused too.
+        const bool asWanted = *hidden == (it->goal == Goal::hidden);
         it->answers = final ? settings_.answersBeforeRefused : it->answers + 1;
         if (it->answers < settings_.answersBeforeRefused) {
             answersWanted = true;
@@ -83,7 +86,8 @@ HideFollowUp::Outcome HideFollowUp::answered(const std::function<std::optional<b
             ++it;
             continue;
         }
-        (it->goal == Goal::hidden ? out.refusedHides : out.refusedReturns).append(it.key());
+        if (!asWanted)
+            (it->goal == Goal::hidden ? out.refusedHides : out.refusedReturns).append(it.key());
         it = watched_.erase(it);
     }
     answersWanted = answersWanted || !meanwhile_.isEmpty();

@@ -10,9 +10,9 @@ namespace platform {
 
 // Follows up hides (and returns) the window manager or compositor is asked for: it answers
 // when it likes, may change a window's state a moment after handling the request (once its
-// animation has run), and may not act at all. A window is looked at once the manager has
-// answered `answersBeforeRefused` requests sent after it and `graceMs` have passed since it was
-// asked; still not as wanted then, the request was refused.
+// animation has run), may not act at all, and the window's program may undo it. A window is
+// looked at once the manager has answered `answersBeforeRefused` requests sent after it and
+// `graceMs` have passed since it was asked; not as wanted then, the request was refused.
 //
 // The backend asks for an answer when `watch` or `answered` says so, and calls `answered` when
 // it comes (or its wait ran out). Nothing here touches a display; time comes from `nowMs`.

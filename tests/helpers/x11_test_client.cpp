@@ -8,6 +8,8 @@
 //   --skip-taskbar     ask for _NET_WM_STATE_SKIP_TASKBAR
 //   --no-input         WM_HINTS say the windows take no keyboard input, so the window
 //                      manager never makes them the active window (as a desktop clock)
+//   --input            WM_HINTS say the windows take keyboard input, as a toolkit writes them
+//                      (some window managers leave a window without them out of their switcher)
 //   --gtk-id ID        set _GTK_APPLICATION_ID
 //   --no-pid           leave _NET_WM_PID and WM_CLIENT_MACHINE unset
 //   --claim-pid N      claim pid N in _NET_WM_PID instead of its own
@@ -67,6 +69,7 @@ struct Options {
     std::string type = "normal";
     bool skipTaskbar = false;
     bool noInput = false;
+    bool input = false;
     std::string gtkID;
     bool pid = true;
     long claimPid = -1;
@@ -107,6 +110,7 @@ int main(int argc, char **argv)
         else if (a == "--type") o.type = next();
         else if (a == "--skip-taskbar") o.skipTaskbar = true;
         else if (a == "--no-input") o.noInput = true;
+        else if (a == "--input") o.input = true;
         else if (a == "--gtk-id") o.gtkID = next();
         else if (a == "--no-pid") o.pid = false;
         else if (a == "--claim-pid") o.claimPid = std::atol(next().c_str());
@@ -232,9 +236,9 @@ int main(int argc, char **argv)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netType, XCB_ATOM_ATOM, 32, 1, &typeAtom);
         if (o.skipTaskbar)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
-        if (o.noInput) {
-            // ICCCM WM_HINTS: flags (InputHint), input False, the seven fields after unused.
-            const uint32_t hints[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+        if (o.noInput || o.input) {
+            // ICCCM WM_HINTS: flags (InputHint), the input field, the seven fields after unused.
+            const uint32_t hints[9] = {1, o.input ? 1u : 0u, 0, 0, 0, 0, 0, 0, 0};
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
         }
         if (!o.startupID.empty())

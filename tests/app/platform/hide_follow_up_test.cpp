@@ -77,6 +77,23 @@ TEST_F(HideFollowUpTest, AWindowThatWentAsAskedOrIsGoneEndsItsFollowUp)
     EXPECT_TRUE(followUp.isEmpty());
 }
 
+// Its program maps it again at once: minimised for a moment, in sight at the end.
+TEST_F(HideFollowUpTest, AWindowThatComesBackByItselfWithinTheGraceWasRefused)
+{
+    hidden[6] = false;
+    watch(6, Goal::hidden);
+    hidden[6] = true;
+    EXPECT_TRUE(answer().askNow);
+    followUp.asked();
+    hidden[6] = false;
+    HideFollowUp::Outcome out = answer();
+    ASSERT_TRUE(out.askAfterMs);
+    now += *out.askAfterMs;
+    followUp.asked();
+    out = answer();
+    EXPECT_EQ(out.refusedHides, QList<HideFollowUp::WindowId>{6});
+}
+
 // A return the window manager leaves undone is told apart from a hide.
 TEST_F(HideFollowUpTest, AReturnLeftUndoneIsToldAsSuch)
 {
@@ -155,8 +172,9 @@ TEST_F(HideFollowUpTest, AskingAgainTowardsTheOtherGoalReplacesTheFollowUp)
     answer();
     watch(5, Goal::shown);
     EXPECT_EQ(followUp.goalOf(5), Goal::shown);
-    followUp.asked();
     now += 5000;
+    answer();
+    followUp.asked();
     const HideFollowUp::Outcome out = answer();
     EXPECT_TRUE(out.refusedHides.isEmpty()) << "in sight as now wanted";
     EXPECT_TRUE(followUp.isEmpty());
