@@ -462,6 +462,8 @@ struct ReachRow {
     const char *name;
     enum class Way { switcher, taskList, oldTool, itself } way;
     bool reach;
+    // The window takes keyboard input, so the window manager makes it the active one.
+    bool takesInput = true;
 };
 
 class Reaches : public DesktopsX11Test, public ::testing::WithParamInterface<ReachRow> {};
@@ -474,7 +476,7 @@ TEST_P(Reaches, EachReachBringsTheShieldAndOneAttempt)
     Look look;
     Probe probe;
     X11Client writer({"--class", "Writer", "--input"});
-    X11Client chat({"--class", "Chat", row.way == ReachRow::Way::itself ? "--no-input" : "--input"});
+    X11Client chat({"--class", "Chat", row.takesInput ? "--input" : "--no-input"});
     ASSERT_TRUE(writer.isReady() && chat.isReady());
     const xcb_window_t w = chat.windows().first();
     ASSERT_TRUE(probe.waitForWmState(writer.windows() + chat.windows(), XCB_ICCCM_WM_STATE_NORMAL));
@@ -531,7 +533,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, Reaches,
                          ::testing::Values(ReachRow{"Switcher", ReachRow::Way::switcher, true},
                                            ReachRow{"TaskList", ReachRow::Way::taskList, true},
                                            ReachRow{"OldTool", ReachRow::Way::oldTool, true},
-                                           ReachRow{"ByItself", ReachRow::Way::itself, false}),
+                                           // Asked for, it comes back without the front.
+                                           ReachRow{"OldToolNoInput", ReachRow::Way::oldTool, true, false},
+                                           ReachRow{"ByItself", ReachRow::Way::itself, false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
