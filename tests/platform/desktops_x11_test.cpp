@@ -499,7 +499,14 @@ TEST_P(Reaches, EachReachBringsTheShieldAndOneAttempt)
     QSignalSpy shown(workspace_.get(), &platform::Workspace::applicationShown);
     switch (row.way) {
     case ReachRow::Way::switcher:
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+Tab")}), 0);
+        // Alt held a moment around Tab, as a hand does: a window manager that ends its switch on
+        // the release of Alt sees the Tab first on a busy machine too.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    QStringList{QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("sleep"),
+                                                QStringLiteral("0.1"), QStringLiteral("key"), QStringLiteral("Tab"),
+                                                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("keyup"),
+                                                QStringLiteral("alt")}),
+                  0);
         break;
     case ReachRow::Way::taskList: probe.askToActivate(w, 2); break;
     case ReachRow::Way::oldTool: probe.askToActivate(w, 0); break;
