@@ -1,8 +1,8 @@
 #include "platform/x11/x11_workspace.h"
 
 #include "core/app_identity.h"
-#include "platform/linux/desktop_launcher.h"
 #include "platform/hide_follow_up.h"
+#include "platform/linux/desktop_launcher.h"
 #include "platform/x11/made_ahead.h"
 #include "platform/x11/window_hidden.h"
 #include "platform/x11/withdrawn_mark.h"
