@@ -29,6 +29,10 @@ public:
     // could be sent; nothing waits for the application to act on it.
     virtual bool hide(const RunningApp &app) = 0;
     virtual bool unhide(const RunningApp &app) = 0;
+    // Drops every hide still waiting on the window manager's answer, so none completes later
+    // (a window taken off the screen after the session that hid it ended). Nothing by default:
+    // a workspace whose hides complete at once has none.
+    virtual void cancelPendingHides() {}
     // Asks the application to quit the way a user would (closing its windows); never a signal.
     virtual bool terminate(const RunningApp &app) = 0;
     // Brings the application's most recent window to the front and gives it the keyboard.

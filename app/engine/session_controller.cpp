@@ -555,6 +555,9 @@ void SessionController::setAsideUnreadableSession()
 
 void SessionController::unhideAll(const QStringList &bundleIDs)
 {
+    // Every end of a session comes here: a hide still waiting on the window manager would
+    // take a window off the screen after it, with nothing left to give it back.
+    workspace_.cancelPendingHides();
     // Each window is brought back to the front; the application the user is in takes the
     // front back after the last of them.
     const std::optional<platform::RunningApp> front = workspace_.frontmostApplication();

@@ -1,9 +1,11 @@
 #include "platform/x11/x11_workspace.h"
 
 #include "core/app_identity.h"
+#include "platform/hide_follow_up.h"
 #include "platform/linux/desktop_launcher.h"
 #include "platform/x11/made_ahead.h"
 #include "platform/x11/window_hidden.h"
+#include "platform/x11/withdrawn_mark.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QDeadlineTimer>
@@ -45,6 +47,13 @@ struct Client {
     // the window manager's hands until it is mapped again.
     bool withdrawn = false;
     bool hidden = false;
+    // The window it is a dialog of (WM_TRANSIENT_FOR); none for a window of its own.
+    xcb_window_t transientFor = XCB_WINDOW_NONE;
+    // Its _NET_WM_STATE as last read.
+    QList<quint32> states;
+    // What a withdrawn window is mapped again with: the window manager drops both when it
+    // lets go of the window.
+    WithdrawnMark mark;
 };
 
 // How many answers of the window manager a hide waits for before it is taken as refused,
@@ -52,8 +61,10 @@ struct Client {
 // request (once their minimising animation has run).
 constexpr int kAnswersBeforeRefused = 2;
 constexpr int kRefusalGraceMs = 2000;
-// A window manager that never answers a frame-extents request is looked at after this long.
-constexpr int kAnswerTimeoutMs = 3000;
+// A window manager that never answers a frame-extents request (kwin) is looked at after this
+// long, and from then on without waiting for answers, so what it left undone is mended within
+// the grace.
+constexpr int kAnswerTimeoutMs = 1000;
 
 struct App {
     qint32 key = 0;
@@ -71,6 +82,8 @@ struct Atoms {
     xcb_atom_t kdeDesktopFile = 0;
     xcb_atom_t utf8String = 0;
     xcb_atom_t startupID = 0;
+    xcb_atom_t withdrawnMark = 0;
+    xcb_atom_t stateFocused = 0;
 };
 
 // One start of an application by this program, so its windows can be told apart from the
@@ -190,6 +203,8 @@ constexpr std::pair<xcb_atom_t Atoms::*, const char *> atomNames[] = {
     {&Atoms::kdeDesktopFile, "_KDE_NET_WM_DESKTOP_FILE"},
     {&Atoms::utf8String, "UTF8_STRING"},
     {&Atoms::startupID, "_NET_STARTUP_ID"},
+    {&Atoms::withdrawnMark, "_SORVANEL_WITHDRAWN"},
+    {&Atoms::stateFocused, "_NET_WM_STATE_FOCUSED"},
 };
 
 bool serverKnowsOwners(xcb_connection_t *c)
@@ -255,6 +270,8 @@ struct X11Workspace::Private {
     QSocketNotifier *notifier = nullptr;
 
     QHash<xcb_window_t, Client> clients;
+    // Windows withdrawn by an earlier process, taken on by the first look at the client list.
+    QHash<xcb_window_t, WithdrawnMark> foundWithdrawn;
     QHash<qint32, App> apps;
     QList<qint32> appOrder;
     QSet<qint32> announced;
@@ -272,26 +289,28 @@ struct X11Workspace::Private {
 
     // Applications with a regular window in sight, to tell when one comes back into sight.
     QSet<qint32> inSight;
+    // Applications come into sight, waiting for the window manager's answer, each with whether
+    // the user reached for it meanwhile; those come since the answer was asked for wait for
+    // the next one.
+    QHash<qint32, bool> sightPending;
+    QHash<qint32, bool> sightNext;
+    xcb_window_t sightWindow = XCB_WINDOW_NONE;
+    bool sightAwaiting = false;
+    QTimer *sightTimeout = nullptr;
 
     // The root's _NET_CURRENT_DESKTOP.
     std::optional<quint32> currentDesktop;
     // Activation requests this workspace sent, by window: the copy the root shows of each is
     // not the user's.
     QHash<xcb_window_t, int> ownActivations;
-    // Hides, and returns to a desktop not shown, waiting for the window manager: each window
-    // with the answers seen since it was asked. One asked while an answer is awaited counts
-    // from the next one.
-    struct Check {
-        int answers = 0;
-        // A return: the window is to be minimised no more; else a hide: it is to be.
-        bool restore = false;
-        QDeadlineTimer grace{kRefusalGraceMs};
-    };
-    QHash<xcb_window_t, Check> checks;
-    QHash<xcb_window_t, Check> checksMeanwhile;
+    // Hides, and returns to a desktop not shown, waiting for the window manager.
+    HideFollowUp followUp{[] { return QDeadlineTimer::current().deadline(); },
+                          {kAnswersBeforeRefused, kRefusalGraceMs}};
+    // The last wait for an answer ran out: this window manager does not answer (kwin), so a
+    // grace that ends is looked at without asking again.
+    bool answersTimeOut = false;
     // A window of this workspace's own that the window manager answers on.
     xcb_window_t answerWindow = XCB_WINDOW_NONE;
-    bool awaitingAnswer = false;
     QTimer *answerTimeout = nullptr;
 
     enum class NoticeKind { activated, launched, shown, requested, withdrawn, powerOff };
@@ -328,6 +347,7 @@ struct X11Workspace::Private {
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
         readCurrentDesktop();
+        foundWithdrawn = findWithdrawn();
         refreshClientList(true);
         refreshActive(true);
         noteInSight({}, false);
@@ -340,6 +360,49 @@ struct X11Workspace::Private {
                              [this] { queueNotice(NoticeKind::powerOff, {}); });
         }
         return true;
+    }
+
+    // Windows an earlier process of this program took off the screen: out of the window
+    // manager's list, found through the window tree by their mark. A window manager gives a
+    // withdrawn window back to the root, or leaves it in its frame.
+    QHash<xcb_window_t, WithdrawnMark> findWithdrawn()
+    {
+        QHash<xcb_window_t, WithdrawnMark> found;
+        QList<xcb_window_t> candidates;
+        const XcbReply<xcb_query_tree_reply_t> top(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+        if (!top)
+            return found;
+        const xcb_window_t *children = xcb_query_tree_children(top.get());
+        QList<xcb_query_tree_cookie_t> below;
+        for (int i = 0; i < xcb_query_tree_children_length(top.get()); ++i) {
+            candidates.append(children[i]);
+            below.append(xcb_query_tree_unchecked(c, children[i]));
+        }
+        for (xcb_query_tree_cookie_t cookie : below) {
+            const XcbReply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, cookie, nullptr));
+            if (!r)
+                continue;
+            const xcb_window_t *inner = xcb_query_tree_children(r.get());
+            for (int i = 0; i < xcb_query_tree_children_length(r.get()); ++i)
+                candidates.append(inner[i]);
+        }
+        QList<xcb_get_property_cookie_t> marks;
+        for (xcb_window_t w : candidates)
+            marks.append(xcb_get_property_unchecked(c, 0, w, atoms.withdrawnMark, XCB_ATOM_CARDINAL, 0, 256));
+        for (qsizetype i = 0; i < candidates.size(); ++i) {
+            const std::optional<WithdrawnMark> mark = withdrawnMarkFromValues(propertyCardinals(reply(c, marks[i])));
+            if (!mark)
+                continue;
+            // Mapped meanwhile by its own program: the window manager has it again.
+            const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                c, xcb_get_window_attributes(c, candidates[i]), nullptr));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
+                xcb_delete_property(c, candidates[i], atoms.withdrawnMark);
+                continue;
+            }
+            found.insert(candidates[i], *mark);
+        }
+        return found;
     }
 
     // --- notices: always from the event loop, never from inside a request
@@ -419,6 +482,7 @@ struct X11Workspace::Private {
             bool active = false;
             bool desktopChanged = false;
             bool answered = false;
+            bool sightAnswered = false;
             QSet<xcb_window_t> stateChanged;
             QSet<xcb_window_t> destroyed;
             QList<xcb_window_t> requested;
@@ -444,6 +508,8 @@ struct X11Workspace::Private {
                             desktopChanged = true;
                     } else if (p->window == answerWindow) {
                         answered = answered || p->atom == ewmh._NET_FRAME_EXTENTS;
+                    } else if (p->window == sightWindow && sightWindow != XCB_WINDOW_NONE) {
+                        sightAnswered = sightAnswered || p->atom == ewmh._NET_FRAME_EXTENTS;
                     } else if (p->atom == ewmh._NET_WM_STATE || p->atom == atoms.wmState
                                || p->atom == ewmh._NET_WM_WINDOW_TYPE || p->atom == ewmh._NET_WM_DESKTOP
                                || p->atom == ewmh._NET_WM_ALLOWED_ACTIONS) {
@@ -456,12 +522,17 @@ struct X11Workspace::Private {
                     const auto it = clients.find(m->window);
                     if (it != clients.end() && it->withdrawn) {
                         it->withdrawn = false;
+                        xcb_delete_property(c, m->window, atoms.withdrawnMark);
                         stateChanged.insert(m->window);
                     }
                 } else if (type == XCB_CLIENT_MESSAGE) {
                     const auto *m = reinterpret_cast<xcb_client_message_event_t *>(e.get());
+                    // A task list or pager asks with source 2, older tools with none; an
+                    // application asking for its own window (1) is no reach.
                     if (m->type == ewmh._NET_ACTIVE_WINDOW && m->format == 32
-                        && m->data.data32[0] == XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER && !isOwnActivation(m->window))
+                        && (m->data.data32[0] == XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER
+                            || m->data.data32[0] == XCB_EWMH_CLIENT_SOURCE_TYPE_NONE)
+                        && !isOwnActivation(m->window))
                         requested.append(m->window);
                 }
             }
@@ -484,6 +555,8 @@ struct X11Workspace::Private {
                 refreshActive(false);
             if (answered)
                 windowManagerAnswered();
+            if (sightAnswered)
+                judgeSight();
         }
         draining = false;
     }
@@ -515,6 +588,7 @@ struct X11Workspace::Private {
             if (cl == clients.constEnd() || told.contains(cl->key) || !apps.contains(cl->key))
                 continue;
             told.insert(cl->key);
+            noteReach(w);
             queueNotice(NoticeKind::requested, runningApp(apps[cl->key]));
         }
     }
@@ -543,20 +617,15 @@ struct X11Workspace::Private {
     // takes off the screen every window it left in sight.
     void check(xcb_window_t w, bool restore)
     {
-        const auto known = checks.constFind(w);
-        if ((known != checks.constEnd() && known->restore == restore) || checksMeanwhile.contains(w))
-            return;
-        Check fresh;
-        fresh.restore = restore;
-        (awaitingAnswer ? checksMeanwhile : checks).insert(w, fresh);
-        askForAnswer();
+        if (followUp.watch(w, restore ? HideFollowUp::Goal::shown : HideFollowUp::Goal::hidden))
+            askForAnswer();
     }
 
     // The window manager handles what it is sent in order: its answer to a frame-extents
     // request says it has handled everything sent before.
     void askForAnswer()
     {
-        if (awaitingAnswer)
+        if (followUp.isAwaitingAnswer())
             return;
         if (answerWindow == XCB_WINDOW_NONE) {
             answerWindow = xcb_generate_id(c);
@@ -572,54 +641,46 @@ struct X11Workspace::Private {
         xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&ask));
         xcb_flush(c);
-        awaitingAnswer = true;
+        followUp.asked();
         if (!answerTimeout) {
             answerTimeout = new QTimer(q);
             answerTimeout->setSingleShot(true);
             answerTimeout->setInterval(kAnswerTimeoutMs);
             QObject::connect(answerTimeout, &QTimer::timeout, q, [this] {
-                if (awaitingAnswer && !connectionLost())
-                    windowManagerAnswered();
+                if (followUp.isAwaitingAnswer() && !connectionLost()) {
+                    answersTimeOut = true;
+                    windowManagerAnswered(true);
+                }
             });
         }
         answerTimeout->start();
     }
 
-    void windowManagerAnswered()
+    void windowManagerAnswered(bool timedOut = false)
     {
-        if (!awaitingAnswer)
+        if (!followUp.isAwaitingAnswer())
             return;
-        awaitingAnswer = false;
         answerTimeout->stop();
-        QHash<qint32, QList<xcb_window_t>> refused;
-        bool answersWanted = false;
-        qint64 graceLeft = 0;
-        for (auto it = checks.begin(); it != checks.end();) {
-            const auto cl = clients.constFind(it.key());
-            if (cl == clients.constEnd() || cl->hidden != it->restore) {
-                it = checks.erase(it);
-                continue;
-            }
-            if (++it->answers < kAnswersBeforeRefused) {
-                answersWanted = true;
-                ++it;
-                continue;
-            }
-            if (!it->grace.hasExpired()) {
-                graceLeft = std::max(graceLeft, it->grace.remainingTime());
-                ++it;
-                continue;
-            }
-            if (it->restore)
+        answersTimeOut = timedOut;
+        const HideFollowUp::Outcome outcome = followUp.answered(
+            [this](HideFollowUp::WindowId w) -> std::optional<bool> {
+                const auto cl = clients.constFind(xcb_window_t(w));
+                if (cl == clients.constEnd())
+                    return std::nullopt;
+                return cl->hidden;
+            },
+            timedOut);
+        for (HideFollowUp::WindowId w : outcome.refusedReturns) {
+            const auto cl = clients.constFind(xcb_window_t(w));
+            if (cl != clients.constEnd())
                 restoreThroughShownDesktop(*cl);
-            else
-                refused[cl->key].append(it.key());
-            it = checks.erase(it);
         }
-        answersWanted = answersWanted || !checksMeanwhile.isEmpty();
-        for (auto it = checksMeanwhile.cbegin(); it != checksMeanwhile.cend(); ++it)
-            checks.insert(it.key(), it.value());
-        checksMeanwhile.clear();
+        QHash<qint32, QList<xcb_window_t>> refused;
+        for (HideFollowUp::WindowId w : outcome.refusedHides) {
+            const auto cl = clients.constFind(xcb_window_t(w));
+            if (cl != clients.constEnd())
+                refused[cl->key].append(xcb_window_t(w));
+        }
         for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
             for (xcb_window_t w : it.value())
                 withdraw(w);
@@ -629,13 +690,19 @@ struct X11Workspace::Private {
         xcb_flush(c);
         if (!refused.isEmpty())
             noteInSight({});
-        if (answersWanted || (!checks.isEmpty() && graceLeft == 0)) {
+        if (outcome.askNow) {
             askForAnswer();
-        } else if (!checks.isEmpty()) {
-            // Asked again once the grace is over: a state change meanwhile ends the check.
-            QTimer::singleShot(graceLeft, q, [this] {
-                if (!connectionLost())
+        } else if (outcome.askAfterMs) {
+            // Looked at again once the grace is over: a state change meanwhile ends the check.
+            QTimer::singleShot(*outcome.askAfterMs, q, [this] {
+                if (connectionLost() || followUp.isEmpty() || followUp.isAwaitingAnswer())
+                    return;
+                if (answersTimeOut) {
+                    followUp.asked();
+                    windowManagerAnswered(true);
+                } else {
                     askForAnswer();
+                }
             });
         }
     }
@@ -659,6 +726,14 @@ struct X11Workspace::Private {
         const auto cl = clients.find(w);
         if (cl == clients.end())
             return;
+        // Kept on the window before it goes: a later process of this program finds it there.
+        if (!cl->withdrawn) {
+            cl->mark.states = statesToKeep(cl->states, {ewmh._NET_WM_STATE_HIDDEN, atoms.stateFocused});
+            cl->mark.desktop = cl->facts.desktop;
+            const QList<quint32> values = withdrawnMarkValues(cl->mark);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atoms.withdrawnMark, XCB_ATOM_CARDINAL, 32,
+                                uint32_t(values.size()), values.constData());
+        }
         cl->withdrawn = true;
         judge(*cl);
         xcb_unmap_window(c, w);
@@ -668,6 +743,46 @@ struct X11Workspace::Private {
         gone.window = w;
         xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&gone));
+    }
+
+    // Maps a withdrawn window again with the states and desktop it had: the window manager
+    // reads them as it takes the window on (a dialog stays modal, a window goes home to its
+    // desktop without that desktop being shown).
+    void giveBack(const Client &cl)
+    {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, cl.window, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32,
+                            uint32_t(cl.mark.states.size()), cl.mark.states.constData());
+        if (cl.mark.desktop)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, cl.window, ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 32, 1,
+                                &*cl.mark.desktop);
+        xcb_delete_property(c, cl.window, atoms.withdrawnMark);
+        xcb_map_window(c, cl.window);
+    }
+
+    // The windows of an application with each dialog after the window it belongs to, so that
+    // given back it finds its parent there.
+    QList<xcb_window_t> parentsFirst(const App &app) const
+    {
+        QList<xcb_window_t> out;
+        for (xcb_window_t w : app.windows)
+            if (!app.windows.contains(clients[w].transientFor))
+                out.append(w);
+        for (qsizetype i = 0; i < out.size() && out.size() < app.windows.size(); ++i)
+            for (xcb_window_t w : app.windows)
+                if (clients[w].transientFor == out[i] && !out.contains(w))
+                    out.append(w);
+        for (xcb_window_t w : app.windows)
+            if (!out.contains(w))
+                out.append(w);
+        return out;
+    }
+
+    // The window is a dialog of another window of its application: the window manager
+    // minimises it with that window, whatever it offers for the dialog itself.
+    bool followsParent(const App &app, const Client &cl) const
+    {
+        return cl.transientFor != XCB_WINDOW_NONE && cl.transientFor != cl.window
+            && app.windows.contains(cl.transientFor);
     }
 
     // --- state
@@ -722,6 +837,7 @@ struct X11Workspace::Private {
     struct StateProperties {
         QList<quint32> types, states, wmState, desktop;
         std::optional<QList<quint32>> actions;
+        xcb_window_t transientFor = XCB_WINDOW_NONE;
         bool transient = false;
     };
 
@@ -735,7 +851,9 @@ struct X11Workspace::Private {
         p.types = propertyCardinals(type);
         p.states = propertyCardinals(state);
         p.wmState = propertyCardinals(wmState);
-        p.transient = !propertyCardinals(transient).isEmpty();
+        const QList<quint32> parents = propertyCardinals(transient);
+        p.transient = !parents.isEmpty();
+        p.transientFor = parents.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(parents.first());
         p.desktop = propertyCardinals(desktop);
         if (actions && actions->format == 32)
             p.actions = propertyCardinals(actions);
@@ -761,6 +879,8 @@ struct X11Workspace::Private {
             }
         }
         client.skipTaskbar = states.contains(ewmh._NET_WM_STATE_SKIP_TASKBAR);
+        client.transientFor = p.transientFor;
+        client.states = states;
         client.facts.netHidden = states.contains(ewmh._NET_WM_STATE_HIDDEN);
         client.facts.wmState.reset();
         if (!p.wmState.isEmpty()) {
@@ -839,10 +959,84 @@ struct X11Workspace::Private {
             if (app.isRegular() && !app.isHidden)
                 now.insert(it.key());
         }
+        bool fresh = false;
         for (qint32 key : std::as_const(now))
-            if (tell && !inSight.contains(key) && !launched.contains(key))
-                queueNotice(NoticeKind::shown, runningApp(apps[key]));
+            if (tell && !inSight.contains(key) && !launched.contains(key)) {
+                (sightAwaiting ? sightNext : sightPending).insert(key, false);
+                fresh = true;
+            }
         inSight = std::move(now);
+        if (fresh) {
+            noteReach(activeWindow);
+            askWhoIsInFront();
+        }
+    }
+
+    // --- coming into sight: the user's reach, or by itself
+
+    // An application that comes into sight is judged once the window manager has answered a
+    // request sent after it: by then it has made the window it brought back the active one, if
+    // it did (a switcher, a task list). Judged at once, the window would be hidden again while
+    // the front still reads as before, and the reach lost.
+    void askWhoIsInFront()
+    {
+        if (sightAwaiting || sightPending.isEmpty())
+            return;
+        if (sightWindow == XCB_WINDOW_NONE) {
+            sightWindow = xcb_generate_id(c);
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, sightWindow, root, -1, -1, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+            sightTimeout = new QTimer(q);
+            sightTimeout->setSingleShot(true);
+            sightTimeout->setInterval(kAnswerTimeoutMs);
+            QObject::connect(sightTimeout, &QTimer::timeout, q, [this] {
+                if (sightAwaiting && !connectionLost()) {
+                    refreshActive(false);
+                    judgeSight();
+                }
+            });
+        }
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = sightWindow;
+        ask.type = ewmh._NET_REQUEST_FRAME_EXTENTS;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&ask));
+        xcb_flush(c);
+        sightAwaiting = true;
+        sightTimeout->start();
+    }
+
+    // The window became the active one, or someone asked for it, while its application waits
+    // to be judged: the user reached for it.
+    void noteReach(xcb_window_t w)
+    {
+        const auto cl = clients.constFind(w);
+        if (cl == clients.constEnd())
+            return;
+        for (QHash<qint32, bool> *pending : {&sightPending, &sightNext}) {
+            const auto it = pending->find(cl->key);
+            if (it != pending->end())
+                *it = true;
+        }
+    }
+
+    void judgeSight()
+    {
+        if (!sightAwaiting)
+            return;
+        sightAwaiting = false;
+        sightTimeout->stop();
+        const QHash<qint32, bool> judged = std::exchange(sightPending, std::exchange(sightNext, {}));
+        for (auto it = judged.cbegin(); it != judged.cend(); ++it) {
+            if (!apps.contains(it.key()))
+                continue;
+            const bool reached = it.value() || frontKey == it.key();
+            queueNotice(reached ? NoticeKind::requested : NoticeKind::shown, runningApp(apps[it.key()]));
+        }
+        askWhoIsInFront();
     }
 
     // Returns the applications announced as launched by this look.
@@ -856,6 +1050,10 @@ struct X11Workspace::Private {
             xcb_ewmh_get_windows_reply_wipe(&list);
         }
         const QSet<xcb_window_t> current(windows.cbegin(), windows.cend());
+        const QHash<xcb_window_t, WithdrawnMark> marked = std::exchange(foundWithdrawn, {});
+        for (auto it = marked.cbegin(); it != marked.cend(); ++it)
+            if (!current.contains(it.key()))
+                windows.append(it.key());
 
         // Gone windows, and applications left without any. A window taken off the screen
         // here is out of the list until it is mapped again; only its end forgets it.
@@ -955,6 +1153,11 @@ struct X11Workspace::Private {
             if (launch)
                 launch->shown = true;
             applyStates(client, stateProperties(typeR, stateR, wmStateR, transientR, desktopR, actionsR));
+            if (const auto mark = marked.constFind(w); mark != marked.constEnd() && !current.contains(w)) {
+                client.mark = *mark;
+                client.withdrawn = true;
+                judge(client);
+            }
             clients.insert(w, client);
 
             auto app = apps.find(client.key);
@@ -1073,6 +1276,7 @@ struct X11Workspace::Private {
         if (!xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, screen), &w, nullptr))
             w = XCB_WINDOW_NONE;
         activeWindow = w;
+        noteReach(w);
         const std::optional<qint32> key = frontKeyFor(w);
         if (key == frontKey)
             return;
@@ -1208,13 +1412,27 @@ bool X11Workspace::hide(const RunningApp &app)
     if (!a)
         return false;
     bool withdrawn = false;
-    for (xcb_window_t w : a->windows) {
+    QSet<xcb_window_t> withdrawnNow;
+    for (xcb_window_t w : d->parentsFirst(*a)) {
         const Client &cl = d->clients[w];
         if (cl.hidden || cl.kind == WindowKind::desktop || cl.kind == WindowKind::dock)
             continue;
+        if (d->followsParent(*a, cl)) {
+            // A dialog goes with its parent: taken off with it, else minimised with it (many
+            // window managers offer no minimising of a dialog of its own). One left in sight
+            // is taken off once the window manager has answered.
+            if (withdrawnNow.contains(cl.transientFor)) {
+                d->withdraw(w);
+                withdrawnNow.insert(w);
+            } else {
+                d->check(w, false);
+            }
+            continue;
+        }
         // A window manager that offers no minimising would leave it in sight.
         if (!cl.minimisable) {
             d->withdraw(w);
+            withdrawnNow.insert(w);
             withdrawn = true;
             continue;
         }
@@ -1251,13 +1469,16 @@ bool X11Workspace::unhide(const RunningApp &app)
     const App *a = d->find(app);
     if (!a)
         return false;
-    for (xcb_window_t w : a->windows) {
+    for (xcb_window_t w : d->parentsFirst(*a)) {
+        // A hide still under way would take the window off after it was asked back.
+        if (d->followUp.goalOf(w) == HideFollowUp::Goal::hidden)
+            d->followUp.cancel(w);
         const Client &cl = d->clients[w];
         if (!cl.hidden)
             continue;
         if (cl.withdrawn) {
             // Mapped again, the window manager takes it on afresh.
-            xcb_map_window(d->c, w);
+            d->giveBack(cl);
         } else if (isOnOtherDesktop(d->factsOf(cl))) {
             // Back on its own desktop, without showing that desktop (a map or an activation
             // would switch to it).
@@ -1275,6 +1496,14 @@ bool X11Workspace::unhide(const RunningApp &app)
     xcb_flush(d->c);
     d->scheduleDrain();
     return true;
+}
+
+void X11Workspace::cancelPendingHides()
+{
+    d->drain();
+    for (auto it = d->clients.cbegin(); it != d->clients.cend(); ++it)
+        if (d->followUp.goalOf(it.key()) == HideFollowUp::Goal::hidden)
+            d->followUp.cancel(it.key());
 }
 
 bool X11Workspace::terminate(const RunningApp &app)

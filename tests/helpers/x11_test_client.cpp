@@ -8,6 +8,8 @@
 //   --skip-taskbar     ask for _NET_WM_STATE_SKIP_TASKBAR
 //   --no-input         WM_HINTS say the windows take no keyboard input, so the window
 //                      manager never makes them the active window (as a desktop clock)
+//   --input            WM_HINTS say the windows take keyboard input, as a toolkit writes them
+//                      (some window managers leave a window without them out of their switcher)
 //   --gtk-id ID        set _GTK_APPLICATION_ID
 //   --no-pid           leave _NET_WM_PID and WM_CLIENT_MACHINE unset
 //   --claim-pid N      claim pid N in _NET_WM_PID instead of its own
@@ -28,6 +30,11 @@
 //   --no-minimise-action
 //                      keep _NET_WM_ALLOWED_ACTIONS free of _NET_WM_ACTION_MINIMIZE, as a
 //                      window manager that offers no minimising writes it
+//   --modal-dialog     a further window, a modal dialog of the first (WM_TRANSIENT_FOR,
+//                      _NET_WM_STATE_MODAL, type dialog), mapped after it
+//   --remap-when-iconic
+//                      map its windows again whenever the window manager minimises them, as
+//                      an application that will not stay minimised does
 //
 // With X11_TEST_CLIENT_PID_DIR set, every process of the client (the forked one too) puts a
 // file named after its pid there, so a test can end each client it caused to start, also one
@@ -62,6 +69,7 @@ struct Options {
     std::string type = "normal";
     bool skipTaskbar = false;
     bool noInput = false;
+    bool input = false;
     std::string gtkID;
     bool pid = true;
     long claimPid = -1;
@@ -74,6 +82,8 @@ struct Options {
     std::string waitFor;
     std::string writeStates;
     bool noMinimiseAction = false;
+    bool modalDialog = false;
+    bool remapWhenIconic = false;
 };
 
 void notePid()
@@ -100,6 +110,7 @@ int main(int argc, char **argv)
         else if (a == "--type") o.type = next();
         else if (a == "--skip-taskbar") o.skipTaskbar = true;
         else if (a == "--no-input") o.noInput = true;
+        else if (a == "--input") o.input = true;
         else if (a == "--gtk-id") o.gtkID = next();
         else if (a == "--no-pid") o.pid = false;
         else if (a == "--claim-pid") o.claimPid = std::atol(next().c_str());
@@ -112,6 +123,8 @@ int main(int argc, char **argv)
         else if (a == "--wait-for") o.waitFor = next();
         else if (a == "--write-states") o.writeStates = next();
         else if (a == "--no-minimise-action") o.noMinimiseAction = true;
+        else if (a == "--modal-dialog") o.modalDialog = true;
+        else if (a == "--remap-when-iconic") o.remapWhenIconic = true;
         else if (a == "--write-startup-id") {
             const std::string file = next();
             const char *id = std::getenv("DESKTOP_STARTUP_ID");
@@ -223,9 +236,9 @@ int main(int argc, char **argv)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netType, XCB_ATOM_ATOM, 32, 1, &typeAtom);
         if (o.skipTaskbar)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
-        if (o.noInput) {
-            // ICCCM WM_HINTS: flags (InputHint), input False, the seven fields after unused.
-            const uint32_t hints[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+        if (o.noInput || o.input) {
+            // ICCCM WM_HINTS: flags (InputHint), the input field, the seven fields after unused.
+            const uint32_t hints[9] = {1, o.input ? 1u : 0u, 0, 0, 0, 0, 0, 0, 0};
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
         }
         if (!o.startupID.empty())
@@ -240,6 +253,47 @@ int main(int argc, char **argv)
     };
     for (int i = 0; i < o.windows; ++i)
         makeWindow(i);
+    if (o.modalDialog) {
+        const xcb_window_t parent = windows.front();
+        typeAtom = typeAtomOf("dialog");
+        const xcb_atom_t modal = atom(c, "_NET_WM_STATE_MODAL");
+        // Its hints are written before it is mapped, as a toolkit does.
+        const xcb_window_t dialog = xcb_generate_id(c);
+        const uint32_t values[] = {screen->white_pixel,
+                                   XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, dialog, screen->root, 60, 60, 120, 80, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                          values);
+        const std::string title = o.cls + " dialog";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, dialog, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(title.size()), title.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, dialog, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(wmClass.size()), wmClass.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, dialog, wmProtocols, XCB_ATOM_ATOM, 32, 1, &wmDelete);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, dialog, leaderAtom, XCB_ATOM_WINDOW, 32, 1, &leader);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, dialog, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &parent);
+        if (o.pid) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, dialog, netPid, XCB_ATOM_CARDINAL, 32, 1, &claimedPid);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, dialog, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
+                                uint32_t(std::strlen(host)), host);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, dialog, netType, XCB_ATOM_ATOM, 32, 1, &typeAtom);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, dialog, netState, XCB_ATOM_ATOM, 32, 1, &modal);
+        // Mapped once the window manager has its parent, as a dialog opened from it is.
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        for (int tries = 0; tries < 500; ++tries) {
+            xcb_get_property_reply_t *r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, parent, wmStateAtom, wmStateAtom, 0, 2), nullptr);
+            const bool managed = r && xcb_get_property_value_length(r) > 0;
+            free(r);
+            if (managed)
+                break;
+            usleep(10'000);
+        }
+        xcb_map_window(c, dialog);
+        windows.push_back(dialog);
+    }
 
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
@@ -295,6 +349,15 @@ int main(int argc, char **argv)
             && !readValues(p->window, wmStateAtom).empty()) {
             statesWritten = true;
             writeStates(p->window);
+        }
+        if (o.remapWhenIconic && p->atom == wmStateAtom) {
+            const std::vector<uint32_t> state = readValues(p->window, wmStateAtom);
+            if (!state.empty() && state.front() == 3) {
+                xcb_map_window(c, p->window);
+                xcb_flush(c);
+                std::printf("remapped %u\n", p->window);
+                std::fflush(stdout);
+            }
         }
         if (o.noMinimiseAction && p->atom == allowedAtom) {
             const std::vector<uint32_t> actions = readValues(p->window, allowedAtom);

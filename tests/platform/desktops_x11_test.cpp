@@ -14,6 +14,7 @@
 #include "tests/platform/x11_probe.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +136,19 @@ protected:
     {
         e.time.set(kT0 + 180 * kMin);
         e.ticker.fire();
+    }
+
+    // Whether a client started with --remap-when-iconic, just asked to hide, mapped itself
+    // again and the window manager gave it back (mutter keeps it minimised).
+    static bool comesBackByItself(X11Client &client)
+    {
+        if (!QTest::qWaitFor([&] { return client.process().canReadLine(); }, 10000))
+            return false;
+        if (!client.process().readLine().startsWith("remapped"))
+            return false;
+        Probe probe;
+        return QTest::qWaitFor([&] { return probe.wmState(client.windows().first()) == XCB_ICCCM_WM_STATE_NORMAL; },
+                               3000);
     }
 
     QTemporaryDir apps_;
@@ -284,5 +298,252 @@ TEST_F(DesktopsX11Test, AWindowOnAnotherDesktopIsHiddenThereAndComesBackThere)
     look.ask(look.root(), "_NET_CURRENT_DESKTOP", {0});
     ASSERT_TRUE(eventually([&] { return look.rootValues("_NET_CURRENT_DESKTOP").value(0) == 0u; }));
 }
+
+// A window the window manager minimises but that maps itself again at once is taken off the
+// screen once the grace is over, and given back by unhide.
+TEST_F(DesktopsX11Test, AWindowThatWillNotStayMinimisedIsTakenOffAfterTheGraceAndGivenBack)
+{
+    Look look;
+    Probe probe;
+    X11Client client({"--class", "Restless", "--remap-when-iconic"});
+    ASSERT_TRUE(client.isReady());
+    const xcb_window_t w = client.windows().first();
+    ASSERT_TRUE(probe.waitForWmState(client.windows(), XCB_ICCCM_WM_STATE_NORMAL));
+    ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()).has_value(); }));
+    QSignalSpy withdrawn(workspace_.get(), &platform::Workspace::applicationWithdrawn);
+
+    ASSERT_TRUE(workspace_->hide(*appWithPid(client.pid())));
+    if (!comesBackByItself(client))
+        GTEST_SKIP() << "this window manager keeps a minimised window minimised when it maps itself";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return withdrawn.count() >= 1; }, 15000)) << "left in sight";
+    ASSERT_TRUE(eventually([&] { return !look.viewable(w); }));
+    EXPECT_TRUE(appWithPid(client.pid())->isHidden);
+
+    ASSERT_TRUE(workspace_->unhide(*appWithPid(client.pid())));
+    ASSERT_TRUE(eventually([&] { return look.viewable(w) && look.rootValues("_NET_CLIENT_LIST").contains(w); }));
+    ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()) && !appWithPid(client.pid())->isHidden; }));
+}
+
+// A hide still waiting on the window manager when the session ends never completes after it.
+TEST_F(DesktopsX11Test, AHideStillUnderWayWhenTheSessionEndsNeverTakesTheWindowOff)
+{
+    Look look;
+    Probe probe;
+    X11Client writer({"--class", "Writer"});
+    X11Client restless({"--class", "Restless", "--remap-when-iconic"});
+    ASSERT_TRUE(writer.isReady() && restless.isReady());
+    const xcb_window_t w = restless.windows().first();
+    ASSERT_TRUE(probe.waitForWmState(writer.windows() + restless.windows(), XCB_ICCCM_WM_STATE_NORMAL));
+    ASSERT_TRUE(eventually([&] { return appWithPid(writer.pid()) && appWithPid(restless.pid()); }));
+    QCoreApplication::processEvents();
+
+    Engine e(dir_.path(), *workspace_);
+    QSignalSpy withdrawn(workspace_.get(), &platform::Workspace::applicationWithdrawn);
+    e.engine.start(writerOnly(), QString());
+    // Minimised, and back by its own hand: the hide waits out its grace.
+    if (!comesBackByItself(restless))
+        GTEST_SKIP() << "this window manager keeps a minimised window minimised when it maps itself";
+    ASSERT_EQ(withdrawn.count(), 0);
+    runOut(e);
+    ASSERT_FALSE(e.engine.isActive());
+
+    // Past two answers of the window manager and the grace of the hide, it is still there.
+    const QDeadlineTimer pastTheGrace(3000);
+    while (!pastTheGrace.hasExpired()) {
+        ASSERT_TRUE(probe.windowManagerRoundTrip());
+        QTest::qWait(100);
+        workspace_->sync();
+        ASSERT_TRUE(look.viewable(w)) << "taken off the screen after the session ended";
+    }
+    EXPECT_EQ(withdrawn.count(), 0);
+}
+
+// A window taken off the screen from another desktop goes back to that desktop, and the
+// desktop shown stays as it is.
+TEST_F(DesktopsX11Test, AWindowTakenOffFromAnotherDesktopGoesBackThere)
+{
+    Look look;
+    Probe probe;
+    if (look.rootValues("_NET_NUMBER_OF_DESKTOPS").value(0) < 2)
+        look.ask(look.root(), "_NET_NUMBER_OF_DESKTOPS", {2});
+    ASSERT_TRUE(eventually([&] { return look.rootValues("_NET_NUMBER_OF_DESKTOPS").value(0) >= 2; }));
+    ASSERT_EQ(look.rootValues("_NET_CURRENT_DESKTOP").value(0, 99), 0u);
+    X11Client client({"--class", "Stubborn", "--no-minimise-action"});
+    ASSERT_TRUE(client.isReady());
+    const xcb_window_t w = client.windows().first();
+    ASSERT_TRUE(probe.waitForWmState(client.windows(), XCB_ICCCM_WM_STATE_NORMAL));
+    look.ask(w, "_NET_WM_DESKTOP", {1, 2});
+    ASSERT_TRUE(eventually([&] { return look.values(w, "_NET_WM_DESKTOP").value(0) == 1u; }));
+    const xcb_atom_t minimise = look.atom("_NET_WM_ACTION_MINIMIZE");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<uint32_t> actions = look.values(w, "_NET_WM_ALLOWED_ACTIONS");
+        return !actions.isEmpty() && !actions.contains(minimise);
+    }, 10000));
+    ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()).has_value(); }));
+
+    ASSERT_TRUE(workspace_->hide(*appWithPid(client.pid())));
+    ASSERT_TRUE(eventually([&] { return !look.rootValues("_NET_CLIENT_LIST").contains(w); }));
+    ASSERT_TRUE(workspace_->unhide(*appWithPid(client.pid())));
+    ASSERT_TRUE(eventually([&] { return look.rootValues("_NET_CLIENT_LIST").contains(w); }));
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    EXPECT_EQ(look.values(w, "_NET_WM_DESKTOP").value(0, 99), 1u) << "came back on another desktop";
+    EXPECT_EQ(look.rootValues("_NET_CURRENT_DESKTOP").value(0), 0u) << "the desktop shown changed";
+}
+
+// A blocked application's modal dialog survives the session: hidden with its parent, the
+// program killed and started again, the session ended: both come back, the dialog still
+// modal and above its parent.
+TEST_F(DesktopsX11Test, ABlockedDialogComesBackModalAboveItsParentAfterARestart)
+{
+    Look look;
+    Probe probe;
+    X11Client writer({"--class", "Writer"});
+    X11Client editor({"--class", "Editor", "--modal-dialog"});
+    ASSERT_TRUE(writer.isReady() && editor.isReady());
+    ASSERT_EQ(editor.windows().size(), 2);
+    const xcb_window_t parent = editor.windows().first();
+    const xcb_window_t dialog = editor.windows().last();
+    ASSERT_TRUE(probe.waitForWmState(writer.windows() + editor.windows(), XCB_ICCCM_WM_STATE_NORMAL));
+    ASSERT_TRUE(look.values(dialog, "_NET_WM_STATE").contains(look.atom("_NET_WM_STATE_MODAL")));
+    ASSERT_TRUE(eventually([&] { return appWithPid(writer.pid()) && appWithPid(editor.pid()); }));
+    QCoreApplication::processEvents();
+
+    {
+        Engine e(dir_.path(), *workspace_);
+        e.engine.start(writerOnly(), QString());
+        // Minimised or taken off the screen, each.
+        ASSERT_TRUE(eventually(
+            [&] {
+                return probe.wmState(parent) != XCB_ICCCM_WM_STATE_NORMAL
+                    && probe.wmState(dialog) != XCB_ICCCM_WM_STATE_NORMAL;
+            },
+            15000))
+            << "left in sight";
+        // Whatever the window manager does with the dialog, it is settled before the kill.
+        const QDeadlineTimer settled(2500);
+        while (!settled.hasExpired()) {
+            QTest::qWait(100);
+            workspace_->sync();
+        }
+        ASSERT_TRUE(probe.wmState(parent) != XCB_ICCCM_WM_STATE_NORMAL
+                    && probe.wmState(dialog) != XCB_ICCCM_WM_STATE_NORMAL);
+        e.time.set(kT0 + 5 * kMin);
+        e.ticker.fire();
+    }
+    // Killed: a new process with a workspace of its own resumes the session.
+    workspace_.reset();
+    platform::X11Workspace::Options options;
+    options.applicationDirs = {apps_.path()};
+    workspace_ = platform::X11Workspace::create(options);
+    ASSERT_TRUE(workspace_);
+    Engine resumed(dir_.path(), *workspace_);
+    resumed.time.set(kT0 + 6 * kMin);
+    ASSERT_TRUE(resumed.engine.resumeIfNeeded());
+    ASSERT_TRUE(eventually([&] { return appWithPid(editor.pid()) && appWithPid(editor.pid())->isHidden; }))
+        << "the hidden editor was not found again";
+
+    runOut(resumed);
+    ASSERT_TRUE(probe.waitForWmState(editor.windows(), XCB_ICCCM_WM_STATE_NORMAL)) << "not given back";
+    ASSERT_TRUE(eventually([&] { return look.viewable(parent) && look.viewable(dialog); }));
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    EXPECT_TRUE(look.values(dialog, "_NET_WM_STATE").contains(look.atom("_NET_WM_STATE_MODAL")))
+        << "the dialog lost its modal state";
+    const QList<uint32_t> stacking = look.rootValues("_NET_CLIENT_LIST_STACKING");
+    ASSERT_TRUE(stacking.contains(parent) && stacking.contains(dialog));
+    EXPECT_GT(stacking.indexOf(dialog), stacking.indexOf(parent)) << "the dialog sank behind its parent";
+    EXPECT_TRUE(look.values(parent, "_SORVANEL_WITHDRAWN").isEmpty() && look.values(dialog, "_SORVANEL_WITHDRAWN").isEmpty())
+        << "a mark outlived its window's return";
+}
+
+// Every way the user reaches for a hidden blocked window brings the shield and one attempt;
+// the window coming up by its own program's hand brings neither. Some window managers give the
+// front to a window that maps itself, which tells nothing apart from a switcher: the row of
+// that way uses a window that takes no input, so it comes up without the front.
+struct ReachRow {
+    const char *name;
+    enum class Way { switcher, taskList, oldTool, itself } way;
+    bool reach;
+    // The window takes keyboard input, so the window manager makes it the active one.
+    bool takesInput = true;
+};
+
+class Reaches : public DesktopsX11Test, public ::testing::WithParamInterface<ReachRow> {};
+
+void PrintTo(const ReachRow &row, std::ostream *os) { *os << row.name; }
+
+TEST_P(Reaches, EachReachBringsTheShieldAndOneAttempt)
+{
+    const ReachRow &row = GetParam();
+    Look look;
+    Probe probe;
+    X11Client writer({"--class", "Writer", "--input"});
+    X11Client chat({"--class", "Chat", row.takesInput ? "--input" : "--no-input"});
+    ASSERT_TRUE(writer.isReady() && chat.isReady());
+    const xcb_window_t w = chat.windows().first();
+    ASSERT_TRUE(probe.waitForWmState(writer.windows() + chat.windows(), XCB_ICCCM_WM_STATE_NORMAL));
+    ASSERT_TRUE(eventually([&] { return appWithPid(writer.pid()) && appWithPid(chat.pid()); }));
+    QCoreApplication::processEvents();
+
+    Engine e(dir_.path(), *workspace_);
+    e.engine.start(writerOnly(), QString());
+    ASSERT_TRUE(probe.waitForWmState(chat.windows(), XCB_ICCCM_WM_STATE_ICONIC));
+    probe.askToActivate(writer.windows().first());
+    ASSERT_TRUE(eventually([&] {
+        const auto front = workspace_->frontmostApplication();
+        return front && front->pid == writer.pid() && appWithPid(chat.pid())->isHidden;
+    }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(e.engine.session()->attempts, 0);
+    // Past the start's grace; no beat comes, only the desktop's notices drive the engine.
+    e.time.set(kT0 + 10);
+
+    QSignalSpy shown(workspace_.get(), &platform::Workspace::applicationShown);
+    switch (row.way) {
+    case ReachRow::Way::switcher:
+        // Alt held a moment around Tab, as a hand does: a window manager that ends its switch on
+        // the release of Alt sees the Tab first on a busy machine too.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    QStringList{QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("sleep"),
+                                                QStringLiteral("0.1"), QStringLiteral("key"), QStringLiteral("Tab"),
+                                                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("keyup"),
+                                                QStringLiteral("alt")}),
+                  0);
+        break;
+    case ReachRow::Way::taskList: probe.askToActivate(w, 2); break;
+    case ReachRow::Way::oldTool: probe.askToActivate(w, 0); break;
+    case ReachRow::Way::itself: probe.map(w); break;
+    }
+    if (row.reach) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return e.engine.session()->attempts >= 1; }, 10000)) << "the reach was lost";
+        EXPECT_EQ(e.engine.overlay().kind, OverlayState::Kind::warning);
+        EXPECT_EQ(e.engine.overlay().warningInfo.target, QStringLiteral("Chat"));
+    } else {
+        // A window manager that keeps a minimised window minimised when it maps itself (mutter)
+        // shows nothing; one that brings it back, tells.
+        if (!QTest::qWaitFor([&] { return shown.count() >= 1; }, 5000)) {
+            ASSERT_TRUE(probe.windowManagerRoundTrip());
+            ASSERT_EQ(probe.wmState(w), XCB_ICCCM_WM_STATE_ICONIC) << "its return went unseen";
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.wmState(w) == XCB_ICCCM_WM_STATE_ICONIC; }, 10000))
+        << "left in sight";
+    // Everything the window manager does about it has been seen.
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    workspace_->sync();
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e.engine.session()->attempts, row.reach ? 1 : 0);
+    EXPECT_EQ(e.engine.overlay().kind, row.reach ? OverlayState::Kind::warning : OverlayState::Kind::none);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Reaches,
+                         ::testing::Values(ReachRow{"Switcher", ReachRow::Way::switcher, true},
+                                           ReachRow{"TaskList", ReachRow::Way::taskList, true},
+                                           ReachRow{"OldTool", ReachRow::Way::oldTool, true},
+                                           // Asked for, it comes back without the front.
+                                           ReachRow{"OldToolNoInput", ReachRow::Way::oldTool, true, false},
+                                           ReachRow{"ByItself", ReachRow::Way::itself, false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -72,14 +72,15 @@ public:
 
     // Asks the window manager to bring a window forward, as a task list does when its entry is
     // clicked (un-minimising it first).
-    void askToActivate(xcb_window_t w)
+    // `source`: 2 a pager or task list, 0 an older tool that names none.
+    void askToActivate(xcb_window_t w, uint32_t source = 2)
     {
         xcb_client_message_event_t ask{};
         ask.response_type = XCB_CLIENT_MESSAGE;
         ask.format = 32;
         ask.window = w;
         ask.type = atom("_NET_ACTIVE_WINDOW");
-        ask.data.data32[0] = 2; // from a pager or task list
+        ask.data.data32[0] = source;
         xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&ask));
         xcb_flush(c_);
