@@ -77,7 +77,7 @@ QList<BrowserTab> BrowserScripts::parseTabs(const QString &output)
         const qsizetype at = line.indexOf(separator);
         if (at < 0)
             continue;
-        tabs.append({line.left(at).toString(), line.mid(at + separator.size()).toString()});
+        tabs.append({line.left(at).toString(), line.mid(at + separator.size()).toString(), false});
     }
     return tabs;
 }

@@ -31,6 +31,7 @@ class SoundPlayer;
 class WatchdogAgent;
 class ScriptRunner;
 class ProcessLauncher;
+class BrowserBridge;
 } // namespace platform
 
 // The session engine: owns the running session, follows its plan second by second, keeps
@@ -53,6 +54,8 @@ public:
         platform::ProcessLauncher &launcher;
         // Ordered file managers to fall back on when no allowed application can be focused.
         QStringList fileManagers = AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+        // Where the browser extensions connect; without one no browser's tabs are read.
+        platform::BrowserBridge *browserBridge = nullptr;
     };
 
     // The program's own desktop-file ID; always allowed.
@@ -71,6 +74,8 @@ public:
     bool isActive() const { return session_.has_value(); }
     // The program's script runner, which the profile editor's browser check also uses.
     platform::ScriptRunner &scripts() const { return scripts_; }
+    // The browser monitor, which the profile editor's browser check also uses.
+    BrowserMonitor &browsers() { return browsers_; }
 
     std::function<void(const OverlayState &)> onOverlayChange;
     std::function<void()> onSessionChange;
@@ -177,6 +182,9 @@ private:
     // Browsers.
     void pollBrowsers();
     void handleBrowserResult(const BrowserResult &result, BrowserKind browser);
+    // Blanks the blocked tabs of a listing; an attempt only for the front window of the
+    // browser in front.
+    void policeTabs(const QList<BrowserTab> &tabs, BrowserKind browser);
 
     void log(const QString &message);
     Instant now() const { return clock_.now(); }

@@ -63,10 +63,13 @@ TEST(AppPolicy, ConstantSetsKeepTheirEntries)
                            "org.gnome.Settings"})
         EXPECT_TRUE(AppPolicy::escapeHatches().contains(QString::fromUtf8(id))) << id;
     for (const char *id : {"org.mozilla.firefox", "company.thebrowser.Browser", "com.brave.Browser",
-                           "com.microsoft.edgemac", "com.operasoftware.Opera", "com.vivaldi.Vivaldi", "firefox",
-                           "chromium", "google-chrome", "brave-browser", "microsoft-edge", "vivaldi-stable", "opera",
+                           "com.microsoft.edgemac", "com.operasoftware.Opera", "com.vivaldi.Vivaldi",
+                           "org.chromium.Chromium", "chromium-browser", "firefox_firefox", "opera",
                            "org.gnome.Epiphany"})
         EXPECT_TRUE(unsupportedBrowsers().contains(QString::fromUtf8(id))) << id;
+    // The browsers the extension reaches have their sites controlled.
+    for (BrowserKind kind : browserKind::allCases())
+        EXPECT_FALSE(unsupportedBrowsers().contains(browserKind::bundleID(kind))) << qPrintable(browserKind::bundleID(kind));
     // Nothing is both exempt and a way around the lock.
     for (const QString &id : AppPolicy::escapeHatches())
         EXPECT_FALSE(AppPolicy::systemExempt().contains(id)) << qPrintable(id);
