@@ -1,7 +1,7 @@
 # make run  - set up the machine, build and start the program
-# make test - set up the machine, build and run every test (the tour on laptop screens and a
-#             session under other window managers six at a time, each on an X server of its
-#             own), then the core, app and platform tests
+# make test - set up the machine, build and run every test (the tour on laptop screens, a
+#             session under other window managers and the browser journeys six at a time,
+#             each on an X server or in folders of its own), then the core, app and platform tests
 #             again under the address and undefined-behaviour sanitizers
 # make test-asan - set up the machine and run only the sanitizer tests
 BUILD ?= build
