@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 

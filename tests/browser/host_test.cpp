@@ -5,6 +5,8 @@
 #include "platform/linux/local_browser_bridge.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>

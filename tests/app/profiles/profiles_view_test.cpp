@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -501,6 +502,49 @@ TEST_F(ProfilesViewTest, PermissionChecksShowTheirOwnBrowsersLatestAnswer)
     EXPECT_TRUE(v->editor()->permissionMessages().isEmpty());
     pending.answer(int(pending.checks.size()) - 1, BrowserResult::withTabs({}));
     EXPECT_TRUE(v->editor()->permissionMessages().isEmpty());
+}
+
+TEST_F(ProfilesViewTest, ACheckSetsTheExtensionUpAtThePressAndNamesTheStepLeft)
+{
+    PendingChecks pending;
+    QList<BrowserKind> setUp;
+    const QMap<BrowserKind, BrowserExtensionSetup::Result> results{
+        {BrowserKind::chromium, BrowserExtensionSetup::Result::installed},
+        {BrowserKind::firefoxEsr, BrowserExtensionSetup::Result::addByHand},
+        {BrowserKind::vivaldi, BrowserExtensionSetup::Result::unavailable},
+    };
+    auto v = view({profile("Web", {{"chromium", "Chromium"}, {"firefox-esr", "Firefox ESR"}, {"vivaldi-stable", "Vivaldi"}})});
+    v->setPermissionRequest(pending.request(), [&](BrowserKind kind) {
+        setUp.append(kind);
+        return results.value(kind);
+    });
+    ProfileEditor *e = v->editor();
+    EXPECT_TRUE(setUp.isEmpty()); // nothing is written before a press
+
+    QTest::mouseClick(e->checkButton(BrowserKind::chromium), Qt::LeftButton);
+    e->check(BrowserKind::firefoxEsr);
+    e->check(BrowserKind::vivaldi);
+    EXPECT_EQ(setUp, (QList<BrowserKind>{BrowserKind::chromium, BrowserKind::firefoxEsr, BrowserKind::vivaldi}));
+    for (int i = 0; i < 3; ++i)
+        pending.answer(i, BrowserResult::noAnswer());
+
+    const QString isolated = QString(QChar(0x2068)) + "%1" + QChar(0x2069);
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::persian, AppLanguage::german}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        const AppStrings &s = AppStrings::current();
+        EXPECT_EQ(e->permissionMessages().value(BrowserKind::chromium),
+                  s.permissionNoAnswer + " " + s.extensionRestartStep(isolated.arg("Chromium")));
+        EXPECT_TRUE(e->permissionMessages().value(BrowserKind::firefoxEsr).startsWith(s.permissionNoAnswer + " "));
+        EXPECT_TRUE(e->permissionMessages().value(BrowserKind::firefoxEsr).contains("quenlow.xpi"));
+        EXPECT_EQ(e->permissionMessages().value(BrowserKind::vivaldi), s.permissionNoAnswer + " " + s.extensionUnavailable);
+    }
+    screenshots::saveAllLooks(v.get(), "profiles-browser-steps");
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+
+    // Once the extension answers, the step is gone.
+    e->check(BrowserKind::chromium);
+    pending.answer(3, BrowserResult::withTabs({}));
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::chromium), AppStrings::english().permissionGranted);
 }
 
 TEST_F(ProfilesViewTest, OnThisDesktopTheCheckEndsWithoutAnAnswer)
