@@ -123,7 +123,7 @@ std::optional<QJsonObject> ChromiumDriver::call(const QString &method, const QJs
     if (::write(toBrowser_, bytes.constData(), size_t(bytes.size())) != bytes.size())
         return std::nullopt;
     std::optional<QJsonObject> answer;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         pump();
         for (qsizetype i = 0; i < answers_.size(); ++i) {
             if (answers_[i].value(QLatin1String("id")).toInt() == id) {

@@ -107,7 +107,7 @@ std::optional<QJsonValue> FirefoxDriver::call(const QString &command, const QJso
     const QByteArray json = QJsonDocument(QJsonArray{0, id, command, params}).toJson(QJsonDocument::Compact);
     socket_.write(QByteArray::number(json.size()) + ':' + json);
     std::optional<QJsonArray> answer;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         in_ += socket_.readAll();
         while (const std::optional<QByteArray> m = takeMessage(in_)) {
             const QJsonArray a = QJsonDocument::fromJson(*m).array();

@@ -3,8 +3,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-// Pages for the browser journeys, from 127.0.0.1: every request gets a small page naming its
-// own address, whatever host name the browser asked for.
+// Pages for the browser journeys, from 127.0.0.1: every request gets the same small page,
+// whatever host name the browser asked for.
 class PageServer : public QTcpServer {
 public:
     PageServer()
@@ -14,7 +14,8 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [s] {
                     if (!s->canReadLine())
                         return;
-                    const QByteArray body = "<!doctype html><title>page</title><p>" + s->readLine().toHtmlEscaped() + "</p>";
+                    s->readAll();
+                    const QByteArray body = "<!doctype html><title>page</title><p>page</p>";
                     s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nContent-Length: "
                              + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                     s->disconnectFromHost();

@@ -90,13 +90,15 @@ TEST(AppPolicy, FileManagersPutTheCurrentDesktopFirst)
 
 TEST(BrowserKind, IdentitiesAndOrder)
 {
-    ASSERT_EQ(browserKind::allCases(), (QList<BrowserKind>{BrowserKind::chrome, BrowserKind::safari}));
-    EXPECT_EQ(browserKind::bundleID(BrowserKind::chrome), QStringLiteral("com.google.Chrome"));
-    EXPECT_EQ(browserKind::bundleID(BrowserKind::safari), QStringLiteral("com.apple.Safari"));
+    ASSERT_EQ(browserKind::allCases(),
+              (QList<BrowserKind>{BrowserKind::chrome, BrowserKind::chromium, BrowserKind::brave, BrowserKind::vivaldi,
+                                  BrowserKind::edge, BrowserKind::firefox, BrowserKind::firefoxEsr}));
+    EXPECT_EQ(browserKind::bundleID(BrowserKind::chrome), QStringLiteral("google-chrome"));
+    EXPECT_EQ(browserKind::bundleID(BrowserKind::firefoxEsr), QStringLiteral("firefox-esr"));
     EXPECT_EQ(browserKind::displayName(BrowserKind::chrome), QStringLiteral("Chrome"));
-    EXPECT_EQ(browserKind::displayName(BrowserKind::safari), QStringLiteral("Safari"));
-    EXPECT_EQ(browserKind::fromBundleID(QStringLiteral("com.apple.Safari")), BrowserKind::safari);
-    EXPECT_EQ(browserKind::fromBundleID(QStringLiteral("com.google.chrome")), std::nullopt);
+    EXPECT_EQ(browserKind::displayName(BrowserKind::firefoxEsr), QStringLiteral("Firefox ESR"));
+    EXPECT_EQ(browserKind::fromBundleID(QStringLiteral("chromium")), BrowserKind::chromium);
+    EXPECT_EQ(browserKind::fromBundleID(QStringLiteral("Chromium")), std::nullopt);
     EXPECT_EQ(browserKind::fromRawValue(QStringLiteral("chrome")), BrowserKind::chrome);
     EXPECT_EQ(browserKind::fromRawValue(QStringLiteral("Chrome")), std::nullopt);
 }

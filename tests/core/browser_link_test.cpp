@@ -72,7 +72,7 @@ TEST(BrowserLink, CutsAStreamIntoFramesWhateverPiecesItComesIn)
         browserLink::FrameReader reader;
         QList<QByteArray> got;
         for (qsizetype at = 0; at < stream.size(); at += piece) {
-            reader.append(QByteArrayView(stream).mid(at, piece));
+            reader.append(QByteArrayView(stream).sliced(at, qMin(piece, stream.size() - at)));
             while (auto p = reader.next())
                 got.append(*p);
         }
