@@ -13,7 +13,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -231,9 +233,11 @@ TEST(BrowserBridge, APeerThatNoBrowserStartedIsClosedAtOnce)
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
     const QByteArray frame = rawFrame(kTabs);
     ASSERT_EQ(::write(fd, frame.constData(), size_t(frame.size())), frame.size());
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         char c;
-        return ::read(fd, &c, 1) == 0;
+        const ssize_t n = ::read(fd, &c, 1);
+        return n == 0 || (n < 0 && errno != EAGAIN);
     }, 20000));
     ::close(fd);
     EXPECT_EQ(connected.count(), 0);
