@@ -98,7 +98,10 @@ bool FirefoxDriver::start(const Options &o)
         in_ += socket_.readAll();
         return takeMessage(in_).has_value();
     }, 30000);
-    return greeted && call(QStringLiteral("WebDriver:NewSession"), {{QStringLiteral("capabilities"), QJsonObject{}}}).has_value();
+    // A first session takes the browser a while to set up on a busy machine.
+    return greeted
+           && call(QStringLiteral("WebDriver:NewSession"), {{QStringLiteral("capabilities"), QJsonObject{}}}, 240000)
+                  .has_value();
 }
 
 std::optional<QJsonValue> FirefoxDriver::call(const QString &command, const QJsonObject &params, int timeoutMs)
