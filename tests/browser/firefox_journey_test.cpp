@@ -66,10 +66,7 @@ protected:
 
 } // namespace
 
-// Not yet seen to pass: on the machine it was written on, Firefox took longer to open its
-// first Marionette session than the build left time to watch it. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(FirefoxJourney, DISABLED_BlockedSitesAreBlankedAndTheRemovedExtensionBlocksTheBrowser)
+TEST_F(FirefoxJourney, BlockedSitesAreBlankedAndTheRemovedExtensionBlocksTheBrowser)
 {
     startAt0(makeProfile(SessionMode::pomodoro, {kFirefox}, {QStringLiteral("allowed.test")}));
     clock.advance(5);
