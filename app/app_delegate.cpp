@@ -29,6 +29,7 @@
 #include "core/instant.h"
 #include "core/json_store.h"
 #include "platform/backends.h"
+#include "platform/browser_bridge.h"
 #include "platform/hot_key.h"
 #include "platform/instance_lock.h"
 #include "platform/linux/reopen_channel.h"
@@ -146,6 +147,8 @@ void AppDelegate::makeMissingServices(const QString &dataDirectory)
         env_.watchdog = platform::createWatchdogAgent(dataDirectory);
     if (!env_.scripts)
         env_.scripts = platform::createScriptRunner();
+    if (!env_.browserBridge)
+        env_.browserBridge = platform::createBrowserBridge();
     if (!env_.launcher)
         env_.launcher = platform::createProcessLauncher();
     if (!env_.hotKey)
@@ -224,7 +227,8 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     // The session engine.
     controller_ = std::make_unique<SessionController>(SessionController::Services{
-        *data_, *env_.clock, *env_.workspace, *env_.ticker, *env_.sound, *env_.watchdog, *env_.scripts, *env_.launcher});
+        *data_, *env_.clock, *env_.workspace, *env_.ticker, *env_.sound, *env_.watchdog, *env_.scripts, *env_.launcher,
+        AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), env_.browserBridge.get()});
     controller_->thisAppText = [] { return AppStrings::current().thisApp; };
     controller_->noAutomationText = [](const QString &name) { return AppStrings::current().noAutomation(name); };
 

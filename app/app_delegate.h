@@ -36,6 +36,7 @@ class QMessageBox;
 class QWindow;
 
 namespace platform {
+class BrowserBridge;
 class HotKey;
 class ReopenChannel;
 class InstanceLock;
@@ -66,6 +67,7 @@ struct AppEnvironment {
     std::unique_ptr<platform::SoundPlayer> sound;
     std::unique_ptr<platform::WatchdogAgent> watchdog;
     std::unique_ptr<platform::ScriptRunner> scripts;
+    std::unique_ptr<platform::BrowserBridge> browserBridge;
     std::unique_ptr<platform::ProcessLauncher> launcher;
     std::unique_ptr<platform::InstanceLock> instanceLock;
     std::unique_ptr<platform::HotKey> hotKey;

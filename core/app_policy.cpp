@@ -159,18 +159,16 @@ const QSet<QString> &unsupportedBrowsers()
         QStringLiteral("com.microsoft.edgemac"),
         QStringLiteral("com.operasoftware.Opera"),
         QStringLiteral("com.vivaldi.Vivaldi"),
-        // Every browser on this desktop: none of them can have its tabs read.
-        QStringLiteral("firefox"),
-        QStringLiteral("firefox-esr"),
-        QStringLiteral("chromium"),
+        // The browsers the program's extension cannot reach: those in a sandbox that keeps
+        // the native-messaging host from starting (Snap, Flatpak), those without the
+        // extension interface, and browsers the program does not know.
         QStringLiteral("chromium-browser"),
+        QStringLiteral("chromium_chromium"),
+        QStringLiteral("firefox_firefox"),
         QStringLiteral("org.chromium.Chromium"),
-        QStringLiteral("google-chrome"),
         QStringLiteral("google-chrome-beta"),
-        QStringLiteral("brave-browser"),
-        QStringLiteral("microsoft-edge"),
         QStringLiteral("com.microsoft.Edge"),
-        QStringLiteral("vivaldi-stable"),
+        QStringLiteral("com.google.Chrome"),
         QStringLiteral("opera"),
         QStringLiteral("com.opera.Opera"),
         QStringLiteral("org.gnome.Epiphany"),

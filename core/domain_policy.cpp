@@ -11,6 +11,8 @@ const QSet<QString> &neutralPages()
         QStringLiteral("about:blank"),       QStringLiteral("about:newtab"),
         QStringLiteral("chrome://newtab/"),  QStringLiteral("chrome://new-tab-page/"),
         QStringLiteral("favorites://"),      QStringLiteral("topsites://"),
+        // Firefox's own start pages.
+        QStringLiteral("about:home"),        QStringLiteral("about:privatebrowsing"),
     };
     return pages;
 }

@@ -33,7 +33,7 @@ QList<BrowserKind> ProfileRules::allowedBrowsers(const QList<AllowedApp> &apps)
 
 bool ProfileRules::isUncontrolledBrowser(const QString &bundleID)
 {
-    return unsupportedBrowsers().contains(bundleID) || browserKind::fromBundleID(bundleID).has_value();
+    return unsupportedBrowsers().contains(bundleID);
 }
 
 QList<ProfileRules::AppWarning> ProfileRules::appWarnings(const QList<AllowedApp> &apps)

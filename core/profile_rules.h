@@ -26,13 +26,12 @@ struct ProfileRules {
         bool operator==(const AppWarning &) const = default;
     };
 
-    // The browsers among the allowed applications, each once, always Chrome before Safari.
+    // The browsers among the allowed applications whose tabs the program can read, each
+    // once, in the order of `browserKind::allCases`.
     // Identifiers are compared exactly, letter case included.
     static QList<BrowserKind> allowedBrowsers(const QList<AllowedApp> &apps);
 
-    // True for every browser whose tabs cannot be read. No browser here can have its tabs
-    // read, so this also holds for the two the browser monitor knows by name (a packaged
-    // build may carry exactly their identifiers).
+    // True for every browser whose tabs cannot be read (its sites are not controlled).
     static bool isUncontrolledBrowser(const QString &bundleID);
 
     // One warning per reason per application, in the order of the list: an escape hatch

@@ -5,6 +5,7 @@
 
 namespace platform {
 
+class BrowserBridge;
 class HotKey;
 class InstanceLock;
 class MotionSetting;
@@ -25,6 +26,9 @@ std::unique_ptr<Ticker> createTicker();
 std::unique_ptr<SoundPlayer> createSoundPlayer();
 std::unique_ptr<WatchdogAgent> createWatchdogAgent(const QString &dataDirectory);
 std::unique_ptr<ScriptRunner> createScriptRunner();
+// Listens for the browser extensions' host in the user's runtime folder; one that cannot
+// listen hears no browser.
+std::unique_ptr<BrowserBridge> createBrowserBridge();
 std::unique_ptr<ProcessLauncher> createProcessLauncher();
 std::unique_ptr<HotKey> createHotKey();
 std::unique_ptr<PanelWindows> createPanelWindows();

@@ -2,23 +2,29 @@
 
 #include "core/browser_kind.h"
 #include "core/browser_scripts.h"
-#include "platform/script_runner.h"
+#include "core/clock.h"
 
+#include <QHash>
 #include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <functional>
 
 namespace platform {
+class BrowserBridge;
 class Workspace;
-}
+} // namespace platform
 
 // What one tab listing gave.
 struct BrowserResult {
     enum class Kind {
-        // The script ran and answered; `tabs` may be empty.
+        // The extension answered; `tabs` may be empty.
         tabs,
-        // The browser refused the scripting permission.
+        // The extension was there and has gone while its browser runs on: removed or turned
+        // off by the user.
         denied,
-        // Anything else: the tool failed, was not found, or ran out of time.
+        // Anything else: no extension answered in time.
         noAnswer,
     };
 
@@ -32,33 +38,78 @@ struct BrowserResult {
     bool operator==(const BrowserResult &) const = default;
 };
 
-// Runs the browser scripts through the script tool and reads what they gave. Never blocks:
-// every answer arrives later on the main thread, and not at all once `context` is gone.
-class BrowserMonitor {
+// Lists and blanks browser tabs through the program's browser extension, which each browser
+// connects over the browser bridge. Never blocks: every answer arrives later on the main
+// thread, and not at all once `context` is gone. A browser may run several copies of the
+// extension (one per profile); a listing asks them all and gives their windows together,
+// each window's id telling which copy it came from.
+class BrowserMonitor : public QObject {
+    Q_OBJECT
 public:
     using ResultCallback = std::function<void(const BrowserResult &)>;
-
+    using ReportCallback = std::function<void(BrowserKind, const QList<BrowserTab> &)>;
     // Waits `milliseconds`, then calls the function, unless `context` is gone by then.
     using Delay = std::function<void(int milliseconds, QObject *context, std::function<void()>)>;
 
-    // The workspace is only needed to ask for the permission.
-    explicit BrowserMonitor(platform::ScriptRunner &runner, platform::Workspace *workspace = nullptr);
+    // How long an extension must stay gone while its browser runs before it counts as
+    // removed: a browser that quits closes its extension first and goes a moment later.
+    static constexpr double removalGraceSeconds = 5;
 
-    void run(const QString &script, double timeoutSeconds, QObject *context,
-             platform::ScriptRunner::Callback done);
+    // Without a bridge no browser ever answers. The workspace is only needed to start a
+    // browser for the permission check.
+    BrowserMonitor(platform::BrowserBridge *bridge, const Clock &clock, platform::Workspace *workspace = nullptr,
+                   QObject *parent = nullptr);
+    ~BrowserMonitor() override;
+
     void fetchTabs(BrowserKind kind, double timeoutSeconds, QObject *context, ResultCallback done);
-    // Lists the browser's tabs with a long time-out, which leaves the user time to answer the
-    // permission prompt the first script raises; a browser that does not run is started in the
-    // background first and given two seconds to come up.
+    // Points the active tab of the window (an id from a listing of this browser) at
+    // "about:blank"; nothing answers.
+    void blankTab(BrowserKind kind, const QString &windowID);
+    // Lists the browser's tabs with a long time-out, which leaves time for a browser to come
+    // up and its extension to connect; a browser that does not run is started first.
     void requestPermission(BrowserKind kind, QObject *context, ResultCallback done);
+    // Whether an extension of this browser is connected now.
+    bool isConnected(BrowserKind kind) const;
+    // Whether any browser can reach the program at all.
+    bool canListen() const;
 
-    // How the wait after starting a browser is taken (a single-shot timer by default).
+    // Called with every listing an extension sends of its own accord, when a tab changes.
+    ReportCallback onReport;
+    // How the time-outs are taken (a single-shot timer by default).
     Delay delay;
 
-    // The permission refusal wins over any exit status; any other failure is no answer.
-    static BrowserResult classify(const platform::ScriptResult &result);
-
 private:
-    platform::ScriptRunner &runner_;
+    struct Connection {
+        BrowserKind kind;
+        qint64 browserPid = 0;
+    };
+    struct Lost {
+        qint64 browserPid = 0;
+        Instant at = 0;
+    };
+    struct Request {
+        BrowserKind kind;
+        QObject *context = nullptr;
+        QPointer<QObject> guard;
+        ResultCallback done;
+        QSet<int> waiting;
+        QSet<int> answered;
+        QList<BrowserTab> tabs;
+    };
+
+    void connected(int connection, const QString &browserID, qint64 browserPid);
+    void received(int connection, const QJsonObject &message);
+    void disconnected(int connection);
+    void ask(qint64 request, int connection);
+    void finish(qint64 request, const BrowserResult &result);
+    bool removedWhileRunning(BrowserKind kind) const;
+    static QList<BrowserTab> tabsOf(int connection, const QJsonObject &message);
+
+    platform::BrowserBridge *bridge_;
+    const Clock &clock_;
     platform::Workspace *workspace_;
+    QHash<int, Connection> connections_;
+    QHash<BrowserKind, QList<Lost>> lost_;
+    QHash<qint64, Request> requests_;
+    qint64 nextRequest_ = 1;
 };

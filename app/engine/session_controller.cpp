@@ -35,7 +35,6 @@ constexpr int kTerminateRepeats = 5;
 constexpr int kRepeatsBeforeHiding = 2;
 constexpr double kFirstReadTimeout = 90;
 constexpr double kConfirmedReadTimeout = 10;
-constexpr double kBlankTimeout = 5;
 constexpr double kAttemptVolume = 0.3;
 constexpr double kSegmentVolume = 0.4;
 // How much of a reason typed while the disk is full its session's room keeps whole, counted
@@ -61,11 +60,20 @@ QString idOrUnknown(const platform::RunningApp &app)
 SessionController::SessionController(Services services, QObject *parent)
     : QObject(parent), data_(services.data), clock_(services.clock), workspace_(services.workspace),
       ticker_(services.ticker), sound_(services.sound), watchdog_(services.watchdog),
-      scripts_(services.scripts), browsers_(services.scripts), endMarks_(services.endMarkPlaces ? *services.endMarkPlaces
-                                                            : EndMarks::defaultPlaces(services.data.store().directory()),
-                                 services.clock),
+      scripts_(services.scripts), browsers_(services.browserBridge, services.clock, &services.workspace),
+      endMarks_(services.endMarkPlaces ? *services.endMarkPlaces : EndMarks::defaultPlaces(services.data.store().directory()),
+                services.clock),
       fileManagers_(services.fileManagers)
 {
+    // A tab that changes is heard of at once, not only at the next poll.
+    browsers_.onReport = [this](BrowserKind kind, const QList<BrowserTab> &tabs) {
+        if (!session_ || !status_ || !status_->isLocked())
+            return;
+        const QString id = browserKind::bundleID(kind);
+        if (!session_->allowedBundleIDs.contains(id) || deniedBrowsers_.contains(id))
+            return;
+        policeTabs(tabs, kind);
+    };
     thisAppText = [] { return QStringLiteral("this application"); };
     noAutomationText = [](const QString &name) { return name + QStringLiteral(" (no permission)"); };
     connect(&ticker_, &platform::Ticker::tick, this, [this] { tick(); });
@@ -1062,7 +1070,6 @@ void SessionController::handleBrowserResult(const BrowserResult &result, Browser
         return;
     const QString id = browserKind::bundleID(browser);
     const QString name = browserKind::displayName(browser);
-
     switch (result.kind) {
     case BrowserResult::Kind::denied:
         deniedBrowsers_.insert(id);
@@ -1076,17 +1083,24 @@ void SessionController::handleBrowserResult(const BrowserResult &result, Browser
     }
 
     browsersConfirmed_.insert(browser);
+    policeTabs(result.tabs, browser);
+}
+
+void SessionController::policeTabs(const QList<BrowserTab> &tabs, BrowserKind browser)
+{
+    const QString id = browserKind::bundleID(browser);
+    const QString name = browserKind::displayName(browser);
     const std::optional<platform::RunningApp> front = workspace_.frontmostApplication();
     const QString frontID = front ? front->bundleID : QString();
     const QStringList allowedDomains = session_->allowedDomains;
-    for (const BrowserTab &tab : result.tabs) {
+    for (const BrowserTab &tab : tabs) {
         if (DomainPolicy::isAllowed(tab.url, allowedDomains))
             continue;
         const QString site = DomainPolicy::displayName(tab.url);
         log(QStringLiteral("blocked site in ") + name + QStringLiteral(": ") + site);
-        if (frontID == id)
+        // A blocked page in a window behind the browser's front one is blanked unseen.
+        if (frontID == id && tab.front)
             registerAttempt(site);
-        browsers_.run(BrowserScripts::blankTab(browser, tab.windowID), kBlankTimeout, this,
-                      [](const platform::ScriptResult &) {});
+        browsers_.blankTab(browser, tab.windowID);
     }
 }

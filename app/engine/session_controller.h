@@ -32,6 +32,7 @@ class SoundPlayer;
 class WatchdogAgent;
 class ScriptRunner;
 class ProcessLauncher;
+class BrowserBridge;
 } // namespace platform
 
 // The session engine: owns the running session, follows its plan second by second, keeps
@@ -57,6 +58,8 @@ public:
         // Where a session's end is noted when the data folder cannot take it; none given,
         // the runtime and state folders' places for the data folder.
         std::optional<QList<EndMarks::Place>> endMarkPlaces;
+        // Where the browser extensions connect; without one no browser's tabs are read.
+        platform::BrowserBridge *browserBridge = nullptr;
     };
 
     // The program's own desktop-file ID; always allowed.
@@ -75,6 +78,8 @@ public:
     bool isActive() const { return session_.has_value(); }
     // The program's script runner, which the profile editor's browser check also uses.
     platform::ScriptRunner &scripts() const { return scripts_; }
+    // The browser monitor, which the profile editor's browser check also uses.
+    BrowserMonitor &browsers() { return browsers_; }
 
     std::function<void(const OverlayState &)> onOverlayChange;
     std::function<void()> onSessionChange;
@@ -184,6 +189,9 @@ private:
     // Browsers.
     void pollBrowsers();
     void handleBrowserResult(const BrowserResult &result, BrowserKind browser);
+    // Blanks the blocked tabs of a listing; an attempt only for the front window of the
+    // browser in front.
+    void policeTabs(const QList<BrowserTab> &tabs, BrowserKind browser);
 
     void log(const QString &message);
     Instant now() const { return clock_.now(); }

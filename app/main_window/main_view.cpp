@@ -97,8 +97,9 @@ void MainView::showPage()
         break;
     case MainTab::profiles: {
         auto *profiles = new ProfilesView(data_);
-        if (controller_.scripts().canRunScripts())
-            profiles->setPermissionRequest(ProfileEditor::permissionRequestThrough(controller_.scripts()));
+        if (controller_.browsers().canListen())
+            profiles->setPermissionRequest(ProfileEditor::permissionRequestThrough(controller_.browsers()),
+                                           ProfileEditor::standardExtensionSetup());
         next = profiles;
         break;
     }

@@ -136,12 +136,18 @@ Binding<Profile> ProfileEditor::bindingByID(AppData &data, const QUuid &id)
     };
 }
 
-ProfileEditor::PermissionRequest ProfileEditor::permissionRequestThrough(platform::ScriptRunner &scripts)
+ProfileEditor::PermissionRequest ProfileEditor::permissionRequestThrough(BrowserMonitor &monitor)
 {
-    auto monitor = std::make_shared<BrowserMonitor>(scripts);
-    return [monitor](BrowserKind kind, QObject *context, std::function<void(const BrowserResult &)> done) {
-        monitor->requestPermission(kind, context, std::move(done));
+    QPointer<BrowserMonitor> guarded(&monitor);
+    return [guarded](BrowserKind kind, QObject *context, std::function<void(const BrowserResult &)> done) {
+        if (guarded)
+            guarded->requestPermission(kind, context, std::move(done));
     };
+}
+
+ProfileEditor::ExtensionSetup ProfileEditor::standardExtensionSetup()
+{
+    return [](BrowserKind kind) { return BrowserExtensionSetup::install(kind, BrowserExtensionSetup::standardPlaces()); };
 }
 
 void ProfileEditor::buildNameCard()
@@ -294,7 +300,7 @@ void ProfileEditor::refreshPermissionCard(const QList<BrowserKind> &browsers)
         const auto state = permissionStates_.constFind(it.key());
         const bool hasMessage = state != permissionStates_.cend();
         if (hasMessage)
-            setTextIfChanged(r.message, permissionText(*state));
+            setTextIfChanged(r.message, permissionText(it.key(), *state));
         setVisibleIfChanged(r.message, hasMessage);
         setVisibleIfChanged(r.row, browsers.contains(it.key()) && (canCheck_ || hasMessage));
     }
@@ -351,6 +357,9 @@ void ProfileEditor::removeApp(const QString &bundleID)
 
 void ProfileEditor::check(BrowserKind kind)
 {
+    // Only here, at the user's press, is anything written to the user's folders.
+    if (setup_)
+        setupResults_.insert(kind, setup_(kind));
     permissionStates_.insert(kind, PermissionState::checking);
     refreshPermissionCard(allowedBrowsers());
     QPointer<ProfileEditor> self(this);
@@ -368,7 +377,7 @@ void ProfileEditor::check(BrowserKind kind)
     });
 }
 
-QString ProfileEditor::permissionText(PermissionState state)
+QString ProfileEditor::permissionText(BrowserKind kind, PermissionState state) const
 {
     const AppStrings &s = AppStrings::current();
     switch (state) {
@@ -377,14 +386,27 @@ QString ProfileEditor::permissionText(PermissionState state)
     case PermissionState::denied: return s.permissionDenied;
     case PermissionState::noAnswer: break;
     }
-    return s.permissionNoAnswer;
+    const auto setup = setupResults_.constFind(kind);
+    if (setup == setupResults_.cend())
+        return s.permissionNoAnswer;
+    const QString name = bidi::isolated(browserKind::displayName(kind));
+    QString step;
+    switch (*setup) {
+    case BrowserExtensionSetup::Result::installed: step = s.extensionRestartStep(name); break;
+    case BrowserExtensionSetup::Result::addByHand:
+        step = s.extensionFirefoxStep(
+            name, bidi::isolated(BrowserExtensionSetup::firefoxPackage(BrowserExtensionSetup::standardPlaces())));
+        break;
+    case BrowserExtensionSetup::Result::unavailable: step = s.extensionUnavailable; break;
+    }
+    return s.permissionNoAnswer + QLatin1Char(' ') + step;
 }
 
 QHash<BrowserKind, QString> ProfileEditor::permissionMessages() const
 {
     QHash<BrowserKind, QString> out;
     for (auto it = permissionStates_.cbegin(); it != permissionStates_.cend(); ++it)
-        out.insert(it.key(), permissionText(it.value()));
+        out.insert(it.key(), permissionText(it.key(), it.value()));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/engine/browser_extension_setup.h"
 #include "app/engine/browser_monitor.h"
 #include "app/profiles/app_picker_sheet.h"
 #include "app/ui/binding.h"
@@ -35,6 +36,9 @@ public:
     using PermissionRequest =
         std::function<void(BrowserKind, QObject *context, std::function<void(const BrowserResult &)>)>;
 
+    // Sets the program's extension up for a browser, when the user presses its check.
+    using ExtensionSetup = std::function<BrowserExtensionSetup::Result(BrowserKind)>;
+
     explicit ProfileEditor(Binding<Profile> profile, QWidget *parent = nullptr,
                            PermissionRequest permission = {}, AppPickerSheet::Catalog catalog = {});
     ~ProfileEditor() override;
@@ -42,9 +46,13 @@ public:
     // The profile of `id` in the store: read afresh at every use, written by replacing that
     // profile in the list. A profile that has gone is neither read back nor brought back.
     static Binding<Profile> bindingByID(AppData &data, const QUuid &id);
-    // The check through the browser scripts on the program's script runner, as a session
-    // would run it.
-    static PermissionRequest permissionRequestThrough(platform::ScriptRunner &scripts);
+    // The check through the program's browser monitor, as a session would read the tabs.
+    static PermissionRequest permissionRequestThrough(BrowserMonitor &monitor);
+
+    // Without one, a check only asks; its answer then names no step.
+    void setExtensionSetup(ExtensionSetup setup) { setup_ = std::move(setup); }
+    // The setup through the user's own folders and this installation's extension.
+    static ExtensionSetup standardExtensionSetup();
 
     // Shows the profile as it now is; views change in place.
     void refresh();
@@ -69,7 +77,8 @@ public:
     void addDomain();
     void removeDomain(const QString &domain);
     void removeApp(const QString &bundleID);
-    // Shows the checking message at once and the outcome when it arrives.
+    // Sets the extension up for the browser, shows the checking message at once and the
+    // outcome when it arrives: with no answer, also the one step left to the user.
     void check(BrowserKind kind);
     // Opens the app picker over the window (once).
     void openPicker();
@@ -118,8 +127,10 @@ private:
     bool domainError_ = false;
     // What each check came to; the words are taken in the language of the moment they show.
     enum class PermissionState { checking, granted, denied, noAnswer };
-    static QString permissionText(PermissionState state);
+    QString permissionText(BrowserKind kind, PermissionState state) const;
     QHash<BrowserKind, PermissionState> permissionStates_;
+    QHash<BrowserKind, BrowserExtensionSetup::Result> setupResults_;
+    ExtensionSetup setup_;
     bool canCheck_ = true;
     QPointer<AppPickerSheet> picker_;
 

@@ -119,9 +119,10 @@ void ProfilesView::deleteSelectedProfile()
     refresh();
 }
 
-void ProfilesView::setPermissionRequest(ProfileEditor::PermissionRequest request)
+void ProfilesView::setPermissionRequest(ProfileEditor::PermissionRequest request, ProfileEditor::ExtensionSetup setup)
 {
     permission_ = std::move(request);
+    setup_ = std::move(setup);
     const std::optional<QUuid> id = editorID_;
     editorID_.reset();
     showEditorFor(id);
@@ -191,6 +192,7 @@ void ProfilesView::showEditorFor(const std::optional<QUuid> &id)
     if (!id)
         return;
     editor_ = new ProfileEditor(ProfileEditor::bindingByID(data_, *id), page_->content(), permission_, catalog_);
+    editor_->setExtensionSetup(setup_);
     content_->insertWidget(1, editor_);
     editor_->show();
 }

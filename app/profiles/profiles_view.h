@@ -37,7 +37,7 @@ public:
 
     // How editors check a browser's permission and list the installed apps (tests put
     // stand-ins here); applies to the editor shown and to later ones.
-    void setPermissionRequest(ProfileEditor::PermissionRequest request);
+    void setPermissionRequest(ProfileEditor::PermissionRequest request, ProfileEditor::ExtensionSetup setup = {});
     void setCatalog(AppPickerSheet::Catalog catalog);
 
     Page *page() const { return page_; }
@@ -58,6 +58,7 @@ private:
     AppData &data_;
     QUuid selectedID_;
     ProfileEditor::PermissionRequest permission_;
+    ProfileEditor::ExtensionSetup setup_;
     AppPickerSheet::Catalog catalog_;
 
     Page *page_ = nullptr;

@@ -170,20 +170,27 @@ AppStrings makePersian()
         .allowedApps = u"اپ\u200cهای مجاز"_s,
         .add = u"افزودن"_s,
         .badDomain = u"این آدرس درست نیست. مثل "_s + QString::fromUtf16(kExampleDomain) + u" بنویس."_s,
-        .domainsNote = u"زیردامنه\u200cها هم مجازند. اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند، پس مرورگرِ مجاز می\u200cتواند هر سایتی را باز کند."_s,
-        .browserWithoutSites = u"یک مرورگر مجاز است ولی هیچ سایتی مجاز نیست. اینجا زبانه\u200cها خوانده نمی\u200cشوند، پس این مرورگر می\u200cتواند هر سایتی را باز کند."_s,
+        .domainsNote = u"زیردامنه\u200cها هم مجازند. در Chromium، Chrome، Brave، Vivaldi، Edge و Firefox افزونه\u200cی Quenlow هر سایت دیگری را خالی می\u200cکند؛ مرورگرهای دیگر هر سایتی را باز می\u200cکنند."_s,
+        .browserWithoutSites = u"یک مرورگر مجاز است ولی هیچ سایتی مجاز نیست، پس هر سایتی که باز کند خالی می\u200cشود."_s,
         .allowedSites = u"سایت\u200cهای مجاز"_s,
-        .browserPermissionNote = u"اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند و مجوزی لازم نیست. مرورگرِ مجاز می\u200cتواند هر سایتی را باز کند."_s,
+        .browserPermissionNote = u"Quenlow زبانه\u200cها را با افزونه\u200cی مرورگرِ خودش می\u200cخواند و خالی می\u200cکند. بررسی، افزونه را هر جا بتواند راه می\u200cاندازد و تنها کاری را که با توست می\u200cگوید. پنجره\u200cهای خصوصی فقط وقتی دیده می\u200cشوند که افزونه را در آن\u200cها مجاز کنی."_s,
         .checkPermission = [](const QString &a) { return u"بررسی مجوز "_s + a; },
         .browserPermission = u"مجوز مرورگر"_s,
         .escapeHatchWarning = [](const QString &a) { return u"با «"_s + a + u"» می\u200cشود قفل را دور زد."_s; },
         .unsupportedBrowserWarning = [](const QString &a) {
-            return u"سایت\u200cهایی که در «"_s + a + u"» باز می\u200cشوند کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."_s;
+            return u"سایت\u200cهایی که در «"_s + a + u"» باز می\u200cشوند کنترل نمی\u200cشوند، چون افزونه\u200cی Quenlow به این مرورگر نمی\u200cرسد."_s;
         },
         .permissionChecking = u"در حال بررسی… چند لحظه صبر کن."_s,
-        .permissionGranted = u"مجوز داده شده ✓"_s,
-        .permissionDenied = u"رد شد. این مرورگر اجازه نمی\u200cدهد زبانه\u200cهایش خوانده شوند."_s,
-        .permissionNoAnswer = u"جوابی نیامد. اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."_s,
+        .permissionGranted = u"افزونه وصل است ✓"_s,
+        .permissionDenied = u"افزونه در این مرورگر حذف یا خاموش شده. دوباره اضافه\u200cاش کن؛ تا آن وقت این مرورگر در جلسه\u200cها بسته است."_s,
+        .permissionNoAnswer = u"افزونه جواب نداد."_s,
+        .extensionRestartStep = [](const QString &a) {
+            return u"Quenlow افزونه\u200cاش را به «"_s + a + u"» اضافه کرد. «"_s + a + u"» را ببند و دوباره باز کن، بعد یک بار دیگر بررسی کن."_s;
+        },
+        .extensionFirefoxStep = [](const QString &a, const QString &b) {
+            return u"«"_s + a + u"» افزونه\u200cی Quenlow را فقط وقتی می\u200cپذیرد که افزونه\u200cهای امضانشده را مجاز کنی: در about:config مقدار xpinstall.signatures.required را false کن، بعد "_s + b + u" را در «"_s + a + u"» باز کن و افزونه را اضافه کن. سپس دوباره بررسی کن."_s;
+        },
+        .extensionUnavailable = u"افزونه\u200cی مرورگر Quenlow در این نصب نیست."_s,
         .searchApps = u"جست\u200cوجوی اپ\u200cها"_s,
         .done = u"تمام"_s,
         .appPickerTitle = u"انتخاب اپ\u200cها"_s,
@@ -237,7 +244,7 @@ AppStrings makePersian()
         .menuWindow = u"پنجره"_s,
         .menuClose = u"بستن"_s,
         .thisApp = u"این اپ"_s,
-        .noAutomation = [](const QString &a) { return a + u" (زبانه\u200cها خوانده نمی\u200cشوند)"_s; },
+        .noAutomation = [](const QString &a) { return a + u" (افزونه نیست)"_s; },
         .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland اپ\u200cهای دیگر را نه می\u200cتواند ببیند و نه کنترل کند؛ جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند."_s,
         .shellExtensionLoginNotice = u"Quenlow افزونه\u200cی GNOME Shell خود را نصب کرد؛ با آن جلسه\u200cها پنجره\u200cهای اپ\u200cهای دیگر را پنهان می\u200cکنند و پرده\u200cها را بالای همه نگه می\u200cدارند. GNOME آن را در ورود بعدی بار می\u200cکند: یک بار از حساب خارج شوید و دوباره وارد شوید. تا آن زمان جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند."_s,
         .shellExtensionOffNotice = u"افزونه\u200cی GNOME Shell برنامه\u200cی Quenlow خاموش است، پس جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. آن را در اپ «Extensions» روشن کنید."_s,
@@ -442,20 +449,27 @@ AppStrings makeEnglish()
         .allowedApps = u"Allowed apps"_s,
         .add = u"Add"_s,
         .badDomain = u"That address isn't valid. Write it like "_s + QString::fromUtf16(kExampleDomain) + u"."_s,
-        .domainsNote = u"Subdomains are allowed too. Tabs can't be read here, so an allowed browser can open any site."_s,
-        .browserWithoutSites = u"A browser is allowed but no sites are. Tabs can't be read here, so it can open any site."_s,
+        .domainsNote = u"Subdomains are allowed too. In Chromium, Chrome, Brave, Vivaldi, Edge and Firefox, Quenlow's extension blanks every other site; other browsers can open any site."_s,
+        .browserWithoutSites = u"A browser is allowed but no sites are, so every site it opens is blanked."_s,
         .allowedSites = u"Allowed sites"_s,
-        .browserPermissionNote = u"Browser tabs can't be read on this system, so no permission is needed. An allowed browser can open any site."_s,
+        .browserPermissionNote = u"Quenlow reads and blanks tabs through its own browser extension. Checking a browser sets the extension up where it can and tells you the one step left to you. Private windows are seen only if you allow the extension in them."_s,
         .checkPermission = [](const QString &a) { return u"Check "_s + a + u" permission"_s; },
         .browserPermission = u"Browser permission"_s,
         .escapeHatchWarning = [](const QString &a) { return u"“"_s + a + u"” can be used to get around the lock."_s; },
         .unsupportedBrowserWarning = [](const QString &a) {
-            return u"Sites in “"_s + a + u"” aren't controlled: browser tabs can't be read on this system."_s;
+            return u"Sites in “"_s + a + u"” aren't controlled: Quenlow's extension can't reach this browser."_s;
         },
         .permissionChecking = u"Checking… This takes a moment."_s,
-        .permissionGranted = u"Permission granted ✓"_s,
-        .permissionDenied = u"Denied. This browser doesn't let its tabs be read."_s,
-        .permissionNoAnswer = u"No answer. Browser tabs can't be read on this system."_s,
+        .permissionGranted = u"Extension connected ✓"_s,
+        .permissionDenied = u"The extension was removed or turned off in this browser. Add it again; until then the browser is blocked in sessions."_s,
+        .permissionNoAnswer = u"The extension didn't answer."_s,
+        .extensionRestartStep = [](const QString &a) {
+            return u"Quenlow has added its extension to “"_s + a + u"”. Close “"_s + a + u"” and open it again, then check once more."_s;
+        },
+        .extensionFirefoxStep = [](const QString &a, const QString &b) {
+            return u"“"_s + a + u"” takes Quenlow's extension only if you allow add-ons its maker hasn't signed: in about:config set xpinstall.signatures.required to false, then open "_s + b + u" in “"_s + a + u"” and add it. Then check once more."_s;
+        },
+        .extensionUnavailable = u"Quenlow's browser extension is missing from this installation."_s,
         .searchApps = u"Search apps"_s,
         .done = u"Done"_s,
         .appPickerTitle = u"Choose apps"_s,
@@ -509,7 +523,7 @@ AppStrings makeEnglish()
         .menuWindow = u"Window"_s,
         .menuClose = u"Close"_s,
         .thisApp = u"This app"_s,
-        .noAutomation = [](const QString &a) { return a + u" (tabs not readable)"_s; },
+        .noAutomation = [](const QString &a) { return a + u" (extension missing)"_s; },
         .waylandNotice = u"This is a Wayland desktop. Quenlow runs through XWayland and can neither see nor control other apps' native Wayland windows; sessions are enforced on X11 windows only."_s,
         .shellExtensionLoginNotice = u"Quenlow installed its GNOME Shell extension, which lets sessions hide other apps' windows and keep the shields on top. GNOME loads it at your next login: log out and back in. Until then, sessions cannot hide other apps' windows."_s,
         .shellExtensionOffNotice = u"Quenlow's GNOME Shell extension is turned off, so sessions cannot hide other apps' windows. Turn it on in the Extensions app."_s,
@@ -710,20 +724,27 @@ AppStrings makeGerman()
         .allowedApps = u"Erlaubte Apps"_s,
         .add = u"Hinzufügen"_s,
         .badDomain = u"Diese Adresse ist nicht gültig. Schreib sie wie "_s + QString::fromUtf16(kExampleDomain) + u"."_s,
-        .domainsNote = u"Subdomains sind auch erlaubt. Tabs lassen sich hier nicht lesen, daher kann ein erlaubter Browser jede Website öffnen."_s,
-        .browserWithoutSites = u"Ein Browser ist erlaubt, aber keine Website. Tabs lassen sich hier nicht lesen, deshalb kann er jede Website öffnen."_s,
+        .domainsNote = u"Subdomains sind auch erlaubt. In Chromium, Chrome, Brave, Vivaldi, Edge und Firefox leert die Erweiterung von Quenlow jede andere Website; andere Browser können jede Website öffnen."_s,
+        .browserWithoutSites = u"Ein Browser ist erlaubt, aber keine Website, deshalb wird jede Website darin geleert."_s,
         .allowedSites = u"Erlaubte Websites"_s,
-        .browserPermissionNote = u"Browser-Tabs lassen sich auf diesem System nicht lesen, daher ist keine Berechtigung nötig. Ein erlaubter Browser kann jede Website öffnen."_s,
+        .browserPermissionNote = u"Quenlow liest und leert Tabs über seine eigene Browser-Erweiterung. Die Prüfung richtet die Erweiterung ein, wo sie kann, und nennt dir den einen Schritt, der dir bleibt. Private Fenster sieht sie nur, wenn du die Erweiterung dort erlaubst."_s,
         .checkPermission = [](const QString &a) { return u"Berechtigung für "_s + a + u" prüfen"_s; },
         .browserPermission = u"Browser-Berechtigung"_s,
         .escapeHatchWarning = [](const QString &a) { return u"Mit „"_s + a + u"“ lässt sich die Sperre umgehen."_s; },
         .unsupportedBrowserWarning = [](const QString &a) {
-            return u"Websites in „"_s + a + u"“ werden nicht kontrolliert: Browser-Tabs lassen sich auf diesem System nicht lesen."_s;
+            return u"Websites in „"_s + a + u"“ werden nicht kontrolliert: Die Erweiterung von Quenlow erreicht diesen Browser nicht."_s;
         },
         .permissionChecking = u"Wird geprüft… Einen Moment."_s,
-        .permissionGranted = u"Berechtigung erteilt ✓"_s,
-        .permissionDenied = u"Abgelehnt. Dieser Browser lässt seine Tabs nicht lesen."_s,
-        .permissionNoAnswer = u"Keine Antwort. Browser-Tabs lassen sich auf diesem System nicht lesen."_s,
+        .permissionGranted = u"Erweiterung verbunden ✓"_s,
+        .permissionDenied = u"Die Erweiterung wurde in diesem Browser entfernt oder ausgeschaltet. Füg sie wieder hinzu; bis dahin ist der Browser in Sitzungen gesperrt."_s,
+        .permissionNoAnswer = u"Die Erweiterung hat nicht geantwortet."_s,
+        .extensionRestartStep = [](const QString &a) {
+            return u"Quenlow hat seine Erweiterung zu „"_s + a + u"“ hinzugefügt. Schließ „"_s + a + u"“ und öffne es wieder, dann prüf noch einmal."_s;
+        },
+        .extensionFirefoxStep = [](const QString &a, const QString &b) {
+            return u"„"_s + a + u"“ nimmt die Erweiterung von Quenlow nur an, wenn du nicht signierte Add-ons erlaubst: Setz in about:config xpinstall.signatures.required auf false, öffne dann "_s + b + u" in „"_s + a + u"“ und füg sie hinzu. Prüf danach noch einmal."_s;
+        },
+        .extensionUnavailable = u"Die Browser-Erweiterung von Quenlow fehlt in dieser Installation."_s,
         .searchApps = u"Apps suchen"_s,
         .done = u"Fertig"_s,
         .appPickerTitle = u"Apps wählen"_s,
@@ -777,7 +798,7 @@ AppStrings makeGerman()
         .menuWindow = u"Fenster"_s,
         .menuClose = u"Schließen"_s,
         .thisApp = u"Diese App"_s,
-        .noAutomation = [](const QString &a) { return a + u" (Tabs nicht lesbar)"_s; },
+        .noAutomation = [](const QString &a) { return a + u" (Erweiterung fehlt)"_s; },
         .waylandNotice = u"Dies ist ein Wayland-Desktop. Quenlow läuft über XWayland und kann native Wayland-Fenster anderer Apps weder sehen noch steuern; Sitzungen wirken nur auf X11-Fenster."_s,
         .shellExtensionLoginNotice = u"Quenlow hat seine GNOME-Shell-Erweiterung installiert, mit der Sitzungen die Fenster anderer Apps ausblenden und die Schutzschirme oben halten. GNOME lädt sie bei der nächsten Anmeldung: Melde dich ab und wieder an. Bis dahin können Sitzungen die Fenster anderer Apps nicht ausblenden."_s,
         .shellExtensionOffNotice = u"Quenlows GNOME-Shell-Erweiterung ist ausgeschaltet, daher können Sitzungen die Fenster anderer Apps nicht ausblenden. Schalte sie in der App „Erweiterungen“ ein."_s,

@@ -175,6 +175,11 @@ struct AppStrings {
     QString permissionGranted;
     QString permissionDenied;
     QString permissionNoAnswer;
+    // The one step left to the user after a browser check, each naming the browser.
+    OneText extensionRestartStep;
+    // The browser, then the extension file to open in it.
+    TwoTexts extensionFirefoxStep;
+    QString extensionUnavailable;
     QString searchApps;
     QString done;
     // The app picker's window title.

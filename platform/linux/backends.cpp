@@ -7,6 +7,7 @@
 #include "platform/linux/detached_process_launcher.h"
 #include "platform/linux/display_session.h"
 #include "platform/linux/file_instance_lock.h"
+#include "platform/linux/local_browser_bridge.h"
 #include "platform/linux/null_panel_windows.h"
 #include "platform/linux/null_workspace.h"
 #include "platform/linux/process_script_runner.h"
@@ -79,6 +80,13 @@ std::unique_ptr<WatchdogAgent> createWatchdogAgent(const QString &dataDirectory)
 }
 
 std::unique_ptr<ScriptRunner> createScriptRunner() { return std::make_unique<ProcessScriptRunner>(); }
+
+std::unique_ptr<BrowserBridge> createBrowserBridge()
+{
+    auto bridge = std::make_unique<LocalBrowserBridge>();
+    bridge->listen();
+    return bridge;
+}
 
 std::unique_ptr<ProcessLauncher> createProcessLauncher() { return std::make_unique<DetachedProcessLauncher>(); }
 

@@ -56,4 +56,18 @@ QString InstallLayout::phoneNetModule()
                          QDir::cleanPath(bin + QStringLiteral("/" SORVANEL_BIN_TO_LIB "/libsorvanel_phone_net.so")));
 }
 
+QString InstallLayout::browserHostProgram()
+{
+    const QString bin = programDirectory();
+    return firstExisting(bin + QStringLiteral("/sorvanel-browser-host"),
+                         QDir::cleanPath(bin + QStringLiteral("/" SORVANEL_BIN_TO_LIBEXEC "/sorvanel-browser-host")));
+}
+
+QString InstallLayout::browserExtensionDirectory()
+{
+    const QString bin = programDirectory();
+    return firstExisting(bin + QStringLiteral("/BrowserExtension"),
+                         QDir::cleanPath(bin + QStringLiteral("/" SORVANEL_BIN_TO_DATA "/browser-extension")));
+}
+
 } // namespace platform

@@ -11,6 +11,9 @@ struct InstallLayout {
     static QString guardProgram();
     static QString fontsDirectory();
     static QString phoneNetModule();
+    static QString browserHostProgram();
+    // The built browser extension: the Chromium and Firefox folders and their packages.
+    static QString browserExtensionDirectory();
 
     // The first of the two candidates that exists, else the first.
     static QString firstExisting(const QString &beside, const QString &installed);

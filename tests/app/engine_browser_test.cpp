@@ -1,6 +1,9 @@
-// Reading browser tabs during a session and acting on what comes back.
+// Reading browser tabs during a session, through the browser extension's link, and acting on
+// what comes back.
 
 #include "tests/app/engine_fixture.h"
+
+#include <QJsonArray>
 
 using namespace engine_test;
 
@@ -8,23 +11,52 @@ namespace {
 
 constexpr double kMin = 60;
 const QString kEditor = QStringLiteral("org.gnome.TextEditor");
-const QString kChrome = QStringLiteral("com.google.Chrome");
-const QString kSafari = QStringLiteral("com.apple.Safari");
+const QString kChromium = QStringLiteral("chromium");
+const QString kFirefox = QStringLiteral("firefox-esr");
+constexpr qint32 kChromiumPid = 30;
+constexpr qint32 kFirefoxPid = 31;
+// The extensions' connections on the link.
+constexpr int kChromiumLink = 1;
+constexpr int kFirefoxLink = 2;
 
-platform::ScriptResult listing(const QString &output) { return {0, output, QString(), false}; }
-platform::ScriptResult failed(const QString &error = QString(), int code = 1, bool timedOut = false)
+struct Window {
+    qint64 id;
+    const char *url;
+    bool front = false;
+};
+
+QJsonObject tabs(const QList<Window> &windows, std::optional<qint64> request = std::nullopt)
 {
-    return {code, QString(), error, timedOut};
+    QJsonArray list;
+    for (const Window &w : windows)
+        list.append(QJsonObject{{QStringLiteral("id"), w.id},
+                                {QStringLiteral("url"), QString::fromUtf8(w.url)},
+                                {QStringLiteral("front"), w.front}});
+    QJsonObject o{{QStringLiteral("type"), QStringLiteral("tabs")}, {QStringLiteral("windows"), list}};
+    if (request)
+        o.insert(QStringLiteral("request"), *request);
+    return o;
 }
 
 class BrowserTest : public EngineTest {
 protected:
+    struct Pending {
+        int milliseconds;
+        std::function<void()> then;
+    };
+
     void SetUp() override
     {
         workspace.addApp(makeApp(10, kEditor, QStringLiteral("Text Editor")));
-        workspace.addApp(makeApp(30, kChrome, QStringLiteral("Google Chrome")));
-        workspace.addApp(makeApp(31, kSafari, QStringLiteral("Safari")));
+        workspace.addApp(makeApp(kChromiumPid, kChromium, QStringLiteral("Chromium")));
+        workspace.addApp(makeApp(kFirefoxPid, kFirefox, QStringLiteral("Firefox ESR")));
         workspace.setFrontmost(10);
+        // Time-outs wait here until the test lets them run.
+        engine->browsers().delay = [this](int ms, QObject *, std::function<void()> then) {
+            delays.append({ms, std::move(then)});
+        };
+        browserBridge.connectExtension(kChromiumLink, kChromium, 9030);
+        browserBridge.connectExtension(kFirefoxLink, kFirefox, 9031);
     }
 
     // Starts at kT0 and fires the second locked tick, which reads the browsers.
@@ -34,168 +66,231 @@ protected:
         tickAt(10);
     }
 
-    QStringList scriptsRun() const
+    QList<QJsonObject> sentTo(int connection, const QString &type) const
     {
-        QStringList out;
-        for (const auto &r : scripts.runs())
-            out.append(r.script);
+        QList<QJsonObject> out;
+        for (const auto &s : browserBridge.sent)
+            if (s.connection == connection && s.message.value(QLatin1String("type")).toString() == type)
+                out.append(s.message);
         return out;
     }
+
+    // Runs the waits that have come due, as their timers would.
+    void runDelays(int upToMilliseconds)
+    {
+        const QList<Pending> due = std::exchange(delays, {});
+        for (const Pending &p : due) {
+            if (p.milliseconds <= upToMilliseconds)
+                p.then();
+            else
+                delays.append(p);
+        }
+    }
+
+    void expectBlankedUnseen(qint32 frontmost, bool frontWindow)
+    {
+        workspace.setFrontmost(frontmost);
+        startAndPoll({kEditor, kChromium});
+        browserBridge.say(kChromiumLink, tabs({{7, "https://news.site.org/", frontWindow},
+                                               {8, "https://example.com/", !frontWindow}},
+                                              browserBridge.lastListRequest(kChromiumLink)));
+        EXPECT_EQ(countLog(QStringLiteral("blocked site in Chromium: news.site.org")), 1);
+        EXPECT_EQ(engine->session()->attempts, 0);
+        EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
+        const QList<QJsonObject> blanks = sentTo(kChromiumLink, QStringLiteral("blank"));
+        ASSERT_EQ(blanks.size(), 1);
+        EXPECT_EQ(blanks[0].value(QLatin1String("window")).toInteger(), 7);
+    }
+
+    QList<Pending> delays;
 };
 
 } // namespace
 
 TEST_F(BrowserTest, PollsOnlyAllowedRunningBrowsersEverySecondLockedTick)
 {
-    startAt0(makeProfile(SessionMode::pomodoro, {kEditor, kChrome}));
-    EXPECT_TRUE(scripts.runs().isEmpty()); // first locked tick of a fresh process
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor, kChromium}));
+    EXPECT_TRUE(sentTo(kChromiumLink, QStringLiteral("list")).isEmpty()); // first locked tick
     tickAt(1);
-    ASSERT_EQ(scripts.runs().size(), 1);
-    EXPECT_EQ(scripts.runs()[0].script, BrowserScripts::listTabs(BrowserKind::chrome));
-    EXPECT_EQ(scripts.runs()[0].timeoutSeconds, 90);
+    ASSERT_EQ(sentTo(kChromiumLink, QStringLiteral("list")).size(), 1);
+    EXPECT_TRUE(sentTo(kFirefoxLink, QStringLiteral("list")).isEmpty());
+    ASSERT_EQ(delays.size(), 1);
+    EXPECT_EQ(delays[0].milliseconds, 90'000);
 
     // In flight: later polls skip it.
     tickAt(2);
     tickAt(3);
-    EXPECT_EQ(scripts.runs().size(), 1);
+    EXPECT_EQ(sentTo(kChromiumLink, QStringLiteral("list")).size(), 1);
 
     // Answered (even with nothing): confirmed, so the next read waits at most 10 s.
-    scripts.finish(0, listing(QString()));
+    browserBridge.say(kChromiumLink, tabs({}, browserBridge.lastListRequest(kChromiumLink)));
     tickAt(4);
     tickAt(5);
-    ASSERT_EQ(scripts.runs().size(), 2);
-    EXPECT_EQ(scripts.runs()[1].timeoutSeconds, 10);
+    ASSERT_EQ(sentTo(kChromiumLink, QStringLiteral("list")).size(), 2);
+    EXPECT_EQ(delays.last().milliseconds, 10'000);
 }
 
-TEST_F(BrowserTest, BrowserThatDoesNotRunIsNeverStarted)
+TEST_F(BrowserTest, BrowserThatDoesNotRunIsNeverStartedOrRead)
 {
-    workspace.removeApp(30);
-    startAndPoll({kChrome, kSafari});
-    ASSERT_EQ(scripts.runs().size(), 1);
-    EXPECT_EQ(scripts.runs()[0].script, BrowserScripts::listTabs(BrowserKind::safari));
+    workspace.removeApp(kChromiumPid);
+    startAndPoll({kChromium, kFirefox});
+    EXPECT_TRUE(sentTo(kChromiumLink, QStringLiteral("list")).isEmpty());
+    EXPECT_EQ(sentTo(kFirefoxLink, QStringLiteral("list")).size(), 1);
     EXPECT_TRUE(workspace.requests(Req::open).isEmpty());
 }
 
-TEST_F(BrowserTest, ChromeInFlightDoesNotHoldSafariBack)
+TEST_F(BrowserTest, BlockedSiteInTheFrontWindowOfTheFrontBrowserIsOneAttempt)
 {
-    startAndPoll({kChrome, kSafari});
-    ASSERT_EQ(scripts.runs().size(), 2);
-    scripts.finish(1, listing(QString()));
-    tickAt(11);
-    tickAt(12);
-    ASSERT_EQ(scripts.runs().size(), 3);
-    EXPECT_EQ(scripts.runs()[2].script, BrowserScripts::listTabs(BrowserKind::safari));
-    EXPECT_EQ(scripts.runs()[2].timeoutSeconds, 10);
-}
-
-TEST_F(BrowserTest, BlockedSiteInTheFrontmostBrowserIsAnAttempt)
-{
-    startAndPoll({kEditor, kChrome});
-    workspace.setFrontmost(30);
-    scripts.finish(0, listing(QStringLiteral("101|||https://docs.example.com/a\n"
-                                             "102|||https://www.youtube.com/watch?v=1\n"
-                                             "103|||about:blank\n"
-                                             "104|||\n")));
-    EXPECT_EQ(countLog(QStringLiteral("blocked site in Chrome: youtube.com")), 1);
+    startAndPoll({kEditor, kChromium});
+    workspace.setFrontmost(kChromiumPid);
+    browserBridge.say(kChromiumLink, tabs({{101, "https://docs.example.com/a"},
+                                           {102, "https://www.youtube.com/watch?v=1", true},
+                                           {103, "about:blank"},
+                                           {104, ""}},
+                                          browserBridge.lastListRequest(kChromiumLink)));
+    EXPECT_EQ(countLog(QStringLiteral("blocked site in Chromium: youtube.com")), 1);
     EXPECT_EQ(countLogStarting(QStringLiteral("blocked site")), 1);
     ASSERT_EQ(overlayKind(), OverlayState::Kind::warning);
     EXPECT_EQ(engine->overlay().warningInfo.target, QStringLiteral("youtube.com"));
     EXPECT_EQ(engine->session()->attempts, 1);
-    ASSERT_EQ(scripts.runs().size(), 2);
-    EXPECT_EQ(scripts.runs()[1].script, BrowserScripts::blankTab(BrowserKind::chrome, QStringLiteral("102")));
-    EXPECT_EQ(scripts.runs()[1].timeoutSeconds, 5);
-    EXPECT_FALSE(workspace.app(30)->isHidden);
+    const QList<QJsonObject> blanks = sentTo(kChromiumLink, QStringLiteral("blank"));
+    ASSERT_EQ(blanks.size(), 1);
+    EXPECT_EQ(blanks[0].value(QLatin1String("window")).toInteger(), 102);
+    EXPECT_FALSE(workspace.app(kChromiumPid)->isHidden);
 }
 
-TEST_F(BrowserTest, BlockedSiteBehindAnotherAppIsBlankedWithoutAnAttempt)
+TEST_F(BrowserTest, BlockedSiteInABrowserBehindAnotherAppIsBlankedWithoutAnAttempt)
 {
-    startAndPoll({kEditor, kChrome});
-    scripts.finish(0, listing(QStringLiteral("7|||https://news.site.org/\n")));
-    EXPECT_EQ(countLog(QStringLiteral("blocked site in Chrome: news.site.org")), 1);
-    EXPECT_EQ(engine->session()->attempts, 0);
-    EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
-    EXPECT_EQ(scriptsRun().last(), BrowserScripts::blankTab(BrowserKind::chrome, QStringLiteral("7")));
+    expectBlankedUnseen(10, true);
 }
 
-TEST_F(BrowserTest, RefusedPermissionBlocksTheBrowserForTheSession)
+TEST_F(BrowserTest, BlockedSiteInAWindowBehindTheFrontOneIsBlankedWithoutAnAttempt)
 {
-    startAndPoll({kEditor, kSafari});
-    workspace.setFrontmost(31);
-    clock.advance(1);
-    scripts.finish(0, failed(QStringLiteral("execution error: Not authorized to send Apple events (-1743)")));
-    EXPECT_EQ(logLines().contains(QStringLiteral("automation denied for Safari")), true);
-    EXPECT_TRUE(workspace.app(31)->isHidden);
+    expectBlankedUnseen(kChromiumPid, false);
+}
+
+TEST_F(BrowserTest, AChangeTheExtensionReportsIsPolicedAtOnce)
+{
+    startAndPoll({kEditor, kChromium});
+    workspace.setFrontmost(kChromiumPid);
+    clock.advance(5);
+    browserBridge.say(kChromiumLink, tabs({{5, "https://blocked.org/", true}}));
+    EXPECT_EQ(engine->session()->attempts, 1);
+    EXPECT_EQ(sentTo(kChromiumLink, QStringLiteral("blank")).size(), 1);
+
+    // A browser the session does not allow is hidden, not policed.
+    browserBridge.say(kFirefoxLink, tabs({{6, "https://blocked.org/", true}}));
+    EXPECT_TRUE(sentTo(kFirefoxLink, QStringLiteral("blank")).isEmpty());
+}
+
+TEST_F(BrowserTest, AnExtensionRemovedWhileItsBrowserRunsBlocksTheBrowser)
+{
+    startAndPoll({kEditor, kFirefox});
+    workspace.setFrontmost(kFirefoxPid);
+    browserBridge.say(kFirefoxLink, tabs({}, browserBridge.lastListRequest(kFirefoxLink)));
+    browserBridge.drop(kFirefoxLink);
+
+    // Within the grace a browser may just be quitting: no answer, nothing blocked.
+    tickAt(11);
+    tickAt(12);
+    runDelays(10'000);
+    EXPECT_EQ(countLogStarting(QStringLiteral("automation denied")), 0);
+    EXPECT_FALSE(workspace.app(kFirefoxPid)->isHidden);
+
+    tickAt(15);
+    tickAt(16);
+    runDelays(0);
+    EXPECT_EQ(countLog(QStringLiteral("automation denied for Firefox ESR")), 1);
+    EXPECT_TRUE(workspace.app(kFirefoxPid)->isHidden);
     ASSERT_EQ(overlayKind(), OverlayState::Kind::warning);
-    EXPECT_EQ(engine->overlay().warningInfo.target, QStringLiteral("Safari [no control]"));
-    EXPECT_TRUE(engine->session()->hiddenBundleIDs.contains(kSafari));
+    EXPECT_EQ(engine->overlay().warningInfo.target, QStringLiteral("Firefox ESR [no control]"));
+    EXPECT_TRUE(engine->session()->hiddenBundleIDs.contains(kFirefox));
 
-    // Never read again in this session.
-    const qsizetype runs = scripts.runs().size();
-    for (int s = 12; s < 20; ++s)
+    // Never read again in this session, even when an extension comes back.
+    browserBridge.connectExtension(7, kFirefox, 9031);
+    const qsizetype sent = browserBridge.sent.size();
+    for (int s = 17; s < 25; ++s)
         tickAt(s);
-    EXPECT_EQ(scripts.runs().size(), runs);
+    EXPECT_EQ(browserBridge.sent.size(), sent);
 }
 
-TEST_F(BrowserTest, RefusalWinsOverASuccessfulExit)
+TEST_F(BrowserTest, ABrowserThatQuitWithItsExtensionIsNotBlocked)
 {
-    startAndPoll({kEditor, kChrome});
-    scripts.finish(0, {0, QStringLiteral("1|||https://x.example.com/\n"), QStringLiteral("(-1743)"), false});
-    EXPECT_EQ(countLog(QStringLiteral("automation denied for Chrome")), 1);
-    EXPECT_EQ(countLogStarting(QStringLiteral("blocked site")), 0);
+    startAndPoll({kEditor, kChromium});
+    browserBridge.say(kChromiumLink, tabs({}, browserBridge.lastListRequest(kChromiumLink)));
+    browserBridge.drop(kChromiumLink);
+    browserBridge.running.remove(9030);
+    tickAt(30);
+    tickAt(31);
+    tickAt(32);
+    runDelays(10'000);
+    EXPECT_EQ(countLogStarting(QStringLiteral("automation denied")), 0);
+    EXPECT_FALSE(workspace.app(kChromiumPid)->isHidden);
 }
 
-TEST_F(BrowserTest, NoAnswerChangesNothing)
+TEST_F(BrowserTest, NoAnswerChangesNothingAndIsReadAgainUnconfirmed)
 {
-    startAndPoll({kEditor, kChrome});
     struct Case {
         const char *what;
-        platform::ScriptResult result;
+        std::function<void()> happen;
     } cases[] = {
-        {"tool missing", failed(QStringLiteral("No such file or directory"), -1)},
-        {"script error", failed(QStringLiteral("execution error (-1728)"))},
-        {"timed out", failed(QString(), 15, true)},
-        {"timed out with output", {0, QStringLiteral("1|||https://blocked.org/\n"), QString(), true}},
+        {"silent extension", [] {}},
+        {"answer to another request", [this] { browserBridge.say(kChromiumLink, tabs({{1, "https://blocked.org/"}}, 999)); }},
+        {"answer from another browser", [this] {
+             browserBridge.say(kFirefoxLink, tabs({{1, "https://blocked.org/"}}, browserBridge.lastListRequest(kChromiumLink)));
+         }},
     };
-    int index = 0;
+    startAndPoll({kEditor, kChromium});
     int second = 10;
     for (const Case &c : cases) {
-        scripts.finish(index, c.result);
-        EXPECT_EQ(countLogStarting(QStringLiteral("blocked site")), 0) << c.what;
-        EXPECT_EQ(countLogStarting(QStringLiteral("automation denied")), 0) << c.what;
-        EXPECT_FALSE(workspace.app(30)->isHidden) << c.what;
-        // Read again at the next poll, still unconfirmed.
+        SCOPED_TRACE(c.what);
+        c.happen();
+        runDelays(90'000);
+        EXPECT_EQ(countLogStarting(QStringLiteral("blocked site")), 0);
+        EXPECT_FALSE(workspace.app(kChromiumPid)->isHidden);
+        const qsizetype before = sentTo(kChromiumLink, QStringLiteral("list")).size();
         tickAt(++second);
         tickAt(++second);
-        ++index;
-        ASSERT_EQ(scripts.runs().size(), index + 1) << c.what;
-        EXPECT_EQ(scripts.runs()[index].timeoutSeconds, 90) << c.what;
+        EXPECT_EQ(sentTo(kChromiumLink, QStringLiteral("list")).size(), before + 1);
+        ASSERT_FALSE(delays.isEmpty());
+        EXPECT_EQ(delays.last().milliseconds, 90'000);
     }
+}
+
+TEST_F(BrowserTest, AReadWaitsForItsExtensionToConnect)
+{
+    browserBridge.drop(kChromiumLink);
+    browserBridge.running.remove(9030);
+    startAndPoll({kEditor, kChromium});
+    browserBridge.connectExtension(3, kChromium, 9050);
+    const qint64 request = browserBridge.lastListRequest(3);
+    ASSERT_GE(request, 0);
+    workspace.setFrontmost(kChromiumPid);
+    clock.advance(5);
+    browserBridge.say(3, tabs({{4, "https://blocked.org/", true}}, request));
+    EXPECT_EQ(engine->session()->attempts, 1);
 }
 
 TEST_F(BrowserTest, ResultArrivingInAFreeBreakIsDropped)
 {
-    startAt0(makeProfile(SessionMode::pomodoro, {kEditor, kChrome}));
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor, kChromium}));
     tickAt(25 * kMin - 1);
-    ASSERT_EQ(scripts.runs().size(), 1);
+    const qint64 request = browserBridge.lastListRequest(kChromiumLink);
+    ASSERT_GE(request, 0);
     tickAt(25 * kMin);
     ASSERT_EQ(engine->status()->kind, SegmentKind::shortBreak);
-    scripts.finish(0, failed(QStringLiteral("(-1743)")));
-    EXPECT_EQ(countLogStarting(QStringLiteral("automation denied")), 0);
-    EXPECT_FALSE(workspace.app(30)->isHidden);
-
-    // The next locked segment reads it again from the start.
-    tickAt(30 * kMin);
-    engine->returnToWork();
-    tickAt(30 * kMin + 1);
-    tickAt(30 * kMin + 2);
-    ASSERT_EQ(scripts.runs().size(), 2);
-    EXPECT_EQ(scripts.runs()[1].timeoutSeconds, 90);
+    workspace.setFrontmost(kChromiumPid);
+    browserBridge.say(kChromiumLink, tabs({{1, "https://blocked.org/", true}}, request));
+    browserBridge.say(kChromiumLink, tabs({{1, "https://blocked.org/", true}}));
+    EXPECT_EQ(countLogStarting(QStringLiteral("blocked site")), 0);
+    EXPECT_TRUE(sentTo(kChromiumLink, QStringLiteral("blank")).isEmpty());
 }
 
 TEST_F(BrowserTest, ResultAfterTheControllerIsGoneIsDropped)
 {
-    startAndPoll({kEditor, kChrome});
+    startAndPoll({kEditor, kChromium});
+    const qint64 request = browserBridge.lastListRequest(kChromiumLink);
     engine.reset();
-    EXPECT_TRUE(scripts.finish(0, listing(QStringLiteral("1|||https://blocked.org/\n"))));
+    browserBridge.say(kChromiumLink, tabs({{1, "https://blocked.org/", true}}, request));
     EXPECT_EQ(countLogStarting(QStringLiteral("blocked site")), 0);
 }

@@ -7,6 +7,7 @@
 #include "app/engine/session_controller.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
+#include "tests/fakes/fake_browser_bridge.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_services.h"
@@ -60,7 +61,8 @@ protected:
     {
         engine.reset();
         engine = std::make_unique<SessionController>(SessionController::Services{
-            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, fileManagers, endMarkPlaces});
+            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, fileManagers, endMarkPlaces,
+            bridge});
         engine->thisAppText = [] { return QStringLiteral("THIS APP"); };
         engine->noAutomationText = [](const QString &name) { return name + QStringLiteral(" [no control]"); };
         engine->onOverlayChange = [this](const OverlayState &s) { overlayCalls.append(s); };
@@ -149,6 +151,9 @@ protected:
     QTemporaryDir marksDir;
     QList<EndMarks::Place> endMarkPlaces{{marksDir.filePath(QStringLiteral("state")), true},
                                          {marksDir.filePath(QStringLiteral("runtime")), false}};
+    fakes::FakeBrowserBridge browserBridge;
+    // The link the engine hears browsers on; a test may put a real one in and make the engine again.
+    platform::BrowserBridge *bridge = &browserBridge;
     std::unique_ptr<SessionController> engine;
 
     QList<OverlayState> overlayCalls;

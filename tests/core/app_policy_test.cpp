@@ -63,10 +63,13 @@ TEST(AppPolicy, ConstantSetsKeepTheirEntries)
                            "org.gnome.Settings"})
         EXPECT_TRUE(AppPolicy::escapeHatches().contains(QString::fromUtf8(id))) << id;
     for (const char *id : {"org.mozilla.firefox", "company.thebrowser.Browser", "com.brave.Browser",
-                           "com.microsoft.edgemac", "com.operasoftware.Opera", "com.vivaldi.Vivaldi", "firefox",
-                           "chromium", "google-chrome", "brave-browser", "microsoft-edge", "vivaldi-stable", "opera",
+                           "com.microsoft.edgemac", "com.operasoftware.Opera", "com.vivaldi.Vivaldi",
+                           "org.chromium.Chromium", "chromium-browser", "firefox_firefox", "opera",
                            "org.gnome.Epiphany"})
         EXPECT_TRUE(unsupportedBrowsers().contains(QString::fromUtf8(id))) << id;
+    // The browsers the extension reaches have their sites controlled.
+    for (BrowserKind kind : browserKind::allCases())
+        EXPECT_FALSE(unsupportedBrowsers().contains(browserKind::bundleID(kind))) << qPrintable(browserKind::bundleID(kind));
     // Nothing is both exempt and a way around the lock.
     for (const QString &id : AppPolicy::escapeHatches())
         EXPECT_FALSE(AppPolicy::systemExempt().contains(id)) << qPrintable(id);
@@ -87,13 +90,15 @@ TEST(AppPolicy, FileManagersPutTheCurrentDesktopFirst)
 
 TEST(BrowserKind, IdentitiesAndOrder)
 {
-    ASSERT_EQ(browserKind::allCases(), (QList<BrowserKind>{BrowserKind::chrome, BrowserKind::safari}));
-    EXPECT_EQ(browserKind::bundleID(BrowserKind::chrome), QStringLiteral("com.google.Chrome"));
-    EXPECT_EQ(browserKind::bundleID(BrowserKind::safari), QStringLiteral("com.apple.Safari"));
+    ASSERT_EQ(browserKind::allCases(),
+              (QList<BrowserKind>{BrowserKind::chrome, BrowserKind::chromium, BrowserKind::brave, BrowserKind::vivaldi,
+                                  BrowserKind::edge, BrowserKind::firefox, BrowserKind::firefoxEsr}));
+    EXPECT_EQ(browserKind::bundleID(BrowserKind::chrome), QStringLiteral("google-chrome"));
+    EXPECT_EQ(browserKind::bundleID(BrowserKind::firefoxEsr), QStringLiteral("firefox-esr"));
     EXPECT_EQ(browserKind::displayName(BrowserKind::chrome), QStringLiteral("Chrome"));
-    EXPECT_EQ(browserKind::displayName(BrowserKind::safari), QStringLiteral("Safari"));
-    EXPECT_EQ(browserKind::fromBundleID(QStringLiteral("com.apple.Safari")), BrowserKind::safari);
-    EXPECT_EQ(browserKind::fromBundleID(QStringLiteral("com.google.chrome")), std::nullopt);
+    EXPECT_EQ(browserKind::displayName(BrowserKind::firefoxEsr), QStringLiteral("Firefox ESR"));
+    EXPECT_EQ(browserKind::fromBundleID(QStringLiteral("chromium")), BrowserKind::chromium);
+    EXPECT_EQ(browserKind::fromBundleID(QStringLiteral("Chromium")), std::nullopt);
     EXPECT_EQ(browserKind::fromRawValue(QStringLiteral("chrome")), BrowserKind::chrome);
     EXPECT_EQ(browserKind::fromRawValue(QStringLiteral("Chrome")), std::nullopt);
 }

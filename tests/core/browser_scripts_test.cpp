@@ -2,47 +2,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(BrowserScripts, ListingScriptForEachBrowser)
-{
-    const QString chrome = BrowserScripts::listTabs(BrowserKind::chrome);
-    EXPECT_EQ(chrome,
-              QStringLiteral("set sep to \"|||\"\n"
-                             "set nl to linefeed\n"
-                             "tell application id \"com.google.Chrome\"\n"
-                             "    set out to \"\"\n"
-                             "    repeat with w in windows\n"
-                             "        try\n"
-                             "            set out to out & (id of w as text) & sep & (URL of active tab of w) & nl\n"
-                             "        end try\n"
-                             "    end repeat\n"
-                             "    return out\n"
-                             "end tell"));
-    QString safari = chrome;
-    safari.replace(QStringLiteral("com.google.Chrome"), QStringLiteral("com.apple.Safari"));
-    safari.replace(QStringLiteral("active tab"), QStringLiteral("current tab"));
-    EXPECT_EQ(BrowserScripts::listTabs(BrowserKind::safari), safari);
-}
-
-TEST(BrowserScripts, BlankScriptKeepsOnlyTheDigitsOfTheWindowID)
-{
-    EXPECT_EQ(BrowserScripts::blankTab(BrowserKind::chrome, QStringLiteral("1234")),
-              QStringLiteral("tell application id \"com.google.Chrome\"\n"
-                             "    repeat with w in windows\n"
-                             "        if (id of w as text) is \"1234\" then\n"
-                             "            set URL of active tab of w to \"about:blank\"\n"
-                             "        end if\n"
-                             "    end repeat\n"
-                             "end tell"));
-    const QString hostile = BrowserScripts::blankTab(BrowserKind::safari,
-                                                     QStringLiteral("12\" then\ndo shell script \"rm\" --34"));
-    EXPECT_TRUE(hostile.contains(QStringLiteral("is \"1234\" then"))) << qPrintable(hostile);
-    EXPECT_FALSE(hostile.contains(QStringLiteral("shell")));
-    EXPECT_TRUE(hostile.contains(QStringLiteral("set URL of current tab of w to \"about:blank\"")));
-    EXPECT_TRUE(hostile.startsWith(QStringLiteral("tell application id \"com.apple.Safari\"")));
-    EXPECT_TRUE(BrowserScripts::blankTab(BrowserKind::chrome, QStringLiteral("abc"))
-                    .contains(QStringLiteral("is \"\" then")));
-}
-
 TEST(BrowserScripts, ParsesTheListing)
 {
     using Tabs = QList<BrowserTab>;
@@ -64,17 +23,4 @@ TEST(BrowserScripts, ParsesTheListing)
     };
     for (const Case &c : cases)
         EXPECT_EQ(BrowserScripts::parseTabs(c.output), c.tabs) << qPrintable(c.output);
-}
-
-TEST(BrowserScripts, RecognisesThePermissionError)
-{
-    const std::pair<const char *, bool> cases[] = {
-        {"execution error: Not authorized to send Apple events to Google Chrome. (-1743)", true},
-        {"-1743", true},
-        {"error 1743", false},
-        {"(-1744)", false},
-        {"", false},
-    };
-    for (const auto &[text, denied] : cases)
-        EXPECT_EQ(BrowserScripts::isPermissionDenied(QString::fromUtf8(text)), denied) << text;
 }

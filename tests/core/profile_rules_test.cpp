@@ -77,18 +77,18 @@ TEST(ProfileRules, RemovingAppsTakesEveryEntryOfTheIdentifier)
 
 TEST(ProfileRules, AllowedBrowsersKeepTheirOwnOrder)
 {
-    const AllowedApp chrome = app("com.google.Chrome", "Chrome");
-    const AllowedApp safari = app("com.apple.Safari", "Safari");
+    const AllowedApp chromium = app("chromium", "Chromium");
+    const AllowedApp firefox = app("firefox-esr", "Firefox ESR");
     const struct {
         const char *what;
         QList<AllowedApp> apps;
         QList<BrowserKind> browsers;
     } cases[] = {
         {"none", {}, {}},
-        {"other apps only", {app("org.gnome.TextEditor"), app("firefox")}, {}},
-        {"Safari before Chrome", {safari, app("x"), chrome}, {BrowserKind::chrome, BrowserKind::safari}},
-        {"Chrome twice", {chrome, chrome}, {BrowserKind::chrome}},
-        {"letter case counts", {app("com.google.chrome"), app("com.apple.safari")}, {}},
+        {"other apps only", {app("org.gnome.TextEditor"), app("org.gnome.Epiphany"), app("com.google.Chrome")}, {}},
+        {"Firefox before Chromium", {firefox, app("x"), chromium}, {BrowserKind::chromium, BrowserKind::firefoxEsr}},
+        {"Chromium twice", {chromium, chromium}, {BrowserKind::chromium}},
+        {"letter case counts", {app("Chromium"), app("Firefox-ESR")}, {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ProfileRules::allowedBrowsers(c.apps), c.browsers) << c.what;
@@ -105,16 +105,16 @@ TEST(ProfileRules, WarningsFollowTheAppsInOrder)
         {"ordinary apps", {app("org.gnome.TextEditor", "Text Editor"), app("libreoffice-writer", "Writer")}, {}},
         {"a terminal", {app("org.gnome.Terminal", "Terminal")}, {{Kind::escapeHatch, "Terminal"}}},
         {"a browser, then a task manager",
-         {app("firefox", "Firefox"), app("org.gnome.SystemMonitor", "System Monitor")},
-         {{Kind::unsupportedBrowser, "Firefox"}, {Kind::escapeHatch, "System Monitor"}}},
+         {app("org.gnome.Epiphany", "Web"), app("org.gnome.SystemMonitor", "System Monitor")},
+         {{Kind::unsupportedBrowser, "Web"}, {Kind::escapeHatch, "System Monitor"}}},
         {"the same terminal twice", {app("xterm", "XTerm"), app("xterm", "XTerm")},
          {{Kind::escapeHatch, "XTerm"}, {Kind::escapeHatch, "XTerm"}}},
-        // No browser's tabs can be read here, so these are no exception, even when a package
-        // carries exactly the identifier the browser monitor knows.
-        {"the known browsers", {app("com.google.Chrome", "Google Chrome"), app("com.apple.Safari", "Safari")},
-         {{Kind::unsupportedBrowser, "Google Chrome"}, {Kind::unsupportedBrowser, "Safari"}}},
-        {"letter case counts", {app("Firefox", "Firefox"), app("com.google.chrome", "Chrome")}, {}},
-        {"the name is kept as stored", {app("firefox", " A & B ")}, {{Kind::unsupportedBrowser, " A & B "}}},
+        // The browsers the extension reaches are no warning; those in a sandbox are.
+        {"the reachable browsers", {app("chromium", "Chromium"), app("firefox-esr", "Firefox ESR"), app("firefox", "Firefox")}, {}},
+        {"sandboxed browsers", {app("org.chromium.Chromium", "Chromium"), app("firefox_firefox", "Firefox")},
+         {{Kind::unsupportedBrowser, "Chromium"}, {Kind::unsupportedBrowser, "Firefox"}}},
+        {"letter case counts", {app("Epiphany", "Web"), app("com.google.chrome", "Chrome")}, {}},
+        {"the name is kept as stored", {app("epiphany", " A & B ")}, {{Kind::unsupportedBrowser, " A & B "}}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ProfileRules::appWarnings(c.apps), c.warnings) << c.what;

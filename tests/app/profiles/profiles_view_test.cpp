@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -408,12 +409,13 @@ TEST_F(ProfilesViewTest, WarningsNameTheAppInTheCurrentLanguage)
     const QString lrm = QString(QChar(0x200E));
     const QString rlm = QString(QChar(0x200F));
     const QString isolated = QString(QChar(0x2068)) + "%1" + QChar(0x2069);
-    auto v = view({profile("Risky", {{"firefox", "Firefox"}, {"org.gnome.TextEditor", "Text Editor"},
-                                     {"org.gnome.Terminal", "Terminal"}, {"com.google.Chrome", "Google Chrome"}})});
+    auto v = view({profile("Risky", {{"org.gnome.Epiphany", "Web"}, {"org.gnome.TextEditor", "Text Editor"},
+                                     {"org.gnome.Terminal", "Terminal"}, {"com.google.Chrome", "Google Chrome"},
+                                     {"chromium", "Chromium"}})});
     ProfileEditor *e = v->editor();
     const AppStrings &en = AppStrings::english();
     const QStringList english{
-        lrm + en.unsupportedBrowserWarning(isolated.arg("Firefox")),
+        lrm + en.unsupportedBrowserWarning(isolated.arg("Web")),
         lrm + en.escapeHatchWarning(isolated.arg("Terminal")),
         lrm + en.unsupportedBrowserWarning(isolated.arg("Google Chrome")),
     };
@@ -426,7 +428,7 @@ TEST_F(ProfilesViewTest, WarningsNameTheAppInTheCurrentLanguage)
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     EXPECT_EQ(e->warningLines()[1]->text(), rlm + AppStrings::persian().escapeHatchWarning(isolated.arg("Terminal")));
     screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
-    EXPECT_EQ(e->warningLines()[0]->text(), lrm + AppStrings::german().unsupportedBrowserWarning(isolated.arg("Firefox")));
+    EXPECT_EQ(e->warningLines()[0]->text(), lrm + AppStrings::german().unsupportedBrowserWarning(isolated.arg("Web")));
 }
 
 // Permission answers that arrive when the test says so.
@@ -454,47 +456,47 @@ struct PendingChecks {
 TEST_F(ProfilesViewTest, PermissionChecksShowTheirOwnBrowsersLatestAnswer)
 {
     PendingChecks pending;
-    auto v = view({profile("Web", {{"com.apple.Safari", "Safari"}, {"com.google.Chrome", "Chrome"}}), profile("Other")});
+    auto v = view({profile("Web", {{"firefox-esr", "Firefox ESR"}, {"google-chrome", "Chrome"}}), profile("Other")});
     v->setPermissionRequest(pending.request());
     ProfileEditor *e = v->editor();
-    EXPECT_EQ(e->allowedBrowsers(), (QList<BrowserKind>{BrowserKind::chrome, BrowserKind::safari}));
+    EXPECT_EQ(e->allowedBrowsers(), (QList<BrowserKind>{BrowserKind::chrome, BrowserKind::firefoxEsr}));
     EXPECT_EQ(e->checkButton(BrowserKind::chrome)->label(), "Check Chrome permission");
     EXPECT_FALSE(e->permissionMessageLabel(BrowserKind::chrome)->isVisible());
 
     const AppStrings &en = AppStrings::english();
-    QTest::mouseClick(e->checkButton(BrowserKind::safari), Qt::LeftButton);
+    QTest::mouseClick(e->checkButton(BrowserKind::firefoxEsr), Qt::LeftButton);
     e->check(BrowserKind::chrome);
     e->check(BrowserKind::chrome);
     ASSERT_EQ(pending.checks.size(), 3);
-    EXPECT_EQ(e->permissionMessageLabel(BrowserKind::safari)->text(), en.permissionChecking);
+    EXPECT_EQ(e->permissionMessageLabel(BrowserKind::firefoxEsr)->text(), en.permissionChecking);
     EXPECT_TRUE(e->permissionMessageLabel(BrowserKind::chrome)->isVisible());
 
     // Every message follows the language, also one shown before the change.
     screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
     EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::german().permissionChecking);
-    EXPECT_EQ(e->permissionMessageLabel(BrowserKind::safari)->text(), AppStrings::german().permissionChecking);
+    EXPECT_EQ(e->permissionMessageLabel(BrowserKind::firefoxEsr)->text(), AppStrings::german().permissionChecking);
     pending.answer(2, BrowserResult::withTabs({}));
     EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::german().permissionGranted);
-    EXPECT_EQ(e->permissionMessages().value(BrowserKind::safari), AppStrings::german().permissionChecking);
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::firefoxEsr), AppStrings::german().permissionChecking);
     // The check that ends last decides.
     pending.answer(1, BrowserResult::noAnswer());
     EXPECT_EQ(e->permissionMessages().value(BrowserKind::chrome), AppStrings::german().permissionNoAnswer);
     pending.answer(0, BrowserResult::denied());
-    EXPECT_EQ(e->permissionMessageLabel(BrowserKind::safari)->text(), AppStrings::german().permissionDenied);
+    EXPECT_EQ(e->permissionMessageLabel(BrowserKind::firefoxEsr)->text(), AppStrings::german().permissionDenied);
     screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
 
     // A browser that leaves and comes back keeps its message in the same editor.
-    e->removeApp("com.google.Chrome");
+    e->removeApp("google-chrome");
     EXPECT_FALSE(e->checkButton(BrowserKind::chrome)->isVisible());
     Profile p = data->profiles()[0];
-    p.allowedApps.append(AllowedApp{"com.google.Chrome", "Chrome"});
+    p.allowedApps.append(AllowedApp{"google-chrome", "Chrome"});
     QList<Profile> list = data->profiles();
     list[0] = p;
     data->setProfiles(list);
     EXPECT_TRUE(e->permissionMessageLabel(BrowserKind::chrome)->isVisible());
 
     // A check still running when its editor goes writes into nothing.
-    e->check(BrowserKind::safari);
+    e->check(BrowserKind::firefoxEsr);
     QTest::mouseClick(v->chips()[1], Qt::LeftButton);
     QApplication::processEvents(); // the old editor is deleted later
     QTest::mouseClick(v->chips()[0], Qt::LeftButton);
@@ -503,9 +505,52 @@ TEST_F(ProfilesViewTest, PermissionChecksShowTheirOwnBrowsersLatestAnswer)
     EXPECT_TRUE(v->editor()->permissionMessages().isEmpty());
 }
 
+TEST_F(ProfilesViewTest, ACheckSetsTheExtensionUpAtThePressAndNamesTheStepLeft)
+{
+    PendingChecks pending;
+    QList<BrowserKind> setUp;
+    const QMap<BrowserKind, BrowserExtensionSetup::Result> results{
+        {BrowserKind::chromium, BrowserExtensionSetup::Result::installed},
+        {BrowserKind::firefoxEsr, BrowserExtensionSetup::Result::addByHand},
+        {BrowserKind::vivaldi, BrowserExtensionSetup::Result::unavailable},
+    };
+    auto v = view({profile("Web", {{"chromium", "Chromium"}, {"firefox-esr", "Firefox ESR"}, {"vivaldi-stable", "Vivaldi"}})});
+    v->setPermissionRequest(pending.request(), [&](BrowserKind kind) {
+        setUp.append(kind);
+        return results.value(kind);
+    });
+    ProfileEditor *e = v->editor();
+    EXPECT_TRUE(setUp.isEmpty()); // nothing is written before a press
+
+    QTest::mouseClick(e->checkButton(BrowserKind::chromium), Qt::LeftButton);
+    e->check(BrowserKind::firefoxEsr);
+    e->check(BrowserKind::vivaldi);
+    EXPECT_EQ(setUp, (QList<BrowserKind>{BrowserKind::chromium, BrowserKind::firefoxEsr, BrowserKind::vivaldi}));
+    for (int i = 0; i < 3; ++i)
+        pending.answer(i, BrowserResult::noAnswer());
+
+    const QString isolated = QString(QChar(0x2068)) + "%1" + QChar(0x2069);
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::persian, AppLanguage::german}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        const AppStrings &s = AppStrings::current();
+        EXPECT_EQ(e->permissionMessages().value(BrowserKind::chromium),
+                  s.permissionNoAnswer + " " + s.extensionRestartStep(isolated.arg("Chromium")));
+        EXPECT_TRUE(e->permissionMessages().value(BrowserKind::firefoxEsr).startsWith(s.permissionNoAnswer + " "));
+        EXPECT_TRUE(e->permissionMessages().value(BrowserKind::firefoxEsr).contains("quenlow.xpi"));
+        EXPECT_EQ(e->permissionMessages().value(BrowserKind::vivaldi), s.permissionNoAnswer + " " + s.extensionUnavailable);
+    }
+    screenshots::saveAllLooks(v.get(), "profiles-browser-steps");
+    screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+
+    // Once the extension answers, the step is gone.
+    e->check(BrowserKind::chromium);
+    pending.answer(3, BrowserResult::withTabs({}));
+    EXPECT_EQ(e->permissionMessages().value(BrowserKind::chromium), AppStrings::english().permissionGranted);
+}
+
 TEST_F(ProfilesViewTest, OnThisDesktopTheCheckEndsWithoutAnAnswer)
 {
-    auto v = view({profile("Web", {{"com.google.Chrome", "Chrome"}})});
+    auto v = view({profile("Web", {{"google-chrome", "Chrome"}})});
     ProfileEditor *e = v->editor();
     // No browser can be checked here, so the card offers no check; it still says why.
     ASSERT_FALSE(e->canCheckBrowsers());
@@ -571,8 +616,9 @@ TEST_F(ProfilesViewTest, ThePageGrowsWithItsRows)
 
 TEST_F(ProfilesViewTest, Looks)
 {
-    auto v = view({profile("Writing", {{"org.gnome.TextEditor", "Text Editor"}, {"firefox", "Firefox"},
-                                       {"org.gnome.Terminal", "Terminal"}, {"com.google.Chrome", "Google Chrome"}},
+    auto v = view({profile("Writing", {{"org.gnome.TextEditor", "Text Editor"}, {"firefox-esr", "Firefox ESR"},
+                                       {"org.gnome.Terminal", "Terminal"}, {"google-chrome", "Google Chrome"},
+                                       {"org.gnome.Epiphany", "Web"}},
                            {"wikipedia.org", "scholar.google.com"}),
                    profile("Study"), profile("Reading & Notes"), profile("Deep work")});
     PendingChecks pending;

@@ -1,0 +1,100 @@
+// Quenlow's browser link. Reports each window's active tab to Quenlow through its
+// native-messaging host, when asked and whenever a tab changes, and points a window's
+// active tab at about:blank when Quenlow says so. It does nothing else.
+"use strict";
+
+const api = globalThis.browser ?? globalThis.chrome;
+const hostName = "org.sorvanel.browser_link";
+// A host that could not start is tried again after this long, and at the next tab change.
+const retryMilliseconds = 10000;
+
+let port = null;
+let retry = null;
+
+async function listing() {
+  const windows = await api.windows.getAll({ populate: true, windowTypes: ["normal"] });
+  let front = null;
+  try {
+    front = (await api.windows.getLastFocused({ windowTypes: ["normal"] })).id;
+  } catch (e) {
+    front = null;
+  }
+  const out = [];
+  for (const w of windows) {
+    const tab = (w.tabs || []).find((t) => t.active);
+    if (!tab || typeof w.id !== "number")
+      continue;
+    out.push({ id: w.id, url: tab.url || tab.pendingUrl || "", front: w.id === front });
+  }
+  return out;
+}
+
+async function report(request) {
+  if (!port)
+    return;
+  const message = { type: "tabs", windows: await listing() };
+  if (typeof request === "number")
+    message.request = request;
+  try {
+    port.postMessage(message);
+  } catch (e) {
+    // The port closed meanwhile; its disconnect handler reconnects.
+  }
+}
+
+async function blank(windowId) {
+  const tabs = await api.tabs.query({ active: true, windowId: windowId });
+  for (const tab of tabs)
+    await api.tabs.update(tab.id, { url: "about:blank" });
+}
+
+function onMessage(message) {
+  if (!message || typeof message !== "object")
+    return;
+  if (message.type === "list" && Number.isInteger(message.request))
+    report(message.request).catch(() => {});
+  else if (message.type === "blank" && Number.isInteger(message.window))
+    blank(message.window).catch(() => {});
+}
+
+function connect() {
+  if (port)
+    return;
+  if (retry !== null) {
+    clearTimeout(retry);
+    retry = null;
+  }
+  try {
+    port = api.runtime.connectNative(hostName);
+  } catch (e) {
+    port = null;
+    retry = setTimeout(connect, retryMilliseconds);
+    return;
+  }
+  port.onMessage.addListener(onMessage);
+  port.onDisconnect.addListener(() => {
+    port = null;
+    retry = setTimeout(connect, retryMilliseconds);
+  });
+  report(undefined).catch(() => {});
+}
+
+function changed() {
+  if (!port) {
+    connect();
+    return;
+  }
+  report(undefined).catch(() => {});
+}
+
+api.tabs.onUpdated.addListener((tabId, change) => {
+  if (change.url !== undefined)
+    changed();
+});
+api.tabs.onActivated.addListener(changed);
+api.tabs.onCreated.addListener(changed);
+api.windows.onFocusChanged.addListener(changed);
+api.windows.onCreated.addListener(changed);
+api.runtime.onStartup.addListener(connect);
+api.runtime.onInstalled.addListener(connect);
+connect();
