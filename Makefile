@@ -30,7 +30,7 @@ test: build
 	cd $(BUILD) && ctest -L '^(core|app)$$' --output-on-failure -j $(JOBS)
 	cd $(BUILD) && ../scripts/with-x11 ctest -L '^(x11|e2e)$$' --output-on-failure \
 		|| { ../scripts/show-failure-briefs .; exit 1; }
-	cd $(BUILD) && ctest -L '^(screens|desktops)$$' --output-on-failure -j 6 \
+	cd $(BUILD) && ctest -L '^(screens|desktops|sway|kwin)$$' --output-on-failure -j 6 \
 		|| { ../scripts/show-failure-briefs .; exit 1; }
 	$(MAKE) --no-print-directory sanitized-tests
 

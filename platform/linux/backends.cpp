@@ -1,9 +1,11 @@
 #include "platform/backends.h"
 
 #include "platform/linux/canberra_sound_player.h"
+#include "platform/linux/compositor_choice.h"
 #include "platform/linux/desktop_launcher.h"
 #include "platform/linux/desktop_motion_setting.h"
 #include "platform/linux/detached_process_launcher.h"
+#include "platform/linux/display_session.h"
 #include "platform/linux/file_instance_lock.h"
 #include "platform/linux/null_panel_windows.h"
 #include "platform/linux/null_workspace.h"
@@ -11,9 +13,15 @@
 #include "platform/linux/silent_hot_key.h"
 #include "platform/linux/timer_ticker.h"
 #include "platform/linux/xdg_watchdog_agent.h"
+#include "platform/wayland/kwin_script_workspace.h"
+#include "platform/wayland/wayland_globals_probe.h"
+#include "platform/wayland/wlr_toplevel_workspace.h"
 #include "platform/x11/x11_hot_key.h"
 #include "platform/x11/x11_panel_windows.h"
 #include "platform/x11/x11_workspace.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
 
 namespace platform {
 
@@ -22,8 +30,51 @@ std::unique_ptr<InstanceLock> createInstanceLock(const QString &dataDirectory)
     return std::make_unique<FileInstanceLock>(dataDirectory + QLatin1Char('/') + QLatin1String(instanceLockFileName));
 }
 
+namespace {
+// The compositors' well-known names on the session bus, asked once at start with a short
+// limit: a bus that does not answer in time offers none.
+QStringList compositorBusNames()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return {};
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                                       QStringLiteral("/org/freedesktop/DBus"),
+                                                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")),
+                                        QDBus::Block, 1000);
+    QStringList found;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return found;
+    const QStringList names = reply.arguments().first().toStringList();
+    for (const char *name : {kGnomeShellBusName, kKWinBusName})
+        if (names.contains(QLatin1String(name)))
+            found.append(QLatin1String(name));
+    return found;
+}
+} // namespace
+
 std::unique_ptr<Workspace> createWorkspace()
 {
+    CompositorFacts facts;
+    facts.waylandSession = DisplaySession::of(QProcessEnvironment::systemEnvironment()).wayland;
+    facts.xDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (facts.waylandSession) {
+        if (const std::optional<QStringList> globals = probeWaylandGlobals())
+            facts.waylandGlobals = *globals;
+        facts.sessionBusNames = compositorBusNames();
+    }
+    switch (chooseCompositor(facts)) {
+    case Compositor::kwin:
+        if (std::unique_ptr<KWinScriptWorkspace> kwin = KWinScriptWorkspace::create())
+            return kwin;
+        break;
+    case Compositor::wlroots:
+        if (std::unique_ptr<WlrToplevelWorkspace> wlroots = WlrToplevelWorkspace::create())
+            return wlroots;
+        break;
+    default:
+        break;
+    }
     if (std::unique_ptr<X11Workspace> x11 = X11Workspace::create())
         return x11;
     return std::make_unique<NullWorkspace>();
