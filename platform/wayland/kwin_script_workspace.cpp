@@ -29,6 +29,8 @@ namespace {
 const QString kKWin = QStringLiteral("org.kde.KWin");
 const QString kBridgePath = QStringLiteral("/Bridge");
 const QString kBridgeInterface = QStringLiteral("org.sorvanel.KWinBridge");
+constexpr int kLoadAttempts = 40;
+constexpr int kLoadRetryMs = 250;
 
 // One window as the script describes it; nothing for anything that is not one.
 std::optional<std::pair<QString, ToplevelFacts>> windowFrom(const QJsonValue &value)
@@ -81,6 +83,7 @@ struct KWinScriptWorkspace::Private {
     std::unique_ptr<QTemporaryDir> privateDir;
     bool loaded = false;
     bool connected = false;
+    int loadAttempts = 0;
     ToplevelBook book;
     QHash<QString, quint64> ids;
     QHash<quint64, QString> names;
@@ -281,6 +284,7 @@ void KWinScriptWorkspace::Private::start()
                      [this](const QString &, const QString &, const QString &owner) {
                          kwinOwner = owner;
                          loaded = false;
+                         loadAttempts = 0;
                          clear();
                          if (held) {
                              held.reset();
@@ -345,8 +349,17 @@ void KWinScriptWorkspace::Private::load()
         QObject::connect(loading, &QDBusPendingCallWatcher::finished, q, [this, call, loading, owner] {
             loading->deleteLater();
             const QDBusPendingReply<int> id = *loading;
-            if (id.isError() || id.value() < 0 || owner != kwinOwner)
+            if (owner != kwinOwner)
                 return;
+            if (id.isError() || id.value() < 0) {
+                // A KWin that has just taken its name may not serve scripts yet.
+                if (++loadAttempts < kLoadAttempts)
+                    QTimer::singleShot(kLoadRetryMs, q, [this, owner] {
+                        if (owner == kwinOwner && !loaded)
+                            load();
+                    });
+                return;
+            }
             loaded = true;
             // Plasma 5.27 and 6 serve a loaded script here; older ones at "/N".
             auto *running = call(QStringLiteral("/Scripting/Script%1").arg(id.value()), QStringLiteral("org.kde.kwin.Script"),
