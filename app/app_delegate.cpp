@@ -149,6 +149,7 @@ void AppDelegate::makeMissingServices(const QString &dataDirectory)
         env_.launcher = platform::createProcessLauncher();
     if (!env_.hotKey)
         env_.hotKey = platform::createHotKey();
+    platform::joinCompositorHotKey(*env_.workspace, *env_.hotKey);
 }
 
 bool AppDelegate::applicationDidFinishLaunching()

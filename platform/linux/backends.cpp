@@ -100,6 +100,12 @@ std::unique_ptr<HotKey> createHotKey()
     return std::make_unique<SilentHotKey>();
 }
 
+void joinCompositorHotKey(Workspace &workspace, HotKey &hotKey)
+{
+    if (auto *kwin = qobject_cast<KWinScriptWorkspace *>(&workspace))
+        QObject::connect(kwin, &KWinScriptWorkspace::hotKeyPressed, &hotKey, &HotKey::pressed, Qt::UniqueConnection);
+}
+
 std::unique_ptr<PanelWindows> createPanelWindows()
 {
     if (std::unique_ptr<PanelWindows> x11 = createX11PanelWindows())

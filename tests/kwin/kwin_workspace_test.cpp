@@ -112,6 +112,21 @@ TEST_F(KWinWorkspace, SeesActivatesHidesAndClosesNativeWindows)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scriptLoaded(); }, 10000)) << "the script stayed loaded";
 }
 
+TEST_F(KWinWorkspace, HoldsTheThoughtHotKeyAsAGlobalShortcut)
+{
+    ASSERT_TRUE(connect());
+    QSignalSpy pressed(workspace.get(), &KWinScriptWorkspace::hotKeyPressed);
+    QDBusConnection probe = kwin.connect(QStringLiteral("kwin-test-probe"));
+    // Pressed the way the desktop's shortcut service presses it.
+    QDBusMessage press = QDBusMessage::createMethodCall(QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/kwin"),
+                                                        QStringLiteral("org.kde.kglobalaccel.Component"),
+                                                        QStringLiteral("invokeShortcut"));
+    press << QStringLiteral("sorvanel-quick-thought");
+    const QDBusMessage answer = answerTo(probe, press);
+    ASSERT_NE(answer.type(), QDBusMessage::ErrorMessage) << qPrintable(answer.errorMessage());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 1; }, 10000));
+}
+
 TEST_F(KWinWorkspace, RefusesEveryCallerButKWin)
 {
     auto writer = kwin.startClient({"--app-id", kWriter, "--title", "Draft"});
