@@ -1,8 +1,13 @@
 #include "platform/wayland/sway_ipc.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -20,8 +25,8 @@ struct Found {
     Place place;
 };
 
-void walk(const QJsonObject &node, const QString &workspace, bool floating, const QString &appId,
-          const QString &title, QList<Found> &found)
+void walk(const QJsonObject &node, const QString &workspace, bool floating, const QString &appId, const QString &title,
+          QList<Found> &found)
 {
     const QString type = node.value(QLatin1String("type")).toString();
     const QString here = type == QLatin1String("workspace") ? node.value(QLatin1String("name")).toString() : workspace;
@@ -110,38 +115,62 @@ qint64 findContainer(const QJsonDocument &tree, const QString &appId, const QStr
 
 } // namespace swayIpc
 
-SwayIpc::SwayIpc(QString socketPath, QObject *parent) : QObject(parent), path_(std::move(socketPath))
-{
-    connect(&socket_, &QLocalSocket::connected, this, [this] {
-        socket_.write(unsent_);
-        unsent_.clear();
-    });
-    connect(&socket_, &QLocalSocket::readyRead, this, &SwayIpc::readAnswers);
-    connect(&socket_, &QLocalSocket::errorOccurred, this, [this] { failAll(); });
-    connect(&socket_, &QLocalSocket::disconnected, this, [this] { failAll(); });
-}
+SwayIpc::SwayIpc(QString socketPath, QObject *parent) : QObject(parent), path_(std::move(socketPath)) {}
 
 SwayIpc::~SwayIpc()
 {
-    // The socket tells of its own end while it is destroyed, after the queue is gone.
-    socket_.disconnect(this);
+    reader_.reset();
+    writer_.reset();
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void SwayIpc::send(quint32 type, const QByteArray &payload, Answer answer)
 {
     if (path_.isEmpty()) {
-        QMetaObject::invokeMethod(this, [answer] { answer(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [answer] { answer(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
     waiting_.enqueue(std::move(answer));
-    const QByteArray message = swayIpc::encode(type, payload);
-    if (socket_.state() == QLocalSocket::ConnectedState) {
-        socket_.write(message);
-        return;
+    unsent_.append(swayIpc::encode(type, payload));
+    if (fd_ < 0) {
+        const QByteArray native = QFile::encodeName(path_);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(native.size()) >= sizeof(address.sun_path)) {
+            failAll();
+            return;
+        }
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd_ < 0
+            || (::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 && errno != EINPROGRESS)) {
+            failAll();
+            return;
+        }
+        reader_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        connect(reader_.get(), &QSocketNotifier::activated, this, &SwayIpc::readAnswers);
+        writer_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
+        connect(writer_.get(), &QSocketNotifier::activated, this, &SwayIpc::writeSome);
     }
-    unsent_.append(message);
-    if (socket_.state() == QLocalSocket::UnconnectedState)
-        socket_.connectToServer(path_);
+    writer_->setEnabled(true);
+}
+
+void SwayIpc::writeSome()
+{
+    while (!unsent_.isEmpty()) {
+        const ssize_t n = ::send(fd_, unsent_.constData(), size_t(unsent_.size()), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                return;
+            failAll();
+            return;
+        }
+        unsent_.remove(0, n);
+    }
+    if (writer_)
+        writer_->setEnabled(false);
 }
 
 void SwayIpc::failAll()
@@ -150,17 +179,35 @@ void SwayIpc::failAll()
     unsent_.clear();
     QQueue<Answer> failed;
     failed.swap(waiting_);
-    if (socket_.state() != QLocalSocket::UnconnectedState)
-        socket_.abort();
-    QMetaObject::invokeMethod(this, [failed] {
-        for (const Answer &a : failed)
-            a(std::nullopt);
-    }, Qt::QueuedConnection);
+    reader_.reset();
+    writer_.reset();
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    QMetaObject::invokeMethod(
+        this,
+        [failed] {
+            for (const Answer &a : failed)
+                a(std::nullopt);
+        },
+        Qt::QueuedConnection);
 }
 
 void SwayIpc::readAnswers()
 {
-    buffer_.append(socket_.readAll());
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), 0);
+        if (n > 0) {
+            buffer_.append(chunk, n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            break;
+        // The compositor closed the connection.
+        failAll();
+        return;
+    }
     for (;;) {
         bool malformed = false;
         const std::optional<swayIpc::Message> message = swayIpc::take(buffer_, &malformed);

@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
-#include <QLocalSocket>
 #include <QObject>
 #include <QQueue>
+#include <QSocketNotifier>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -56,9 +57,13 @@ public:
 private:
     void failAll();
     void readAnswers();
+    void writeSome();
 
     QString path_;
-    QLocalSocket socket_;
+    // A plain socket: the program loads no network library until it needs one.
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> reader_;
+    std::unique_ptr<QSocketNotifier> writer_;
     QByteArray buffer_;
     QByteArray unsent_;
     QQueue<Answer> waiting_;
