@@ -1,8 +1,8 @@
 # make run  - set up the machine, build and start the program
 # make test - set up the machine, build and run every test: the core and app tests, then every
 #             test that starts servers of its own (the X11 and end-to-end tests, the tour on
-#             laptop screens, a session under other window managers, the GNOME Shell tests,
-#             the browser journeys) side by side, then the
+#             laptop screens, a session under other window managers, the GNOME Shell, KWin and
+#             sway tests, the browser journeys) side by side, then the
 #             core, app and X11 tests again under the address and undefined-behaviour
 #             sanitizers; it ends with one line per phase and its time
 # make test-asan - set up the machine and run only the sanitizer tests
@@ -22,6 +22,8 @@ SELF_CONTAINED_LABELS += screens
 SELF_CONTAINED_LABELS += desktops
 SELF_CONTAINED_LABELS += gnome
 SELF_CONTAINED_LABELS += browser
+SELF_CONTAINED_LABELS += sway
+SELF_CONTAINED_LABELS += kwin
 
 empty :=
 space := $(empty) $(empty)

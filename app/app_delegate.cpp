@@ -61,7 +61,7 @@
 
 LaunchOptions LaunchOptions::fromArguments(const QStringList &arguments)
 {
-    return LaunchOptions{arguments.contains(QStringLiteral("--watchdog"))};
+    return LaunchOptions{arguments.contains(QStringLiteral("--watchdog")), arguments.contains(QStringLiteral("--thought"))};
 }
 
 AppEnvironment::AppEnvironment() = default;
@@ -135,6 +135,12 @@ AppDelegate::~AppDelegate()
     data_.reset();
 }
 
+bool AppDelegate::askRunningCopy(const QString &reopenPath, const QByteArray &token) const
+{
+    return options_.thought ? platform::ReopenChannel::askForThought(reopenPath, token)
+                            : platform::ReopenChannel::ask(reopenPath, token);
+}
+
 void AppDelegate::makeMissingServices(const QString &dataDirectory)
 {
     if (!env_.workspace)
@@ -153,6 +159,7 @@ void AppDelegate::makeMissingServices(const QString &dataDirectory)
         env_.launcher = platform::createProcessLauncher();
     if (!env_.hotKey)
         env_.hotKey = platform::createHotKey();
+    platform::joinCompositorHotKey(*env_.workspace, *env_.hotKey);
 }
 
 bool AppDelegate::applicationDidFinishLaunching()
@@ -183,14 +190,14 @@ bool AppDelegate::applicationDidFinishLaunching()
     case platform::InstanceLock::Attempt::held:
         // A running copy whose lock file was deleted still answers on its socket; it takes
         // its lock back, and this start never becomes a second engine on the same folder.
-        if (platform::ReopenChannel::ask(reopenPath, token)) {
+        if (askRunningCopy(reopenPath, token)) {
             env_.instanceLock->unlock();
             std::fprintf(stderr, "sorvanel: another copy runs on this data folder\n");
             return false;
         }
         break;
     case platform::InstanceLock::Attempt::heldElsewhere:
-        platform::ReopenChannel::ask(reopenPath, token);
+        askRunningCopy(reopenPath, token);
         return false;
     case platform::InstanceLock::Attempt::unavailable:
         // Without the lock nobody can tell whether another copy runs on this folder, and
@@ -228,7 +235,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The session engine.
     controller_ = std::make_unique<SessionController>(SessionController::Services{
         *data_, *env_.clock, *env_.workspace, *env_.ticker, *env_.sound, *env_.watchdog, *env_.scripts, *env_.launcher,
-        AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), env_.browserBridge.get()});
+        AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), std::nullopt, env_.browserBridge.get()});
     controller_->thisAppText = [] { return AppStrings::current().thisApp; };
     controller_->noAutomationText = [](const QString &name) { return AppStrings::current().noAutomation(name); };
 
@@ -328,6 +335,11 @@ bool AppDelegate::applicationDidFinishLaunching()
         applicationShouldHandleReopen();
         if (mainWindow_ && !token.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"))
             platform::activateForStartup(uint32_t(mainWindow_->winId()), token);
+    });
+    connect(reopen_.get(), &platform::ReopenChannel::thoughtRequested, this, [this](const QByteArray &) {
+        keepInstanceLock();
+        if (!leftToOtherCopy_)
+            openQuickThought();
     });
     reopen_->setLogger([this](const QString &line) { data_->log(line); });
     reopen_->listen();

@@ -52,8 +52,10 @@ class Workspace;
 // How the process was started.
 struct LaunchOptions {
     bool launchedByWatchdog = false;
+    // Started to open the quick-thought panel of the running copy.
+    bool thought = false;
 
-    // "--watchdog" anywhere in the arguments, as a whole and case-sensitive.
+    // "--watchdog" and "--thought" anywhere in the arguments, as a whole and case-sensitive.
     static LaunchOptions fromArguments(const QStringList &arguments);
 };
 
@@ -154,6 +156,8 @@ private:
     // painted, so the window comes sooner.
     void scheduleAfterFirstFrame();
     void finishAfterFirstFrame();
+    // Asks the copy that holds the lock to show itself, or its quick-thought panel.
+    bool askRunningCopy(const QString &reopenPath, const QByteArray &token) const;
     void makeMissingServices(const QString &dataDirectory);
     void applyWindowAppearance();
     // Says that nothing can be saved and where: on the screen, in the log if it can be written.

@@ -111,6 +111,10 @@ Reading read(const QStringList &arguments)
             r.watchdog = true;
             continue;
         }
+        if (arg == u"--thought") {
+            r.thought = true;
+            continue;
+        }
         if (!arg.startsWith(u'-') || arg.size() < 2)
             return mistake(QStringLiteral("unexpected argument '%1'").arg(arg));
         const QStringView name = QStringView(arg).mid(arg.startsWith(u"--") ? 2 : 1);
@@ -138,6 +142,7 @@ QString usage(const QString &programName)
                           "  -h, --help     show this help and exit\n"
                           "  -v, --version  show the version and exit\n"
                           "  --watchdog     used by the program's watchdog to resume a running session\n"
+                          "  --thought      open the quick-thought panel of the running copy\n"
                           "\n"
                           "The toolkit's own options (-platform, -display, -style, ...) are passed on to it.\n")
         .arg(programName);

@@ -26,6 +26,8 @@ struct Reading {
     Action action = Action::run;
     // Started by the watchdog to go on with a session.
     bool watchdog = false;
+    // Asks the running copy to open its quick-thought panel (a key bound in the desktop).
+    bool thought = false;
     // For a mistake: what was not understood, as one line to show.
     QString mistake;
 };

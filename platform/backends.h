@@ -31,6 +31,9 @@ std::unique_ptr<ScriptRunner> createScriptRunner();
 std::unique_ptr<BrowserBridge> createBrowserBridge();
 std::unique_ptr<ProcessLauncher> createProcessLauncher();
 std::unique_ptr<HotKey> createHotKey();
+// Where the compositor holds the hot key for the program (a KWin script's global shortcut),
+// its presses reach `hotKey` too.
+void joinCompositorHotKey(Workspace &workspace, HotKey &hotKey);
 std::unique_ptr<PanelWindows> createPanelWindows();
 std::unique_ptr<MotionSetting> createMotionSetting();
 

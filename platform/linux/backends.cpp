@@ -16,19 +16,44 @@
 #include "platform/linux/xdg_watchdog_agent.h"
 #include "platform/wayland/gnome_shell_hot_key.h"
 #include "platform/wayland/gnome_shell_workspace.h"
+#include "platform/wayland/kwin_script_workspace.h"
+#include "platform/wayland/wayland_globals_probe.h"
+#include "platform/wayland/wlr_toplevel_workspace.h"
 #include "platform/x11/x11_hot_key.h"
 #include "platform/x11/x11_panel_windows.h"
 #include "platform/x11/x11_workspace.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QProcessEnvironment>
 
 namespace platform {
 
 namespace {
 
-// What the session offers, asked once: the session bus for the desktops' own services.
+// The compositors' well-known names on the session bus, asked with a short limit: a bus that
+// does not answer in time offers none.
+QStringList compositorBusNames()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return {};
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                                       QStringLiteral("/org/freedesktop/DBus"),
+                                                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")),
+                                        QDBus::Block, 1000);
+    QStringList found;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return found;
+    const QStringList names = reply.arguments().first().toStringList();
+    for (const char *name : {kGnomeShellBusName, kKWinBusName})
+        if (names.contains(QLatin1String(name)))
+            found.append(QLatin1String(name));
+    return found;
+}
+
+// What the session offers, asked once: the session bus for the desktops' own services and
+// the Wayland registry for the protocols a compositor lends.
 CompositorFacts probeSession()
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -37,13 +62,9 @@ CompositorFacts probeSession()
     facts.xDisplay = !env.value(QStringLiteral("DISPLAY")).isEmpty();
     if (!facts.waylandSession)
         return facts;
-    if (QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface()) {
-        for (const char *name : {kGnomeShellBusName}) {
-            const QString service = QLatin1String(name);
-            if (bus->isServiceRegistered(service))
-                facts.sessionBusNames.append(service);
-        }
-    }
+    facts.sessionBusNames = compositorBusNames();
+    if (const std::optional<QStringList> globals = probeWaylandGlobals())
+        facts.waylandGlobals = *globals;
     return facts;
 }
 
@@ -61,10 +82,22 @@ std::unique_ptr<InstanceLock> createInstanceLock(const QString &dataDirectory)
     return std::make_unique<FileInstanceLock>(dataDirectory + QLatin1Char('/') + QLatin1String(instanceLockFileName));
 }
 
-std::unique_ptr<Workspace> createWorkspace()
+
 {
-    if (sessionCompositor() == Compositor::gnomeShell)
+    switch (sessionCompositor()) {
+    case Compositor::gnomeShell:
         return std::make_unique<GnomeShellWorkspace>();
+    case Compositor::kwin:
+        if (std::unique_ptr<KWinScriptWorkspace> kwin = KWinScriptWorkspace::create())
+            return kwin;
+        break;
+    case Compositor::wlroots:
+        if (std::unique_ptr<WlrToplevelWorkspace> wlroots = WlrToplevelWorkspace::create())
+            return wlroots;
+        break;
+    default:
+        break;
+    }
     if (std::unique_ptr<X11Workspace> x11 = X11Workspace::create())
         return x11;
     return std::make_unique<NullWorkspace>();
@@ -98,6 +131,12 @@ std::unique_ptr<HotKey> createHotKey()
     if (std::unique_ptr<X11HotKey> key = X11HotKey::create())
         return key;
     return std::make_unique<SilentHotKey>();
+}
+
+void joinCompositorHotKey(Workspace &workspace, HotKey &hotKey)
+{
+    if (auto *kwin = qobject_cast<KWinScriptWorkspace *>(&workspace))
+        QObject::connect(kwin, &KWinScriptWorkspace::hotKeyPressed, &hotKey, &HotKey::pressed, Qt::UniqueConnection);
 }
 
 std::unique_ptr<PanelWindows> createPanelWindows()

@@ -30,5 +30,8 @@ Compositor chooseCompositor(const CompositorFacts &facts);
 
 // The session bus names `chooseCompositor` looks for.
 inline constexpr char kGnomeShellBusName[] = "org.gnome.Shell";
+inline constexpr char kKWinBusName[] = "org.kde.KWin";
+// The Wayland global `chooseCompositor` looks for on wlroots compositors.
+inline constexpr char kForeignToplevelGlobal[] = "zwlr_foreign_toplevel_manager_v1";
 
 } // namespace platform

@@ -16,8 +16,9 @@ namespace platform {
 namespace {
 
 const QByteArray kRequest = QByteArrayLiteral("reopen");
+const QByteArray kThought = QByteArrayLiteral("thought");
 constexpr qsizetype kMaxToken = 256;
-constexpr qsizetype kMaxLine = 6 + 1 + kMaxToken + 1; // "reopen", a space, the token, the line end
+constexpr qsizetype kMaxLine = 7 + 1 + kMaxToken + 1; // "thought", a space, the token, the line end
 
 bool isToken(const QByteArray &token)
 {
@@ -26,24 +27,32 @@ bool isToken(const QByteArray &token)
     return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
-} // namespace
-
-QByteArray ReopenChannel::requestFor(const QByteArray &token)
+QByteArray lineFor(const QByteArray &word, const QByteArray &token)
 {
-    return isToken(token) ? kRequest + ' ' + token + '\n' : kRequest + '\n';
+    return isToken(token) ? word + ' ' + token + '\n' : word + '\n';
 }
 
-std::optional<QByteArray> ReopenChannel::parseRequest(const QByteArray &line)
+std::optional<QByteArray> parseLine(const QByteArray &word, const QByteArray &line)
 {
-    if (line == kRequest + '\n')
+    if (line == word + '\n')
         return QByteArray();
-    if (!line.startsWith(kRequest + ' ') || !line.endsWith('\n'))
+    if (!line.startsWith(word + ' ') || !line.endsWith('\n'))
         return std::nullopt;
-    const QByteArray token = line.mid(kRequest.size() + 1).chopped(1);
+    const QByteArray token = line.mid(word.size() + 1).chopped(1);
     if (!isToken(token))
         return std::nullopt;
     return token;
 }
+
+} // namespace
+
+QByteArray ReopenChannel::requestFor(const QByteArray &token) { return lineFor(kRequest, token); }
+
+QByteArray ReopenChannel::thoughtRequestFor(const QByteArray &token) { return lineFor(kThought, token); }
+
+std::optional<QByteArray> ReopenChannel::parseRequest(const QByteArray &line) { return parseLine(kRequest, line); }
+
+std::optional<QByteArray> ReopenChannel::parseThoughtRequest(const QByteArray &line) { return parseLine(kThought, line); }
 
 QString ReopenChannel::socketPathFor(const QString &dataDirectory)
 {
@@ -73,6 +82,8 @@ bool ReopenChannel::listen()
                 peer.close();
                 if (const auto token = parseRequest(line))
                     emit reopenRequested(*token);
+                else if (const auto thought = parseThoughtRequest(line))
+                    emit thoughtRequested(*thought);
             },
             this);
     }
@@ -108,6 +119,11 @@ bool ReopenChannel::isListening() const { return server_ && server_->isListening
 bool ReopenChannel::ask(const QString &socketPath, const QByteArray &token, int timeoutMs)
 {
     return LocalLineServer::sendTo(socketPath, requestFor(token), timeoutMs);
+}
+
+bool ReopenChannel::askForThought(const QString &socketPath, const QByteArray &token, int timeoutMs)
+{
+    return LocalLineServer::sendTo(socketPath, thoughtRequestFor(token), timeoutMs);
 }
 
 } // namespace platform

@@ -36,14 +36,22 @@ public:
     // start (may be empty).
     static bool ask(const QString &socketPath, const QByteArray &token = {}, int timeoutMs = 1000);
 
+    // For a start with --thought: true when the running copy received the request to open
+    // its quick-thought panel.
+    static bool askForThought(const QString &socketPath, const QByteArray &token = {}, int timeoutMs = 1000);
+
     // The request line for `token`; a token that is not short printable ASCII is left out.
     static QByteArray requestFor(const QByteArray &token);
+    static QByteArray thoughtRequestFor(const QByteArray &token);
+    // The token of a request for the quick-thought panel, as parseRequest for a reopen.
+    static std::optional<QByteArray> parseThoughtRequest(const QByteArray &line);
     // The token a request line carries: empty for a plain request, nothing for anything
     // that is not a request.
     static std::optional<QByteArray> parseRequest(const QByteArray &line);
 
 signals:
     void reopenRequested(const QByteArray &token);
+    void thoughtRequested(const QByteArray &token);
 
 private:
     void log(const QString &line) const;

@@ -46,6 +46,7 @@ struct ArgumentsCase {
     Action action;
     bool watchdog = false;
     const char *mistake = "";
+    bool thought = false;
 };
 
 class ProgramArguments : public ::testing::TestWithParam<ArgumentsCase> {};
@@ -57,6 +58,7 @@ TEST_P(ProgramArguments, AnswersHelpVersionAndMistakesAndPassesTheToolkitsOption
     EXPECT_EQ(r.action, c.action) << c.arguments.join(u' ').toStdString();
     EXPECT_EQ(r.watchdog, c.watchdog) << c.arguments.join(u' ').toStdString();
     EXPECT_EQ(r.mistake, QString::fromUtf8(c.mistake)) << c.arguments.join(u' ').toStdString();
+    EXPECT_EQ(r.thought, c.thought) << c.arguments.join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArgumentsCase{{}, Action::run},
         ArgumentsCase{{"--watchdog"}, Action::run, true},
+        ArgumentsCase{{"--thought"}, Action::run, false, "", true},
+        ArgumentsCase{{"-thought"}, Action::mistake, false, "unknown option '-thought'"},
         ArgumentsCase{{"--help"}, Action::help},
         ArgumentsCase{{"-h"}, Action::help},
         ArgumentsCase{{"--version"}, Action::version},

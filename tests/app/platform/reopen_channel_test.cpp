@@ -65,6 +65,27 @@ TEST(ReopenChannel, SocketLivesInTheRuntimeFolderOnePerDataFolder)
         qputenv("XDG_RUNTIME_DIR", saved);
 }
 
+TEST(ReopenChannel, ARequestForTheThoughtPanelIsToldApart)
+{
+    EXPECT_EQ(ReopenChannel::thoughtRequestFor("tok"), QByteArray("thought tok\n"));
+    EXPECT_EQ(ReopenChannel::parseThoughtRequest("thought\n"), QByteArray());
+    EXPECT_EQ(ReopenChannel::parseThoughtRequest("thought tok\n"), QByteArray("tok"));
+    EXPECT_EQ(ReopenChannel::parseThoughtRequest("reopen\n"), std::nullopt);
+    EXPECT_EQ(ReopenChannel::parseRequest("thought\n"), std::nullopt);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.sock"));
+    ReopenChannel channel(path);
+    ASSERT_TRUE(channel.listen());
+    QSignalSpy reopened(&channel, &ReopenChannel::reopenRequested);
+    QSignalSpy thought(&channel, &ReopenChannel::thoughtRequested);
+    // The longest token still fits the line.
+    ASSERT_TRUE(ReopenChannel::askForThought(path, QByteArray(256, 'x')));
+    ASSERT_TRUE(thought.wait(2000));
+    EXPECT_EQ(thought.first().first().toByteArray(), QByteArray(256, 'x'));
+    EXPECT_TRUE(reopened.isEmpty());
+}
+
 TEST(ReopenChannel, TheRunningCopyHearsTheTokenOfTheSecondStart)
 {
     QTemporaryDir dir;

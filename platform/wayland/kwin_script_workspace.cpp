@@ -1,0 +1,473 @@
+#include "platform/wayland/kwin_script_workspace.h"
+
+#include "platform/linux/desktop_launcher.h"
+#include "platform/wayland/kwin_bridge_script.h"
+#include "platform/wayland/toplevel_book.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+const QString kKWin = QStringLiteral("org.kde.KWin");
+const QString kBridgePath = QStringLiteral("/Bridge");
+const QString kBridgeInterface = QStringLiteral("org.sorvanel.KWinBridge");
+constexpr int kLoadAttempts = 40;
+constexpr int kLoadRetryMs = 250;
+
+// One window as the script describes it; nothing for anything that is not one.
+std::optional<std::pair<QString, ToplevelFacts>> windowFrom(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    const QString id = o.value(QLatin1String("id")).toString();
+    if (id.isEmpty())
+        return std::nullopt;
+    ToplevelFacts facts;
+    facts.appId = o.value(QLatin1String("appId")).toString();
+    if (facts.appId.isEmpty())
+        facts.appId = o.value(QLatin1String("resourceClass")).toString();
+    facts.title = o.value(QLatin1String("caption")).toString();
+    const double pid = o.value(QLatin1String("pid")).toDouble();
+    facts.pid = pid > 0 && pid < 4194304 ? qint32(pid) : 0;
+    facts.minimised = o.value(QLatin1String("minimised")).toBool();
+    facts.activated = o.value(QLatin1String("active")).toBool();
+    facts.fullscreen = o.value(QLatin1String("fullscreen")).toBool();
+    return std::pair(id, facts);
+}
+} // namespace
+
+// The object the script calls. Every call is checked against KWin's bus connection.
+class KWinBridge : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.sorvanel.KWinBridge")
+public:
+    explicit KWinBridge(KWinScriptWorkspace::Private *d) : d_(d) {}
+
+public slots:
+    void Report(const QString &kind, const QString &payload);
+    QString Next();
+
+private:
+    bool fromKWin();
+    KWinScriptWorkspace::Private *d_;
+};
+
+struct KWinScriptWorkspace::Private {
+    KWinScriptWorkspace *q = nullptr;
+    Options options;
+    QDBusConnection bus;
+    KWinBridge bridge;
+    QDBusServiceWatcher watcher;
+    QString kwinOwner;
+    QString pluginName;
+    QString scriptPath;
+    std::unique_ptr<QTemporaryDir> privateDir;
+    bool loaded = false;
+    bool connected = false;
+    int loadAttempts = 0;
+    ToplevelBook book;
+    QHash<QString, quint64> ids;
+    QHash<quint64, QString> names;
+    quint64 nextId = 1;
+    QJsonArray requests;
+    std::optional<QDBusMessage> held;
+    QTimer holdTimer;
+    mutable DesktopLauncher launcher;
+    QHash<QString, qint64> launches;
+
+    Private(KWinScriptWorkspace *owner, const Options &o)
+        : q(owner), options(o), bus(o.bus), bridge(this), book(qint32(QCoreApplication::applicationPid()), o.ownAppId),
+          launcher(o.applicationDirs)
+    {
+        holdTimer.setSingleShot(true);
+        holdTimer.setInterval(options.holdMs);
+        QObject::connect(&holdTimer, &QTimer::timeout, q, [this] { answerHeld(); });
+        pluginName = QStringLiteral("sorvanel-bridge-%1").arg(QCoreApplication::applicationPid());
+    }
+
+    quint64 idFor(const QString &name)
+    {
+        const auto found = ids.constFind(name);
+        if (found != ids.constEnd())
+            return *found;
+        const quint64 id = nextId++;
+        ids.insert(name, id);
+        names.insert(id, name);
+        return id;
+    }
+    void forget(const QString &name)
+    {
+        const quint64 id = ids.take(name);
+        names.remove(id);
+        book.remove(id);
+    }
+    void clear()
+    {
+        for (const QString &name : ids.keys())
+            forget(name);
+        connected = false;
+        requests = {};
+    }
+    void start();
+    void load();
+    void unload();
+    void report(const QString &kind, const QJsonDocument &payload);
+    void deliver(const ToplevelBook::Notices &notices);
+    bool request(const QString &op, const QList<quint64> &windows);
+    void answerHeld();
+};
+
+bool KWinBridge::fromKWin()
+{
+    if (!calledFromDBus())
+        return false;
+    // Only KWin's own connection speaks for the script; a name that merely claims to be it
+    // is not enough.
+    if (d_->kwinOwner.isEmpty() || message().service() != d_->kwinOwner) {
+        sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the compositor"));
+        return false;
+    }
+    return true;
+}
+
+void KWinBridge::Report(const QString &kind, const QString &payload)
+{
+    if (!fromKWin())
+        return;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(payload.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return;
+    d_->report(kind, doc);
+}
+
+QString KWinBridge::Next()
+{
+    if (!fromKWin())
+        return {};
+    if (!d_->requests.isEmpty()) {
+        const QString out = QString::fromUtf8(QJsonDocument(d_->requests).toJson(QJsonDocument::Compact));
+        d_->requests = {};
+        return out;
+    }
+    // Held until there is a request, or answered with none before KWin gives up on it.
+    d_->answerHeld();
+    setDelayedReply(true);
+    d_->held = message();
+    d_->holdTimer.start();
+    return {};
+}
+
+void KWinScriptWorkspace::Private::answerHeld()
+{
+    holdTimer.stop();
+    if (!held)
+        return;
+    const QDBusMessage call = *held;
+    held.reset();
+    const QString out = QString::fromUtf8(QJsonDocument(requests).toJson(QJsonDocument::Compact));
+    requests = {};
+    bus.send(call.createReply(out));
+}
+
+void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocument &payload)
+{
+    if (kind == QLatin1String("list")) {
+        if (!payload.isArray())
+            return;
+        clear();
+        connected = true;
+        for (const QJsonValue &v : payload.array())
+            if (const auto w = windowFrom(v))
+                deliver(book.report(idFor(w->first), w->second));
+    } else if (kind == QLatin1String("added") || kind == QLatin1String("changed")) {
+        if (const auto w = windowFrom(payload.object()))
+            deliver(book.report(idFor(w->first), w->second));
+    } else if (kind == QLatin1String("activated")) {
+        const auto w = windowFrom(payload.object());
+        // The active window changed to one that is not an application's: none is active.
+        for (const QString &name : ids.keys()) {
+            const quint64 id = ids.value(name);
+            std::optional<ToplevelFacts> facts = book.facts(id);
+            if (facts && facts->activated && (!w || w->first != name)) {
+                facts->activated = false;
+                book.report(id, *facts);
+            }
+        }
+        if (w)
+            deliver(book.report(idFor(w->first), w->second));
+    } else if (kind == QLatin1String("removed")) {
+        const QString name = payload.object().value(QLatin1String("id")).toString();
+        if (ids.contains(name))
+            forget(name);
+    } else if (kind == QLatin1String("requested")) {
+        const auto w = windowFrom(payload.object());
+        if (!w || !ids.contains(w->first))
+            return;
+        deliver(book.report(ids.value(w->first), w->second));
+        if (const std::optional<RunningApp> app = book.applicationOf(ids.value(w->first))) {
+            QPointer<KWinScriptWorkspace> self(q);
+            const RunningApp a = *app;
+            QTimer::singleShot(0, q, [self, a] {
+                if (self)
+                    emit self->applicationRequested(a);
+            });
+        }
+    } else if (kind == QLatin1String("hotKey")) {
+        QTimer::singleShot(0, q, [q = QPointer<KWinScriptWorkspace>(q)] {
+            if (q)
+                emit q->hotKeyPressed();
+        });
+    }
+}
+
+void KWinScriptWorkspace::Private::deliver(const ToplevelBook::Notices &notices)
+{
+    if (notices.isEmpty())
+        return;
+    for (const RunningApp &app : notices.launched)
+        launches.remove(app.bundleID);
+    QPointer<KWinScriptWorkspace> self(q);
+    QTimer::singleShot(0, q, [self, notices] {
+        if (!self)
+            return;
+        for (const RunningApp &app : notices.launched)
+            emit self->applicationLaunched(app);
+        for (const RunningApp &app : notices.shown)
+            emit self->applicationShown(app);
+        for (const RunningApp &app : notices.activated)
+            emit self->applicationActivated(app);
+    });
+}
+
+bool KWinScriptWorkspace::Private::request(const QString &op, const QList<quint64> &windows)
+{
+    if (windows.isEmpty() || !connected)
+        return false;
+    for (quint64 w : windows) {
+        QJsonObject r;
+        r.insert(QStringLiteral("op"), op);
+        r.insert(QStringLiteral("id"), names.value(w));
+        requests.append(r);
+    }
+    if (held)
+        QTimer::singleShot(0, q, [this] { answerHeld(); });
+    return true;
+}
+
+void KWinScriptWorkspace::Private::start()
+{
+    // Who owns KWin's name now, asked without waiting; KWin restarting changes it.
+    watcher.setConnection(bus);
+    watcher.addWatchedService(kKWin);
+    watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceOwnerChanged, q,
+                     [this](const QString &, const QString &, const QString &owner) {
+                         kwinOwner = owner;
+                         loaded = false;
+                         loadAttempts = 0;
+                         clear();
+                         if (held) {
+                             held.reset();
+                             holdTimer.stop();
+                         }
+                         if (!owner.isEmpty())
+                             load();
+                     });
+    const QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetNameOwner"));
+    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(QDBusMessage(ask) << kKWin), q);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, q, [this, pending] {
+        pending->deleteLater();
+        const QDBusPendingReply<QString> reply = *pending;
+        if (reply.isError() || reply.value().isEmpty() || !kwinOwner.isEmpty())
+            return;
+        kwinOwner = reply.value();
+        load();
+    });
+}
+
+void KWinScriptWorkspace::Private::load()
+{
+    const QString text = KWinScriptWorkspace::scriptFor(bus.baseService());
+    if (text.isEmpty())
+        return;
+    QString dir = options.scriptDirectory;
+    if (dir.isEmpty()) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists()) {
+            dir = runtime;
+        } else {
+            if (!privateDir)
+                privateDir = std::make_unique<QTemporaryDir>();
+            dir = privateDir->path();
+        }
+    }
+    scriptPath = dir + QLatin1Char('/') + pluginName + QStringLiteral(".js");
+    QSaveFile file(scriptPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(text.toUtf8());
+    if (!file.commit())
+        return;
+    const QString owner = kwinOwner;
+    auto call = [this](const QString &path, const QString &interface, const QString &method, const QVariantList &args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(kwinOwner, path, interface, method);
+        m.setArguments(args);
+        return new QDBusPendingCallWatcher(bus.asyncCall(m), q);
+    };
+    // One copy of the script at a time: a copy left by an earlier run of this process id goes.
+    auto *unloading = call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("unloadScript"),
+                           {pluginName});
+    QObject::connect(unloading, &QDBusPendingCallWatcher::finished, q, [this, call, unloading, owner] {
+        unloading->deleteLater();
+        if (owner != kwinOwner)
+            return;
+        auto *loading = call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+                             QStringLiteral("loadScript"), {scriptPath, pluginName});
+        QObject::connect(loading, &QDBusPendingCallWatcher::finished, q, [this, call, loading, owner] {
+            loading->deleteLater();
+            const QDBusPendingReply<int> id = *loading;
+            if (owner != kwinOwner)
+                return;
+            if (id.isError() || id.value() < 0) {
+                // A KWin that has just taken its name may not serve scripts yet.
+                if (++loadAttempts < kLoadAttempts)
+                    QTimer::singleShot(kLoadRetryMs, q, [this, owner] {
+                        if (owner == kwinOwner && !loaded)
+                            load();
+                    });
+                return;
+            }
+            loaded = true;
+            // Plasma 5.27 and 6 serve a loaded script here; older ones at "/N".
+            auto *running = call(QStringLiteral("/Scripting/Script%1").arg(id.value()), QStringLiteral("org.kde.kwin.Script"),
+                                 QStringLiteral("run"), {});
+            const int number = id.value();
+            QObject::connect(running, &QDBusPendingCallWatcher::finished, q, [call, running, number] {
+                running->deleteLater();
+                if (running->isError())
+                    call(QStringLiteral("/%1").arg(number), QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"), {});
+            });
+        });
+    });
+}
+
+void KWinScriptWorkspace::Private::unload()
+{
+    if (!loaded || kwinOwner.isEmpty())
+        return;
+    QDBusMessage m = QDBusMessage::createMethodCall(kwinOwner, QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+                                                    QStringLiteral("unloadScript"));
+    m << pluginName;
+    // Sent and not waited for: KWin carries it out after the program is gone too.
+    bus.send(m);
+    loaded = false;
+}
+
+QString KWinScriptWorkspace::scriptFor(const QString &service)
+{
+    static const QRegularExpression uniqueName(QStringLiteral("^:[0-9]+\\.[0-9]+$"));
+    if (!uniqueName.match(service).hasMatch())
+        return {};
+    QString text = QString::fromUtf8(kwinBridgeScript);
+    text.replace(QStringLiteral("@SERVICE@"), service);
+    return text;
+}
+
+KWinScriptWorkspace::KWinScriptWorkspace(const Options &options) : d(std::make_unique<Private>(this, options))
+{
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, &Workspace::powerOff, Qt::QueuedConnection);
+}
+
+std::unique_ptr<KWinScriptWorkspace> KWinScriptWorkspace::create(const Options &options)
+{
+    Options o = options;
+    if (!o.bus.isConnected())
+        o.bus = QDBusConnection::sessionBus();
+    if (!o.bus.isConnected())
+        return nullptr;
+    std::unique_ptr<KWinScriptWorkspace> workspace(new KWinScriptWorkspace(o));
+    if (!workspace->d->bus.registerObject(kBridgePath, &workspace->d->bridge, QDBusConnection::ExportAllSlots))
+        return nullptr;
+    workspace->d->start();
+    return workspace;
+}
+
+std::unique_ptr<KWinScriptWorkspace> KWinScriptWorkspace::create() { return create(Options{}); }
+
+KWinScriptWorkspace::~KWinScriptWorkspace()
+{
+    d->unload();
+    if (d->held)
+        d->bus.send(d->held->createReply(QStringLiteral("[]")));
+    d->bus.unregisterObject(kBridgePath);
+    if (!d->scriptPath.isEmpty())
+        QFile::remove(d->scriptPath);
+}
+
+QList<RunningApp> KWinScriptWorkspace::runningApplications() const { return d->book.applications(); }
+
+std::optional<RunningApp> KWinScriptWorkspace::frontmostApplication() const { return d->book.frontmost(); }
+
+bool KWinScriptWorkspace::hide(const RunningApp &app) { return d->request(QStringLiteral("minimise"), d->book.windowsOf(app.pid)); }
+
+bool KWinScriptWorkspace::unhide(const RunningApp &app)
+{
+    return d->request(QStringLiteral("unminimise"), d->book.windowsOf(app.pid));
+}
+
+bool KWinScriptWorkspace::terminate(const RunningApp &app) { return d->request(QStringLiteral("close"), d->book.windowsOf(app.pid)); }
+
+bool KWinScriptWorkspace::activate(const RunningApp &app)
+{
+    const QList<quint64> windows = d->book.windowsOf(app.pid);
+    return !windows.isEmpty() && d->request(QStringLiteral("activate"), {windows.last()});
+}
+
+std::optional<QString> KWinScriptWorkspace::locate(const QString &bundleID) const { return d->launcher.locate(bundleID); }
+
+bool KWinScriptWorkspace::open(const QString &bundleID)
+{
+    const std::optional<DesktopLauncher::Launch> launch = d->launcher.start(bundleID);
+    if (!launch)
+        return false;
+    d->launches.insert(bundleID, launch->pid);
+    return true;
+}
+
+bool KWinScriptWorkspace::isLaunching(const QString &bundleID) const
+{
+    const auto found = d->launches.constFind(bundleID);
+    if (found == d->launches.constEnd())
+        return false;
+    return QDir(QStringLiteral("/proc/") + QString::number(*found)).exists() && runningApplications(bundleID).isEmpty();
+}
+
+bool KWinScriptWorkspace::isConnected() const { return d->connected; }
+
+} // namespace platform
+
+#include "kwin_script_workspace.moc"

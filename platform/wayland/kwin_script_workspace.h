@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/workspace.h"
+
+#include <QDBusConnection>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace platform {
+
+// The workspace of KDE Plasma on Wayland, seen through a small KWin script the program loads
+// at run time over KWin's scripting interface. The script reports the windows to an object
+// the program serves on the session bus and asks it for requests (minimise, unminimise,
+// activate, close), each answer held until there is one. Only calls from KWin's own bus
+// connection are taken; any other caller is refused. The script is unloaded again when the
+// workspace ends, and loaded anew when KWin restarts.
+class KWinScriptWorkspace final : public Workspace {
+    Q_OBJECT
+public:
+    struct Options {
+        // Empty name: the session bus.
+        QDBusConnection bus = QDBusConnection(QString());
+        // Where the script is written before KWin reads it; empty: $XDG_RUNTIME_DIR, else a
+        // private temporary folder.
+        QString scriptDirectory;
+        QStringList applicationDirs;
+        QString ownAppId = QStringLiteral("sorvanel");
+        // How long a request for requests is held open before it is answered with none.
+        int holdMs = 15000;
+    };
+
+    // Nothing when there is no bus to serve the script on.
+    static std::unique_ptr<KWinScriptWorkspace> create(const Options &options);
+    static std::unique_ptr<KWinScriptWorkspace> create();
+    ~KWinScriptWorkspace() override;
+
+    using Workspace::runningApplications;
+    QList<RunningApp> runningApplications() const override;
+    std::optional<RunningApp> frontmostApplication() const override;
+    bool hide(const RunningApp &app) override;
+    bool unhide(const RunningApp &app) override;
+    bool terminate(const RunningApp &app) override;
+    bool activate(const RunningApp &app) override;
+    std::optional<QString> locate(const QString &bundleID) const override;
+    bool open(const QString &bundleID) override;
+    bool isLaunching(const QString &bundleID) const override;
+
+    // The script is running and has reported its first list.
+    bool isConnected() const;
+
+    // The script text for a program reachable at `service` (a unique bus name); empty when
+    // the name is not one.
+    static QString scriptFor(const QString &service);
+
+    struct Private;
+
+signals:
+    // The script's global shortcut was pressed.
+    void hotKeyPressed();
+
+private:
+    explicit KWinScriptWorkspace(const Options &options);
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/running_app.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// What a compositor reports of one top-level window of another program.
+struct ToplevelFacts {
+    // The compositor's application id (on Wayland usually the desktop-file ID).
+    QString appId;
+    QString title;
+    // The owning process when the compositor tells it; 0 when it does not.
+    qint32 pid = 0;
+    bool activated = false;
+    bool minimised = false;
+    bool fullscreen = false;
+
+    bool operator==(const ToplevelFacts &) const = default;
+};
+
+// The desktop-file ID a compositor's application id stands for: the id without ".desktop".
+QString bundleIDForAppId(const QString &appId);
+
+// The other programs' windows as a compositor reports them, grouped into applications, and
+// the notices each report brings. Compositor backends feed it; it knows nothing of how the
+// reports arrive. Windows are keyed by the backend's own handle number.
+//
+// An application is the windows of one process when the compositor names it, else the windows
+// of one application id; the latter get a negative stand-in pid that stays the same while any
+// of its windows lives. A window taken off the screen by the backend's own means (withdrawn)
+// counts as hidden like a minimised one.
+class ToplevelBook {
+public:
+    struct Notices {
+        QList<RunningApp> activated;
+        QList<RunningApp> launched;
+        QList<RunningApp> shown;
+
+        bool isEmpty() const { return activated.isEmpty() && launched.isEmpty() && shown.isEmpty(); }
+    };
+
+    // `ownPid`: this program's process; `ownAppId`: the application id its own windows carry.
+    ToplevelBook(qint32 ownPid, QString ownAppId);
+
+    // A window appeared or changed. The first report of a window is its first show.
+    Notices report(quint64 window, const ToplevelFacts &facts);
+    // The window is gone; a report for a window never seen or already gone is ignored.
+    void remove(quint64 window);
+    // The backend took the window off the screen itself, or put it back.
+    void setWithdrawn(quint64 window, bool withdrawn);
+
+    QList<RunningApp> applications() const;
+    std::optional<RunningApp> frontmost() const;
+    // The windows of the application with this pid, in the order they appeared.
+    QList<quint64> windowsOf(qint32 pid) const;
+    std::optional<ToplevelFacts> facts(quint64 window) const;
+    bool isWithdrawn(quint64 window) const;
+    // The application a window belongs to; nothing for a window not known.
+    std::optional<RunningApp> applicationOf(quint64 window) const;
+
+private:
+    struct Window {
+        ToplevelFacts facts;
+        bool withdrawn = false;
+        qint64 order = 0;
+    };
+    QString groupKey(const ToplevelFacts &facts) const;
+    qint32 pidFor(const QString &key) const;
+    RunningApp appFor(const QString &key) const;
+    bool groupHidden(const QString &key) const;
+
+    qint32 ownPid_;
+    QString ownAppId_;
+    QHash<quint64, Window> windows_;
+    QHash<QString, qint32> standIns_;
+    qint32 nextStandIn_ = -2;
+    qint64 nextOrder_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,452 @@
+#include "platform/wayland/wlr_toplevel_workspace.h"
+
+#include "platform/linux/desktop_launcher.h"
+#include "platform/wayland/sway_ipc.h"
+#include "platform/wayland/toplevel_book.h"
+
+#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <map>
+#include <wayland-client.h>
+
+namespace platform {
+
+namespace {
+constexpr uint32_t kManagerVersion = 3;
+
+struct Handle {
+    WlrToplevelWorkspace::Private *d = nullptr;
+    zwlr_foreign_toplevel_handle_v1 *handle = nullptr;
+    quint64 id = 0;
+    ToplevelFacts facts;
+};
+
+// Where a window the backend put in sway's scratchpad came from.
+struct Withdrawal {
+    qint64 container = 0;
+    swayIpc::Place place;
+};
+
+bool commandSucceeded(const std::optional<QJsonDocument> &answer)
+{
+    if (!answer || !answer->isArray() || answer->array().isEmpty())
+        return false;
+    for (const QJsonValue &v : answer->array())
+        if (!v.toObject().value(QLatin1String("success")).toBool())
+            return false;
+    return true;
+}
+} // namespace
+
+struct WlrToplevelWorkspace::Private {
+    WlrToplevelWorkspace *q = nullptr;
+    Options options;
+    wl_display *display = nullptr;
+    wl_registry *registry = nullptr;
+    zwlr_foreign_toplevel_manager_v1 *manager = nullptr;
+    wl_seat *seat = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier;
+    QTimer reconnect;
+    QTimer flushLater;
+    ToplevelBook book;
+    std::map<quint64, std::unique_ptr<Handle>> handles;
+    quint64 nextId = 1;
+    SwayIpc sway;
+    QHash<quint64, Withdrawal> withdrawals;
+    mutable DesktopLauncher launcher;
+    QHash<QString, qint64> launches;
+
+    Private(WlrToplevelWorkspace *owner, const Options &o)
+        : q(owner), options(o), book(qint32(QCoreApplication::applicationPid()), o.ownAppId),
+          sway(o.swaySocket), launcher(o.applicationDirs)
+    {
+        reconnect.setSingleShot(true);
+        reconnect.setInterval(options.reconnectMs);
+        QObject::connect(&reconnect, &QTimer::timeout, q, [this] { connectNow(); });
+        flushLater.setSingleShot(true);
+        flushLater.setInterval(10);
+        QObject::connect(&flushLater, &QTimer::timeout, q, [this] { flush(); });
+    }
+
+    bool connectNow();
+    void lost();
+    void pump();
+    void flush();
+    void deliver(const ToplevelBook::Notices &notices);
+    void withdrawRefused(const QList<quint64> &windows);
+    void putBack(quint64 window);
+    Handle *handleOf(quint64 id) const
+    {
+        const auto found = handles.find(id);
+        return found == handles.end() ? nullptr : found->second.get();
+    }
+
+    static void onGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version);
+    static void onGlobalRemove(void *, wl_registry *, uint32_t) {}
+    static void onToplevel(void *data, zwlr_foreign_toplevel_manager_v1 *, zwlr_foreign_toplevel_handle_v1 *handle);
+    static void onFinished(void *data, zwlr_foreign_toplevel_manager_v1 *manager);
+    static void onTitle(void *data, zwlr_foreign_toplevel_handle_v1 *, const char *title)
+    {
+        static_cast<Handle *>(data)->facts.title = QString::fromUtf8(title);
+    }
+    static void onAppId(void *data, zwlr_foreign_toplevel_handle_v1 *, const char *appId)
+    {
+        static_cast<Handle *>(data)->facts.appId = QString::fromUtf8(appId);
+    }
+    static void onOutputEnter(void *, zwlr_foreign_toplevel_handle_v1 *, wl_output *) {}
+    static void onOutputLeave(void *, zwlr_foreign_toplevel_handle_v1 *, wl_output *) {}
+    static void onState(void *data, zwlr_foreign_toplevel_handle_v1 *, wl_array *state)
+    {
+        auto *h = static_cast<Handle *>(data);
+        h->facts.activated = h->facts.minimised = h->facts.fullscreen = false;
+        const auto *values = static_cast<const uint32_t *>(state->data);
+        for (size_t i = 0; i < state->size / sizeof(uint32_t); ++i) {
+            switch (values[i]) {
+            case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED: h->facts.activated = true; break;
+            case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED: h->facts.minimised = true; break;
+            case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_FULLSCREEN: h->facts.fullscreen = true; break;
+            default: break;
+            }
+        }
+    }
+    static void onDone(void *data, zwlr_foreign_toplevel_handle_v1 *)
+    {
+        auto *h = static_cast<Handle *>(data);
+        h->d->deliver(h->d->book.report(h->id, h->facts));
+    }
+    static void onClosed(void *data, zwlr_foreign_toplevel_handle_v1 *)
+    {
+        auto *h = static_cast<Handle *>(data);
+        Private *d = h->d;
+        const quint64 id = h->id;
+        d->book.remove(id);
+        d->withdrawals.remove(id);
+        zwlr_foreign_toplevel_handle_v1_destroy(h->handle);
+        d->handles.erase(id);
+    }
+    static void onParent(void *, zwlr_foreign_toplevel_handle_v1 *, zwlr_foreign_toplevel_handle_v1 *) {}
+};
+
+namespace {
+const wl_registry_listener kRegistryListener = {WlrToplevelWorkspace::Private::onGlobal,
+                                                WlrToplevelWorkspace::Private::onGlobalRemove};
+const zwlr_foreign_toplevel_manager_v1_listener kManagerListener = {WlrToplevelWorkspace::Private::onToplevel,
+                                                                    WlrToplevelWorkspace::Private::onFinished};
+const zwlr_foreign_toplevel_handle_v1_listener kHandleListener = {
+    WlrToplevelWorkspace::Private::onTitle,       WlrToplevelWorkspace::Private::onAppId,
+    WlrToplevelWorkspace::Private::onOutputEnter, WlrToplevelWorkspace::Private::onOutputLeave,
+    WlrToplevelWorkspace::Private::onState,       WlrToplevelWorkspace::Private::onDone,
+    WlrToplevelWorkspace::Private::onClosed,      WlrToplevelWorkspace::Private::onParent,
+};
+} // namespace
+
+void WlrToplevelWorkspace::Private::onGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface,
+                                             uint32_t version)
+{
+    auto *d = static_cast<Private *>(data);
+    const QByteArray which(interface);
+    if (which == zwlr_foreign_toplevel_manager_v1_interface.name && !d->manager) {
+        d->manager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(wl_registry_bind(
+            registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(version, kManagerVersion)));
+        zwlr_foreign_toplevel_manager_v1_add_listener(d->manager, &kManagerListener, d);
+    } else if (which == wl_seat_interface.name && !d->seat) {
+        d->seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    }
+}
+
+void WlrToplevelWorkspace::Private::onToplevel(void *data, zwlr_foreign_toplevel_manager_v1 *,
+                                               zwlr_foreign_toplevel_handle_v1 *handle)
+{
+    auto *d = static_cast<Private *>(data);
+    auto h = std::make_unique<Handle>();
+    h->d = d;
+    h->handle = handle;
+    h->id = d->nextId++;
+    zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kHandleListener, h.get());
+    d->handles.emplace(h->id, std::move(h));
+}
+
+void WlrToplevelWorkspace::Private::onFinished(void *data, zwlr_foreign_toplevel_manager_v1 *manager)
+{
+    auto *d = static_cast<Private *>(data);
+    zwlr_foreign_toplevel_manager_v1_destroy(manager);
+    if (d->manager == manager)
+        d->manager = nullptr;
+}
+
+bool WlrToplevelWorkspace::Private::connectNow()
+{
+    display = wl_display_connect(options.display.isEmpty() ? nullptr : options.display.constData());
+    if (!display) {
+        reconnect.start();
+        return false;
+    }
+    registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kRegistryListener, this);
+    notifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(display), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, q, [this] { pump(); });
+    flush();
+    return true;
+}
+
+void WlrToplevelWorkspace::Private::lost()
+{
+    notifier.reset();
+    for (auto &[id, h] : handles)
+        zwlr_foreign_toplevel_handle_v1_destroy(h->handle);
+    handles.clear();
+    for (const RunningApp &app : book.applications())
+        for (quint64 w : book.windowsOf(app.pid))
+            book.remove(w);
+    withdrawals.clear();
+    if (manager)
+        zwlr_foreign_toplevel_manager_v1_destroy(manager);
+    if (seat)
+        wl_seat_destroy(seat);
+    if (registry)
+        wl_registry_destroy(registry);
+    manager = nullptr;
+    seat = nullptr;
+    registry = nullptr;
+    if (display)
+        wl_display_disconnect(display);
+    display = nullptr;
+    // A compositor that restarts comes back on the same socket.
+    reconnect.start();
+}
+
+void WlrToplevelWorkspace::Private::pump()
+{
+    if (!display)
+        return;
+    while (wl_display_prepare_read(display) != 0) {
+        if (wl_display_dispatch_pending(display) < 0)
+            return lost();
+    }
+    wl_display_flush(display);
+    // Woken because the socket is readable: reading takes what is there and never waits.
+    if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
+        return lost();
+    flush();
+}
+
+void WlrToplevelWorkspace::Private::flush()
+{
+    if (!display)
+        return;
+    if (wl_display_flush(display) < 0) {
+        if (errno == EAGAIN)
+            flushLater.start();
+        else
+            QTimer::singleShot(0, q, [this] { lost(); });
+    }
+}
+
+void WlrToplevelWorkspace::Private::deliver(const ToplevelBook::Notices &notices)
+{
+    if (notices.isEmpty())
+        return;
+    for (const RunningApp &app : notices.launched)
+        launches.remove(app.bundleID);
+    QPointer<WlrToplevelWorkspace> self(q);
+    QTimer::singleShot(0, q, [self, notices] {
+        if (!self)
+            return;
+        for (const RunningApp &app : notices.launched)
+            emit self->applicationLaunched(app);
+        for (const RunningApp &app : notices.shown)
+            emit self->applicationShown(app);
+        for (const RunningApp &app : notices.activated)
+            emit self->applicationActivated(app);
+    });
+}
+
+void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &windows)
+{
+    if (!sway.isConfigured() || windows.isEmpty())
+        return;
+    QPointer<WlrToplevelWorkspace> self(q);
+    sway.send(swayIpc::getTree, {}, [this, self, windows](std::optional<QJsonDocument> tree) {
+        if (!self || !tree)
+            return;
+        QList<qint64> taken;
+        for (const Withdrawal &w : std::as_const(withdrawals))
+            taken.append(w.container);
+        for (quint64 window : windows) {
+            const std::optional<ToplevelFacts> facts = book.facts(window);
+            if (!facts || facts->minimised || book.isWithdrawn(window))
+                continue;
+            Withdrawal withdrawal;
+            withdrawal.container = swayIpc::findContainer(*tree, facts->appId, facts->title, taken, &withdrawal.place);
+            if (withdrawal.container == 0)
+                continue;
+            taken.append(withdrawal.container);
+            const QByteArray command = "[con_id=" + QByteArray::number(withdrawal.container) + "] move scratchpad";
+            sway.send(swayIpc::runCommand, command, [this, self, window, withdrawal](std::optional<QJsonDocument> answer) {
+                if (!self || !commandSucceeded(answer) || !book.facts(window))
+                    return;
+                withdrawals.insert(window, withdrawal);
+                book.setWithdrawn(window, true);
+                if (const std::optional<RunningApp> app = book.applicationOf(window))
+                    emit q->applicationWithdrawn(*app);
+            });
+        }
+    });
+}
+
+void WlrToplevelWorkspace::Private::putBack(quint64 window)
+{
+    const auto found = withdrawals.constFind(window);
+    if (found == withdrawals.constEnd())
+        return;
+    const Withdrawal w = *found;
+    withdrawals.erase(found);
+    book.setWithdrawn(window, false);
+    QString command = QStringLiteral("[con_id=%1] scratchpad show").arg(w.container);
+    if (!w.place.floating)
+        command += QStringLiteral(", floating disable");
+    if (!w.place.workspace.isEmpty() && !w.place.workspace.startsWith(QLatin1String("__i3")))
+        command += QStringLiteral(", move container to workspace ") + swayIpc::quoted(w.place.workspace);
+    sway.send(swayIpc::runCommand, command.toUtf8(), [](std::optional<QJsonDocument>) {});
+}
+
+WlrToplevelWorkspace::WlrToplevelWorkspace(const Options &options) : d(std::make_unique<Private>(this, options))
+{
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, &Workspace::powerOff, Qt::QueuedConnection);
+}
+
+std::unique_ptr<WlrToplevelWorkspace> WlrToplevelWorkspace::create(const Options &options)
+{
+    Options o = options;
+    if (o.swaySocket.isEmpty())
+        o.swaySocket = qEnvironmentVariable("SWAYSOCK");
+    std::unique_ptr<WlrToplevelWorkspace> workspace(new WlrToplevelWorkspace(o));
+    if (!workspace->d->connectNow())
+        return nullptr;
+    return workspace;
+}
+
+std::unique_ptr<WlrToplevelWorkspace> WlrToplevelWorkspace::create() { return create(Options{}); }
+
+WlrToplevelWorkspace::~WlrToplevelWorkspace()
+{
+    d->reconnect.stop();
+    d->notifier.reset();
+    for (auto &[id, h] : d->handles)
+        zwlr_foreign_toplevel_handle_v1_destroy(h->handle);
+    d->handles.clear();
+    if (d->manager)
+        zwlr_foreign_toplevel_manager_v1_destroy(d->manager);
+    if (d->seat)
+        wl_seat_destroy(d->seat);
+    if (d->registry)
+        wl_registry_destroy(d->registry);
+    if (d->display)
+        wl_display_disconnect(d->display);
+}
+
+QList<RunningApp> WlrToplevelWorkspace::runningApplications() const { return d->book.applications(); }
+
+std::optional<RunningApp> WlrToplevelWorkspace::frontmostApplication() const { return d->book.frontmost(); }
+
+bool WlrToplevelWorkspace::hide(const RunningApp &app)
+{
+    const QList<quint64> windows = d->book.windowsOf(app.pid);
+    if (windows.isEmpty() || !d->display)
+        return false;
+    for (quint64 w : windows)
+        if (Handle *h = d->handleOf(w))
+            zwlr_foreign_toplevel_handle_v1_set_minimized(h->handle);
+    d->flush();
+    // A compositor that keeps the window in sight once it had time to answer refused.
+    QPointer<WlrToplevelWorkspace> self(this);
+    QTimer::singleShot(d->options.minimiseGraceMs, this, [self, windows] {
+        if (!self)
+            return;
+        QList<quint64> refused;
+        for (quint64 w : windows) {
+            const std::optional<ToplevelFacts> facts = self->d->book.facts(w);
+            if (facts && !facts->minimised && !self->d->book.isWithdrawn(w))
+                refused.append(w);
+        }
+        self->d->withdrawRefused(refused);
+    });
+    return true;
+}
+
+bool WlrToplevelWorkspace::unhide(const RunningApp &app)
+{
+    const QList<quint64> windows = d->book.windowsOf(app.pid);
+    if (windows.isEmpty() || !d->display)
+        return false;
+    for (quint64 w : windows) {
+        if (d->withdrawals.contains(w)) {
+            d->putBack(w);
+        } else if (Handle *h = d->handleOf(w)) {
+            zwlr_foreign_toplevel_handle_v1_unset_minimized(h->handle);
+        }
+    }
+    d->flush();
+    return true;
+}
+
+bool WlrToplevelWorkspace::terminate(const RunningApp &app)
+{
+    const QList<quint64> windows = d->book.windowsOf(app.pid);
+    if (windows.isEmpty() || !d->display)
+        return false;
+    for (quint64 w : windows)
+        if (Handle *h = d->handleOf(w))
+            zwlr_foreign_toplevel_handle_v1_close(h->handle);
+    d->flush();
+    return true;
+}
+
+bool WlrToplevelWorkspace::activate(const RunningApp &app)
+{
+    const QList<quint64> windows = d->book.windowsOf(app.pid);
+    if (windows.isEmpty() || !d->display || !d->seat)
+        return false;
+    const quint64 w = windows.last();
+    if (d->withdrawals.contains(w))
+        d->putBack(w);
+    Handle *h = d->handleOf(w);
+    if (!h)
+        return false;
+    zwlr_foreign_toplevel_handle_v1_activate(h->handle, d->seat);
+    d->flush();
+    return true;
+}
+
+std::optional<QString> WlrToplevelWorkspace::locate(const QString &bundleID) const { return d->launcher.locate(bundleID); }
+
+bool WlrToplevelWorkspace::open(const QString &bundleID)
+{
+    const std::optional<DesktopLauncher::Launch> launch = d->launcher.start(bundleID);
+    if (!launch)
+        return false;
+    d->launches.insert(bundleID, launch->pid);
+    return true;
+}
+
+bool WlrToplevelWorkspace::isLaunching(const QString &bundleID) const
+{
+    const auto found = d->launches.constFind(bundleID);
+    if (found == d->launches.constEnd())
+        return false;
+    // The started process still runs (a child of this program: its pid is its own).
+    return QDir(QStringLiteral("/proc/") + QString::number(*found)).exists() && runningApplications(bundleID).isEmpty();
+}
+
+bool WlrToplevelWorkspace::isBound() const { return d->manager != nullptr && d->display != nullptr; }
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/workspace.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <memory>
+
+namespace platform {
+
+// The workspace of a wlroots compositor (sway, labwc, Hyprland, river, Wayfire), read through
+// zwlr_foreign_toplevel_manager_v1 on a Wayland connection of its own that the event loop
+// drives through its file descriptor; nothing ever waits on the compositor.
+//
+// Hiding asks the compositor to minimise each window. A compositor that leaves a window in
+// sight (sway has no minimised state) is asked its own way when it offers one: on sway the
+// window goes to the scratchpad and comes back to its workspace on unhide. Terminating asks
+// the compositor to close the windows; activating asks for the most recent window on the
+// first seat. A compositor that goes away is connected to again when it comes back.
+class WlrToplevelWorkspace final : public Workspace {
+    Q_OBJECT
+public:
+    struct Options {
+        // Empty: $WAYLAND_DISPLAY.
+        QByteArray display;
+        // sway's IPC socket; empty: $SWAYSOCK. Without one a refused minimise stays refused.
+        QString swaySocket;
+        // Empty: the XDG applications folders.
+        QStringList applicationDirs;
+        // The application id this program's own windows carry.
+        QString ownAppId = QStringLiteral("sorvanel");
+        // How long a minimise may take before the compositor's own way is tried.
+        int minimiseGraceMs = 400;
+        // How long to wait before connecting again to a compositor that went away.
+        int reconnectMs = 1000;
+    };
+
+    // Nothing when no compositor can be reached.
+    static std::unique_ptr<WlrToplevelWorkspace> create(const Options &options);
+    static std::unique_ptr<WlrToplevelWorkspace> create();
+    ~WlrToplevelWorkspace() override;
+
+    using Workspace::runningApplications;
+    QList<RunningApp> runningApplications() const override;
+    std::optional<RunningApp> frontmostApplication() const override;
+    bool hide(const RunningApp &app) override;
+    bool unhide(const RunningApp &app) override;
+    bool terminate(const RunningApp &app) override;
+    bool activate(const RunningApp &app) override;
+    std::optional<QString> locate(const QString &bundleID) const override;
+    bool open(const QString &bundleID) override;
+    bool isLaunching(const QString &bundleID) const override;
+
+    // Whether the compositor's toplevel list is bound (after the connection's first answers).
+    bool isBound() const;
+
+    struct Private;
+
+private:
+    explicit WlrToplevelWorkspace(const Options &options);
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform

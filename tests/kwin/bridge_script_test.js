@@ -1,0 +1,108 @@
+// The KWin script run against stand-ins of both KWin scripting interfaces (Plasma 5's
+// clients and Plasma 6's windows): what it reports and how it carries out requests.
+// Usage: node bridge_script_test.js PATH/TO/bridge.js
+"use strict";
+const assert = require("assert");
+const fs = require("fs");
+const vm = require("vm");
+
+const source = fs.readFileSync(process.argv[2], "utf8").replace("@SERVICE@", ":1.7");
+
+function signal() {
+    const slots = [];
+    return { connect: (f) => slots.push(f), emit: (...a) => slots.forEach((f) => f(...a)) };
+}
+
+function makeWindow(plasma6, fields) {
+    const w = Object.assign({
+        normalWindow: true, dialog: false, specialWindow: false, minimized: false, fullScreen: false,
+        keepAbove: false, demandsAttention: false, closed: false,
+        minimizedChanged: signal(), captionChanged: signal(), fullScreenChanged: signal(),
+        demandsAttentionChanged: signal(),
+        closeWindow() { this.closed = true; },
+    }, fields);
+    if (plasma6) {
+        w.output = { name: "Virtual-1" };
+        w.desktops = [{ id: "d-1" }];
+    } else {
+        w.screen = 0;
+        w.desktop = 1;
+    }
+    return w;
+}
+
+function run(plasma6) {
+    const calls = [];
+    let pendingNext = null;
+    const windows = [
+        makeWindow(plasma6, { internalId: "{a}", desktopFileName: "org.example.Writer", resourceClass: "writer", pid: 10, caption: "Draft" }),
+        makeWindow(plasma6, { internalId: "{b}", desktopFileName: "", resourceClass: "chatter", pid: 11, caption: "Chat" }),
+        makeWindow(plasma6, { internalId: "{dock}", normalWindow: false, resourceClass: "panel", pid: 12 }),
+    ];
+    const workspace = plasma6
+        ? { windowList: () => windows, activeWindow: windows[0], windowAdded: signal(), windowRemoved: signal(), windowActivated: signal() }
+        : { clientList: () => windows, activeClient: windows[0], clientAdded: signal(), clientRemoved: signal(), clientActivated: signal(),
+            clientMinimized: signal(), clientUnminimized: signal() };
+    const shortcuts = [];
+    const context = {
+        workspace,
+        JSON,
+        callDBus(service, path, iface, method, ...args) {
+            assert.strictEqual(service, ":1.7", "the script speaks only to the program's connection");
+            assert.strictEqual(path, "/Bridge");
+            if (method === "Next") { pendingNext = args[0]; return; }
+            calls.push({ method, kind: args[0], payload: JSON.parse(args[1]) });
+        },
+        registerShortcut(name, text, keys, f) { shortcuts.push({ name, keys, f }); },
+    };
+    vm.runInNewContext(source, context);
+
+    const list = calls.find((c) => c.kind === "list");
+    assert.ok(list, "the first list is reported");
+    assert.deepStrictEqual(list.payload.map((w) => w.id), ["{a}", "{b}"], "docks and panels are left out");
+    assert.strictEqual(list.payload[0].appId, "org.example.Writer");
+    assert.strictEqual(list.payload[0].active, true);
+    assert.strictEqual(list.payload[1].resourceClass, "chatter");
+    assert.strictEqual(list.payload[1].pid, 11);
+    assert.strictEqual(list.payload[0].output, plasma6 ? "Virtual-1" : "0");
+    assert.strictEqual(list.payload[0].desktop, plasma6 ? "d-1" : "1");
+
+    // Requests arrive as the answer to the script's own call, which it then makes again.
+    assert.strictEqual(typeof pendingNext, "function");
+    const answer = pendingNext;
+    pendingNext = null;
+    answer(JSON.stringify([{ op: "minimise", id: "{b}" }, { op: "close", id: "{a}" }, { op: "activate", id: "{gone}" },
+                           { op: "shield", id: 5 }, { op: "unknown", id: "{a}" }]));
+    assert.strictEqual(windows[1].minimized, true);
+    assert.strictEqual(windows[0].closed, true);
+    assert.strictEqual(typeof pendingNext, "function", "the script asks again");
+    // A malformed answer is dropped and the script keeps asking.
+    const again = pendingNext;
+    pendingNext = null;
+    again("{not json");
+    assert.strictEqual(typeof pendingNext, "function");
+    pendingNext(JSON.stringify([{ op: "activate", id: "{b}" }]));
+    assert.strictEqual(windows[1].minimized, false);
+    assert.strictEqual(plasma6 ? workspace.activeWindow : workspace.activeClient, windows[1]);
+
+    // Signals of whichever interface this KWin has.
+    const added = makeWindow(plasma6, { internalId: "{c}", desktopFileName: "org.example.New", pid: 13, caption: "New" });
+    (plasma6 ? workspace.windowAdded : workspace.clientAdded).emit(added);
+    assert.ok(calls.some((c) => c.kind === "added" && c.payload.id === "{c}"));
+    added.demandsAttention = true;
+    added.demandsAttentionChanged.emit();
+    assert.ok(calls.some((c) => c.kind === "requested" && c.payload.id === "{c}"));
+    (plasma6 ? workspace.windowActivated : workspace.clientActivated).emit(windows[2]);
+    assert.deepStrictEqual(calls[calls.length - 1].payload, { id: "" }, "a dock in front is no application");
+    (plasma6 ? workspace.windowRemoved : workspace.clientRemoved).emit(added);
+    assert.ok(calls.some((c) => c.kind === "removed" && c.payload.id === "{c}"));
+
+    assert.strictEqual(shortcuts.length, 1);
+    assert.strictEqual(shortcuts[0].keys, "Ctrl+Alt+T");
+    shortcuts[0].f();
+    assert.strictEqual(calls[calls.length - 1].kind, "hotKey");
+}
+
+run(false);
+run(true);
+console.log("bridge script: Plasma 5 and Plasma 6 interfaces pass");

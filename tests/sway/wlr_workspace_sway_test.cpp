@@ -1,0 +1,161 @@
+// The wlroots workspace against a real headless sway with native Wayland applications.
+#include "platform/linux/compositor_choice.h"
+#include "platform/wayland/wayland_globals_probe.h"
+#include "platform/wayland/wlr_toplevel_workspace.h"
+#include "tests/sway/sway_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::RunningApp;
+using platform::WlrToplevelWorkspace;
+using swaytest::SwayServer;
+
+const QString kWriter = QStringLiteral("org.example.Writer");
+const QString kChatter = QStringLiteral("org.example.Chatter");
+
+// The workspace a window of sway's tree stands on ("__i3_scratch" for the scratchpad);
+// empty when no window has that title.
+QString workspaceOf(const QJsonObject &node, const QString &title, const QString &workspace = {})
+{
+    const QString here = node.value(QLatin1String("type")).toString() == QLatin1String("workspace")
+                             ? node.value(QLatin1String("name")).toString()
+                             : workspace;
+    if (node.contains(QLatin1String("app_id")) && node.value(QLatin1String("name")).toString() == title)
+        return here;
+    for (const char *list : {"nodes", "floating_nodes"})
+        for (const QJsonValue &child : node.value(QLatin1String(list)).toArray())
+            if (const QString found = workspaceOf(child.toObject(), title, here); !found.isEmpty())
+                return found;
+    return {};
+}
+
+class WlrWorkspaceSway : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(sway.start()) << qPrintable(sway.problem()); }
+
+    std::unique_ptr<WlrToplevelWorkspace> connect()
+    {
+        WlrToplevelWorkspace::Options options;
+        options.display = sway.waylandDisplay().toLocal8Bit();
+        options.swaySocket = sway.swaySocket();
+        options.applicationDirs = {QStringLiteral("/nonexistent")};
+        options.reconnectMs = 200;
+        auto workspace = WlrToplevelWorkspace::create(options);
+        if (workspace)
+            (void)QTest::qWaitFor([&] { return workspace->isBound(); }, 10000);
+        return workspace;
+    }
+    static std::optional<RunningApp> appOf(const WlrToplevelWorkspace &w, const QString &id)
+    {
+        const QList<RunningApp> apps = w.runningApplications(id);
+        return apps.isEmpty() ? std::nullopt : std::optional(apps.first());
+    }
+    QString placeOf(const QString &title) const
+    {
+        return workspaceOf(QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
+                           title);
+    }
+
+    SwayServer sway;
+};
+
+TEST_F(WlrWorkspaceSway, TheRegistryProbeChoosesThisBackend)
+{
+    const std::optional<QStringList> globals = platform::probeWaylandGlobals(sway.waylandDisplay().toLocal8Bit(), 5000);
+    ASSERT_TRUE(globals);
+    platform::CompositorFacts facts;
+    facts.waylandSession = true;
+    facts.waylandGlobals = *globals;
+    EXPECT_EQ(platform::chooseCompositor(facts), platform::Compositor::wlroots);
+}
+
+TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBringsBack)
+{
+    auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
+    auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat", "--map-later", "4000"});
+    ASSERT_TRUE(writer && chatter);
+    auto workspace = connect();
+    ASSERT_TRUE(workspace && workspace->isBound());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kWriter) && appOf(*workspace, kChatter); }, 10000));
+    const RunningApp chat = *appOf(*workspace, kChatter);
+    EXPECT_FALSE(chat.isHidden);
+    EXPECT_EQ(placeOf(QStringLiteral("Chat")), QStringLiteral("1"));
+
+    QSignalSpy withdrawn(workspace.get(), &platform::Workspace::applicationWithdrawn);
+    QSignalSpy shown(workspace.get(), &platform::Workspace::applicationShown);
+    ASSERT_TRUE(workspace->hide(chat));
+    // sway keeps the window in sight: the scratchpad takes it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter)->isHidden; }, 10000));
+    EXPECT_EQ(withdrawn.size(), 1);
+    EXPECT_EQ(placeOf(QStringLiteral("Chat")), QStringLiteral("__i3_scratch"));
+    EXPECT_FALSE(appOf(*workspace, kWriter)->isHidden);
+
+    // The application maps a further window by itself: told as shown, for the engine to hide.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 15000));
+    EXPECT_EQ(shown.first().first().value<RunningApp>().bundleID, kChatter);
+    ASSERT_TRUE(workspace->hide(*appOf(*workspace, kChatter)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter)->isHidden; }, 10000));
+    EXPECT_EQ(placeOf(QStringLiteral("Chat 2")), QStringLiteral("__i3_scratch"));
+
+    ASSERT_TRUE(workspace->unhide(*appOf(*workspace, kChatter)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("1"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return placeOf(QStringLiteral("Chat 2")) == QStringLiteral("1"); }, 10000));
+    EXPECT_FALSE(appOf(*workspace, kChatter)->isHidden);
+}
+
+TEST_F(WlrWorkspaceSway, ActivatesTellsActivationAndClosesPolitely)
+{
+    auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
+    auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat"});
+    ASSERT_TRUE(writer && chatter);
+    auto workspace = connect();
+    ASSERT_TRUE(workspace);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto front = workspace->frontmostApplication();
+        return front && front->bundleID == kChatter && appOf(*workspace, kWriter);
+    }, 10000));
+
+    QSignalSpy activated(workspace.get(), &platform::Workspace::applicationActivated);
+    ASSERT_TRUE(workspace->activate(*appOf(*workspace, kWriter)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !activated.isEmpty() && activated.last().first().value<RunningApp>().bundleID == kWriter;
+    }, 10000));
+    EXPECT_EQ(workspace->frontmostApplication()->bundleID, kWriter);
+
+    ASSERT_TRUE(workspace->terminate(*appOf(*workspace, kWriter)));
+    EXPECT_TRUE(writer->waitForFinished(10000)) << "the close request did not end the application";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !appOf(*workspace, kWriter); }, 10000));
+    EXPECT_TRUE(appOf(*workspace, kChatter));
+}
+
+TEST_F(WlrWorkspaceSway, AWorkspaceOutlivesItsCompositorAndConnectsAgain)
+{
+    auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat"});
+    ASSERT_TRUE(chatter);
+    auto workspace = connect();
+    ASSERT_TRUE(workspace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter).has_value(); }, 10000));
+    const RunningApp gone = *appOf(*workspace, kChatter);
+
+    sway.stop();
+    chatter->waitForFinished(10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->runningApplications().isEmpty(); }, 10000));
+    // Requests about windows of the compositor that went away do nothing and crash nothing.
+    EXPECT_FALSE(workspace->hide(gone));
+    EXPECT_FALSE(workspace->activate(gone));
+    EXPECT_FALSE(workspace->frontmostApplication());
+
+    ASSERT_TRUE(sway.start()) << qPrintable(sway.problem());
+    auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
+    ASSERT_TRUE(writer);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kWriter).has_value(); }, 15000));
+}
+
+} // namespace
