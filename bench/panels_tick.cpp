@@ -54,7 +54,7 @@ void BM_PanelsTick(benchmark::State &state)
     QMenu menu;
     platform::StatusItem item(&menu, QIcon(), QIcon(), platform::StatusItem::Kind::strip);
     FloatingTimer timer(d.engine, d.stack, [] {}, d.clock, d.settings, *d.windows);
-    BackdropWindows backdrop(d.engine, d.data, d.stack, [] {}, d.clock, *d.windows, [] { return true; });
+    BackdropWindows backdrop(d.engine, d.data, [] {}, d.clock, *d.windows, [] { return true; });
     // What the shell does on each beat.
     d.engine.onTick = [&] {
         const auto &status = d.engine.status();

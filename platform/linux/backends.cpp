@@ -82,7 +82,7 @@ std::unique_ptr<InstanceLock> createInstanceLock(const QString &dataDirectory)
     return std::make_unique<FileInstanceLock>(dataDirectory + QLatin1Char('/') + QLatin1String(instanceLockFileName));
 }
 
-
+std::unique_ptr<Workspace> createWorkspace()
 {
     switch (sessionCompositor()) {
     case Compositor::gnomeShell:
