@@ -170,7 +170,7 @@ AppStrings makePersian()
         .allowedApps = u"اپ\u200cهای مجاز"_s,
         .add = u"افزودن"_s,
         .badDomain = u"این آدرس درست نیست. مثل "_s + QString::fromUtf16(kExampleDomain) + u" بنویس."_s,
-        .domainsNote = u"زیردامنه\u200cها هم مجازند. در Chromium، Chrome، Brave، Vivaldi، Edge و Firefox افزونه\u200cی Quenlow هر سایت دیگری را خالی می\u200cکند؛ مرورگرهای دیگر هر سایتی را باز می\u200cکنند."_s,
+        .domainsNote = u"زیردامنه\u200cها هم مجازند. در Chromium، Chrome، Brave، Vivaldi، Edge و Firefox افزونه\u200cی Quenlow هر سایت دیگری را خالی می\u200cکند؛ مرورگرهای دیگر می\u200cتوانند هر سایتی را باز کنند."_s,
         .browserWithoutSites = u"یک مرورگر مجاز است ولی هیچ سایتی مجاز نیست، پس هر سایتی که باز کند خالی می\u200cشود."_s,
         .allowedSites = u"سایت\u200cهای مجاز"_s,
         .browserPermissionNote = u"Quenlow زبانه\u200cها را با افزونه\u200cی مرورگرِ خودش می\u200cخواند و خالی می\u200cکند. بررسی، افزونه را هر جا بتواند راه می\u200cاندازد و تنها کاری را که با توست می\u200cگوید. پنجره\u200cهای خصوصی فقط وقتی دیده می\u200cشوند که افزونه را در آن\u200cها مجاز کنی."_s,

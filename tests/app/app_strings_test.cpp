@@ -363,11 +363,11 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {fa, [](auto &s) { return s.escapeHatchWarning(u"Terminal"_s); }, u"با «Terminal» می\u200cشود قفل را دور زد."},
 
         {en, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
-         u"Sites in “Firefox” aren't controlled: browser tabs can't be read on this system."},
+         u"Sites in “Firefox” aren't controlled: Quenlow's extension can't reach this browser."},
         {de, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
-         u"Websites in „Firefox“ werden nicht kontrolliert: Browser-Tabs lassen sich auf diesem System nicht lesen."},
+         u"Websites in „Firefox“ werden nicht kontrolliert: Die Erweiterung von Quenlow erreicht diesen Browser nicht."},
         {fa, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
-         u"سایت\u200cهایی که در «Firefox» باز می\u200cشوند کنترل نمی\u200cشوند، چون اینجا زبانه\u200cهای مرورگر خوانده نمی\u200cشوند."},
+         u"سایت\u200cهایی که در «Firefox» باز می\u200cشوند کنترل نمی\u200cشوند، چون افزونه\u200cی Quenlow به این مرورگر نمی\u200cرسد."},
 
         {en, [](auto &s) { return s.clockAt(u"09:05"_s); }, u"09:05"},
         {de, [](auto &s) { return s.clockAt(u"09:05"_s); }, u"09:05 Uhr"},
@@ -394,9 +394,9 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {de, [](auto &s) { return s.restLeft(appLanguage::duration(de, 240)); }, u"4 Min. Pause"},
         {fa, [](auto &s) { return s.restLeft(appLanguage::duration(fa, 240)); }, u"۴ دقیقه استراحت داری"},
 
-        {en, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (tabs not readable)"},
-        {de, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (Tabs nicht lesbar)"},
-        {fa, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (زبانه\u200cها خوانده نمی\u200cشوند)"},
+        {en, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (extension missing)"},
+        {de, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (Erweiterung fehlt)"},
+        {fa, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (افزونه نیست)"},
 
         // One file and several: the noun and the verb agree with their number.
         {en, [](auto &s) { return s.unsavedAtQuit({u"thoughts.json"_s}, u"/d"_s); },
@@ -671,12 +671,13 @@ TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
 }
 
 // The program runs on Linux: no text may send the user to another system's keys, computer,
-// settings or browsers.
+// settings or browsers. Chrome is not among them: it is one of the Linux browsers whose tabs
+// the program's extension reads.
 TEST(AppStrings, NoTextNamesAnotherPlatform)
 {
     const QString foreign[] = {
         u"⌃"_s, u"⌥"_s, u"⌘"_s, u"⇧"_s, u"Mac"_s, u"macOS"_s, u"مک"_s, u"System Settings"_s,
-        u"Systemeinstellungen"_s, u"Automation"_s, u"Safari"_s, u"Chrome"_s, u"Finder"_s,
+        u"Systemeinstellungen"_s, u"Automation"_s, u"Safari"_s, u"Finder"_s,
         u"Shortcuts app"_s, u"„Kurzbefehle“"_s, u"Set Focus"_s, u"Command"_s, u"Option"_s,
     };
     // Whole words only: "Mac" must not match inside "Machen", nor "مک" inside "ممکن".
@@ -724,23 +725,16 @@ TEST(AppStrings, CurrentFollowsTheAppearanceLanguage)
     appearance.apply(settings);
 }
 
-// The words a native speaker's read asked for: a browser "can" open any site, the sites
-// "opened in" a browser, a session "not taken up again", the statistics named before the
-// long clause, no permission "needed".
+// The words a native speaker's read asked for: the browsers the extension cannot reach "can"
+// open any site, the sites "opened in" a browser, a session "not taken up again", the
+// statistics named before the long clause.
 TEST(AppStrings, TheBrowserAndSessionNoticesSayWhatTheyMean)
 {
     const AppStrings &faS = AppStrings::persian();
-    const QString canOpen = u"می\u200cتواند هر سایتی را باز کند"_s;
-    for (const QString &t : {faS.domainsNote, faS.browserPermissionNote, faS.browserWithoutSites}) {
-        EXPECT_TRUE(t.contains(canOpen)) << t.toStdString();
-        EXPECT_FALSE(t.contains(u"هر سایتی را باز می\u200cکند"_s)) << t.toStdString();
-    }
-    // Without sites the sentence says which browser can.
-    EXPECT_TRUE(faS.browserWithoutSites.contains(u"این مرورگر "_s + canOpen));
+    EXPECT_TRUE(faS.domainsNote.contains(u"مرورگرهای دیگر می\u200cتوانند هر سایتی را باز کنند"_s)) << faS.domainsNote.toStdString();
+    EXPECT_FALSE(faS.domainsNote.contains(u"هر سایتی را باز می\u200cکنند"_s)) << faS.domainsNote.toStdString();
     EXPECT_TRUE(faS.unsupportedBrowserWarning(u"X"_s).startsWith(u"سایت\u200cهایی که در «X» باز می\u200cشوند"_s));
     EXPECT_TRUE(faS.sessionNotRecorded(u"p"_s).contains(u"از سر گرفته نمی\u200cشود"_s));
-
-    EXPECT_TRUE(AppStrings::english().browserPermissionNote.contains(u"no permission is needed"_s));
 
     const AppStrings &deS = AppStrings::german();
     EXPECT_TRUE(deS.sessionNotRecorded(u"p"_s).contains(u"Die Sitzung wird daher nicht fortgesetzt"_s));

@@ -294,3 +294,66 @@ TEST_F(BrowserTest, ResultAfterTheControllerIsGoneIsDropped)
     browserBridge.say(kChromiumLink, tabs({{1, "https://blocked.org/", true}}, request));
     EXPECT_EQ(countLogStarting(QStringLiteral("blocked site")), 0);
 }
+
+// A browser in front at the start is the one a return to work would focus; once its extension
+// is gone and the browser is blocked, the return goes to the allowed application instead.
+TEST_F(BrowserTest, RememberedBrowserThatLostItsExtensionIsNotFocused)
+{
+    workspace.setFrontmost(kFirefoxPid);
+    startAndPoll({kEditor, kFirefox});
+    browserBridge.say(kFirefoxLink, tabs({}, browserBridge.lastListRequest(kFirefoxLink)));
+    workspace.setFrontmost(10);
+    browserBridge.drop(kFirefoxLink);
+    tickAt(11);
+    tickAt(12);
+    runDelays(10'000);
+    tickAt(15);
+    tickAt(16);
+    runDelays(0);
+    ASSERT_EQ(countLog(QStringLiteral("automation denied for Firefox ESR")), 1);
+    workspace.clearRequests();
+    engine->returnToWork();
+    ASSERT_EQ(workspace.requests(Req::activate).size(), 1);
+    EXPECT_EQ(workspace.requests(Req::activate).first().pid, 10);
+}
+
+// A second session in the same process starts as the first did: the listing still due when
+// the first ended polices nothing, the polling keeps its rhythm, and quit requests of the
+// first session are not carried over.
+TEST_F(BrowserTest, TwoSessionsInOneProcessStartClean)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kChromium}));
+    tickAt(1); // second locked tick: the browser is read
+    ASSERT_EQ(sentTo(kChromiumLink, QStringLiteral("list")).size(), 1);
+    const qint64 firstRequest = browserBridge.lastListRequest(kChromiumLink);
+    // A blocked launch that is still being asked to quit when the session ends.
+    clock.set(kT0 + 10);
+    workspace.simulateLaunch(makeApp(31, QStringLiteral("org.gnome.Chess"), QStringLiteral("Chess")));
+    workspace.deliverNotices();
+    ASSERT_EQ(requestsFor(Req::terminate, 31).size(), 1);
+    engine->returnToWork();
+    clock.set(kT0 + 200);
+    engine->beginEmergencyExit();
+    clock.set(kT0 + 300);
+    engine->confirmEmergencyExit(QStringLiteral("enough for today"));
+    ASSERT_FALSE(engine->isActive());
+    // The answer to the read still running when the session ended blanks nothing.
+    browserBridge.say(kChromiumLink, tabs({{1, "https://blocked.example/", true}}, firstRequest));
+    EXPECT_EQ(countLogStarting(QStringLiteral("blocked site")), 0);
+    EXPECT_TRUE(sentTo(kChromiumLink, QStringLiteral("blank")).isEmpty());
+
+    // The new session's first tick (third locked tick) does not read, its second does.
+    clock.set(kT0 + 1000);
+    engine->start(makeProfile(SessionMode::pomodoro, {kChromium}), QString());
+    EXPECT_EQ(sentTo(kChromiumLink, QStringLiteral("list")).size(), 1);
+    tickAt(1001);
+    ASSERT_EQ(sentTo(kChromiumLink, QStringLiteral("list")).size(), 2);
+
+    // The old quit requests are not carried over: the game that stayed open is hidden like
+    // any application open at a start, and asked to quit no more.
+    EXPECT_TRUE(workspace.app(31)->isHidden);
+    for (int second = 1002; second < 1010; ++second)
+        tickAt(second);
+    EXPECT_EQ(requestsFor(Req::terminate, 31).size(), 1);
+    EXPECT_EQ(engine->session()->attempts, 0);
+}

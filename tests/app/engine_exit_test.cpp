@@ -81,23 +81,6 @@ TEST_F(EngineTest, FrontmostAllowedAppAtStartIsTheOneBroughtBack)
     EXPECT_EQ(logLines().last(), QStringLiteral("returned 1"));
 }
 
-TEST_F(EngineTest, RememberedBrowserThatLostItsPermissionIsNotFocused)
-{
-    const QString chrome = QStringLiteral("com.google.Chrome");
-    workspace.addApp(makeApp(10, kEditor));
-    workspace.addApp(makeApp(30, chrome, QStringLiteral("Chrome")));
-    workspace.setFrontmost(30);
-    startAt0(makeProfile(SessionMode::pomodoro, {chrome, kEditor}));
-    tickAt(1);
-    ASSERT_EQ(scripts.runs().size(), 1);
-    workspace.setFrontmost(10);
-    scripts.finish(0, {1, QString(), QStringLiteral("Not authorized (-1743)"), false});
-    workspace.clearRequests();
-    engine->returnToWork();
-    ASSERT_EQ(workspace.requests(Req::activate).size(), 1);
-    EXPECT_EQ(workspace.requests(Req::activate).first().pid, 10);
-}
-
 TEST_F(EngineTest, EmergencyExitWaitsByModeAndNeedsAReason)
 {
     workspace.addApp(makeApp(20, kMail, QStringLiteral("Mail")));

@@ -324,45 +324,6 @@ TEST_F(EngineTest, AFailingDoNotDisturbCommandIsLoggedOnceASession)
     EXPECT_EQ(countLogStarting(failed), 2);
 }
 
-TEST_F(EngineTest, TwoSessionsInOneProcessStartClean)
-{
-    workspace.addApp(makeApp(30, QStringLiteral("com.google.Chrome"), QStringLiteral("Chrome")));
-    startAt0(makeProfile(SessionMode::pomodoro, {QStringLiteral("com.google.Chrome")}));
-    tickAt(1); // second locked tick: Chrome is read
-    ASSERT_EQ(scripts.runs().size(), 1);
-    // A blocked launch that is still being asked to quit when the session ends.
-    clock.set(kT0 + 10);
-    workspace.simulateLaunch(makeApp(31, QStringLiteral("org.gnome.Chess"), QStringLiteral("Chess")));
-    workspace.deliverNotices();
-    ASSERT_EQ(requestsFor(Req::terminate, 31).size(), 1);
-    engine->returnToWork();
-    clock.set(kT0 + 200);
-    engine->beginEmergencyExit();
-    clock.set(kT0 + 300);
-    engine->confirmEmergencyExit(QStringLiteral("enough for today"));
-    ASSERT_FALSE(engine->isActive());
-    // The read still running when the session ended only clears its mark.
-    scripts.finish(0, {0, QStringLiteral("1|||https://blocked.example/\n"), QString(), false});
-    EXPECT_EQ(countLogStarting(QStringLiteral("blocked site")), 0);
-
-    // The locked-tick count goes on: the new session's first tick (third locked tick) does
-    // not read, its second does, and the browser is unconfirmed again (90 s).
-    clock.set(kT0 + 1000);
-    engine->start(makeProfile(SessionMode::pomodoro, {QStringLiteral("com.google.Chrome")}), QString());
-    EXPECT_EQ(scripts.runs().size(), 1);
-    tickAt(1001);
-    ASSERT_EQ(scripts.runs().size(), 2);
-    EXPECT_EQ(scripts.runs()[1].timeoutSeconds, 90);
-
-    // The old quit requests are not carried over: the game that stayed open is hidden like
-    // any application open at a start, and asked to quit no more.
-    EXPECT_TRUE(workspace.app(31)->isHidden);
-    for (int second = 1002; second < 1010; ++second)
-        tickAt(second);
-    EXPECT_EQ(requestsFor(Req::terminate, 31).size(), 1);
-    EXPECT_EQ(engine->session()->attempts, 0);
-}
-
 TEST_F(EngineTest, FinishRunsItsStepsInOrder)
 {
     workspace.addApp(makeApp(20, kMail));

@@ -2,6 +2,7 @@
 #include "app/main_window/plan_preview.h"
 #include "app/main_window/rail_button.h"
 #include "app/ui/app_fonts.h"
+#include "app/ui/app_strings.h"
 #include "app/ui/chip_button.h"
 #include "app/ui/segmented_bar.h"
 #include "app/ui/symbols.h"
@@ -177,7 +178,7 @@ TEST(PlanRing, ReadoutShrinksOnlyWhenItMustAndTheRingKeepsItsSize)
     EXPECT_EQ(ring.size(), QSize(324, 324));
     ring.setTexts(QStringLiteral("2:10"), QStringLiteral("Whole session"));
     EXPECT_DOUBLE_EQ(ring.lengthPointSize(), 68);
-    EXPECT_EQ(ring.accessibleName(), QStringLiteral("2:10, Whole session"));
+    EXPECT_EQ(ring.accessibleName(), QStringLiteral("2:10") + AppStrings::current().listSeparator + QStringLiteral("Whole session"));
     ring.setTexts(QString::fromUtf16(u"۳ ساعت و ۱۵ دقیقه و بیشتر"), QStringLiteral("x"));
     EXPECT_LT(ring.lengthPointSize(), 68);
     EXPECT_GE(ring.lengthPointSize(), 34);

@@ -439,7 +439,7 @@ TEST_F(ScreensTest, SummaryTilesForDeepAndPomodoroRecords)
         EXPECT_EQ(values.size(), c.rounds ? 4 : 3);
         EXPECT_EQ(screen->shownTiles().last()->label(), AppStrings::current().thoughtsKept);
         EXPECT_EQ(screen->shownTiles().last()->accessibleName(),
-                  screen->shownTiles().last()->value() + QStringLiteral(", ") + AppStrings::current().thoughtsKept);
+                  screen->shownTiles().last()->value() + AppStrings::current().listSeparator + AppStrings::current().thoughtsKept);
     }
 
     // The thoughts tile follows the store while the summary shows.

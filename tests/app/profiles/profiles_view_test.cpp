@@ -298,7 +298,7 @@ TEST_F(ProfilesViewTest, ANewProfileShowsThreeCards)
 
 TEST_F(ProfilesViewTest, SitesAreAddedByReturnOrButtonAndBadOnesStay)
 {
-    auto v = view({profile("Web", {{"com.google.Chrome", "Google Chrome"}})});
+    auto v = view({profile("Web", {{"google-chrome", "Google Chrome"}})});
     v->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
     ProfileEditor *e = v->editor();
@@ -570,7 +570,7 @@ TEST_F(ProfilesViewTest, ThePickerEditsTheShownProfileWhileItIsOpen)
 {
     auto v = view({profile("Web")});
     v->setCatalog([] {
-        return QList<InstalledApp>{{"Google Chrome", "com.google.Chrome", "/x/com.google.Chrome.desktop", {}},
+        return QList<InstalledApp>{{"Google Chrome", "google-chrome", "/x/google-chrome.desktop", {}},
                                    {"Text Editor", "org.gnome.TextEditor", "/x/org.gnome.TextEditor.desktop", {}}};
     });
     ProfileEditor *e = v->editor();
@@ -591,7 +591,7 @@ TEST_F(ProfilesViewTest, ThePickerEditsTheShownProfileWhileItIsOpen)
 
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     EXPECT_FALSE(e->showingPicker());
-    EXPECT_EQ(data->profiles()[0].allowedApps, (QList<AllowedApp>{{"com.google.Chrome", "Google Chrome"}}));
+    EXPECT_EQ(data->profiles()[0].allowedApps, (QList<AllowedApp>{{"google-chrome", "Google Chrome"}}));
     e->openPicker();
     EXPECT_NE(e->picker(), nullptr);
     EXPECT_EQ(e->picker()->query(), "");
