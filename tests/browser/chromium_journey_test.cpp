@@ -92,7 +92,9 @@ TEST_F(ChromiumJourney, BlockedSitesAreBlankedAndTheRemovedExtensionBlocksTheBro
     const QString later = pages.url(QStringLiteral("allowed.test"), QStringLiteral("/later"));
     ASSERT_TRUE(navigate(secondSession, later));
     ASSERT_TRUE(runUntil([&] { return browser.urlOf(second) == later; }));
-    ASSERT_TRUE(browser.evaluate(secondSession, QStringLiteral("history.go(-2)")));
+    // The page this runs in goes away with the navigation it starts, so the answer may be an
+    // error even when it went back: what counts is the blocked page coming back, blanked.
+    browser.evaluate(secondSession, QStringLiteral("history.go(-2)"));
     ASSERT_TRUE(runUntil([&] { return showsBlank(second) && attempts() == 3; }));
     backToWork();
     EXPECT_FALSE(workspace.app(browser.pid())->isHidden);

@@ -293,7 +293,7 @@ TEST_F(JourneySession, PomodoroFromTheStartPageCountsDownAndShieldsEveryScreen)
     ASSERT_TRUE(waitFor(named(QStringLiteral("mainWindow")), 15000).has_value()) << context();
     ASSERT_TRUE(click(both(ofClass(QStringLiteral("ChipButton")), text(work.name)))) << context();
     const QString shownLength = TimingForm::planLengthText(AppLanguage::persian, work);
-    ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("PlanRing")), accessible(shownLength + QStringLiteral(", ") + fa.sessionTotal)))
+    ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("PlanRing")), accessible(shownLength + fa.listSeparator + fa.sessionTotal)))
                     .has_value())
         << context();
 
