@@ -280,6 +280,10 @@ struct X11Workspace::Private {
     QSet<qint32> announcedAsAccessory;
     xcb_window_t activeWindow = 0;
     std::optional<qint32> frontKey;
+    // The last application told as activated. The window manager may pass the focus through
+    // no window on its way between two windows of one application; coming back from there to
+    // the same application is no new activation.
+    std::optional<qint32> toldFrontKey;
     bool drainScheduled = false;
     bool listRetryScheduled = false;
     bool draining = false;
@@ -1281,8 +1285,16 @@ struct X11Workspace::Private {
         if (key == frontKey)
             return;
         frontKey = key;
-        if (key && !initial && apps.contains(*key))
+        if (!key)
+            return;
+        if (initial) {
+            toldFrontKey = key;
+            return;
+        }
+        if (key != toldFrontKey && apps.contains(*key)) {
+            toldFrontKey = key;
             queueNotice(NoticeKind::activated, runningApp(apps[*key]));
+        }
     }
 
     RunningApp runningApp(const App &app) const
@@ -1411,6 +1423,9 @@ bool X11Workspace::hide(const RunningApp &app)
     const App *a = d->find(app);
     if (!a)
         return false;
+    // Whatever comes to the front after a hide is told anew, even the application that was
+    // in front before it.
+    d->toldFrontKey.reset();
     bool withdrawn = false;
     QSet<xcb_window_t> withdrawnNow;
     for (xcb_window_t w : d->parentsFirst(*a)) {
