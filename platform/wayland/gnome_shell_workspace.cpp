@@ -1,6 +1,6 @@
 #include "platform/wayland/gnome_shell_workspace.h"
 
-#include "platform/linux/desktop_launcher.h"
+#include "platform/wayland/compositor_launches.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -97,7 +97,7 @@ struct GnomeShellWorkspace::Private {
     GnomeShellWorkspace *q = nullptr;
     Options options;
     QDBusConnection bus;
-    mutable DesktopLauncher launcher;
+    mutable CompositorLaunches launches;
     QDBusServiceWatcher shellWatcher;
     QTimer lookTimer;
 
@@ -119,7 +119,7 @@ struct GnomeShellWorkspace::Private {
     QElapsedTimer silentSince;
 
     Private(GnomeShellWorkspace *owner, const Options &o)
-        : q(owner), options(o), bus(o.bus), launcher(o.applicationDirs),
+        : q(owner), options(o), bus(o.bus), launches(o.applicationDirs),
           shellWatcher(kShellService, o.bus, QDBusServiceWatcher::WatchForOwnerChange)
     {
     }
@@ -159,7 +159,7 @@ struct GnomeShellWorkspace::Private {
         hints.wmClassInstance = w.windowClass;
         hints.wmClassClass = w.windowClass;
         hints.executablePath = executableOf(w.pid);
-        const AppIdentity identity = appIdentity::identify(hints, launcher.index());
+        const AppIdentity identity = appIdentity::identify(hints, launches.launcher().index());
         identities.insert(w.id, identity);
         return identity;
     }
@@ -402,8 +402,10 @@ struct GnomeShellWorkspace::Private {
         if (!tell || !hadList)
             return;
         const toplevelApps::Changes changes = toplevelApps::compare(before, apps);
-        for (const RunningApp &app : changes.launched)
+        for (const RunningApp &app : changes.launched) {
+            launches.windowShown(app.bundleID);
             emit q->applicationLaunched(app);
+        }
         for (const RunningApp &app : changes.shown)
             emit q->applicationShown(app);
         if (frontChanged)
@@ -504,11 +506,14 @@ bool GnomeShellWorkspace::activate(const RunningApp &app)
     return true;
 }
 
-std::optional<QString> GnomeShellWorkspace::locate(const QString &bundleID) const { return d->launcher.locate(bundleID); }
+std::optional<QString> GnomeShellWorkspace::locate(const QString &bundleID) const { return d->launches.locate(bundleID); }
 
-bool GnomeShellWorkspace::open(const QString &bundleID) { return d->launcher.open(bundleID); }
+bool GnomeShellWorkspace::open(const QString &bundleID) { return d->launches.open(bundleID); }
 
-bool GnomeShellWorkspace::isLaunching(const QString &) const { return false; }
+bool GnomeShellWorkspace::isLaunching(const QString &bundleID) const
+{
+    return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
+}
 
 Workspace::Reach GnomeShellWorkspace::reach() const { return reachOf(d->status); }
 

@@ -1,6 +1,6 @@
 #include "platform/wayland/kwin_script_workspace.h"
 
-#include "platform/linux/desktop_launcher.h"
+#include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/kwin_bridge_script.h"
 #include "platform/wayland/toplevel_book.h"
 
@@ -91,12 +91,11 @@ struct KWinScriptWorkspace::Private {
     QJsonArray requests;
     std::optional<QDBusMessage> held;
     QTimer holdTimer;
-    mutable DesktopLauncher launcher;
-    QHash<QString, qint64> launches;
+    mutable CompositorLaunches launches;
 
     Private(KWinScriptWorkspace *owner, const Options &o)
         : q(owner), options(o), bus(o.bus), bridge(this), book(qint32(QCoreApplication::applicationPid()), o.ownAppId),
-          launcher(o.applicationDirs)
+          launches(o.applicationDirs)
     {
         holdTimer.setSingleShot(true);
         holdTimer.setInterval(options.holdMs);
@@ -245,7 +244,7 @@ void KWinScriptWorkspace::Private::deliver(const ToplevelBook::Notices &notices)
     if (notices.isEmpty())
         return;
     for (const RunningApp &app : notices.launched)
-        launches.remove(app.bundleID);
+        launches.windowShown(app.bundleID);
     QPointer<KWinScriptWorkspace> self(q);
     QTimer::singleShot(0, q, [self, notices] {
         if (!self)
@@ -447,23 +446,13 @@ bool KWinScriptWorkspace::activate(const RunningApp &app)
     return !windows.isEmpty() && d->request(QStringLiteral("activate"), {windows.last()});
 }
 
-std::optional<QString> KWinScriptWorkspace::locate(const QString &bundleID) const { return d->launcher.locate(bundleID); }
+std::optional<QString> KWinScriptWorkspace::locate(const QString &bundleID) const { return d->launches.locate(bundleID); }
 
-bool KWinScriptWorkspace::open(const QString &bundleID)
-{
-    const std::optional<DesktopLauncher::Launch> launch = d->launcher.start(bundleID);
-    if (!launch)
-        return false;
-    d->launches.insert(bundleID, launch->pid);
-    return true;
-}
+bool KWinScriptWorkspace::open(const QString &bundleID) { return d->launches.open(bundleID); }
 
 bool KWinScriptWorkspace::isLaunching(const QString &bundleID) const
 {
-    const auto found = d->launches.constFind(bundleID);
-    if (found == d->launches.constEnd())
-        return false;
-    return QDir(QStringLiteral("/proc/") + QString::number(*found)).exists() && runningApplications(bundleID).isEmpty();
+    return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
 }
 
 bool KWinScriptWorkspace::isConnected() const { return d->connected; }

@@ -1,6 +1,6 @@
 #include "platform/wayland/wlr_toplevel_workspace.h"
 
-#include "platform/linux/desktop_launcher.h"
+#include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/toplevel_book.h"
 
@@ -61,12 +61,11 @@ struct WlrToplevelWorkspace::Private {
     quint64 nextId = 1;
     SwayIpc sway;
     QHash<quint64, Withdrawal> withdrawals;
-    mutable DesktopLauncher launcher;
-    QHash<QString, qint64> launches;
+    mutable CompositorLaunches launches;
 
     Private(WlrToplevelWorkspace *owner, const Options &o)
         : q(owner), options(o), book(qint32(QCoreApplication::applicationPid()), o.ownAppId),
-          sway(o.swaySocket), launcher(o.applicationDirs)
+          sway(o.swaySocket), launches(o.applicationDirs)
     {
         reconnect.setSingleShot(true);
         reconnect.setInterval(options.reconnectMs);
@@ -255,7 +254,7 @@ void WlrToplevelWorkspace::Private::deliver(const ToplevelBook::Notices &notices
     if (notices.isEmpty())
         return;
     for (const RunningApp &app : notices.launched)
-        launches.remove(app.bundleID);
+        launches.windowShown(app.bundleID);
     QPointer<WlrToplevelWorkspace> self(q);
     QTimer::singleShot(0, q, [self, notices] {
         if (!self)
@@ -427,24 +426,13 @@ bool WlrToplevelWorkspace::activate(const RunningApp &app)
     return true;
 }
 
-std::optional<QString> WlrToplevelWorkspace::locate(const QString &bundleID) const { return d->launcher.locate(bundleID); }
+std::optional<QString> WlrToplevelWorkspace::locate(const QString &bundleID) const { return d->launches.locate(bundleID); }
 
-bool WlrToplevelWorkspace::open(const QString &bundleID)
-{
-    const std::optional<DesktopLauncher::Launch> launch = d->launcher.start(bundleID);
-    if (!launch)
-        return false;
-    d->launches.insert(bundleID, launch->pid);
-    return true;
-}
+bool WlrToplevelWorkspace::open(const QString &bundleID) { return d->launches.open(bundleID); }
 
 bool WlrToplevelWorkspace::isLaunching(const QString &bundleID) const
 {
-    const auto found = d->launches.constFind(bundleID);
-    if (found == d->launches.constEnd())
-        return false;
-    // The started process still runs (a child of this program: its pid is its own).
-    return QDir(QStringLiteral("/proc/") + QString::number(*found)).exists() && runningApplications(bundleID).isEmpty();
+    return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
 }
 
 bool WlrToplevelWorkspace::isBound() const { return d->manager != nullptr && d->display != nullptr; }
