@@ -37,8 +37,8 @@ void joinCompositorHotKey(Workspace &workspace, HotKey &hotKey);
 std::unique_ptr<PanelWindows> createPanelWindows();
 std::unique_ptr<MotionSetting> createMotionSetting();
 
-// Whether the workspace speaks to the Wayland compositor itself, and so sees its native
-// windows too, rather than only the X11 windows of XWayland.
+// Whether the workspace `createWorkspace` made speaks to the Wayland compositor itself, and so
+// sees its native windows too, rather than only the X11 windows of XWayland.
 bool compositorBackendChosen();
 
 // Starts, on helper threads, what the first of these backends would otherwise wait for while

@@ -68,6 +68,10 @@ CompositorFacts probeSession()
     return facts;
 }
 
+// Whether the workspace made speaks to the compositor; a chosen backend that could not be
+// made leaves the X11 one in its place, which sees only XWayland's windows.
+bool compositorWorkspaceMade = false;
+
 // The one backend family of this session, chosen when the first backend is built.
 Compositor sessionCompositor()
 {
@@ -84,6 +88,7 @@ std::unique_ptr<InstanceLock> createInstanceLock(const QString &dataDirectory)
 
 std::unique_ptr<Workspace> createWorkspace()
 {
+    compositorWorkspaceMade = true;
     switch (sessionCompositor()) {
     case Compositor::gnomeShell:
         return std::make_unique<GnomeShellWorkspace>();
@@ -98,6 +103,7 @@ std::unique_ptr<Workspace> createWorkspace()
     default:
         break;
     }
+    compositorWorkspaceMade = false;
     if (std::unique_ptr<X11Workspace> x11 = X11Workspace::create())
         return x11;
     return std::make_unique<NullWorkspace>();
@@ -148,11 +154,7 @@ std::unique_ptr<PanelWindows> createPanelWindows()
 
 std::unique_ptr<MotionSetting> createMotionSetting() { return std::make_unique<DesktopMotionSetting>(); }
 
-bool compositorBackendChosen()
-{
-    const Compositor c = sessionCompositor();
-    return c == Compositor::gnomeShell || c == Compositor::kwin || c == Compositor::wlroots;
-}
+bool compositorBackendChosen() { return compositorWorkspaceMade; }
 
 void prepareAhead()
 {
