@@ -116,6 +116,9 @@ TEST_F(JourneyDesktops, ASessionUnderThisWindowManager)
     ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 10000)) << context();
     ASSERT_TRUE(eventually([&] { return probe.wmState(chatWindow) == 3; }, 10000)) << "the blocked app stayed\n"
                                                                                     << context();
+    // The program took the session up before it hid the blocked app: its grace after taking a
+    // session up has surely begun by now, however slowly the program started.
+    const double resumedBy = SystemClock::instance().now();
 
     // The strip on every desktop: a switch of desktop leaves it in sight.
     const auto strip = waitFor(named(QStringLiteral("statusStrip")));
@@ -152,7 +155,7 @@ TEST_F(JourneyDesktops, ASessionUnderThisWindowManager)
     EXPECT_TRUE(waitGone(named(QStringLiteral("quickThoughtView")))) << context();
 
     // The blocked app asked for from a task list, once the start's grace is over: the shield.
-    eventually([&] { return SystemClock::instance().now() - session.startedAt > 3.5; }, 5000);
+    eventually([&] { return SystemClock::instance().now() - resumedBy > 3.5; }, 5000);
     probe.askToActivate(chatWindow);
     ASSERT_TRUE(eventually([&] { return shieldShown(); }, 8000)) << context();
     const auto ready = waitFor(both(ofClass(QStringLiteral("PatientReturnButton")), accessible(en.backToWork)), 15000);

@@ -514,7 +514,11 @@ TEST_P(Reaches, EachReachBringsTheShieldAndOneAttempt)
     case ReachRow::Way::itself: probe.map(w); break;
     }
     if (row.reach) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return e.engine.session()->attempts >= 1; }, 10000)) << "the reach was lost";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return e.engine.session()->attempts >= 1; }, 10000))
+            << "the reach was lost: the active window is " << probe.activeWindow() << ", the blocked one " << w
+            << " in state " << probe.wmState(w) << ", the front application's pid "
+            << (workspace_->frontmostApplication() ? workspace_->frontmostApplication()->pid : 0) << " (the blocked one "
+            << chat.pid() << ", the allowed one " << writer.pid() << ")";
         EXPECT_EQ(e.engine.overlay().kind, OverlayState::Kind::warning);
         EXPECT_EQ(e.engine.overlay().warningInfo.target, QStringLiteral("Chat"));
     } else {

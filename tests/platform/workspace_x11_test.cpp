@@ -257,8 +257,12 @@ TEST_F(X11WorkspaceTest, ActivateMakesTheAppFrontmostWithOneNoticeDeliveredLater
     // Focus moving between windows of the same application is no new activation.
     const xcb_window_t other = second.windows().first() == probe.activeWindow()
         ? second.windows().last() : second.windows().first();
-    probe.setActiveWindow(other);
+    // Asked of the window manager, as a task list does: a value written straight onto the root
+    // window could be overwritten by the window manager still finishing the activation above.
+    probe.askToActivate(other);
     ASSERT_TRUE(eventually([&] { return probe.activeWindow() == other; }));
+    ASSERT_TRUE(probe.windowManagerRoundTrip());
+    workspace_->sync();
     QCoreApplication::processEvents();
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated.first().first().value<platform::RunningApp>().pid, second.pid());
