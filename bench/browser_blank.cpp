@@ -50,7 +50,7 @@ struct Rig {
             for (const BrowserTab &t : tabs) {
                 if (t.url.contains(QLatin1String("blocked.test")) && !reportedAt) {
                     reportedAt = since.nsecsElapsed();
-                    monitor->blankTab(kind, t.windowID);
+                    monitor->blankTab(kind, t.windowID, t.url);
                 } else if (t.url == QLatin1String("about:blank") && reportedAt && !blankAt) {
                     blankAt = since.nsecsElapsed();
                 }

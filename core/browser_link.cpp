@@ -66,8 +66,8 @@ bool isToBrowser(const QJsonObject &o)
         return hasExactly(o, {QStringLiteral("type"), QStringLiteral("request")})
                && isWholeNumber(o.value(QLatin1String("request")));
     if (type == QLatin1String("blank"))
-        return hasExactly(o, {QStringLiteral("type"), QStringLiteral("window")})
-               && isWholeNumber(o.value(QLatin1String("window")));
+        return hasExactly(o, {QStringLiteral("type"), QStringLiteral("window"), QStringLiteral("url")})
+               && isWholeNumber(o.value(QLatin1String("window"))) && o.value(QLatin1String("url")).isString();
     return false;
 }
 

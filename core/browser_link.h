@@ -16,7 +16,8 @@
 //
 // From the extension: {"type":"tabs","windows":[{"id":N,"url":"...","front":true}, ...]},
 // with "request":N when it answers a listing, without when it reports a change.
-// To the extension: {"type":"list","request":N} and {"type":"blank","window":N}.
+// To the extension: {"type":"list","request":N} and {"type":"blank","window":N,"url":"..."}, which
+// blanks the window's active tab only while it still shows that address.
 namespace browserLink {
 
 // The largest message either side takes: the browsers' own limit towards an extension.

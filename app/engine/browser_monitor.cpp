@@ -98,7 +98,7 @@ void BrowserMonitor::finish(qint64 request, const BrowserResult &result)
         r.done(result);
 }
 
-void BrowserMonitor::blankTab(BrowserKind kind, const QString &windowID)
+void BrowserMonitor::blankTab(BrowserKind kind, const QString &windowID, const QString &url)
 {
     // "CONNECTION:WINDOW", as the listing gave it.
     const qsizetype colon = windowID.indexOf(QLatin1Char(':'));
@@ -111,7 +111,9 @@ void BrowserMonitor::blankTab(BrowserKind kind, const QString &windowID)
     const auto it = connections_.constFind(connection);
     if (it == connections_.cend() || it->kind != kind || !bridge_)
         return;
-    bridge_->send(connection, {{QStringLiteral("type"), QStringLiteral("blank")}, {QStringLiteral("window"), window}});
+    bridge_->send(connection, {{QStringLiteral("type"), QStringLiteral("blank")},
+                               {QStringLiteral("window"), window},
+                               {QStringLiteral("url"), url}});
 }
 
 void BrowserMonitor::requestPermission(BrowserKind kind, QObject *context, ResultCallback done)

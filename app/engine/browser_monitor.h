@@ -63,8 +63,9 @@ public:
 
     void fetchTabs(BrowserKind kind, double timeoutSeconds, QObject *context, ResultCallback done);
     // Points the active tab of the window (an id from a listing of this browser) at
-    // "about:blank"; nothing answers.
-    void blankTab(BrowserKind kind, const QString &windowID);
+    // "about:blank" if it still shows `url`, the address the listing gave; nothing answers.
+    // A tab that has moved on meanwhile keeps its new page.
+    void blankTab(BrowserKind kind, const QString &windowID, const QString &url);
     // Lists the browser's tabs with a long time-out, which leaves time for a browser to come
     // up and its extension to connect; a browser that does not run is started first.
     void requestPermission(BrowserKind kind, QObject *context, ResultCallback done);

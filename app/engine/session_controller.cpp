@@ -1101,6 +1101,6 @@ void SessionController::policeTabs(const QList<BrowserTab> &tabs, BrowserKind br
         // A blocked page in a window behind the browser's front one is blanked unseen.
         if (frontID == id && tab.front)
             registerAttempt(site);
-        browsers_.blankTab(browser, tab.windowID);
+        browsers_.blankTab(browser, tab.windowID, tab.url);
     }
 }

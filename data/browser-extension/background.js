@@ -42,10 +42,14 @@ async function report(request) {
   }
 }
 
-async function blank(windowId) {
+// Only a tab that still shows the address Quenlow judged: one the user has meanwhile taken
+// elsewhere keeps its new page.
+async function blank(windowId, url) {
   const tabs = await api.tabs.query({ active: true, windowId: windowId });
-  for (const tab of tabs)
-    await api.tabs.update(tab.id, { url: "about:blank" });
+  for (const tab of tabs) {
+    if (tab.url === url || tab.pendingUrl === url)
+      await api.tabs.update(tab.id, { url: "about:blank" });
+  }
 }
 
 function onMessage(message) {
@@ -53,8 +57,8 @@ function onMessage(message) {
     return;
   if (message.type === "list" && Number.isInteger(message.request))
     report(message.request).catch(() => {});
-  else if (message.type === "blank" && Number.isInteger(message.window))
-    blank(message.window).catch(() => {});
+  else if (message.type === "blank" && Number.isInteger(message.window) && typeof message.url === "string")
+    blank(message.window, message.url).catch(() => {});
 }
 
 function connect() {

@@ -100,10 +100,12 @@ TEST(BrowserMonitor, BlankingReachesOnlyTheCopyTheWindowCameFrom)
     };
     for (const auto &c : cases) {
         f.bridge.sent.clear();
-        f.monitor.blankTab(c.kind, QString::fromLatin1(c.windowID));
+        f.monitor.blankTab(c.kind, QString::fromLatin1(c.windowID), QStringLiteral("https://news.site.org/"));
         ASSERT_EQ(f.bridge.sent.size(), c.sent ? 1 : 0) << c.windowID;
         if (c.sent) {
-            const QJsonObject expected{{QStringLiteral("type"), QStringLiteral("blank")}, {QStringLiteral("window"), 77}};
+            const QJsonObject expected{{QStringLiteral("type"), QStringLiteral("blank")},
+                                       {QStringLiteral("window"), 77},
+                                       {QStringLiteral("url"), QStringLiteral("https://news.site.org/")}};
             EXPECT_EQ(f.bridge.sent[0], (fakes::FakeBrowserBridge::Sent{4, expected}));
         }
     }

@@ -100,6 +100,7 @@ protected:
         const QList<QJsonObject> blanks = sentTo(kChromiumLink, QStringLiteral("blank"));
         ASSERT_EQ(blanks.size(), 1);
         EXPECT_EQ(blanks[0].value(QLatin1String("window")).toInteger(), 7);
+        EXPECT_EQ(blanks[0].value(QLatin1String("url")).toString(), QStringLiteral("https://news.site.org/"));
     }
 
     QList<Pending> delays;

@@ -179,7 +179,7 @@ TEST_F(HostTest, PassesOnlyTheProgramsOwnMessagesToTheBrowser)
     program->send(rawFrame(R"({"type":"tabs","windows":[]})"));
     program->send(rawFrame(R"({"type":"blank","window":"1; drop"})"));
     program->send(rawFrame(R"({"type":"navigate","url":"https://x.example/"})"));
-    program->send(rawFrame(R"({"type":"blank","window":42})"));
+    program->send(rawFrame(R"({"type":"blank","window":42,"url":"https://x.example/"})"));
     QByteArray out;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         out += host.readAllStandardOutput();
@@ -187,7 +187,7 @@ TEST_F(HostTest, PassesOnlyTheProgramsOwnMessagesToTheBrowser)
     }, 20000));
     QTest::qWait(300);
     out += host.readAllStandardOutput();
-    EXPECT_EQ(out, rawFrame(R"({"type":"blank","window":42})"));
+    EXPECT_EQ(out, rawFrame(R"({"type":"blank","url":"https://x.example/","window":42})"));
 
     // A program side that passes the limit is dropped and waited for afresh; the browser
     // side stays.

@@ -37,10 +37,13 @@ TEST(BrowserLink, ReadsEachMessageStrictlyForItsDirection)
         {R"({"type":"tabs","windows":[],"more":1})", Direction::fromBrowser, false},
         {R"({"type":"list","request":1})", Direction::fromBrowser, false},
         {R"({"type":"list","request":1})", Direction::toBrowser, true},
-        {R"({"type":"blank","window":5})", Direction::toBrowser, true},
-        {R"({"type":"blank","window":"5"})", Direction::toBrowser, false},
+        {R"({"type":"blank","window":5,"url":"https://x/"})", Direction::toBrowser, true},
+        {R"({"type":"blank","window":5,"url":""})", Direction::toBrowser, true},
+        {R"({"type":"blank","window":5})", Direction::toBrowser, false},
+        {R"({"type":"blank","window":"5","url":"https://x/"})", Direction::toBrowser, false},
+        {R"({"type":"blank","window":5,"url":7})", Direction::toBrowser, false},
         {R"({"type":"blank"})", Direction::toBrowser, false},
-        {R"({"type":"blank","window":5,"url":"https://x/"})", Direction::toBrowser, false},
+        {R"({"type":"blank","window":5,"url":"https://x/","tab":1})", Direction::toBrowser, false},
         {R"({"type":"tabs","windows":[]})", Direction::toBrowser, false},
         {R"({"type":"TABS","windows":[]})", Direction::fromBrowser, false},
         {R"([1,2])", Direction::fromBrowser, false},
@@ -66,7 +69,9 @@ TEST(BrowserLink, RefusesAListingOfTooManyWindows)
 TEST(BrowserLink, CutsAStreamIntoFramesWhateverPiecesItComesIn)
 {
     const QJsonObject a{{QStringLiteral("type"), QStringLiteral("list")}, {QStringLiteral("request"), 1}};
-    const QJsonObject b{{QStringLiteral("type"), QStringLiteral("blank")}, {QStringLiteral("window"), 2}};
+    const QJsonObject b{{QStringLiteral("type"), QStringLiteral("blank")},
+                        {QStringLiteral("window"), 2},
+                        {QStringLiteral("url"), QStringLiteral("https://x/")}};
     const QByteArray stream = browserLink::frame(a) + browserLink::frame(b) + header(0);
     for (qsizetype piece : {qsizetype(1), qsizetype(3), stream.size()}) {
         browserLink::FrameReader reader;
