@@ -203,6 +203,9 @@ TEST_F(X11WorkspaceTest, HideIconifiesAndUnhideMapsAgain)
     // The window manager has finished taking the windows on (a request in the middle of
     // that is repeated by the next enforcement pass in real use).
     ASSERT_TRUE(probe.waitForWmState(client.windows(), XCB_ICCCM_WM_STATE_NORMAL));
+    // ...and the workspace has read what the server sent about both windows meanwhile: the
+    // application is known from its first window, and a hide takes the windows known to it.
+    workspace_->sync();
 
     EXPECT_TRUE(workspace_->hide(*appWithPid(client.pid())));
     // The window manager's own word first, however long a busy machine makes it take; the
