@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kCardContentWidth = 520;
-constexpr int kCardPadding = 24;
+constexpr int kSessionCardPadding = 24;
 
 void setTextIfChanged(ThemedLabel *label, const QString &text)
 {
@@ -50,12 +50,12 @@ ActiveSessionView::ActiveSessionView(SessionController &controller, AppData &dat
     root->addWidget(quoteRow_);
 
     card_ = new CardSurface(22, this);
-    card_->setMaximumWidth(kCardContentWidth + 2 * kCardPadding);
+    card_->setMaximumWidth(kCardContentWidth + 2 * kSessionCardPadding);
     QSizePolicy cardPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     cardPolicy.setHeightForWidth(true);
     card_->setSizePolicy(cardPolicy);
     auto *cardLayout = new QVBoxLayout(card_);
-    cardLayout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    cardLayout->setContentsMargins(kSessionCardPadding, kSessionCardPadding, kSessionCardPadding, kSessionCardPadding);
     cardLayout->setSpacing(8);
     segment_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, card_);
     goal_ = new ThemedLabel(QString(), AppFontFace::semiBold, 23, &ThemeColors::ink, card_);

@@ -18,7 +18,7 @@ constexpr double kTitleMinimumScale = 0.7;
 constexpr double kSymbolFrame = 24;
 constexpr double kLabelSpacing = 4;
 constexpr double kVerticalPadding = 10;
-constexpr double kCornerRadius = 18;
+constexpr double kButtonRadius = 18;
 
 QFont titleFont(bool selected, double points)
 {
@@ -75,7 +75,7 @@ QSize RailButton::sizeHint() const
 QPainterPath RailButton::shape() const
 {
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    path.addRoundedRect(QRectF(rect()), kButtonRadius, kButtonRadius);
     return path;
 }
 
@@ -111,7 +111,7 @@ void RailButton::paintLabel(QPainter &p)
                fm.elidedText(label(), Qt::ElideRight, width));
     p.restore();
     if (selected_ && showsFocusRing())
-        focusRing::drawInside(p, r, kCornerRadius, c.onAccent);
+        focusRing::drawInside(p, r, kButtonRadius, c.onAccent);
 }
 
 QPainterPath RailButton::focusShape() const

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kCornerRadius = 16;
+constexpr double kPreviewRadius = 16;
 constexpr double kRingSide = 42;
 constexpr double kRingWidth = 5;
 constexpr double kNameGap = 8;
@@ -92,7 +92,7 @@ void ThemeTile::paintLabel(QPainter &p)
     // The border is centred on the preview's outline and must not be cut by the widget.
     const QRectF preview = QRectF(0, 0, width(), kPreviewHeight).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath outline;
-    outline.addRoundedRect(preview, kCornerRadius, kCornerRadius);
+    outline.addRoundedRect(preview, kPreviewRadius, kPreviewRadius);
     p.save();
     p.setClipPath(outline);
     ThemeBackground::paint(p, preview, theme_);

@@ -13,14 +13,14 @@
 namespace {
 
 constexpr int kSidePadding = 14;
-constexpr int kVerticalPadding = 10;
-constexpr int kGap = 12;
+constexpr int kRowVerticalPadding = 10;
+constexpr int kRowGap = 12;
 constexpr int kToggleSide = 32;
 constexpr int kDeleteSide = 34;
-constexpr double kCornerRadius = 14;
+constexpr double kRowRadius = 14;
 
 // The width the text gets in a row of `width`.
-int textWidth(int width) { return std::max(1, width - 2 * kSidePadding - kToggleSide - kDeleteSide - 2 * kGap); }
+int textWidth(int width) { return std::max(1, width - 2 * kSidePadding - kToggleSide - kDeleteSide - 2 * kRowGap); }
 
 } // namespace
 
@@ -139,14 +139,14 @@ void ThoughtRow::setThought(const Thought &thought)
 
 int ThoughtRow::heightFor(const QString &text, int width, double naturalWidth)
 {
-    return std::max(kDeleteSide, ThoughtText::measure(text, textWidth(width), naturalWidth)) + 2 * kVerticalPadding;
+    return std::max(kDeleteSide, ThoughtText::measure(text, textWidth(width), naturalWidth)) + 2 * kRowVerticalPadding;
 }
 
 ThoughtRow::HeightGuess ThoughtRow::guessHeightFor(const ThoughtText::Outline &outline, int width, double naturalWidth)
 {
     const int tw = textWidth(width);
     const int text = ThoughtText::estimate(outline, tw, naturalWidth);
-    return {std::max(kDeleteSide, text) + 2 * kVerticalPadding, naturalWidth >= 0 && naturalWidth <= tw};
+    return {std::max(kDeleteSide, text) + 2 * kRowVerticalPadding, naturalWidth >= 0 && naturalWidth <= tw};
 }
 
 QSize ThoughtRow::sizeHint() const
@@ -179,7 +179,7 @@ void ThoughtRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRowRadius, kRowRadius);
     p.fillPath(path, c.raised);
     p.strokePath(path, QPen(c.line, 1));
 }
@@ -196,13 +196,13 @@ void ThoughtRow::changeEvent(QEvent *event)
 void ThoughtRow::place()
 {
     const int w = width();
-    const int inner = height() - 2 * kVerticalPadding;
+    const int inner = height() - 2 * kRowVerticalPadding;
     const int tw = textWidth(w);
     const int th = text_->heightForWidth(tw);
     // Laid out left to right, then mirrored for right-to-left.
-    QRect toggle(kSidePadding, kVerticalPadding + (inner - kToggleSide) / 2, kToggleSide, kToggleSide);
-    QRect text(toggle.right() + 1 + kGap, kVerticalPadding + (inner - th) / 2, tw, th);
-    QRect remove(w - kSidePadding - kDeleteSide, kVerticalPadding + (inner - kDeleteSide) / 2, kDeleteSide, kDeleteSide);
+    QRect toggle(kSidePadding, kRowVerticalPadding + (inner - kToggleSide) / 2, kToggleSide, kToggleSide);
+    QRect text(toggle.right() + 1 + kRowGap, kRowVerticalPadding + (inner - th) / 2, tw, th);
+    QRect remove(w - kSidePadding - kDeleteSide, kRowVerticalPadding + (inner - kDeleteSide) / 2, kDeleteSide, kDeleteSide);
     if (layoutDirection() == Qt::RightToLeft)
         for (QRect *r : {&toggle, &text, &remove})
             r->moveLeft(w - r->right() - 1);

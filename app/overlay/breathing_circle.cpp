@@ -3,6 +3,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "app/ui/motion.h"
+#include "app/ui/pixels.h"
 #include "app/ui/theme.h"
 
 #include <QEasingCurve>
@@ -10,12 +11,6 @@
 #include <QPainter>
 #include <QVariantAnimation>
 #include <cmath>
-
-namespace {
-
-int px(double v) { return int(std::lround(v)); }
-
-} // namespace
 
 BreathingCircle::BreathingCircle(QWidget *parent) : QWidget(parent), breath_(new QVariantAnimation(this))
 {

@@ -9,6 +9,7 @@
 #include "app/ui/clear_text_button_style.h"
 #include "app/ui/field_box.h"
 #include "app/ui/overlay_label.h"
+#include "app/ui/pixels.h"
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/rotating_quote.h"
 #include "core/app_language.h"
@@ -19,8 +20,6 @@
 #include <cmath>
 
 namespace {
-
-int px(double v) { return int(std::lround(v)); }
 
 // The exit screen's "End session": quiet text in a band tall enough to hit, in ink and the
 // semi-bold face while it can be pressed, muted while not.

@@ -6,6 +6,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
+#include "app/ui/pixels.h"
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/rotating_quote.h"
 #include "core/app_language.h"
@@ -17,12 +18,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <cmath>
-
-namespace {
-
-int px(double v) { return int(std::lround(v)); }
-
-} // namespace
 
 // --- LeafMark --------------------------------------------------------------------------
 

@@ -4,16 +4,11 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "app/ui/overlay_label.h"
+#include "app/ui/pixels.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
 #include <cmath>
-
-namespace {
-
-int px(double v) { return int(std::lround(v)); }
-
-} // namespace
 
 IntentCard::IntentCard(QWidget *parent) : QWidget(parent), column_(new QVBoxLayout(this))
 {

@@ -7,6 +7,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/overlay_label.h"
+#include "app/ui/pixels.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/rotating_quote.h"
 #include "core/app_language.h"
@@ -14,12 +15,6 @@
 #include <QEvent>
 #include <QVBoxLayout>
 #include <cmath>
-
-namespace {
-
-int px(double v) { return int(std::lround(v)); }
-
-} // namespace
 
 // --- RaisedPanel -----------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "app/engine/session_controller.h"
 #include "app/ui/app_layout.h"
+#include "app/ui/pixels.h"
 #include "app/ui/rotating_quote.h"
 #include "app/ui/styled_button.h"
 
@@ -9,12 +10,6 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <cmath>
-
-namespace {
-
-int px(double v) { return int(std::lround(v)); }
-
-} // namespace
 
 OverlayScreen::OverlayScreen(SessionController &controller, AppData &data, double spacing, QWidget *parent)
     : QWidget(parent), controller_(controller), data_(data), column_(new QVBoxLayout(this)), spacing_(spacing)

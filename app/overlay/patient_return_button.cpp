@@ -4,6 +4,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
+#include "app/ui/capsule.h"
 #include "app/ui/theme.h"
 #include "core/clock.h"
 
@@ -14,18 +15,6 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-QPainterPath capsule(const QRectF &r)
-{
-    QPainterPath path;
-    const double radius = r.height() / 2;
-    path.addRoundedRect(r, radius, radius);
-    return path;
-}
-
-} // namespace
 
 PatientReturnButton::PatientReturnButton(const Clock &clock, std::function<void()> action, QWidget *parent,
                                          int stepMs)

@@ -15,7 +15,7 @@
 
 namespace {
 // Above normal windows, below the quick thought panel.
-constexpr int kLevel = 3;
+constexpr int kTimerLevel = 3;
 } // namespace
 
 FloatingTimer::FloatingTimer(SessionController &controller, PanelStack &stack, std::function<void()> onPark,
@@ -53,7 +53,7 @@ void FloatingTimer::build()
 {
     panel_ = new MovablePanel(stack_, QSize(FloatingTimerView::kWidth, FloatingTimerView::kHeight),
                               QStringLiteral("floatingTimer"), false, settings_, &FloatingTimer::firstPlace, windows_,
-                              kLevel);
+                              kTimerLevel);
     auto *layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new FloatingTimerView(controller_, onPark_, panel_);

@@ -28,7 +28,7 @@ constexpr double kTimePoints = 19;
 // A line too long for its room first shrinks to this share of its size, and only then is
 // cut with an ellipsis.
 constexpr double kLeast = 0.8;
-constexpr double kClock = 62;
+constexpr double kClockSize = 62;
 
 } // namespace
 
@@ -56,7 +56,7 @@ FloatingTimerView::FloatingTimerView(SessionController &controller, std::functio
     setObjectName(QStringLiteral("floatingTimerView"));
     grip_ = new MoveGrip(this);
 
-    clock_ = new AnalogClock(QTime(0, 0), std::nullopt, kClock, this);
+    clock_ = new AnalogClock(QTime(0, 0), std::nullopt, kClockSize, this);
     clock_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     time_ = new ThemedLabel(QString(), AppFontFace::semiBold, kTimePoints, &ThemeColors::ink, this);

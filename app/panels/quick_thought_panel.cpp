@@ -21,7 +21,7 @@
 
 namespace {
 // Above the floating timer.
-constexpr int kLevel = 8;
+constexpr int kPanelLevel = 8;
 } // namespace
 
 QuickThoughtView::QuickThoughtView(std::function<void(const QString &)> onSave, std::function<void()> onCancel,
@@ -111,7 +111,7 @@ void QuickThoughtPanel::show(quint32 userTime)
     previous_ = windows_.activeForeignWindow();
     panel_ = new MovablePanel(stack_, QSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight),
                               QStringLiteral("quickThought"), true, settings_, &QuickThoughtPanel::firstPlace,
-                              windows_, kLevel);
+                              windows_, kPanelLevel);
     auto *layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new QuickThoughtView(

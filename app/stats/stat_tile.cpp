@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kVertical = 18;
-constexpr double kSide = 12;
+constexpr double kTileInset = 12;
 constexpr double kSpacing = 6;
 
 QFont valueFont() { return AppFonts::font(AppFontFace::semiBold, 22); }
@@ -57,9 +57,9 @@ void StatTile::updateRow()
 
 QFont StatTile::sharedFont(const QFont &base, QString StatTile::*text, double minimumScale) const
 {
-    QFont smallest = statsPaint::fitted(base, this->*text, std::max(0.0, width() - 2 * kSide), minimumScale);
+    QFont smallest = statsPaint::fitted(base, this->*text, std::max(0.0, width() - 2 * kTileInset), minimumScale);
     for (const StatTile *tile : row_) {
-        const QFont f = statsPaint::fitted(base, tile->*text, std::max(0.0, tile->width() - 2 * kSide), minimumScale);
+        const QFont f = statsPaint::fitted(base, tile->*text, std::max(0.0, tile->width() - 2 * kTileInset), minimumScale);
         if (f.pixelSize() < smallest.pixelSize())
             smallest = f;
     }
@@ -74,11 +74,11 @@ QSize StatTile::sizeHint() const
 {
     const QFontMetricsF v(valueFont());
     const QFontMetricsF l(labelFont());
-    const double width = std::max(v.horizontalAdvance(value_), l.horizontalAdvance(label_)) + 2 * kSide;
+    const double width = std::max(v.horizontalAdvance(value_), l.horizontalAdvance(label_)) + 2 * kTileInset;
     return QSize(int(std::ceil(width)), int(std::ceil(2 * kVertical + v.height() + kSpacing + l.height())));
 }
 
-QSize StatTile::minimumSizeHint() const { return QSize(int(4 * kSide), sizeHint().height()); }
+QSize StatTile::minimumSizeHint() const { return QSize(int(4 * kTileInset), sizeHint().height()); }
 
 void StatTile::paintEvent(QPaintEvent *event)
 {
@@ -86,7 +86,7 @@ void StatTile::paintEvent(QPaintEvent *event)
     const ThemeColors c = Theme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const double width = std::max(0.0, double(this->width()) - 2 * kSide);
+    const double width = std::max(0.0, double(this->width()) - 2 * kTileInset);
     const QFontMetricsF baseValue(valueFont());
     const QFontMetricsF baseLabel(labelFont());
     const double top = (height() - (baseValue.height() + kSpacing + baseLabel.height())) / 2;
@@ -95,7 +95,7 @@ void StatTile::paintEvent(QPaintEvent *event)
         const QFontMetricsF fm(f);
         p.setFont(f);
         p.setPen(color);
-        const QRectF line(kSide, y, width, lineHeight);
+        const QRectF line(kTileInset, y, width, lineHeight);
         p.drawText(line, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, width));
     };
     drawLine(value_, shownValueFont(), c.ink, top, baseValue.height());

@@ -3,6 +3,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
+#include "app/ui/pixels.h"
 #include "app/ui/theme.h"
 
 #include <QChildEvent>
@@ -12,12 +13,6 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-int px(double v) { return int(std::lround(v)); }
-
-} // namespace
 
 FieldBox::FieldBox(double minHeight, std::optional<double> scale, QWidget *parent)
     : QWidget(parent), minHeight_(minHeight), scale_(scale), row_(new QHBoxLayout(this))

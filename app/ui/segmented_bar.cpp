@@ -3,6 +3,7 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
+#include "app/ui/capsule.h"
 #include "app/ui/choice_accessible.h"
 #include "app/ui/focus_ring.h"
 #include "app/ui/keyboard_focus.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr double kFontSize = 15;
 constexpr double kMinimumScale = 0.8;
-
-QPainterPath capsule(const QRectF &r)
-{
-    QPainterPath path;
-    const double radius = r.height() / 2;
-    path.addRoundedRect(r, radius, radius);
-    return path;
-}
 
 // Stands for one segment among the bar's accessible children. The bar draws it and takes
 // its clicks and keys; pressed through a screen reader it presses its segment. It keeps

@@ -18,8 +18,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kBacklog = 16;
-constexpr qsizetype kReadChunk = 65536;
+constexpr int kBridgeBacklog = 16;
+constexpr qsizetype kBridgeReadChunk = 65536;
 // More is never queued for one extension: a listing request and a few blanks.
 constexpr qsizetype kMaxQueuedBytes = 4 * browserLink::maxMessageBytes;
 
@@ -71,7 +71,7 @@ bool LocalBrowserBridge::listen(const QString &path)
     const mode_t before = ::umask(0177);
     const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     ::umask(before);
-    if (!bound || ::lstat(native.constData(), &st) != 0 || ::listen(fd, kBacklog) != 0) {
+    if (!bound || ::lstat(native.constData(), &st) != 0 || ::listen(fd, kBridgeBacklog) != 0) {
         ::close(fd);
         return false;
     }
@@ -153,7 +153,7 @@ void LocalBrowserBridge::readFrom(int connection)
     Peer *p = peers_.value(connection);
     if (!p)
         return;
-    char chunk[kReadChunk];
+    char chunk[kBridgeReadChunk];
     for (;;) {
         const ssize_t got = ::read(p->fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)

@@ -1,5 +1,6 @@
 #include "platform/wayland/gnome_shell_workspace.h"
 
+#include "platform/linux/process_files.h"
 #include "platform/wayland/compositor_launches.h"
 
 #include <QCoreApplication>
@@ -23,25 +24,12 @@ namespace {
 
 const QString kShellService = QStringLiteral("org.gnome.Shell");
 // An answer later than this is given up on; the next look asks again.
-constexpr int kAnswerTimeoutMs = 2000;
+constexpr int kShellAnswerTimeoutMs = 2000;
 // How often the window list is read besides the extension's own notices, and how often a
 // silent extension is greeted again.
 constexpr int kLookEveryMs = 1000;
 // An enabled extension that has not answered within this long counts as broken.
 constexpr int kSilentBeforeBrokenMs = 6000;
-
-QString executableOf(qint32 pid)
-{
-    if (pid <= 0)
-        return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
-}
-
-const QString &ownExecutable()
-{
-    static const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return path;
-}
 
 ToplevelWindow::Kind kindFrom(const QString &text)
 {
@@ -136,7 +124,7 @@ struct GnomeShellWorkspace::Private {
     template <class F>
     void ask(const QDBusMessage &message, F done)
     {
-        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kAnswerTimeoutMs), q);
+        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kShellAnswerTimeoutMs), q);
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, q, [watcher, done] {
             watcher->deleteLater();
             done(watcher->reply());

@@ -3,6 +3,7 @@
 #include "core/app_identity.h"
 #include "platform/hide_follow_up.h"
 #include "platform/linux/desktop_launcher.h"
+#include "platform/linux/process_files.h"
 #include "platform/x11/made_ahead.h"
 #include "platform/x11/window_hidden.h"
 #include "platform/x11/withdrawn_mark.h"
@@ -156,19 +157,6 @@ QList<QByteArray> statFields(qint64 pid)
 QByteArray startTimeOf(qint64 pid) { return statFields(pid).value(19); }
 
 qint64 parentOf(qint64 pid) { return statFields(pid).value(1).toLongLong(); }
-
-QString executableOf(qint32 pid)
-{
-    if (pid <= 0)
-        return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
-}
-
-const QString &ownExecutable()
-{
-    static const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return path;
-}
 
 // The display's connection with the names the workspace needs of the server: the part of
 // its start that waits on the server most, and needs nothing of the toolkit.

@@ -9,8 +9,6 @@ using namespace engine_test;
 
 namespace {
 
-constexpr double kMin = 60;
-const QString kEditor = QStringLiteral("org.gnome.TextEditor");
 const QString kChromium = QStringLiteral("chromium");
 const QString kFirefox = QStringLiteral("firefox-esr");
 constexpr qint32 kChromiumPid = 30;

@@ -8,9 +8,6 @@ using namespace engine_test;
 
 namespace {
 
-constexpr double kMin = 60;
-const QString kEditor = QStringLiteral("org.gnome.TextEditor");
-const QString kMail = QStringLiteral("org.gnome.Evolution");
 const QString kGame = QStringLiteral("org.gnome.Chess");
 
 class EnforcementTest : public EngineTest {

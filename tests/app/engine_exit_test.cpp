@@ -6,10 +6,7 @@ using namespace engine_test;
 
 namespace {
 
-constexpr double kMin = 60;
-const QString kEditor = QStringLiteral("org.gnome.TextEditor");
 const QString kCalc = QStringLiteral("org.gnome.Calculator");
-const QString kMail = QStringLiteral("org.gnome.Evolution");
 
 } // namespace
 

@@ -25,6 +25,10 @@ using Req = fakes::FakeWorkspace::RequestKind;
 
 constexpr qint32 kSelfPid = 4242;
 constexpr Instant kT0 = 800'000'000.0;
+constexpr double kMin = 60;
+// The applications the engine tests allow and block.
+inline const QString kEditor = QStringLiteral("org.gnome.TextEditor");
+inline const QString kMail = QStringLiteral("org.gnome.Evolution");
 
 inline RunningApp makeApp(qint32 pid, const QString &id, const QString &name = QString(),
                           platform::ActivationPolicy policy = platform::ActivationPolicy::regular)

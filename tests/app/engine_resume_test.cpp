@@ -15,9 +15,6 @@ using namespace engine_test;
 
 namespace {
 
-constexpr double kMin = 60;
-const QString kEditor = QStringLiteral("org.gnome.TextEditor");
-const QString kMail = QStringLiteral("org.gnome.Evolution");
 
 class ResumeTest : public EngineTest {
 protected:

@@ -6,14 +6,6 @@
 
 using namespace engine_test;
 
-namespace {
-
-constexpr double kMin = 60;
-const QString kEditor = QStringLiteral("org.gnome.TextEditor");
-const QString kMail = QStringLiteral("org.gnome.Evolution");
-
-} // namespace
-
 TEST_F(EngineTest, FreshControllerIsIdle)
 {
     EXPECT_FALSE(engine->session());
