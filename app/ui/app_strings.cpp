@@ -246,11 +246,11 @@ AppStrings makePersian()
         .thisApp = u"این اپ"_s,
         .noAutomation = [](const QString &a) { return a + u" (افزونه نیست)"_s; },
         .waylandNotice = u"این دسکتاپ Wayland است. Quenlow از راه XWayland اجرا می\u200cشود و پنجره\u200cهای Wayland اپ\u200cهای دیگر را نه می\u200cتواند ببیند و نه کنترل کند؛ جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند."_s,
-        .shellExtensionLoginNotice = u"Quenlow افزونه\u200cی GNOME Shell خود را نصب کرد؛ با آن جلسه\u200cها پنجره\u200cهای اپ\u200cهای دیگر را پنهان می\u200cکنند و پرده\u200cها را بالای همه نگه می\u200cدارند. GNOME آن را در ورود بعدی بار می\u200cکند: یک بار از حساب خارج شوید و دوباره وارد شوید. تا آن زمان جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند."_s,
-        .shellExtensionOffNotice = u"افزونه\u200cی GNOME Shell برنامه\u200cی Quenlow خاموش است، پس جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. آن را در اپ «Extensions» روشن کنید."_s,
-        .shellExtensionBrokenNotice = u"افزونه\u200cی GNOME Shell برنامه\u200cی Quenlow اجرا نشد، پس جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. از حساب خارج شوید و دوباره وارد شوید؛ اگر درست نشد، Quenlow را دوباره نصب کنید."_s,
-        .shellExtensionOutdatedNotice = u"نسخه\u200cی قدیمی\u200cتری از افزونه\u200cی GNOME Shell برنامه\u200cی Quenlow در حال اجراست. نسخه\u200cی تازه نصب شده و در ورود بعدی بار می\u200cشود: از حساب خارج شوید و دوباره وارد شوید."_s,
-        .shellExtensionsDisabledNotice = u"افزونه\u200cهای کاربر در GNOME خاموش\u200cاند، پس افزونه\u200cی Quenlow اجرا نمی\u200cشود و جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. افزونه\u200cها را در اپ «Extensions» روشن کنید."_s,
+        .shellExtensionLoginNotice = u"Quenlow افزونه\u200cی GNOME Shell خود را نصب کرد؛ با آن جلسه\u200cها پنجره\u200cهای اپ\u200cهای دیگر را پنهان می\u200cکنند و پرده\u200cها را بالای همه نگه می\u200cدارند. GNOME آن را در ورود بعدی بار می\u200cکند: یک بار از حساب خارج شو و دوباره وارد شو. تا آن زمان جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند."_s,
+        .shellExtensionOffNotice = u"افزونه\u200cی GNOME Shell برنامه\u200cی Quenlow خاموش است، پس جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. آن را در اپ «Extensions» روشن کن."_s,
+        .shellExtensionBrokenNotice = u"افزونه\u200cی GNOME Shell برنامه\u200cی Quenlow اجرا نشد، پس جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. از حساب خارج شو و دوباره وارد شو؛ اگر درست نشد، Quenlow را دوباره نصب کن."_s,
+        .shellExtensionOutdatedNotice = u"نسخه\u200cی قدیمی\u200cتری از افزونه\u200cی GNOME Shell برنامه\u200cی Quenlow در حال اجراست. نسخه\u200cی تازه نصب شده و در ورود بعدی بار می\u200cشود: از حساب خارج شو و دوباره وارد شو."_s,
+        .shellExtensionsDisabledNotice = u"افزونه\u200cهای کاربر در GNOME خاموش\u200cاند، پس افزونه\u200cی Quenlow اجرا نمی\u200cشود و جلسه\u200cها نمی\u200cتوانند پنجره\u200cهای اپ\u200cهای دیگر را پنهان کنند. افزونه\u200cها را در اپ «Extensions» روشن کن."_s,
         .dataFolderUnusable =
             [](const QString &path) {
                 return u"هیچ چیز ذخیره نمی\u200cشود، چون این پوشه\u200cی داده\u200cها قابل استفاده نیست:\n"_s + path
