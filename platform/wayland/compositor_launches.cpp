@@ -1,6 +1,10 @@
 #include "platform/wayland/compositor_launches.h"
 
+#include "platform/workspace.h"
+
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 
 namespace platform {
 
@@ -20,6 +24,25 @@ bool CompositorLaunches::isLaunching(const QString &bundleID, bool windowShown) 
         return false;
     // The started process still runs (a child of this program: its pid is its own).
     return QFileInfo::exists(QStringLiteral("/proc/") + QString::number(*found));
+}
+
+void tellLater(Workspace *workspace, CompositorLaunches &launches, const ToplevelBook::Notices &notices)
+{
+    if (notices.isEmpty())
+        return;
+    for (const RunningApp &app : notices.launched)
+        launches.windowShown(app.bundleID);
+    QPointer<Workspace> self(workspace);
+    QTimer::singleShot(0, workspace, [self, notices] {
+        if (!self)
+            return;
+        for (const RunningApp &app : notices.launched)
+            emit self->applicationLaunched(app);
+        for (const RunningApp &app : notices.shown)
+            emit self->applicationShown(app);
+        for (const RunningApp &app : notices.activated)
+            emit self->applicationActivated(app);
+    });
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/desktop_launcher.h"
+#include "platform/wayland/toplevel_book.h"
 
 #include <QHash>
 #include <QString>
@@ -29,5 +30,12 @@ private:
     DesktopLauncher launcher_;
     QHash<QString, qint64> launches_;
 };
+
+class Workspace;
+
+// Tells what a report of the windows brought: each launched application's start is over at
+// once, and the notices go out on `workspace` from the event loop, never from inside the call
+// that found them. Nothing is told once the workspace is gone.
+void tellLater(Workspace *workspace, CompositorLaunches &launches, const ToplevelBook::Notices &notices);
 
 } // namespace platform

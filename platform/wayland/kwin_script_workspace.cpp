@@ -130,7 +130,7 @@ struct KWinScriptWorkspace::Private {
     void load();
     void unload();
     void report(const QString &kind, const QJsonDocument &payload);
-    void deliver(const ToplevelBook::Notices &notices);
+    void deliver(const ToplevelBook::Notices &notices) { tellLater(q, launches, notices); }
     bool request(const QString &op, const QList<quint64> &windows);
     void answerHeld();
 };
@@ -237,25 +237,6 @@ void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocume
                 emit q->hotKeyPressed();
         });
     }
-}
-
-void KWinScriptWorkspace::Private::deliver(const ToplevelBook::Notices &notices)
-{
-    if (notices.isEmpty())
-        return;
-    for (const RunningApp &app : notices.launched)
-        launches.windowShown(app.bundleID);
-    QPointer<KWinScriptWorkspace> self(q);
-    QTimer::singleShot(0, q, [self, notices] {
-        if (!self)
-            return;
-        for (const RunningApp &app : notices.launched)
-            emit self->applicationLaunched(app);
-        for (const RunningApp &app : notices.shown)
-            emit self->applicationShown(app);
-        for (const RunningApp &app : notices.activated)
-            emit self->applicationActivated(app);
-    });
 }
 
 bool KWinScriptWorkspace::Private::request(const QString &op, const QList<quint64> &windows)

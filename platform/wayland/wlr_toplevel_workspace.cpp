@@ -79,7 +79,7 @@ struct WlrToplevelWorkspace::Private {
     void lost();
     void pump();
     void flush();
-    void deliver(const ToplevelBook::Notices &notices);
+    void deliver(const ToplevelBook::Notices &notices) { tellLater(q, launches, notices); }
     void withdrawRefused(const QList<quint64> &windows);
     void putBack(quint64 window);
     Handle *handleOf(quint64 id) const
@@ -247,25 +247,6 @@ void WlrToplevelWorkspace::Private::flush()
         else
             QTimer::singleShot(0, q, [this] { lost(); });
     }
-}
-
-void WlrToplevelWorkspace::Private::deliver(const ToplevelBook::Notices &notices)
-{
-    if (notices.isEmpty())
-        return;
-    for (const RunningApp &app : notices.launched)
-        launches.windowShown(app.bundleID);
-    QPointer<WlrToplevelWorkspace> self(q);
-    QTimer::singleShot(0, q, [self, notices] {
-        if (!self)
-            return;
-        for (const RunningApp &app : notices.launched)
-            emit self->applicationLaunched(app);
-        for (const RunningApp &app : notices.shown)
-            emit self->applicationShown(app);
-        for (const RunningApp &app : notices.activated)
-            emit self->applicationActivated(app);
-    });
 }
 
 void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &windows)
