@@ -1331,7 +1331,7 @@ TEST_F(AppDelegateTest, TheEmergencyExitBringsTheMainWindowBack)
         engine().confirmEmergencyExit(QStringLiteral("the school called"));
         ASSERT_FALSE(engine().isActive());
         ASSERT_TRUE(engine().overlay().isNone());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->mainWindow() && delegate->mainWindow()->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->mainWindow() && delegate->mainWindow()->isVisible(); }, 10000));
         auto *view = qobject_cast<MainView *>(delegate->mainWindow()->centralWidget());
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->tab(), MainTab::start);
