@@ -2,6 +2,8 @@
 
 // A copy-on-write file system for the tests of what must still be written on a full disk.
 
+#include "tests/support/run_tool.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -39,8 +41,8 @@ public:
         file.close();
         folder_ = base_.filePath(QStringLiteral("mounted"));
         QDir().mkpath(folder_);
-        if (run(mkfs, {QStringLiteral("-q"), QStringLiteral("-f"), image}) != 0
-            || run(mount, {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"), QStringLiteral("btrfs"), image, folder_}) != 0) {
+        if (runTool(mkfs, {QStringLiteral("-q"), QStringLiteral("-f"), image}) != 0
+            || runTool(mount, {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"), QStringLiteral("btrfs"), image, folder_}) != 0) {
             missing_ = "a btrfs loop mount";
             return;
         }
@@ -49,7 +51,7 @@ public:
     ~CopyOnWriteDisk()
     {
         if (mounted_)
-            run(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
+            runTool(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
     }
     CopyOnWriteDisk(const CopyOnWriteDisk &) = delete;
     CopyOnWriteDisk &operator=(const CopyOnWriteDisk &) = delete;
@@ -85,19 +87,19 @@ public:
     QString subvolume(const QString &name) const
     {
         const QString path = folder_ + QLatin1Char('/') + name;
-        return run(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("create"), path}) == 0 ? path : QString();
+        return runTool(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("create"), path}) == 0 ? path : QString();
     }
     // A read-only snapshot of the subvolume, as snapshot tools take them: it shares every
     // block its files have now, so writing one of them in place needs new space.
     bool snapshot(const QString &subvolume, const QString &name) const
     {
-        return run(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("snapshot"), QStringLiteral("-r"), subvolume,
+        return runTool(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("snapshot"), QStringLiteral("-r"), subvolume,
                              folder_ + QLatin1Char('/') + name})
             == 0;
     }
     bool deleteSnapshot(const QString &name) const
     {
-        return run(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("delete"), folder_ + QLatin1Char('/') + name}) == 0;
+        return runTool(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("delete"), folder_ + QLatin1Char('/') + name}) == 0;
     }
 
     // Gives the disk's room back: the filler goes, and the space it held is free once the
@@ -114,16 +116,6 @@ private:
         const QString found = QStandardPaths::findExecutable(QStringLiteral("btrfs"), {QStringLiteral("/usr/bin"),
                                                                                       QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/bin")});
         return found.isEmpty() ? QStringLiteral("btrfs") : found;
-    }
-    static int run(const QString &program, const QStringList &arguments)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(program, arguments);
-        if (!p.waitForFinished(60'000))
-            return -1;
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
     QTemporaryDir base_;

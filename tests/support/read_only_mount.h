@@ -2,6 +2,8 @@
 
 // A folder mounted read-only over itself, as a read-only bind mount of a data folder is.
 
+#include "tests/support/run_tool.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -23,12 +25,12 @@ public:
             missing_ = "mount";
             return;
         }
-        if (run(QStringLiteral("mount"), {QStringLiteral("--bind"), folder_, folder_}) != 0) {
+        if (runTool(QStringLiteral("mount"), {QStringLiteral("--bind"), folder_, folder_}) != 0) {
             missing_ = "a bind mount";
             return;
         }
         mounted_ = true;
-        if (run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), folder_}) != 0)
+        if (runTool(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), folder_}) != 0)
             missing_ = "a read-only remount";
     }
     ~ReadOnlyMount() { end(); }
@@ -42,20 +44,10 @@ public:
     void end()
     {
         if (std::exchange(mounted_, false))
-            run(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
+            runTool(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
     }
 
 private:
-    static int run(const QString &program, const QStringList &arguments)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(program, arguments);
-        if (!p.waitForFinished(60'000))
-            return -1;
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
 
     QString folder_;
     const char *missing_ = nullptr;
