@@ -203,8 +203,13 @@ TEST_F(X11WorkspaceTest, HideIconifiesAndUnhideMapsAgain)
     // The window manager has finished taking the windows on (a request in the middle of
     // that is repeated by the next enforcement pass in real use).
     ASSERT_TRUE(probe.waitForWmState(client.windows(), XCB_ICCCM_WM_STATE_NORMAL));
-    // ...and the workspace has read what the server sent about both windows meanwhile: the
+    // ...and lists both as its clients, which is where the workspace learns of windows: the
     // application is known from its first window, and a hide takes the windows known to it.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<xcb_window_t> listed = probe.clientList();
+        return std::all_of(client.windows().cbegin(), client.windows().cend(),
+                           [&](xcb_window_t w) { return listed.contains(w); });
+    }, 10000));
     workspace_->sync();
 
     EXPECT_TRUE(workspace_->hide(*appWithPid(client.pid())));

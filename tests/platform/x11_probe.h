@@ -62,6 +62,19 @@ public:
         free(r);
         return w;
     }
+    // The windows the window manager lists as its clients (_NET_CLIENT_LIST).
+    QList<xcb_window_t> clientList()
+    {
+        const xcb_atom_t a = atom("_NET_CLIENT_LIST");
+        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, a, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        QList<xcb_window_t> windows;
+        if (r && r->format == 32) {
+            const auto *v = static_cast<const xcb_window_t *>(xcb_get_property_value(r));
+            windows = QList<xcb_window_t>(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        free(r);
+        return windows;
+    }
     // Writes _NET_ACTIVE_WINDOW directly, as a window manager would.
     void setActiveWindow(xcb_window_t w)
     {
