@@ -1,7 +1,7 @@
-// sorvanel-extension-tool: used while building, never installed. Makes the key pair that names
-// the program's Chromium extension (once per build folder, kept there, owner-only) and packs
-// the extension as a signed CRX3 file, which a Chromium-family browser installs from its
-// per-user external extensions folder.
+// sorvanel-extension-tool: used while building, never installed. Reads the key that names the
+// program's Chromium extension (the id is drawn from its public half), making it owner-only
+// where the file does not exist yet, and packs the extension as a signed CRX3 file, which a
+// Chromium-family browser installs from its per-user external extensions folder.
 //
 //   sorvanel-extension-tool key KEYFILE           prints the public key, DER in base64
 //   sorvanel-extension-tool crx KEYFILE ZIP OUT   writes the signed package
@@ -29,6 +29,13 @@ Key loadOrMakeKey(const char *path)
     if (FILE *f = std::fopen(path, "rb")) {
         EVP_PKEY *key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
         std::fclose(f);
+        // The package's proof is an RSA signature; another kind of key would make one the
+        // browsers refuse.
+        if (key && EVP_PKEY_base_id(key) != EVP_PKEY_RSA) {
+            std::cerr << path << ": not an RSA key\n";
+            EVP_PKEY_free(key);
+            key = nullptr;
+        }
         return Key(key, EVP_PKEY_free);
     }
     EVP_PKEY *made = EVP_RSA_gen(2048);
