@@ -54,7 +54,6 @@ bool ChromiumDriver::start(const Options &o)
         "--headless=new",
         "--no-sandbox",
         "--user-data-dir=" + QFile::encodeName(o.userDataDir),
-        "--load-extension=" + QFile::encodeName(o.extensionDir),
         "--disable-background-networking",
         "--disable-component-update",
         "--disable-sync",
@@ -65,11 +64,22 @@ bool ChromiumDriver::start(const Options &o)
         "--host-resolver-rules=MAP *.test 127.0.0.1",
         "about:blank",
     };
+    if (!o.extensionDir.isEmpty())
+        args.insert(4, "--load-extension=" + QFile::encodeName(o.extensionDir));
     QList<QByteArray> env;
+    const auto replaced = [&](const char *entry) {
+        return qstrncmp(entry, "XDG_RUNTIME_DIR=", 16) == 0
+               || (!o.homeDir.isEmpty()
+                   && (qstrncmp(entry, "HOME=", 5) == 0 || qstrncmp(entry, "XDG_CONFIG_HOME=", 16) == 0));
+    };
     for (char **e = environ; *e; ++e)
-        if (qstrncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+        if (!replaced(*e))
             env.append(*e);
     env.append("XDG_RUNTIME_DIR=" + QFile::encodeName(o.runtimeDir));
+    if (!o.homeDir.isEmpty()) {
+        env.append("HOME=" + QFile::encodeName(o.homeDir));
+        env.append("XDG_CONFIG_HOME=" + QFile::encodeName(o.homeDir + QStringLiteral("/.config")));
+    }
     std::vector<char *> argv;
     for (QByteArray &a : args)
         argv.push_back(a.data());

@@ -14,10 +14,13 @@ class ChromiumDriver {
 public:
     struct Options {
         QString userDataDir;
+        // An unpacked extension loaded from the command line; none when empty.
         QString extensionDir;
         // The runtime folder the browser, and so the native-messaging host, is given.
         QString runtimeDir;
         QString logFile;
+        // The home and configuration folder the browser is given; the caller's when empty.
+        QString homeDir;
     };
 
     ~ChromiumDriver();

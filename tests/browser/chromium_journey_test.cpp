@@ -22,7 +22,7 @@ protected:
         manifest.write(browserLink::hostManifest(BrowserKind::chromium, hostProgram(), id));
         manifest.close();
         ASSERT_TRUE(browser.start({profile, extensionDir() + QStringLiteral("/chromium"), runtimeDir,
-                                   tmp.path() + QStringLiteral("/chromium.log")}));
+                                   tmp.path() + QStringLiteral("/chromium.log"), QString()}));
         ASSERT_TRUE(runUntil([this] { return engine->browsers().isConnected(BrowserKind::chromium); }))
             << "the extension never connected";
         workspace.addApp(makeApp(browser.pid(), kChromium, QStringLiteral("Chromium")));

@@ -67,7 +67,7 @@ bool FirefoxDriver::start(const Options &o)
         QStringLiteral("user_pref(\"network.captive-portal-service.enabled\", false);"),
         QStringLiteral("user_pref(\"network.connectivity-service.enabled\", false);"),
     };
-    prefs.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    prefs.write((lines + o.prefs).join(QLatin1Char('\n')).toUtf8() + '\n');
     prefs.close();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

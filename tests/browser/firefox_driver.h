@@ -18,6 +18,8 @@ public:
         QString logFile;
         // Host names the browser resolves to this machine.
         QStringList localHosts;
+        // Further preferences of the profile, each a whole "user_pref(...);" line.
+        QStringList prefs;
     };
 
     ~FirefoxDriver();

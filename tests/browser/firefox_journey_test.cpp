@@ -26,7 +26,8 @@ protected:
         ASSERT_TRUE(browser.start({tmp.path() + QStringLiteral("/profile"), home, runtimeDir,
                                    tmp.path() + QStringLiteral("/firefox.log"),
                                    {QStringLiteral("allowed.test"), QStringLiteral("www.allowed.test"),
-                                    QStringLiteral("blocked.test")}}))
+                                    QStringLiteral("blocked.test")},
+                                   {}}))
             << qPrintable(browser.lastError());
         const std::optional<QJsonValue> added = browser.call(
             QStringLiteral("Addon:Install"),
