@@ -17,8 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -69,7 +72,7 @@ struct Rig {
                                                  browserLink::chromiumExtensionID(QByteArray::fromBase64(key))));
         manifest.close();
         if (!browser.start({profile, bin + QStringLiteral("/BrowserExtension/chromium"), runtime,
-                            tmp.path() + QStringLiteral("/chromium.log")}))
+                            tmp.path() + QStringLiteral("/chromium.log"), QString()}))
             return false;
         if (!QTest::qWaitFor([this] { return monitor->isConnected(BrowserKind::chromium); }, 60000))
             return false;
@@ -96,6 +99,8 @@ struct Rig {
 };
 
 Rig *rig = nullptr;
+// Every navigation's time from the report to the blank, in milliseconds, for the spread.
+std::vector<double> samples;
 
 void BM_ReportToBlank(benchmark::State &state)
 {
@@ -111,6 +116,7 @@ void BM_ReportToBlank(benchmark::State &state)
             return;
         }
         state.SetIterationTime(double(*rig->blankAt - *rig->reportedAt) / 1e9);
+        samples.push_back(double(*rig->blankAt - *rig->reportedAt) / 1e6);
     }
 }
 BENCHMARK(BM_ReportToBlank)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -145,6 +151,13 @@ int main(int argc, char **argv)
     rig = &r;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+
+    if (!samples.empty()) {
+        std::sort(samples.begin(), samples.end());
+        const auto at = [](double share) { return samples[size_t(share * double(samples.size() - 1) + 0.5)]; };
+        std::printf("report to blank: median %.0f ms, 90th percentile %.0f ms, slowest %.0f ms (%zu navigations)\n",
+                    at(0.5), at(0.9), samples.back(), samples.size());
+    }
 
     // The host connected and nothing asked of it: what it costs over ten seconds.
     const auto before = cost(r.hostPid);
