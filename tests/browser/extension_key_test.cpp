@@ -153,7 +153,8 @@ TEST_F(ExtensionKey, AKeyThatCannotSignThePackageStopsTheBuild)
     junk.close();
 
     for (const char *name : {"ec.pem", "junk.pem"}) {
-        EXPECT_NE(buildExtension(path(name), path("out"), path("work")), 0) << name;
-        EXPECT_FALSE(QFileInfo::exists(path("out") + QStringLiteral("/quenlow.crx"))) << name;
+        const QString out = path(name) + QStringLiteral(".out");
+        EXPECT_NE(buildExtension(path(name), out, path("work")), 0) << name;
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/quenlow.crx"))) << name;
     }
 }
