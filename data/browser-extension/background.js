@@ -42,13 +42,33 @@ async function report(request) {
   }
 }
 
+// A tab asked to go blank still shows the blocked address until the blank page lands, and
+// Quenlow, judging that address again meanwhile, asks again; a second blank would only add
+// another blank page to the tab's history, which Back then lands on. So a tab already asked
+// for an address is asked again only once its page has changed, or after this long.
+const blankHoldMilliseconds = 5000;
+const blanking = new Map();
+
 // Only a tab that still shows the address Quenlow judged: one the user has meanwhile taken
 // elsewhere keeps its new page.
 async function blank(windowId, url) {
+  const now = Date.now();
+  for (const [id, held] of blanking)
+    if (now - held.at >= blankHoldMilliseconds)
+      blanking.delete(id);
   const tabs = await api.tabs.query({ active: true, windowId: windowId });
   for (const tab of tabs) {
-    if (tab.url === url || tab.pendingUrl === url)
+    if (tab.url !== url && tab.pendingUrl !== url)
+      continue;
+    const held = blanking.get(tab.id);
+    if (held && held.url === url)
+      continue;
+    blanking.set(tab.id, { url: url, at: now });
+    try {
       await api.tabs.update(tab.id, { url: "about:blank" });
+    } catch (e) {
+      blanking.delete(tab.id);
+    }
   }
 }
 
@@ -91,9 +111,15 @@ function changed() {
   report(undefined).catch(() => {});
 }
 
-api.tabs.onUpdated.addListener((tabId, change) => {
-  if (change.url !== undefined)
-    changed();
+api.tabs.onUpdated.addListener((tabId, change, tab) => {
+  if (change.url === undefined)
+    return;
+  // The page changed once the tab's committed address is another: a blank only under way
+  // still shows the old one.
+  const held = blanking.get(tabId);
+  if (held && tab && tab.url !== held.url)
+    blanking.delete(tabId);
+  changed();
 });
 api.tabs.onActivated.addListener(changed);
 api.tabs.onCreated.addListener(changed);

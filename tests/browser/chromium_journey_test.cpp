@@ -44,6 +44,12 @@ protected:
     }
     bool showsBlank(const QString &target) { return browser.urlOf(target) == QLatin1String("about:blank"); }
     int attempts() const { return int(engine->session()->attempts); }
+    // The tab's history, for a failure's message.
+    QString history(const QString &session)
+    {
+        const std::optional<QJsonObject> h = browser.call(QStringLiteral("Page.getNavigationHistory"), {}, session);
+        return h ? QString::fromUtf8(QJsonDocument(*h).toJson(QJsonDocument::Compact)) : QString();
+    }
 
     ChromiumDriver browser;
 };
@@ -95,7 +101,7 @@ TEST_F(ChromiumJourney, BlockedSitesAreBlankedAndTheRemovedExtensionBlocksTheBro
     // The page this runs in goes away with the navigation it starts, so the answer may be an
     // error even when it went back: what counts is the blocked page coming back, blanked.
     browser.evaluate(secondSession, QStringLiteral("history.go(-2)"));
-    ASSERT_TRUE(runUntil([&] { return showsBlank(second) && attempts() == 3; }));
+    ASSERT_TRUE(runUntil([&] { return showsBlank(second) && attempts() == 3; })) << qPrintable(history(secondSession));
     backToWork();
     EXPECT_FALSE(workspace.app(browser.pid())->isHidden);
 

@@ -31,8 +31,10 @@ function load(tab) {
             onFocusChanged: event(), onCreated: event(),
         },
     };
-    vm.runInNewContext(source, { globalThis: { chrome }, setTimeout, clearTimeout });
-    return { port, updates };
+    const clock = { now: 1000000 };
+    const FakeDate = { now: () => clock.now };
+    vm.runInNewContext(source, { globalThis: { chrome }, setTimeout, clearTimeout, Date: FakeDate });
+    return { port, updates, tabs, chrome, clock };
 }
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -62,6 +64,54 @@ async function main() {
         await settle();
         await settle();
         assert.deepStrictEqual(updates, [], JSON.stringify(message));
+    }
+    // A tab already asked to go blank is not asked again for the same address until its page
+    // changes (the blank landing, the user moving on) or the hold has passed: a second blank
+    // would leave a second blank page in its history.
+    const blocked = "https://blocked.example/a";
+    const again = [
+        // [what happens between two requests for the blocked address, blanks asked of the tab]
+        ["nothing yet", () => {}, 1],
+        ["the hold passes", (b) => { b.clock.now += 5000; }, 2],
+        ["the blank lands and Back returns", (b) => {
+            b.chrome.tabs.onUpdated.fire(30, { url: "about:blank" }, { id: 30, url: "about:blank" });
+            b.chrome.tabs.onUpdated.fire(30, { url: blocked }, { id: 30, url: blocked });
+        }, 2],
+        ["the blank is under way", (b) => {
+            b.chrome.tabs.onUpdated.fire(30, { url: "about:blank" }, { id: 30, url: blocked, pendingUrl: "about:blank" });
+        }, 1],
+        ["the blocked page itself commits", (b) => {
+            b.chrome.tabs.onUpdated.fire(30, { url: blocked }, { id: 30, url: blocked });
+        }, 1],
+    ];
+    for (const [what, between, asked] of again) {
+        const b = load({ url: blocked });
+        b.port.onMessage.fire({ type: "blank", window: 3, url: blocked });
+        await settle();
+        await settle();
+        between(b);
+        b.port.onMessage.fire({ type: "blank", window: 3, url: blocked });
+        await settle();
+        await settle();
+        assert.strictEqual(b.updates.length, asked, what);
+    }
+
+    // A blank the browser refused is asked again at the next request.
+    {
+        const b = load({ url: blocked });
+        let refusals = 1;
+        const update = b.chrome.tabs.update;
+        b.chrome.tabs.update = async (id, change) => {
+            if (refusals-- > 0)
+                throw new Error("refused");
+            return update(id, change);
+        };
+        for (let i = 0; i < 2; ++i) {
+            b.port.onMessage.fire({ type: "blank", window: 3, url: blocked });
+            await settle();
+            await settle();
+        }
+        assert.deepStrictEqual(b.updates, [{ id: 30, url: "about:blank" }], "after a refusal");
     }
     console.log("ok");
 }
