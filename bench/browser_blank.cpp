@@ -16,8 +16,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
