@@ -277,7 +277,7 @@ void AppDelegate::makeMenuAndWindows()
     quitFlow_->attach(*data_, *controller_, *overlayWindows_, store_->directory());
     quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, *panelStack_);
     backdropWindows_ =
-        std::make_unique<BackdropWindows>(*controller_, *data_, [this] { openQuickThought(); });
+        std::make_unique<BackdropWindows>(*controller_, *data_, [this] { openQuickThought(); }, *env_.clock);
     hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
         if (controller_ && controller_->overlay().isNone() && quickThought_)
             quickThought_->show(hotKey_ ? hotKey_->lastPressTime() : 0);
@@ -531,7 +531,8 @@ void AppDelegate::refreshBackdrop()
 FloatingTimer *AppDelegate::floatingTimer()
 {
     if (!floatingTimer_ && controller_)
-        floatingTimer_ = std::make_unique<FloatingTimer>(*controller_, *panelStack_, [this] { openQuickThought(); });
+        floatingTimer_ =
+            std::make_unique<FloatingTimer>(*controller_, *panelStack_, [this] { openQuickThought(); }, *env_.clock);
     return floatingTimer_.get();
 }
 

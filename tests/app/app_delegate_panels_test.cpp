@@ -1,5 +1,7 @@
 // The delegate's floating panels: the backdrop over locked segments, the floating timer
-// during a session, and where it stands beside the status strip.
+// during a session, where it stands beside the status strip, and the clock both count on.
+#include "app/panels/backdrop_view.h"
+#include "app/panels/floating_timer_view.h"
 #include "tests/app/app_delegate_fixture.h"
 
 namespace {
@@ -161,5 +163,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimerBesideTheStrip,
                                            StripCase{"begunEnglish", false, AppLanguage::english}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- the program's clock
+
+// The panels read the time from the program's clock, the one its engine runs on: a clock of
+// their own would show a session begun at another moment as long over.
+TEST_F(AppDelegateTest, TheFloatingTimerAndTheBackdropCountOnTheProgramsClock)
+{
+    ASSERT_TRUE(launch());
+    setLanguage(AppLanguage::english);
+    engine().begin(makeSession({Segment{SegmentKind::work, 600}, Segment{SegmentKind::lockedBreak, 1500}}));
+    tickAt(61);
+    const double remaining = 2100 - 61;
+
+    FloatingTimer *timer = delegate->floatingTimer();
+    ASSERT_TRUE(timer->isVisible());
+    timer->refresh();
+    EXPECT_EQ(timer->text(), timer->view()->remainingText(kT0 + 61));
+    EXPECT_EQ(timer->text(), QStringLiteral("34 min left"));
+
+    BackdropWindows *backdrop = delegate->backdropWindows();
+    ASSERT_TRUE(backdrop->isVisible());
+    backdrop->refresh();
+    ASSERT_FALSE(backdrop->windows().isEmpty());
+    for (const QPointer<QWidget> &window : backdrop->windows()) {
+        auto *panel = qobject_cast<BackdropPanel *>(window.data());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->view()->remainingValue()->text(), appLanguage::duration(AppLanguage::english, remaining));
+    }
+}
 
 } // namespace
