@@ -92,7 +92,6 @@ AppDelegate::~AppDelegate()
     if (firstFrameWindow_)
         firstFrameWindow_->removeEventFilter(this);
     mainWindow_.reset();
-    AppCatalog::setRunningSource({});
     hotKey_.reset();
     floatingTimer_.reset();
     backdropWindows_.reset();
@@ -249,8 +248,12 @@ void AppDelegate::makeEngine()
         AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), std::nullopt, env_.browserBridge.get()});
     controller_->thisAppText = [] { return AppStrings::current().thisApp; };
     controller_->noAutomationText = [](const QString &name) { return AppStrings::current().noAutomation(name); };
-    mainWindow_ = std::make_unique<MainWindowHost>(
-        MainWindowHost::Surroundings{*controller_, *data_, [this] { requestQuit(); }, options_.launchedByWatchdog});
+    // The app picker also offers running applications that have no desktop entry.
+    AppPickerSheet::Catalog catalog = [workspace = env_.workspace.get()] {
+        return AppCatalog::scan(AppCatalog::currentOptions(workspace->runningApplications()));
+    };
+    mainWindow_ = std::make_unique<MainWindowHost>(MainWindowHost::Surroundings{
+        *controller_, *data_, [this] { requestQuit(); }, options_.launchedByWatchdog, std::move(catalog)});
 }
 
 void AppDelegate::makeMenuAndWindows()
@@ -284,8 +287,6 @@ void AppDelegate::makeMenuAndWindows()
     });
     if (ThoughtHotKey::desktopHoldsKey())
         data_->log(QStringLiteral("Ctrl+Alt+T is held by the desktop; the texts leave the key out"));
-    // The app picker also offers running applications that have no desktop entry.
-    AppCatalog::setRunningSource([workspace = env_.workspace.get()] { return workspace->runningApplications(); });
     // The shields stay above every panel, also after a panel was raised.
     connect(panelStack_.get(), &PanelStack::raised, this, [this] {
         if (overlayWindows_)

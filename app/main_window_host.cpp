@@ -78,6 +78,7 @@ void MainWindowHost::show()
     // for the event loop.
     if (made) {
         auto *view = new MainView(around_.controller, around_.data, MainTab::start);
+        view->setAppCatalog(around_.appCatalog);
         window_->setCentralWidget(view);
         place_->limitPage();
         // Shown and placed now, not at the next turn of the event loop, so that the first

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/profiles/app_picker_sheet.h"
+
 #include <QIcon>
 #include <QMainWindow>
 #include <QObject>
@@ -26,6 +28,8 @@ public:
         std::function<void()> requestQuit;
         // A copy the watchdog started keeps to its status item also without a session.
         bool launchedByWatchdog = false;
+        // What the profiles page's app picker lists.
+        AppPickerSheet::Catalog appCatalog;
     };
 
     explicit MainWindowHost(Surroundings surroundings, QObject *parent = nullptr);

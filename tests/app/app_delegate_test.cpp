@@ -1,5 +1,7 @@
 // The application delegate driven through fakes: launch paths, what the session's changes
 // do to the status item, the backdrop and the phone, the hot key and the language refresh.
+#include "app/profiles/profile_editor.h"
+#include "app/profiles/profiles_view.h"
 #include "tests/app/app_delegate_fixture.h"
 
 namespace {
@@ -483,11 +485,19 @@ TEST_F(AppDelegateTest, ThePickerOffersRunningProgramsWithoutAnEntry)
     tool.name = QStringLiteral("My Tool");
     ASSERT_TRUE(launch());
     workspace->addApp(tool);
-    const AppCatalog::Options options = AppCatalog::currentOptions();
-    EXPECT_TRUE(options.running.contains(tool));
-    EXPECT_EQ(options.selfPid, qint32(QCoreApplication::applicationPid()));
-    delegate.reset();
-    EXPECT_TRUE(AppCatalog::currentOptions().running.isEmpty()); // the workspace went with the program
+    auto *view = qobject_cast<MainView *>(delegate->mainWindow()->centralWidget());
+    ASSERT_NE(view, nullptr);
+    view->select(MainTab::profiles);
+    auto *profiles = qobject_cast<ProfilesView *>(view->page());
+    ASSERT_TRUE(profiles && profiles->editor());
+    profiles->editor()->openPicker();
+    ASSERT_NE(profiles->editor()->picker(), nullptr);
+    // The program's workspace lists it; the program itself is left out.
+    QStringList offered;
+    for (const InstalledApp &app : profiles->editor()->picker()->apps())
+        offered << app.bundleID;
+    EXPECT_TRUE(offered.contains(tool.bundleID));
+    EXPECT_FALSE(offered.contains(SessionController::selfBundleID()));
 }
 
 TEST_F(AppDelegateTest, HotKeyWithNoSessionOpensThePanel)
