@@ -1,96 +1,45 @@
 #pragma once
 
-#include "core/overlay_state.h"
+#include "app/app_environment.h"
+#include "app/launch_options.h"
 #include "platform/linux/status_item.h"
 
 #include <QIcon>
-#include <QMainWindow>
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
-#include <QRect>
-#include <QSize>
 #include <QStringList>
 #include <QTimer>
-#include <functional>
 #include <memory>
-#include <optional>
 
 class AppData;
 class BackdropWindows;
-class Clock;
+class DataNoticeTeller;
 class DialogPlace;
 class FloatingTimer;
 class JSONStore;
+class MainWindowHost;
 class OverlayWindows;
 class PanelStack;
-class PhoneLink;
 class QuickThoughtPanel;
+class QuitFlow;
 class SessionController;
 class StatusMenu;
 class ThoughtHotKey;
-class WindowPlace;
+class QMainWindow;
 class QMenu;
 class QMenuBar;
-class QMessageBox;
 class QWindow;
 
 namespace platform {
-class BrowserBridge;
-class HotKey;
 class ReopenChannel;
-class InstanceLock;
-class ProcessLauncher;
-class ScriptRunner;
-class SoundPlayer;
 class TerminationSignals;
-class Ticker;
-class WatchdogAgent;
 class Workspace;
 } // namespace platform
 
-// How the process was started.
-struct LaunchOptions {
-    bool launchedByWatchdog = false;
-    // Started to open the quick-thought panel of the running copy.
-    bool thought = false;
-
-    // "--watchdog" and "--thought" anywhere in the arguments, as a whole and case-sensitive.
-    static LaunchOptions fromArguments(const QStringList &arguments);
-};
-
-// The outside world the program runs in. Anything left empty is made for the real desktop
-// at launch; tests put their fakes in.
-struct AppEnvironment {
-    std::optional<QString> dataDirectory;
-    const Clock *clock = nullptr;
-    std::unique_ptr<platform::Workspace> workspace;
-    std::unique_ptr<platform::Ticker> ticker;
-    std::unique_ptr<platform::SoundPlayer> sound;
-    std::unique_ptr<platform::WatchdogAgent> watchdog;
-    std::unique_ptr<platform::ScriptRunner> scripts;
-    std::unique_ptr<platform::BrowserBridge> browserBridge;
-    std::unique_ptr<platform::ProcessLauncher> launcher;
-    std::unique_ptr<platform::InstanceLock> instanceLock;
-    std::unique_ptr<platform::HotKey> hotKey;
-    platform::StatusItem::Kind statusItemKind = platform::StatusItem::Kind::automatic;
-    // Shows a problem the user must know of; empty for a message box.
-    std::function<void(const QString &)> showNotice;
-    // Asks whether to quit although files could not be saved; true to quit. Empty for a
-    // message box.
-    std::function<bool(const QString &)> askQuitAnyway;
-    // Makes the phone link; empty for the real one.
-    std::function<std::unique_ptr<PhoneLink>(JSONStore &, std::function<void(const QString &)>)> phoneLinkFactory;
-    // Ends the program's event loop once quitting is granted; empty for the application's.
-    std::function<void()> endEventLoop;
-
-    AppEnvironment();
-    AppEnvironment(AppEnvironment &&) noexcept;
-    ~AppEnvironment();
-};
-
 // Builds every long-lived object once, wires them together and answers the questions of
-// the program's life: may it quit, which windows show, whether it has a taskbar entry.
+// the program's life: may it quit (QuitFlow), which windows show (MainWindowHost for the
+// main window), whether it has a taskbar entry. What the user must know of the data files
+// is told by DataNoticeTeller.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -121,8 +70,8 @@ public:
     QMenuBar *makeMainMenu();
 
     const LaunchOptions &options() const { return options_; }
-    bool isSystemShuttingDown() const { return isSystemShuttingDown_; }
-    bool isAccessory() const { return accessory_; }
+    bool isSystemShuttingDown() const;
+    bool isAccessory() const;
     AppData *data() const { return data_.get(); }
     SessionController *controller() const { return controller_.get(); }
     platform::Workspace *workspace() const { return env_.workspace.get(); }
@@ -133,7 +82,7 @@ public:
     // Made when a session first shows it, or here when asked sooner.
     FloatingTimer *floatingTimer();
     QuickThoughtPanel *quickThought() const { return quickThought_.get(); }
-    QMainWindow *mainWindow() const { return mainWindow_; }
+    QMainWindow *mainWindow() const;
 
     void refreshStatusItem();
     void refreshBackdrop();
@@ -149,6 +98,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The steps of the launch, in their order.
+    // One copy only: false when this start ends here.
+    bool takeInstanceLock(const QString &directory, const QString &reopenPath);
+    void readData();
+    void makeEngine();
+    void makeMenuAndWindows();
+    void listenToEngine();
+    void listenToDesktop(const QString &reopenPath);
+
     const QIcon &markIcon();
     // The mark follows the theme in the window's icon and the status item.
     void redrawMark();
@@ -160,27 +118,15 @@ private:
     bool askRunningCopy(const QString &reopenPath, const QByteArray &token) const;
     void makeMissingServices(const QString &dataDirectory);
     void applyWindowAppearance();
-    // Says that nothing can be saved and where: on the screen, in the log if it can be written.
-    void tellDataFolderUnusable(bool quitting);
     void leaveToOtherCopy();
-    // Tells the root store's notices about the data files.
-    void tellDataNotices();
-    // Shows a problem the user must know of, without blocking; during the launch it waits
-    // until the main window is up, so that it comes above it, and while a shield is up until
-    // the shields are gone.
-    void tell(const QString &text);
     void openQuickThought();
     void powerOff();
-    void hideMainWindow();
-    // Saves what waits once more; true when all is saved or the user quits all the same.
-    bool mayQuitWithUnsaved();
-    // SIGTERM, SIGINT or SIGHUP: the program ends within moments and asks nothing.
-    void quitOnSignal(int signalNumber);
-    void endEventLoop();
 
     LaunchOptions options_;
     AppEnvironment env_;
+    std::unique_ptr<QuitFlow> quitFlow_;
     std::unique_ptr<JSONStore> store_;
+    std::unique_ptr<DataNoticeTeller> notices_;
     std::unique_ptr<AppData> data_;
     std::unique_ptr<SessionController> controller_;
     // The floating panels' stack: made with the delegate, it outlives every panel.
@@ -195,25 +141,15 @@ private:
     std::unique_ptr<platform::StatusItem> statusItem_;
     std::unique_ptr<platform::TerminationSignals> termination_;
     std::unique_ptr<platform::ReopenChannel> reopen_;
-    QPointer<QMainWindow> mainWindow_;
-    std::unique_ptr<WindowPlace> mainWindowPlace_;
+    std::unique_ptr<MainWindowHost> mainWindow_;
     // Every dialog of the program goes inside the work area.
     std::unique_ptr<DialogPlace> dialogPlace_;
     QPointer<QWindow> firstFrameWindow_;
     bool firstFrameDone_ = false;
     QIcon markIcon_;
     static constexpr int kFirstFrameWaitMs = 2000;
-    bool isSystemShuttingDown_ = false;
-    bool launched_ = false;
     bool lockLossLogged_ = false;
     bool leftToOtherCopy_ = false;
     QTimer lockWatch_;
     static constexpr int kLockWatchMs = 5000;
-    bool folderToldUnusable_ = false;
-    bool askingToQuit_ = false;
-    bool quittingOnSignal_ = false;
-    QPointer<QMessageBox> quitQuestion_;
-    QStringList waitingNotices_;
-    // Without a taskbar entry: the program starts that way.
-    bool accessory_ = true;
 };

@@ -16,6 +16,7 @@
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_services.h"
 #include "tests/fakes/fake_workspace.h"
+#include "tests/support/fake_app_environment.h"
 #include "tests/support/gui_setup.h"
 
 #include <QApplication>
@@ -89,20 +90,8 @@ void BM_LanguageSwitch(benchmark::State &state)
 {
     QTemporaryDir dir;
     FakeClock clock(kT0);
-    AppEnvironment env;
-    env.dataDirectory = dir.path();
-    env.clock = &clock;
-    auto workspace = std::make_unique<fakes::FakeWorkspace>();
-    workspace->setCurrentProcessID(1);
-    env.workspace = std::move(workspace);
-    env.ticker = std::make_unique<fakes::FakeTicker>();
-    env.sound = std::make_unique<fakes::FakeSoundPlayer>();
-    env.watchdog = std::make_unique<fakes::FakeWatchdogAgent>();
-    env.scripts = std::make_unique<fakes::FakeScriptRunner>();
-    env.launcher = std::make_unique<fakes::FakeProcessLauncher>();
-    env.instanceLock = std::make_unique<fakes::FakeInstanceLock>();
-    env.hotKey = std::make_unique<fakes::FakeHotKey>();
-    env.statusItemKind = platform::StatusItem::Kind::strip;
+    testsupport::FakeAppEnvironment services;
+    AppEnvironment env = services.make(dir.path(), clock, 1);
     AppDelegate delegate({QStringLiteral("sorvanel")}, std::move(env));
     if (!delegate.applicationDidFinishLaunching()) {
         state.SkipWithError("launch failed");

@@ -18,6 +18,14 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <utility>
+
+void MainView::setAppCatalog(AppPickerSheet::Catalog catalog)
+{
+    appCatalog_ = std::move(catalog);
+    if (auto *profiles = qobject_cast<ProfilesView *>(page_.data()))
+        profiles->setCatalog(appCatalog_);
+}
 
 MainView::MainView(SessionController &controller, AppData &data, MainTab tab, QWidget *parent)
     : QWidget(parent), controller_(controller), data_(data), tab_(tab)
@@ -97,6 +105,8 @@ void MainView::showPage()
         break;
     case MainTab::profiles: {
         auto *profiles = new ProfilesView(data_);
+        if (appCatalog_)
+            profiles->setCatalog(appCatalog_);
         if (controller_.browsers().canListen())
             profiles->setPermissionRequest(ProfileEditor::permissionRequestThrough(controller_.browsers()),
                                            ProfileEditor::standardExtensionSetup());

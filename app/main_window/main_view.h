@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_window/main_tab.h"
+#include "app/profiles/app_picker_sheet.h"
 
 #include <QPointer>
 #include <QString>
@@ -27,6 +28,8 @@ public:
     void select(MainTab tab);
 
     QWidget *page() const { return page_; }
+    // What the profiles page's app picker lists, from now on; empty for the desktop's entries.
+    void setAppCatalog(AppPickerSheet::Catalog catalog);
     TabRail *rail() const { return rail_; }
 
     static constexpr int kMinimumWidth = 900;
@@ -55,4 +58,5 @@ private:
     TabRail *rail_;
     QVBoxLayout *pageHost_;
     QPointer<QWidget> page_;
+    AppPickerSheet::Catalog appCatalog_;
 };

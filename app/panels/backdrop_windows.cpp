@@ -153,12 +153,12 @@ void BackdropPanel::paintEvent(QPaintEvent *)
 }
 
 BackdropWindows::BackdropWindows(SessionController &controller, AppData &data,
-                                 std::function<void()> onWriteThought, QObject *parent)
+                                 std::function<void()> onWriteThought, const Clock &clock, QObject *parent)
     : QObject(parent),
       controller_(controller),
       data_(data),
       onWriteThought_(std::move(onWriteThought)),
-      clock_(SystemClock::instance()),
+      clock_(clock),
       ownWindows_(platform::createPanelWindows()),
       panelWindows_(*ownWindows_),
       reduceMotion_(&motion::reduced)

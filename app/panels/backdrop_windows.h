@@ -58,9 +58,9 @@ private:
 class BackdropWindows : public QObject {
     Q_OBJECT
 public:
-    // The real desktop: the system clock, the X display, the desktop's motion setting.
+    // The real desktop: the X display, the desktop's motion setting; `clock` is the program's.
     BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
-                    QObject *parent = nullptr);
+                    const Clock &clock, QObject *parent = nullptr);
     BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
                     const Clock &clock, platform::PanelWindows &windows, std::function<bool()> reduceMotion,
                     QObject *parent = nullptr);

@@ -19,12 +19,12 @@ constexpr int kTimerLevel = 3;
 } // namespace
 
 FloatingTimer::FloatingTimer(SessionController &controller, PanelStack &stack, std::function<void()> onPark,
-                             QObject *parent)
+                             const Clock &clock, QObject *parent)
     : QObject(parent),
       controller_(controller),
       stack_(stack),
       onPark_(std::move(onPark)),
-      clock_(SystemClock::instance()),
+      clock_(clock),
       ownSettings_(makePanelSettings()),
       ownWindows_(platform::createPanelWindows()),
       settings_(*ownSettings_),

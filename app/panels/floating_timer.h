@@ -27,8 +27,8 @@ class PanelWindows;
 class FloatingTimer : public QObject {
     Q_OBJECT
 public:
-    // The real desktop: the user's settings file, the system clock, the X display.
-    FloatingTimer(SessionController &controller, PanelStack &stack, std::function<void()> onPark,
+    // The real desktop: the user's settings file, the X display; `clock` is the program's.
+    FloatingTimer(SessionController &controller, PanelStack &stack, std::function<void()> onPark, const Clock &clock,
                   QObject *parent = nullptr);
     FloatingTimer(SessionController &controller, PanelStack &stack, std::function<void()> onPark, const Clock &clock,
                   QSettings &settings, platform::PanelWindows &windows, QObject *parent = nullptr);

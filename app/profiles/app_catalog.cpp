@@ -54,26 +54,14 @@ QByteArray folderStamp(const QStringList &dirs)
 
 } // namespace
 
-namespace {
-
-AppCatalog::RunningSource &runningSource()
+AppCatalog::Options AppCatalog::currentOptions(QList<platform::RunningApp> running)
 {
-    static AppCatalog::RunningSource source;
-    return source;
-}
-
-} // namespace
-
-void AppCatalog::setRunningSource(RunningSource source) { runningSource() = std::move(source); }
-
-AppCatalog::Options AppCatalog::currentOptions()
-{
-    Options options{desktopEntry::applicationDirs(), Appearance::shared().language(),
-                    qEnvironmentVariable("XDG_CURRENT_DESKTOP"), SessionController::selfBundleID(),
-                    qint32(QCoreApplication::applicationPid()), {}};
-    if (const RunningSource &source = runningSource())
-        options.running = source();
-    return options;
+    return Options{desktopEntry::applicationDirs(),
+                   Appearance::shared().language(),
+                   qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                   SessionController::selfBundleID(),
+                   qint32(QCoreApplication::applicationPid()),
+                   std::move(running)};
 }
 
 QStringList AppCatalog::localeNames(AppLanguage language)

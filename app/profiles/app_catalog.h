@@ -50,13 +50,9 @@ public:
         bool operator==(const Options &) const = default;
     };
 
-    // The options of this desktop: its application folders, the current language and the
-    // applications running now (from the source set below).
-    static Options currentOptions();
-    // Where currentOptions() reads the running applications; none while it is unset. The
-    // program sets its workspace here once and clears it before the workspace goes.
-    using RunningSource = std::function<QList<platform::RunningApp>()>;
-    static void setRunningSource(RunningSource source);
+    // The options of this desktop: its application folders, the current language, and the
+    // `running` applications its caller sees (the program's workspace gives them).
+    static Options currentOptions(QList<platform::RunningApp> running = {});
 
     // Entries that are visible in menus (not NoDisplay or Hidden, meant for this desktop,
     // their TryExec program present) and the running applications no entry covers, without

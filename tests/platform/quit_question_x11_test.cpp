@@ -4,14 +4,12 @@
 #include "app/app_delegate.h"
 #include "app/engine/session_controller.h"
 #include "app/overlay/overlay_windows.h"
-#include "app/phone/phone_link.h"
 #include "core/data_files.h"
 #include "tests/fakes/fake_clock.h"
-#include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_services.h"
-#include "tests/fakes/fake_workspace.h"
 #include "tests/platform/other_x11_connection.h"
 #include "tests/platform/x11_probe.h"
+#include "tests/support/fake_app_environment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,29 +61,8 @@ protected:
 
     AppEnvironment environment()
     {
-        AppEnvironment env;
-        env.dataDirectory = dataDir;
-        env.clock = &clock;
-        auto ws = std::make_unique<fakes::FakeWorkspace>();
-        ws->setCurrentProcessID(kSelfPid);
-        platform::RunningApp self;
-        self.pid = kSelfPid;
-        self.bundleID = SessionController::selfBundleID();
-        ws->addApp(self);
-        env.workspace = std::move(ws);
-        auto tk = std::make_unique<fakes::FakeTicker>();
-        ticker = tk.get();
-        env.ticker = std::move(tk);
-        env.sound = std::make_unique<fakes::FakeSoundPlayer>();
-        env.watchdog = std::make_unique<fakes::FakeWatchdogAgent>();
-        env.scripts = std::make_unique<fakes::FakeScriptRunner>();
-        env.launcher = std::make_unique<fakes::FakeProcessLauncher>();
-        env.instanceLock = std::make_unique<fakes::FakeInstanceLock>();
-        env.hotKey = std::make_unique<fakes::FakeHotKey>();
-        env.statusItemKind = platform::StatusItem::Kind::strip;
-        env.phoneLinkFactory = [](JSONStore &store, std::function<void(const QString &)> log) {
-            return std::make_unique<PhoneLink>(store, std::move(log));
-        };
+        AppEnvironment env = services.make(dataDir, clock, kSelfPid);
+        ticker = services.ticker;
         env.endEventLoop = [this] { ++loopsEnded; };
         return env;
     }
@@ -93,6 +70,7 @@ protected:
     QTemporaryDir dir;
     QString dataDir = dir.path() + QStringLiteral("/Sorvanel");
     FakeClock clock{kT0};
+    testsupport::FakeAppEnvironment services;
     fakes::FakeTicker *ticker = nullptr;
     int loopsEnded = 0;
 };
