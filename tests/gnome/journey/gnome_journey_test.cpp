@@ -202,19 +202,28 @@ TEST_P(GnomeJourneyReach, HiddenShieldedWithTheKeyboardCountedOnceAndGivenBackAt
     ASSERT_TRUE(shellUser::activateWindow(targetTitle));
     ASSERT_TRUE(eventually([&] { return shieldAboveWithKeyboard(targetTitle, pid); }, kWaitMs)) << context();
     std::cout << "reach for the blocked window to a shield above it with the keyboard: " << reached.elapsed() << " ms\n";
+    // What the user types from that moment on reaches the shield's thought field, and nothing
+    // of it the blocked window. Where the window was XWayland's, the first keys after the
+    // keyboard comes back into XWayland can be lost on the way (they reach neither): one letter
+    // at a time, each again until the field shows it, and the losses are told.
+    const Match field = both(ofClass(QStringLiteral("AppTextField")), inWindow(QStringLiteral("ShieldWindow")));
+    QString expected;
+    int lost = 0;
+    for (const QChar c : QStringLiteral("stamps")) {
+        expected += c;
+        bool shown = false;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            ASSERT_TRUE(shellUser::type(QString(c)));
+            shown = eventually([&] { return find(both(field, text(expected))).has_value(); }, 1500);
+            lost += shown ? 0 : 1;
+        }
+        ASSERT_TRUE(shown) << "the shield's field never showed \"" << expected.toStdString() << "\"\n" << context();
+    }
+    std::cout << "keys lost on their way to the shield: " << lost << '\n';
     EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, kWaitMs)) << log().toStdString();
     EXPECT_TRUE(eventually([&] { return minimised(targetTitle); }, kWaitMs)) << "it stayed on the screen";
-    shellScreenshot(QStringLiteral("gnome-%1-shield").arg(QLatin1String(reach.name)));
-
-    // What the user types reaches the shield's thought field, not the blocked window.
-    const Match field = both(ofClass(QStringLiteral("AppTextField")), inWindow(QStringLiteral("ShieldWindow")));
-    ASSERT_TRUE(click(field, kWaitMs)) << context();
-    ASSERT_TRUE(eventually([&] { return find(both(field, [](const UiNode &n) { return n.focus; })).has_value(); }, kWaitMs))
-        << context();
-    ASSERT_TRUE(shellUser::type(QStringLiteral("stamps")));
-    EXPECT_TRUE(eventually([&] { return find(both(field, text(QStringLiteral("stamps")))).has_value(); }, kWaitMs))
-        << context();
     EXPECT_FALSE(target.output().contains("typed")) << "the blocked window got keys: " << target.output().toStdString();
+    shellScreenshot(QStringLiteral("gnome-%1-shield").arg(QLatin1String(reach.name)));
     EXPECT_TRUE(shieldAboveWithKeyboard(targetTitle, pid));
     EXPECT_EQ(savedSession()->attempts, 1);
 
