@@ -68,6 +68,8 @@ public:
     static constexpr double doNotDisturbTimeoutSeconds = 10;
 
     explicit SessionController(Services services, QObject *parent = nullptr);
+    // The workspace the session acts through, for views that say how much of it it reaches.
+    platform::Workspace &workspace() const { return workspace_; }
     ~SessionController() override;
 
     const std::optional<ActiveSession> &session() const { return session_; }

@@ -16,6 +16,7 @@
 #include "app/ui/segmented_bar.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
+#include "platform/workspace.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -54,6 +55,26 @@ QString allowedSummaryIn(const AppStrings &s, const Profile &profile)
     if (sites == 0)
         return s.appCount(apps);
     return s.appAndSiteCount(apps, sites);
+}
+
+// The line for what the desktop keeps from sessions; nothing while they hold there. A reach
+// not known yet says nothing either: it is settled within moments of the start.
+QString reachText(const AppStrings &s, platform::Workspace::Reach reach)
+{
+    using Reach = platform::Workspace::Reach;
+    switch (reach) {
+    case Reach::companionNeedsLogin: return s.shellExtensionLoginLine;
+    case Reach::companionDisabled: return s.shellExtensionOffLine;
+    case Reach::companionBroken: return s.shellExtensionBrokenLine;
+    case Reach::companionOutdated: return s.shellExtensionOutdatedLine;
+    case Reach::companionsOff: return s.shellExtensionsDisabledLine;
+    case Reach::full:
+    case Reach::x11Only:
+    case Reach::none:
+    case Reach::companionWaiting:
+        return {};
+    }
+    return {};
 }
 
 QString allowedText(const AppStrings &s, const Profile &profile)
@@ -122,6 +143,7 @@ StartView::StartView(SessionController &controller, AppData &data, QWidget *pare
     build();
     connect(&data_, &AppData::profilesChanged, this, &StartView::refresh);
     connect(&Appearance::shared(), &Appearance::languageChanged, this, &StartView::refreshTexts);
+    connect(&controller_.workspace(), &platform::Workspace::reachChanged, this, &StartView::refreshReach);
     // Once a session runs this page is on its way out; nothing may touch it after that.
     connect(&controller_, &SessionController::sessionChanged, this, [this] {
         if (controller_.isActive())
@@ -624,12 +646,30 @@ void StartView::refreshTexts()
         startButton_->setLabel(s.startSession);
         startButton_->updateGeometry();
     }
-    note_->setText(s.appsStayOpen);
     for (TimeSlider *slider : std::as_const(sliders_))
         slider->setTitle(sliderTitle(slider->limits().field));
     if (const std::optional<Profile> shown = shownProfile())
         allowed_->setText(allowedText(s, *shown));
+    refreshReach();
     fitRhythm();
+}
+
+void StartView::refreshReach()
+{
+    // While the desktop keeps sessions from hiding other apps, the note under Start says that
+    // in place of its promise that open apps are only hidden. It keeps the room of that text's
+    // longest form too, so a change of language moves nothing.
+    const platform::Workspace::Reach reach = controller_.workspace().reach();
+    const QString missing = reachText(AppStrings::current(), reach);
+    QStringList room;
+    for (const AppLanguage language : appLanguage::allCases()) {
+        room << AppStrings::forLanguage(language).appsStayOpen;
+        if (!missing.isEmpty())
+            room << reachText(AppStrings::forLanguage(language), reach);
+    }
+    note_->setRoomFor(room);
+    note_->setText(missing.isEmpty() ? AppStrings::current().appsStayOpen : missing);
+    note_->setColorRole(missing.isEmpty() ? &ThemeColors::muted : &ThemeColors::notice);
 }
 
 void StartView::start()

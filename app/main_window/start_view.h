@@ -66,6 +66,9 @@ public:
     QList<TimeSlider *> sliders() const { return sliders_; }
     PrimaryPillStyle *startButton() const { return startButton_; }
     ResetTimingsButton *resetButton() const { return reset_; }
+    // Under Start: open apps are only hidden, or, while the desktop keeps sessions from hiding
+    // them (the GNOME Shell extension waits for the next login, is off, failed or is an older
+    // one), what is missing.
     ThemedLabel *note() const { return note_; }
     PlanPreview *preview() const { return preview_; }
     QWidget *formColumn() const { return form_; }
@@ -104,6 +107,7 @@ private:
     void build();
     void refresh();
     void refreshTexts();
+    void refreshReach();
     void rebuildSliders(SessionMode mode);
     // Puts the keyboard order in reading order: goal, chips, sliders, Start, Reset, mode.
     void orderFocus();

@@ -46,6 +46,13 @@ struct AppStrings {
     QString createProfileFirst;
     QString startSession;
     QString appsStayOpen;
+    // The start page's line while the program's GNOME Shell extension cannot act: waiting for
+    // the next login, turned off, failed, an older one running, user extensions off.
+    QString shellExtensionLoginLine;
+    QString shellExtensionOffLine;
+    QString shellExtensionBrokenLine;
+    QString shellExtensionOutdatedLine;
+    QString shellExtensionsDisabledLine;
     QString goalHeading;
     QString goalPlaceholder;
     QString profileHeading;

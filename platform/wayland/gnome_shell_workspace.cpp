@@ -99,6 +99,7 @@ struct GnomeShellWorkspace::Private {
     bool listing = false;
     bool greeting = false;
     bool nameHeld = false;
+    bool requestingName = false;
     int quickRetries = 0;
     QHash<quint64, AppIdentity> identities;
 
@@ -199,12 +200,18 @@ struct GnomeShellWorkspace::Private {
 
     void requestName()
     {
-        // Queued behind an earlier copy of the program, the name comes when that copy goes.
+        // Queued behind an earlier copy of the program (one killed a moment ago whose
+        // connection the bus has not closed yet), the name comes when that copy goes: asked
+        // again on each look until it is held, so a queued or failed request is not the end.
+        if (requestingName)
+            return;
+        requestingName = true;
         QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                         QStringLiteral("/org/freedesktop/DBus"),
                                                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
         m.setArguments({QString::fromLatin1(shellExtension::kProgramBusName), 0u});
         ask(m, [this](const QDBusMessage &reply) {
+            requestingName = false;
             const uint result = reply.arguments().value(0).toUInt();
             // 1: now the owner; 4: already the owner.
             nameHeld = reply.type() == QDBusMessage::ReplyMessage && (result == 1 || result == 4);
@@ -338,7 +345,9 @@ struct GnomeShellWorkspace::Private {
 
     void look()
     {
-        if (facts.answeredVersion)
+        if (!nameHeld)
+            requestName();
+        else if (facts.answeredVersion)
             list();
         else
             greet();

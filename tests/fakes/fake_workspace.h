@@ -41,6 +41,15 @@ public:
     // An app marked so quits on a terminate request; others keep running.
     void setQuitsOnTerminate(qint32 pid, bool quits);
     QList<platform::RunningApp> apps() const { return apps_; }
+    // How much of the desktop the workspace reaches; a change is told at once, as a backend
+    // tells it from the event loop.
+    void setReach(Reach reach)
+    {
+        if (reach == reach_)
+            return;
+        reach_ = reach;
+        emit reachChanged();
+    }
     std::optional<platform::RunningApp> app(qint32 pid) const;
 
     // --- simulated desktop events: change the state now, deliver the notice later
@@ -82,6 +91,7 @@ public:
     bool open(const QString &bundleID) override;
     bool isLaunching(const QString &bundleID) const override { return launching_.contains(bundleID); }
     qint32 currentProcessID() const override { return ownPid_; }
+    Reach reach() const override { return reach_; }
 
 private:
     enum class NoticeKind { activated, launched, shown, requested, withdrawn, powerOff };
@@ -104,6 +114,7 @@ private:
     QList<Notice> pending_;
     // Installed apps started by `open` whose window has not shown yet.
     QSet<QString> launching_;
+    Reach reach_ = Reach::full;
 };
 
 } // namespace fakes

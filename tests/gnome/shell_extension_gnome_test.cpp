@@ -6,6 +6,7 @@
 #include "platform/wayland/gnome_shell_workspace.h"
 #include "platform/wayland/shell_extension.h"
 #include "tests/gnome/shell_user.h"
+#include "tests/gnome/test_window.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -22,32 +23,7 @@ namespace {
 using platform::GnomeShellWorkspace;
 using platform::RunningApp;
 
-const QString kWindowProgram = QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_window");
 constexpr int kWaitMs = 10000;
-
-// A stand-in application on the shell, native or through XWayland.
-class TestWindow {
-public:
-    TestWindow(const QString &appID, const QString &title, bool xwayland)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), xwayland ? QStringLiteral("xcb") : QStringLiteral("wayland"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(kWindowProgram, {appID, title});
-    }
-    ~TestWindow()
-    {
-        process.write("quit\n");
-        if (!process.waitForFinished(3000))
-            process.kill();
-        process.waitForFinished(3000);
-    }
-    void tell(const QByteArray &order) { process.write(order + '\n'); }
-    qint64 pid() const { return process.processId(); }
-
-    QProcess process;
-};
 
 std::optional<RunningApp> appWith(const GnomeShellWorkspace &workspace, const QString &bundleID)
 {
@@ -239,6 +215,30 @@ TEST_F(GnomeShellExtension, KeepsWhatItHidWhenTheProgramComesBackInTime)
     // Past the time the extension gives a program that stays away: still hidden.
     QTest::qWait(13000);
     EXPECT_TRUE(shellSays([&] { return hiddenNow(*workspace, id); }, 1000));
+}
+
+// A copy of the program that starts while an earlier one still holds the program's name on
+// the bus (killed a moment ago, its connection not closed yet) is queued for the name: it
+// speaks to the extension once that copy is gone, not never.
+TEST(GnomeShellTakeOver, QueuedBehindAnEarlierCopyItTakesOverWhenThatCopyGoes)
+{
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "runs only under scripts/with-gnome-shell";
+    const QString name = QString::fromLatin1(platform::shellExtension::kProgramBusName);
+    QDBusConnection earlier = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("earlier copy"));
+    ASSERT_TRUE(earlier.registerService(name));
+
+    GnomeShellWorkspace::Options options;
+    options.installExtension = false;
+    GnomeShellWorkspace workspace(options);
+    // The extension takes orders from the earlier copy alone meanwhile.
+    QTest::qWait(1500);
+    EXPECT_FALSE(workspace.isConnected());
+
+    ASSERT_TRUE(earlier.unregisterService(name));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.isConnected(); }, kWaitMs));
+    EXPECT_EQ(workspace.extensionStatus(), platform::shellExtension::Status::ready);
+    QDBusConnection::disconnectFromBus(QStringLiteral("earlier copy"));
 }
 
 } // namespace

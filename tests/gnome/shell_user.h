@@ -3,9 +3,11 @@
 // What the user does in the tests' headless shell, through the test-only stand-in extension
 // (tests/gnome/user-stand-in@sorvanel.test): a click on a window in the dash, and keys
 // pressed on a keyboard of the compositor.
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 namespace shellUser {
@@ -38,6 +40,54 @@ inline bool type(const QString &letters)
         if (!press({uint(c.unicode())}))
             return false;
     return true;
+}
+
+// The screen as the user sees it, into a PNG file.
+inline bool screenshot(const QString &path)
+{
+    const QDBusMessage reply = call(QStringLiteral("Screenshot"), {path});
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
+
+// A window as the user sees it on the shell's screen.
+struct Window {
+    QString description; // an X window's id ("0x..."); the shell's own words for another
+    QString title;
+    qint32 pid = 0;
+    bool overrideRedirect = false, minimised = false, focused = false, shown = false;
+    QRect frame;
+
+    // The X window id, for a window of XWayland; 0 for a native one.
+    quint64 xWindow() const
+    {
+        bool ok = false;
+        const quint64 id = description.section(QLatin1Char(' '), 0, 0).toULongLong(&ok, 16);
+        return ok ? id : 0;
+    }
+};
+
+// Every window from the bottom of the screen to its top, as the shell paints them; empty when
+// the shell did not answer.
+inline QList<Window> windows()
+{
+    const QDBusMessage reply = call(QStringLiteral("Windows"), {});
+    QList<Window> out;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return out;
+    const QDBusArgument arg = reply.arguments().constFirst().value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        Window w;
+        int x = 0, y = 0, width = 0, height = 0;
+        arg.beginStructure();
+        arg >> w.description >> w.title >> w.pid >> w.overrideRedirect >> w.minimised >> w.focused >> w.shown >> x >> y
+            >> width >> height;
+        arg.endStructure();
+        w.frame = QRect(x, y, width, height);
+        out.append(w);
+    }
+    arg.endArray();
+    return out;
 }
 
 } // namespace shellUser

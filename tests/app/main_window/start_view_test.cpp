@@ -658,6 +658,82 @@ TEST_F(StartViewTest, Screenshots)
     screenshots::saveAllLooks(v.get(), QStringLiteral("start-page-deep"));
 }
 
+// While the GNOME Shell extension cannot act, the note under Start says what sessions cannot
+// do, in the user's language, in place of its promise that open apps are only hidden; it
+// keeps that promise while sessions hold or before the desktop has answered.
+TEST_F(StartViewTest, TheNoteSaysWhatSessionsCannotDoWhileTheShellExtensionCannotAct)
+{
+    using Reach = platform::Workspace::Reach;
+    struct Case {
+        Reach reach;
+        QString AppStrings::*note;
+    };
+    const Case cases[] = {
+        {Reach::companionNeedsLogin, &AppStrings::shellExtensionLoginLine},
+        {Reach::companionDisabled, &AppStrings::shellExtensionOffLine},
+        {Reach::companionBroken, &AppStrings::shellExtensionBrokenLine},
+        {Reach::companionOutdated, &AppStrings::shellExtensionOutdatedLine},
+        {Reach::companionsOff, &AppStrings::shellExtensionsDisabledLine},
+        {Reach::full, &AppStrings::appsStayOpen},
+        {Reach::companionWaiting, &AppStrings::appsStayOpen},
+    };
+    useProfiles({QStringLiteral("Writing")});
+    auto v = makeView();
+    EXPECT_EQ(v->note()->text(), AppStrings::current().appsStayOpen);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.reach));
+        // Told while the page shows, in each language, and again after a change of language.
+        workspace.setReach(c.reach);
+        for (const AppLanguage language : {AppLanguage::persian, AppLanguage::english, AppLanguage::german}) {
+            screenshots::applyLook(language, ColorTheme::dusk);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(v->note()->text(), AppStrings::forLanguage(language).*c.note);
+        }
+        screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
+    }
+
+    // A page made while the extension waits for the next login says so from the start.
+    workspace.setReach(Reach::companionNeedsLogin);
+    auto fresh = makeView();
+    EXPECT_EQ(fresh->note()->text(), AppStrings::current().shellExtensionLoginLine);
+}
+
+// The note on the page of a maximised window on a 1280x720, a 1366x768 and a 1920x1080 screen,
+// in each language: Start stands where it stands with the usual note, and the new note is wholly
+// in sight wherever the usual one is (a lower page scrolls to it, as to that one).
+TEST_F(StartViewTest, TheShellExtensionNoteOnCommonScreens)
+{
+    QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
+    list[0].allowedApps = {{QStringLiteral("a"), QStringLiteral("A")}};
+    data->setProfiles(list);
+    const std::pair<const char *, QSize> screens[] = {
+        {"1280x720", {1156, 640}}, {"1366x768", {1242, 688}}, {"1920x1080", {1796, 1000}}};
+    for (const AppLanguage language : {AppLanguage::persian, AppLanguage::english, AppLanguage::german}) {
+        screenshots::applyLook(language, ColorTheme::dusk);
+        for (const auto &[screen, page] : screens) {
+            SCOPED_TRACE(std::string(screen) + " " + appLanguage::rawValue(language).toStdString());
+            workspace.setReach(platform::Workspace::Reach::full);
+            const Hosted plain = makeHostedView(page);
+            const QRect startWithout(plain.view->startButton()->mapTo(plain.view, QPoint()), plain.view->startButton()->size());
+            const QRect noteWithout(plain.view->note()->mapTo(plain.view, QPoint()), plain.view->note()->size());
+            workspace.setReach(platform::Workspace::Reach::companionNeedsLogin);
+            settle();
+            const Hosted hosted = makeHostedView(page);
+            StartView *const v = hosted.view;
+            ASSERT_EQ(v->note()->text(), AppStrings::current().shellExtensionLoginLine);
+            const QRect start(v->startButton()->mapTo(v, QPoint()), v->startButton()->size());
+            const QRect note(v->note()->mapTo(v, QPoint()), v->note()->size());
+            EXPECT_EQ(start, startWithout);
+            EXPECT_TRUE(v->rect().contains(start)) << start.y() << " in a page of " << v->height();
+            if (v->rect().contains(noteWithout))
+                EXPECT_TRUE(v->rect().contains(note)) << note.y() << "+" << note.height() << " in a page of " << v->height();
+            EXPECT_GE(note.height(), v->note()->heightForWidth(note.width()));
+            screenshots::save(v, QStringLiteral("start-page-extension-waits-%1-%2")
+                                     .arg(appLanguage::rawValue(language), QLatin1String(screen)));
+        }
+    }
+}
+
 // --- The time slider's own look --------------------------------------------------------
 
 struct SliderDirectionCase {

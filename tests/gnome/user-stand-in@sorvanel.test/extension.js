@@ -2,12 +2,14 @@
 // Test only: stands in for the user in the headless shell of the tests. Brings a window
 // forward the way a click in the dash does, and types keys through a virtual keyboard of the
 // compositor, so they take the path real keys take.
-const {Clutter, Gio, GLib} = imports.gi;
+const {Clutter, Gio, GLib, Meta, Shell} = imports.gi;
 const Main = imports.ui.main;
 
 const XML = `<node><interface name="org.sorvanel.TestUser">
   <method name="ActivateWindow"><arg type="s" direction="in" name="title"/><arg type="b" direction="out"/></method>
   <method name="PressKeys"><arg type="au" direction="in" name="keyvals"/></method>
+  <method name="Screenshot"><arg type="s" direction="in" name="path"/><arg type="b" direction="out"/></method>
+  <method name="Windows"><arg type="a(ssibbbbiiii)" direction="out" name="windows"/></method>
 </interface></node>`;
 
 class StandIn {
@@ -26,6 +28,51 @@ class StandIn {
             this._keyboard.notify_keyval(time(), k, Clutter.KeyState.PRESSED);
         for (const k of [...keyvals].reverse())
             this._keyboard.notify_keyval(time(), k, Clutter.KeyState.RELEASED);
+    }
+
+    // Every window as the user sees the screen, from the bottom up (the order the stage paints
+    // them in, whatever the window manager's own stack says): its X window id where it has one
+    // ("0x..."), title, pid, whether it bypasses the window manager, is minimised, has the
+    // keyboard and shows, and its frame.
+    Windows() {
+        const found = [];
+        const walk = actor => {
+            for (const child of actor.get_children()) {
+                if (child instanceof Meta.WindowActor)
+                    found.push(child);
+                walk(child);
+            }
+        };
+        walk(global.stage);
+        return found.map(actor => {
+            const win = actor.get_meta_window();
+            const frame = win.get_frame_rect();
+            return [win.get_description() || '', win.get_title() || '', win.get_pid(), win.is_override_redirect(),
+                win.minimized, win === global.display.focus_window, actor.visible && !win.minimized,
+                frame.x, frame.y, frame.width, frame.height];
+        });
+    }
+
+    // The whole screen as the user sees it, into a PNG file: the X server of XWayland shows
+    // only its own windows.
+    ScreenshotAsync([path], invocation) {
+        try {
+            const stream = Gio.File.new_for_path(path).replace(null, false, Gio.FileCreateFlags.NONE, null);
+            new Shell.Screenshot().screenshot(false, stream, (shooter, result) => {
+                let done = false;
+                try {
+                    shooter.screenshot_finish(result);
+                    done = true;
+                } catch (e) {
+                    logError(e, 'stand-in: no screenshot');
+                }
+                stream.close(null);
+                invocation.return_value(new GLib.Variant('(b)', [done]));
+            });
+        } catch (e) {
+            logError(e, 'stand-in: no screenshot');
+            invocation.return_value(new GLib.Variant('(b)', [false]));
+        }
     }
 
     enable() {
