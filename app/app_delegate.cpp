@@ -257,6 +257,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The spare shields are built once the main window's first frame is painted.
     OverlayWindows::Options overlayOptions;
     overlayOptions.prepareWhenMade = false;
+    overlayOptions.managedByCompositor = platform::compositorManagesShields();
     overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_, std::move(overlayOptions));
     quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, *panelStack_);
     backdropWindows_ =

@@ -27,6 +27,8 @@ struct Handle {
     zwlr_foreign_toplevel_handle_v1 *handle = nullptr;
     quint64 id = 0;
     ToplevelFacts facts;
+    // Whether the compositor was asked to show this shield full screen.
+    bool fullscreenAsked = false;
 };
 
 // Where a window the backend put in sway's scratchpad came from.
@@ -56,6 +58,7 @@ struct WlrToplevelWorkspace::Private {
     std::unique_ptr<QSocketNotifier> notifier;
     QTimer reconnect;
     QTimer flushLater;
+    QTimer shieldCheck;
     ToplevelBook book;
     std::map<quint64, std::unique_ptr<Handle>> handles;
     quint64 nextId = 1;
@@ -73,6 +76,10 @@ struct WlrToplevelWorkspace::Private {
         flushLater.setSingleShot(true);
         flushLater.setInterval(10);
         QObject::connect(&flushLater, &QTimer::timeout, q, [this] { flush(); });
+        // One look after a burst of reports, so a window that keeps asking is answered once each time.
+        shieldCheck.setSingleShot(true);
+        shieldCheck.setInterval(0);
+        QObject::connect(&shieldCheck, &QTimer::timeout, q, [this] { keepShieldActive(); });
     }
 
     bool connectNow();
@@ -81,6 +88,15 @@ struct WlrToplevelWorkspace::Private {
     void flush();
     void deliver(const ToplevelBook::Notices &notices) { tellLater(q, launches, notices); }
     void withdrawRefused(const QList<quint64> &windows);
+    bool isOwn(const Handle &h) const
+    {
+        return bundleIDForAppId(h.facts.appId).compare(options.ownAppId, Qt::CaseInsensitive) == 0;
+    }
+    bool isShield(const Handle &h) const
+    {
+        return isOwn(h) && !options.shieldTitle.isEmpty() && h.facts.title.startsWith(options.shieldTitle);
+    }
+    void keepShieldActive();
     void putBack(quint64 window);
     Handle *handleOf(quint64 id) const
     {
@@ -120,6 +136,7 @@ struct WlrToplevelWorkspace::Private {
     {
         auto *h = static_cast<Handle *>(data);
         h->d->deliver(h->d->book.report(h->id, h->facts));
+        h->d->shieldCheck.start();
     }
     static void onClosed(void *data, zwlr_foreign_toplevel_handle_v1 *)
     {
@@ -249,6 +266,35 @@ void WlrToplevelWorkspace::Private::flush()
     }
 }
 
+// A shield is made full screen on its output once. While one shows, the keyboard belongs to
+// the program: whenever another program's window, or none, becomes the active one, the newest
+// shield is activated again.
+void WlrToplevelWorkspace::Private::keepShieldActive()
+{
+    if (!display)
+        return;
+    Handle *shield = nullptr;
+    bool ownActive = false;
+    for (const auto &[id, h] : handles) {
+        if (!isOwn(*h))
+            continue;
+        // One of the program's windows (a shield, a panel above it) already has the keyboard.
+        ownActive = ownActive || h->facts.activated;
+        if (!isShield(*h))
+            continue;
+        shield = h.get();
+        if (!h->facts.fullscreen && !h->fullscreenAsked
+            && zwlr_foreign_toplevel_handle_v1_get_version(h->handle) >= ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_SET_FULLSCREEN_SINCE_VERSION) {
+            // The compositor picks the output; each shield already stands on its own.
+            zwlr_foreign_toplevel_handle_v1_set_fullscreen(h->handle, nullptr);
+            h->fullscreenAsked = true;
+        }
+    }
+    if (shield && !ownActive && seat)
+        zwlr_foreign_toplevel_handle_v1_activate(shield->handle, seat);
+    flush();
+}
+
 void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &windows)
 {
     if (!sway.isConfigured() || windows.isEmpty())
@@ -320,6 +366,7 @@ std::unique_ptr<WlrToplevelWorkspace> WlrToplevelWorkspace::create() { return cr
 WlrToplevelWorkspace::~WlrToplevelWorkspace()
 {
     d->reconnect.stop();
+    d->shieldCheck.stop();
     d->notifier.reset();
     for (auto &[id, h] : d->handles)
         zwlr_foreign_toplevel_handle_v1_destroy(h->handle);
