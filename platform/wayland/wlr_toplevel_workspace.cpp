@@ -55,6 +55,10 @@ struct WlrToplevelWorkspace::Private {
     wl_registry *registry = nullptr;
     zwlr_foreign_toplevel_manager_v1 *manager = nullptr;
     wl_seat *seat = nullptr;
+    // Answered once the compositor has listed the windows that were there when the manager
+    // was bound; until then nothing the list brings is news.
+    wl_callback *listing = nullptr;
+    bool listed = false;
     std::unique_ptr<QSocketNotifier> notifier;
     QTimer reconnect;
     QTimer flushLater;
@@ -86,7 +90,12 @@ struct WlrToplevelWorkspace::Private {
     void lost();
     void pump();
     void flush();
-    void deliver(const ToplevelBook::Notices &notices) { tellLater(q, launches, notices); }
+    void deliver(const ToplevelBook::Notices &notices)
+    {
+        // The windows open before the connection were neither launched nor shown by anyone now.
+        if (listed)
+            tellLater(q, launches, notices);
+    }
     void withdrawRefused(const QList<quint64> &windows);
     bool isOwn(const Handle &h) const
     {
@@ -106,6 +115,14 @@ struct WlrToplevelWorkspace::Private {
 
     static void onGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version);
     static void onGlobalRemove(void *, wl_registry *, uint32_t) {}
+    static void onListed(void *data, wl_callback *callback, uint32_t)
+    {
+        auto *d = static_cast<Private *>(data);
+        wl_callback_destroy(callback);
+        if (d->listing == callback)
+            d->listing = nullptr;
+        d->listed = true;
+    }
     static void onToplevel(void *data, zwlr_foreign_toplevel_manager_v1 *, zwlr_foreign_toplevel_handle_v1 *handle);
     static void onFinished(void *data, zwlr_foreign_toplevel_manager_v1 *manager);
     static void onTitle(void *data, zwlr_foreign_toplevel_handle_v1 *, const char *title)
@@ -154,6 +171,7 @@ struct WlrToplevelWorkspace::Private {
 namespace {
 const wl_registry_listener kRegistryListener = {WlrToplevelWorkspace::Private::onGlobal,
                                                 WlrToplevelWorkspace::Private::onGlobalRemove};
+const wl_callback_listener kListedListener = {WlrToplevelWorkspace::Private::onListed};
 const zwlr_foreign_toplevel_manager_v1_listener kManagerListener = {WlrToplevelWorkspace::Private::onToplevel,
                                                                     WlrToplevelWorkspace::Private::onFinished};
 const zwlr_foreign_toplevel_handle_v1_listener kHandleListener = {
@@ -173,6 +191,9 @@ void WlrToplevelWorkspace::Private::onGlobal(void *data, wl_registry *registry, 
         d->manager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(wl_registry_bind(
             registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(version, kManagerVersion)));
         zwlr_foreign_toplevel_manager_v1_add_listener(d->manager, &kManagerListener, d);
+        // The compositor lists the present windows as it binds: the answer comes after them.
+        d->listing = wl_display_sync(d->display);
+        wl_callback_add_listener(d->listing, &kListedListener, d);
     } else if (which == wl_seat_interface.name && !d->seat) {
         d->seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     }
@@ -223,6 +244,10 @@ void WlrToplevelWorkspace::Private::lost()
         for (quint64 w : book.windowsOf(app.pid))
             book.remove(w);
     withdrawals.clear();
+    if (listing)
+        wl_callback_destroy(listing);
+    listing = nullptr;
+    listed = false;
     if (manager)
         zwlr_foreign_toplevel_manager_v1_destroy(manager);
     if (seat)
@@ -371,6 +396,8 @@ WlrToplevelWorkspace::~WlrToplevelWorkspace()
     for (auto &[id, h] : d->handles)
         zwlr_foreign_toplevel_handle_v1_destroy(h->handle);
     d->handles.clear();
+    if (d->listing)
+        wl_callback_destroy(d->listing);
     if (d->manager)
         zwlr_foreign_toplevel_manager_v1_destroy(d->manager);
     if (d->seat)

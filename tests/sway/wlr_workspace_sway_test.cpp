@@ -110,6 +110,33 @@ TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBri
     EXPECT_FALSE(appOf(*workspace, kChatter)->isHidden);
 }
 
+TEST_F(WlrWorkspaceSway, WindowsOpenBeforeItConnectsAreNotToldAsLaunched)
+{
+    auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !placeOf(QStringLiteral("Draft")).isEmpty(); }, 10000));
+    WlrToplevelWorkspace::Options options;
+    options.display = sway.waylandDisplay().toLocal8Bit();
+    options.applicationDirs = {QStringLiteral("/nonexistent")};
+    auto workspace = WlrToplevelWorkspace::create(options);
+    ASSERT_TRUE(workspace);
+    // Listening before the event loop turns even once: nothing of the first listing is missed.
+    QSignalSpy launched(workspace.get(), &platform::Workspace::applicationLaunched);
+    QSignalSpy shown(workspace.get(), &platform::Workspace::applicationShown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kWriter).has_value(); }, 10000));
+
+    // A window that opens afterwards is a launch; only it is told.
+    auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat"});
+    ASSERT_TRUE(chatter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !launched.isEmpty(); }, 10000));
+    QTest::qWait(200);
+    QStringList told;
+    for (const QList<QVariant> &signal : std::as_const(launched))
+        told.append(signal.first().value<RunningApp>().bundleID);
+    EXPECT_EQ(told, QStringList{kChatter}) << qPrintable(told.join(QLatin1Char(',')));
+    EXPECT_TRUE(shown.isEmpty());
+}
+
 TEST_F(WlrWorkspaceSway, ActivatesTellsActivationAndClosesPolitely)
 {
     auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
