@@ -7,6 +7,7 @@
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
@@ -21,6 +22,8 @@ namespace platform {
 
 namespace {
 constexpr uint32_t kManagerVersion = 3;
+// How soon after a window appears the first keyboard it gets is the compositor's doing.
+constexpr qint64 kNewWindowFocusMs = 3000;
 
 struct Handle {
     WlrToplevelWorkspace::Private *d = nullptr;
@@ -29,6 +32,11 @@ struct Handle {
     ToplevelFacts facts;
     // Whether the compositor was asked to show this shield full screen.
     bool fullscreenAsked = false;
+    // Since the window's first report.
+    QElapsedTimer age;
+    bool everActivated = false;
+    // Whether the keyboard it holds is the one the compositor gave it as it mapped.
+    bool givenAtMap = false;
 };
 
 // Where a window the backend put in sway's scratchpad came from.
@@ -152,7 +160,18 @@ struct WlrToplevelWorkspace::Private {
     static void onDone(void *data, zwlr_foreign_toplevel_handle_v1 *)
     {
         auto *h = static_cast<Handle *>(data);
-        h->d->deliver(h->d->book.report(h->id, h->facts));
+        if (!h->age.isValid())
+            h->age.start();
+        ToplevelBook::Notices notices = h->d->book.report(h->id, h->facts);
+        // A compositor gives a window that maps the keyboard by itself, once its client has
+        // answered (slow on a busy machine): the first activation of a new window is no reach.
+        if (h->facts.activated && !h->everActivated && h->age.elapsed() < kNewWindowFocusMs) {
+            notices.activated.clear();
+            h->givenAtMap = true;
+        }
+        h->givenAtMap = h->givenAtMap && h->facts.activated;
+        h->everActivated = h->everActivated || h->facts.activated;
+        h->d->deliver(notices);
         h->d->shieldCheck.start();
     }
     static void onClosed(void *data, zwlr_foreign_toplevel_handle_v1 *)
@@ -410,7 +429,14 @@ WlrToplevelWorkspace::~WlrToplevelWorkspace()
 
 QList<RunningApp> WlrToplevelWorkspace::runningApplications() const { return d->book.applications(); }
 
-std::optional<RunningApp> WlrToplevelWorkspace::frontmostApplication() const { return d->book.frontmost(); }
+std::optional<RunningApp> WlrToplevelWorkspace::frontmostApplication() const
+{
+    // A window that has the keyboard only because it just mapped is not in front by anyone's reach.
+    for (const auto &[id, h] : d->handles)
+        if (h->facts.activated && h->givenAtMap)
+            return std::nullopt;
+    return d->book.frontmost();
+}
 
 bool WlrToplevelWorkspace::hide(const RunningApp &app)
 {

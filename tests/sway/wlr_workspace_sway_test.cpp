@@ -90,6 +90,7 @@ TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBri
 
     QSignalSpy withdrawn(workspace.get(), &platform::Workspace::applicationWithdrawn);
     QSignalSpy shown(workspace.get(), &platform::Workspace::applicationShown);
+    QSignalSpy activated(workspace.get(), &platform::Workspace::applicationActivated);
     ASSERT_TRUE(workspace->hide(chat));
     // sway keeps the window in sight: the scratchpad takes it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter)->isHidden; }, 10000));
@@ -103,6 +104,9 @@ TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBri
     ASSERT_TRUE(workspace->hide(*appOf(*workspace, kChatter)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter)->isHidden; }, 10000));
     EXPECT_EQ(placeOf(QStringLiteral("Chat 2")), QStringLiteral("__i3_scratch"));
+    // The compositor gave the new window the keyboard by itself: no one reached for it.
+    for (const QList<QVariant> &signal : std::as_const(activated))
+        EXPECT_NE(signal.first().value<RunningApp>().bundleID, kChatter) << "a window that mapped by itself was told as activated";
 
     ASSERT_TRUE(workspace->unhide(*appOf(*workspace, kChatter)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("1"); }, 10000));
