@@ -37,6 +37,8 @@ struct Handle {
     bool everActivated = false;
     // Whether the keyboard it holds is the one the compositor gave it as it mapped.
     bool givenAtMap = false;
+    // Whether it appeared after the first listing (a window mapped while connected).
+    bool mappedLater = false;
 };
 
 // Where a window the backend put in sway's scratchpad came from.
@@ -160,12 +162,14 @@ struct WlrToplevelWorkspace::Private {
     static void onDone(void *data, zwlr_foreign_toplevel_handle_v1 *)
     {
         auto *h = static_cast<Handle *>(data);
-        if (!h->age.isValid())
+        if (!h->age.isValid()) {
             h->age.start();
+            h->mappedLater = h->d->listed;
+        }
         ToplevelBook::Notices notices = h->d->book.report(h->id, h->facts);
         // A compositor gives a window that maps the keyboard by itself, once its client has
         // answered (slow on a busy machine): the first activation of a new window is no reach.
-        if (h->facts.activated && !h->everActivated && h->age.elapsed() < kNewWindowFocusMs) {
+        if (h->mappedLater && h->facts.activated && !h->everActivated && h->age.elapsed() < kNewWindowFocusMs) {
             notices.activated.clear();
             h->givenAtMap = true;
         }
@@ -347,6 +351,9 @@ void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &window
     sway.send(swayIpc::getTree, {}, [this, self, windows](std::optional<QJsonDocument> tree) {
         if (!self || !tree)
             return;
+        // A window the user brought back from the scratchpad is no longer there to put back.
+        for (auto it = withdrawals.begin(); it != withdrawals.end();)
+            it = book.isWithdrawn(it.key()) ? std::next(it) : withdrawals.erase(it);
         QList<qint64> taken;
         for (const Withdrawal &w : std::as_const(withdrawals))
             taken.append(w.container);
@@ -361,7 +368,9 @@ void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &window
             taken.append(withdrawal.container);
             const QByteArray command = "[con_id=" + QByteArray::number(withdrawal.container) + "] move scratchpad";
             sway.send(swayIpc::runCommand, command, [this, self, window, withdrawal](std::optional<QJsonDocument> answer) {
-                if (!self || !commandSucceeded(answer) || !book.facts(window))
+                const std::optional<ToplevelFacts> now = self ? book.facts(window) : std::nullopt;
+                // Gone, or already taken out again by the user before the answer came.
+                if (!self || !commandSucceeded(answer) || !now || now->activated)
                     return;
                 withdrawals.insert(window, withdrawal);
                 book.setWithdrawn(window, true);
@@ -379,6 +388,9 @@ void WlrToplevelWorkspace::Private::putBack(quint64 window)
         return;
     const Withdrawal w = *found;
     withdrawals.erase(found);
+    // The user already brought it back from the scratchpad.
+    if (!book.isWithdrawn(window))
+        return;
     book.setWithdrawn(window, false);
     QString command = QStringLiteral("[con_id=%1] scratchpad show").arg(w.container);
     if (!w.place.floating)

@@ -159,6 +159,18 @@ protected:
     std::unique_ptr<QProcess> app;
 };
 
+// Whether the window with this title has sway's keyboard focus.
+bool focusedIn(const QJsonObject &node, const QString &title)
+{
+    if (node.value(QLatin1String("name")).toString() == title && node.value(QLatin1String("focused")).toBool())
+        return true;
+    for (const char *list : {"nodes", "floating_nodes"})
+        for (const QJsonValue &child : node.value(QLatin1String(list)).toArray())
+            if (focusedIn(child.toObject(), title))
+                return true;
+    return false;
+}
+
 // Whether sway shows the window with this title full screen.
 bool fullScreenIn(const QJsonObject &node, const QString &title)
 {
@@ -209,6 +221,14 @@ TEST_F(ShieldSway, HoldsTheKeyboardFullScreenWhateverTheUserReachesFor)
         SCOPED_TRACE(what);
         if (!command.isEmpty())
             sway.ask({command});
+        // The compositor gives the shield the keyboard; only then does the user type.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return focusedIn(QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
+                                 QLatin1String(platform::shieldTitle));
+            },
+            kWaitMs))
+            << "the shield does not have the keyboard";
         shield->drain();
         const int before = shield->keys;
         // Keys of the compositor's seat, as the user types them, until the shield hears one.

@@ -114,6 +114,25 @@ TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBri
     EXPECT_FALSE(appOf(*workspace, kChatter)->isHidden);
 }
 
+TEST_F(WlrWorkspaceSway, HidesAgainAWindowTheUserBroughtBackFromTheScratchpad)
+{
+    auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat"});
+    ASSERT_TRUE(chatter);
+    auto workspace = connect();
+    ASSERT_TRUE(workspace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter).has_value(); }, 10000));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(workspace->hide(*appOf(*workspace, kChatter)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("__i3_scratch"); }, 10000))
+            << sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")}).toStdString();
+        // The user takes it out of the scratchpad.
+        sway.ask({QStringLiteral("[app_id=\"%1\"] focus").arg(kChatter)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !appOf(*workspace, kChatter)->isHidden; }, 10000));
+        EXPECT_EQ(placeOf(QStringLiteral("Chat")), QStringLiteral("1"));
+    }
+}
+
 TEST_F(WlrWorkspaceSway, WindowsOpenBeforeItConnectsAreNotToldAsLaunched)
 {
     auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
@@ -146,6 +165,8 @@ TEST_F(WlrWorkspaceSway, ActivatesTellsActivationAndClosesPolitely)
     auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
     auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat"});
     ASSERT_TRUE(writer && chatter);
+    // Both open before the workspace connects.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !placeOf(QStringLiteral("Chat")).isEmpty(); }, 10000));
     auto workspace = connect();
     ASSERT_TRUE(workspace);
     ASSERT_TRUE(QTest::qWaitFor([&] {
