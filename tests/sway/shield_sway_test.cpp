@@ -255,8 +255,11 @@ TEST_F(ShieldSway, DISABLED_TimesActivationToShieldWithKeyboard)
     ASSERT_TRUE(startBlocked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kBlocked).has_value(); }, kWaitMs));
     std::unique_ptr<StandInShield> shield;
+    // Only the reach timed puts a shield up, not the compositor's own moves between rounds.
+    bool armed = false;
     QObject::connect(workspace.get(), &platform::Workspace::applicationActivated, [&](const RunningApp &a) {
-        if (a.bundleID == kBlocked && !shield) {
+        if (a.bundleID == kBlocked && armed && !shield) {
+            armed = false;
             shield = std::make_unique<StandInShield>(display);
             shield->grabKeyboard();
         }
@@ -268,8 +271,10 @@ TEST_F(ShieldSway, DISABLED_TimesActivationToShieldWithKeyboard)
         shield.reset();
         ASSERT_TRUE(workspace->hide(*appOf(*workspace, kBlocked)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kBlocked)->isHidden; }, kWaitMs));
+        QTest::qWait(300);
         QElapsedTimer clock;
         clock.start();
+        armed = true;
         user.send(platform::swayIpc::runCommand, reach, [](std::optional<QJsonDocument>) {});
         ASSERT_TRUE(QTest::qWaitFor([&] { return shield && shield->inputFocus() == shield->window; }, kWaitMs));
         times.append(double(clock.nsecsElapsed()) / 1e6);
