@@ -171,7 +171,6 @@ TEST_F(JourneySway, ASessionOnSway)
     sway.type(QStringLiteral("xyz"));
     QTest::qWait(500);
     EXPECT_FALSE(chatter->readAllStandardOutput().contains("typed")) << "the blocked window got the keys";
-    screenshot(QStringLiteral("sway-shield"));
 
     // Killed with the shield up: the guard brings the program back, the session goes on and
     // the window stays hidden.
