@@ -5,8 +5,8 @@
 #include "app/overlay/overlay_view.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_text_field.h"
-#include "platform/backends.h"
 #include "app/ui/motion.h"
+#include "platform/backends.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -19,8 +19,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
