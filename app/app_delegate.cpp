@@ -276,6 +276,7 @@ void AppDelegate::makeMenuAndWindows()
     // The spare shields are built once the main window's first frame is painted.
     OverlayWindows::Options overlayOptions;
     overlayOptions.prepareWhenMade = false;
+    overlayOptions.managedByCompositor = platform::compositorManagesShields();
     overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_, std::move(overlayOptions));
     quitFlow_->attach(*data_, *controller_, *overlayWindows_, store_->directory());
     quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, *panelStack_);

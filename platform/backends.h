@@ -41,6 +41,14 @@ std::unique_ptr<MotionSetting> createMotionSetting();
 // sees its native windows too, rather than only the X11 windows of XWayland.
 bool compositorBackendChosen();
 
+// Whether the shields are to be windows the compositor manages, asking to be full screen,
+// rather than windows past it: a wlroots compositor gives the keyboard only to the windows it
+// manages, and its backend keeps the shields activated.
+bool compositorManagesShields();
+// How such a compositor's backend tells a shield from the program's other windows: the
+// shield's title starts with it.
+inline constexpr char shieldTitle[] = "sorvanel-shield";
+
 // Starts, on helper threads, what the first of these backends would otherwise wait for while
 // the program starts: the installed applications the workspace tells windows apart by, the
 // workspace's connection to the display, and the keyboard the hot key is found on. Call once,

@@ -6,6 +6,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/motion.h"
+#include "platform/backends.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -97,8 +98,10 @@ QList<QRect> framesOf(const QList<OverlayWindows::Screen> &screens)
 
 // --- ShieldWindow ----------------------------------------------------------------------
 
-ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, bool isPrimary, const QRect &frame)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
+ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, bool isPrimary, const QRect &frame,
+                           bool managed)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | (managed ? Qt::WindowFlags() : Qt::X11BypassWindowManagerHint)),
       primary_(isPrimary), frame_(frame)
 {
     setObjectName(QStringLiteral("shield"));
@@ -110,6 +113,11 @@ ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, bool is
     layout->addWidget(view_);
     AppLayout::apply(this);
     setGeometry(frame);
+    if (managed) {
+        // The compositor's backend finds the shield by its title and makes it full screen.
+        setWindowTitle(QLatin1String(platform::shieldTitle));
+        setWindowState(Qt::WindowFullScreen);
+    }
 }
 
 void ShieldWindow::closeEvent(QCloseEvent *event)
@@ -202,7 +210,7 @@ QList<QPointer<QWidget>> OverlayWindows::buildSet(const QList<Screen> &screens)
 {
     QList<QPointer<QWidget>> set;
     for (const Screen &screen : screens) {
-        auto *window = new ShieldWindow(controller_, data_, screen.primary, screen.frame);
+        auto *window = new ShieldWindow(controller_, data_, screen.primary, screen.frame, options_.managedByCompositor);
         connect(window, &ShieldWindow::focusMayHaveMoved, this, [this, window] {
             if (window == primary_ && isShowing())
                 holdKeyboard();

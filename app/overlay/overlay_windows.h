@@ -21,7 +21,10 @@ class SessionController;
 class ShieldWindow : public QWidget {
     Q_OBJECT
 public:
-    ShieldWindow(SessionController &controller, AppData &data, bool isPrimary, const QRect &frame);
+    // `managed`: a window the compositor manages that asks to be full screen, instead of one
+    // that bypasses it.
+    ShieldWindow(SessionController &controller, AppData &data, bool isPrimary, const QRect &frame,
+                 bool managed = false);
 
     OverlayView *view() const { return view_; }
     bool isPrimary() const { return primary_; }
@@ -83,6 +86,8 @@ public:
         std::function<void(int ms, QObject *context, std::function<void()> action)> schedule;
         // Whether to build the next set ahead of time.
         bool buildAhead = true;
+        // Whether the shields are windows the compositor manages (see ShieldWindow).
+        bool managedByCompositor = false;
         // Whether the first set is built at the first turn of the event loop; without, it
         // waits for `prepare`.
         bool prepareWhenMade = true;

@@ -96,10 +96,13 @@ std::unique_ptr<Workspace> createWorkspace()
         if (std::unique_ptr<KWinScriptWorkspace> kwin = KWinScriptWorkspace::create())
             return kwin;
         break;
-    case Compositor::wlroots:
-        if (std::unique_ptr<WlrToplevelWorkspace> wlroots = WlrToplevelWorkspace::create())
+    case Compositor::wlroots: {
+        WlrToplevelWorkspace::Options options;
+        options.shieldTitle = QLatin1String(shieldTitle);
+        if (std::unique_ptr<WlrToplevelWorkspace> wlroots = WlrToplevelWorkspace::create(options))
             return wlroots;
         break;
+    }
     default:
         break;
     }
@@ -155,6 +158,8 @@ std::unique_ptr<PanelWindows> createPanelWindows()
 std::unique_ptr<MotionSetting> createMotionSetting() { return std::make_unique<DesktopMotionSetting>(); }
 
 bool compositorBackendChosen() { return compositorWorkspaceMade; }
+
+bool compositorManagesShields() { return compositorWorkspaceMade && sessionCompositor() == Compositor::wlroots; }
 
 void prepareAhead()
 {

@@ -7,6 +7,7 @@
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
@@ -21,12 +22,23 @@ namespace platform {
 
 namespace {
 constexpr uint32_t kManagerVersion = 3;
+// How soon after a window appears the first keyboard it gets is the compositor's doing.
+constexpr qint64 kNewWindowFocusMs = 3000;
 
 struct Handle {
     WlrToplevelWorkspace::Private *d = nullptr;
     zwlr_foreign_toplevel_handle_v1 *handle = nullptr;
     quint64 id = 0;
     ToplevelFacts facts;
+    // Whether the compositor was asked to show this shield full screen.
+    bool fullscreenAsked = false;
+    // Since the window's first report.
+    QElapsedTimer age;
+    bool everActivated = false;
+    // Whether the keyboard it holds is the one the compositor gave it as it mapped.
+    bool givenAtMap = false;
+    // Whether it appeared after the first listing (a window mapped while connected).
+    bool mappedLater = false;
 };
 
 // Where a window the backend put in sway's scratchpad came from.
@@ -53,9 +65,14 @@ struct WlrToplevelWorkspace::Private {
     wl_registry *registry = nullptr;
     zwlr_foreign_toplevel_manager_v1 *manager = nullptr;
     wl_seat *seat = nullptr;
+    // Answered once the compositor has listed the windows that were there when the manager
+    // was bound; until then nothing the list brings is news.
+    wl_callback *listing = nullptr;
+    bool listed = false;
     std::unique_ptr<QSocketNotifier> notifier;
     QTimer reconnect;
     QTimer flushLater;
+    QTimer shieldCheck;
     ToplevelBook book;
     std::map<quint64, std::unique_ptr<Handle>> handles;
     quint64 nextId = 1;
@@ -73,14 +90,32 @@ struct WlrToplevelWorkspace::Private {
         flushLater.setSingleShot(true);
         flushLater.setInterval(10);
         QObject::connect(&flushLater, &QTimer::timeout, q, [this] { flush(); });
+        // One look after a burst of reports, so a window that keeps asking is answered once each time.
+        shieldCheck.setSingleShot(true);
+        shieldCheck.setInterval(0);
+        QObject::connect(&shieldCheck, &QTimer::timeout, q, [this] { keepShieldActive(); });
     }
 
     bool connectNow();
     void lost();
     void pump();
     void flush();
-    void deliver(const ToplevelBook::Notices &notices) { tellLater(q, launches, notices); }
+    void deliver(const ToplevelBook::Notices &notices)
+    {
+        // The windows open before the connection were neither launched nor shown by anyone now.
+        if (listed)
+            tellLater(q, launches, notices);
+    }
     void withdrawRefused(const QList<quint64> &windows);
+    bool isOwn(const Handle &h) const
+    {
+        return bundleIDForAppId(h.facts.appId).compare(options.ownAppId, Qt::CaseInsensitive) == 0;
+    }
+    bool isShield(const Handle &h) const
+    {
+        return isOwn(h) && !options.shieldTitle.isEmpty() && h.facts.title.startsWith(options.shieldTitle);
+    }
+    void keepShieldActive();
     void putBack(quint64 window);
     Handle *handleOf(quint64 id) const
     {
@@ -90,6 +125,14 @@ struct WlrToplevelWorkspace::Private {
 
     static void onGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version);
     static void onGlobalRemove(void *, wl_registry *, uint32_t) {}
+    static void onListed(void *data, wl_callback *callback, uint32_t)
+    {
+        auto *d = static_cast<Private *>(data);
+        wl_callback_destroy(callback);
+        if (d->listing == callback)
+            d->listing = nullptr;
+        d->listed = true;
+    }
     static void onToplevel(void *data, zwlr_foreign_toplevel_manager_v1 *, zwlr_foreign_toplevel_handle_v1 *handle);
     static void onFinished(void *data, zwlr_foreign_toplevel_manager_v1 *manager);
     static void onTitle(void *data, zwlr_foreign_toplevel_handle_v1 *, const char *title)
@@ -119,7 +162,21 @@ struct WlrToplevelWorkspace::Private {
     static void onDone(void *data, zwlr_foreign_toplevel_handle_v1 *)
     {
         auto *h = static_cast<Handle *>(data);
-        h->d->deliver(h->d->book.report(h->id, h->facts));
+        if (!h->age.isValid()) {
+            h->age.start();
+            h->mappedLater = h->d->listed;
+        }
+        ToplevelBook::Notices notices = h->d->book.report(h->id, h->facts);
+        // A compositor gives a window that maps the keyboard by itself, once its client has
+        // answered (slow on a busy machine): the first activation of a new window is no reach.
+        if (h->mappedLater && h->facts.activated && !h->everActivated && h->age.elapsed() < kNewWindowFocusMs) {
+            notices.activated.clear();
+            h->givenAtMap = true;
+        }
+        h->givenAtMap = h->givenAtMap && h->facts.activated;
+        h->everActivated = h->everActivated || h->facts.activated;
+        h->d->deliver(notices);
+        h->d->shieldCheck.start();
     }
     static void onClosed(void *data, zwlr_foreign_toplevel_handle_v1 *)
     {
@@ -137,6 +194,7 @@ struct WlrToplevelWorkspace::Private {
 namespace {
 const wl_registry_listener kRegistryListener = {WlrToplevelWorkspace::Private::onGlobal,
                                                 WlrToplevelWorkspace::Private::onGlobalRemove};
+const wl_callback_listener kListedListener = {WlrToplevelWorkspace::Private::onListed};
 const zwlr_foreign_toplevel_manager_v1_listener kManagerListener = {WlrToplevelWorkspace::Private::onToplevel,
                                                                     WlrToplevelWorkspace::Private::onFinished};
 const zwlr_foreign_toplevel_handle_v1_listener kHandleListener = {
@@ -156,6 +214,9 @@ void WlrToplevelWorkspace::Private::onGlobal(void *data, wl_registry *registry, 
         d->manager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(wl_registry_bind(
             registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(version, kManagerVersion)));
         zwlr_foreign_toplevel_manager_v1_add_listener(d->manager, &kManagerListener, d);
+        // The compositor lists the present windows as it binds: the answer comes after them.
+        d->listing = wl_display_sync(d->display);
+        wl_callback_add_listener(d->listing, &kListedListener, d);
     } else if (which == wl_seat_interface.name && !d->seat) {
         d->seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     }
@@ -206,6 +267,10 @@ void WlrToplevelWorkspace::Private::lost()
         for (quint64 w : book.windowsOf(app.pid))
             book.remove(w);
     withdrawals.clear();
+    if (listing)
+        wl_callback_destroy(listing);
+    listing = nullptr;
+    listed = false;
     if (manager)
         zwlr_foreign_toplevel_manager_v1_destroy(manager);
     if (seat)
@@ -249,6 +314,35 @@ void WlrToplevelWorkspace::Private::flush()
     }
 }
 
+// A shield is made full screen on its output once. While one shows, the keyboard belongs to
+// the program: whenever another program's window, or none, becomes the active one, the newest
+// shield is activated again.
+void WlrToplevelWorkspace::Private::keepShieldActive()
+{
+    if (!display)
+        return;
+    Handle *shield = nullptr;
+    bool ownActive = false;
+    for (const auto &[id, h] : handles) {
+        if (!isOwn(*h))
+            continue;
+        // One of the program's windows (a shield, a panel above it) already has the keyboard.
+        ownActive = ownActive || h->facts.activated;
+        if (!isShield(*h))
+            continue;
+        shield = h.get();
+        if (!h->facts.fullscreen && !h->fullscreenAsked
+            && zwlr_foreign_toplevel_handle_v1_get_version(h->handle) >= ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_SET_FULLSCREEN_SINCE_VERSION) {
+            // The compositor picks the output; each shield already stands on its own.
+            zwlr_foreign_toplevel_handle_v1_set_fullscreen(h->handle, nullptr);
+            h->fullscreenAsked = true;
+        }
+    }
+    if (shield && !ownActive && seat)
+        zwlr_foreign_toplevel_handle_v1_activate(shield->handle, seat);
+    flush();
+}
+
 void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &windows)
 {
     if (!sway.isConfigured() || windows.isEmpty())
@@ -257,6 +351,9 @@ void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &window
     sway.send(swayIpc::getTree, {}, [this, self, windows](std::optional<QJsonDocument> tree) {
         if (!self || !tree)
             return;
+        // A window the user brought back from the scratchpad is no longer there to put back.
+        for (auto it = withdrawals.begin(); it != withdrawals.end();)
+            it = book.isWithdrawn(it.key()) ? std::next(it) : withdrawals.erase(it);
         QList<qint64> taken;
         for (const Withdrawal &w : std::as_const(withdrawals))
             taken.append(w.container);
@@ -271,7 +368,9 @@ void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &window
             taken.append(withdrawal.container);
             const QByteArray command = "[con_id=" + QByteArray::number(withdrawal.container) + "] move scratchpad";
             sway.send(swayIpc::runCommand, command, [this, self, window, withdrawal](std::optional<QJsonDocument> answer) {
-                if (!self || !commandSucceeded(answer) || !book.facts(window))
+                const std::optional<ToplevelFacts> now = self ? book.facts(window) : std::nullopt;
+                // Gone, or already taken out again by the user before the answer came.
+                if (!self || !commandSucceeded(answer) || !now || now->activated)
                     return;
                 withdrawals.insert(window, withdrawal);
                 book.setWithdrawn(window, true);
@@ -289,6 +388,9 @@ void WlrToplevelWorkspace::Private::putBack(quint64 window)
         return;
     const Withdrawal w = *found;
     withdrawals.erase(found);
+    // The user already brought it back from the scratchpad.
+    if (!book.isWithdrawn(window))
+        return;
     book.setWithdrawn(window, false);
     QString command = QStringLiteral("[con_id=%1] scratchpad show").arg(w.container);
     if (!w.place.floating)
@@ -320,10 +422,13 @@ std::unique_ptr<WlrToplevelWorkspace> WlrToplevelWorkspace::create() { return cr
 WlrToplevelWorkspace::~WlrToplevelWorkspace()
 {
     d->reconnect.stop();
+    d->shieldCheck.stop();
     d->notifier.reset();
     for (auto &[id, h] : d->handles)
         zwlr_foreign_toplevel_handle_v1_destroy(h->handle);
     d->handles.clear();
+    if (d->listing)
+        wl_callback_destroy(d->listing);
     if (d->manager)
         zwlr_foreign_toplevel_manager_v1_destroy(d->manager);
     if (d->seat)
@@ -336,7 +441,14 @@ WlrToplevelWorkspace::~WlrToplevelWorkspace()
 
 QList<RunningApp> WlrToplevelWorkspace::runningApplications() const { return d->book.applications(); }
 
-std::optional<RunningApp> WlrToplevelWorkspace::frontmostApplication() const { return d->book.frontmost(); }
+std::optional<RunningApp> WlrToplevelWorkspace::frontmostApplication() const
+{
+    // A window that has the keyboard only because it just mapped is not in front by anyone's reach.
+    for (const auto &[id, h] : d->handles)
+        if (h->facts.activated && h->givenAtMap)
+            return std::nullopt;
+    return d->book.frontmost();
+}
 
 bool WlrToplevelWorkspace::hide(const RunningApp &app)
 {

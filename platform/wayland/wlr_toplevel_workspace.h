@@ -12,6 +12,9 @@ namespace platform {
 // zwlr_foreign_toplevel_manager_v1 on a Wayland connection of its own that the event loop
 // drives through its file descriptor; nothing ever waits on the compositor.
 //
+// The program's shields are windows the compositor manages: each is made full screen, and
+// while one shows it is activated again whenever another program's window takes the keyboard.
+//
 // Hiding asks the compositor to minimise each window. A compositor that leaves a window in
 // sight (sway has no minimised state) is asked its own way when it offers one: on sway the
 // window goes to the scratchpad and comes back to its workspace on unhide. Terminating asks
@@ -29,6 +32,9 @@ public:
         QStringList applicationDirs;
         // The application id this program's own windows carry.
         QString ownAppId = QStringLiteral("sorvanel");
+        // How the program's shields' titles start (see platform::shieldTitle); empty: none
+        // of its windows is a shield.
+        QString shieldTitle;
         // How long a minimise may take before the compositor's own way is tried.
         int minimiseGraceMs = 400;
         // How long to wait before connecting again to a compositor that went away.

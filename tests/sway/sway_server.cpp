@@ -9,7 +9,7 @@
 
 namespace swaytest {
 
-SwayServer::SwayServer()
+SwayServer::SwayServer(bool xwayland) : xwayland_(xwayland)
 {
     dropPrivileges_ = geteuid() == 0;
     if (dropPrivileges_) {
@@ -66,8 +66,8 @@ bool SwayServer::start()
     if (!config.open(QIODevice::WriteOnly))
         return false;
     config.write("output * resolution 1280x720\n"
-                 "xwayland disable\n"
                  "focus_on_window_activation focus\n");
+    config.write(xwayland_ ? "xwayland force\n" : "xwayland disable\n");
     config.close();
     if (dropPrivileges_ && chown(QFile::encodeName(config.fileName()).constData(), uid_, gid_) != 0) {
         problem_ = QStringLiteral("cannot hand the configuration over");
@@ -75,11 +75,7 @@ bool SwayServer::start()
     }
 
     // The build folder may be out of the user's reach: the application runs from a copy.
-    const QString client = runtime_.path() + QStringLiteral("/wayland_test_client");
-    if (!QFile::exists(client)) {
-        QFile::copy(QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_client"), client);
-        QFile::setPermissions(client, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    }
+    copyIn(QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_client"));
 
     waylandDisplay_.clear();
     sway_.reset(asUser(QStringLiteral("sway"), {QStringLiteral("-c"), config.fileName()}));
@@ -142,6 +138,55 @@ QByteArray SwayServer::ask(const QStringList &arguments) const
     if (!p->waitForFinished(10000))
         return {};
     return p->readAllStandardOutput();
+}
+
+QString SwayServer::copyIn(const QString &program) const
+{
+    const QString copy = runtime_.path() + QLatin1Char('/') + QFileInfo(program).fileName();
+    if (!QFile::exists(copy)) {
+        QFile::copy(program, copy);
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    }
+    return copy;
+}
+
+QString SwayServer::xDisplay() const
+{
+    if (!xwayland_)
+        return {};
+    // sway hands its X display to what it starts.
+    const QString file = runtime_.path() + QStringLiteral("/x-display");
+    QFile::remove(file);
+    // XWayland serves only the compositor's user: the test's own user (root, when the
+    // compositor runs as another) is let in first.
+    const passwd *me = getpwuid(geteuid());
+    const QString letIn = me ? QStringLiteral("xhost +si:localuser:%1 >/dev/null && ").arg(QString::fromLocal8Bit(me->pw_name))
+                             : QString();
+    ask({QStringLiteral("exec"), letIn + QStringLiteral("printenv DISPLAY > %1.part && mv %1.part %1").arg(file)});
+    QString display;
+    (void)QTest::qWaitFor(
+        [&] {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly))
+                display = QString::fromLocal8Bit(f.readAll()).trimmed();
+            return !display.isEmpty();
+        },
+        10000);
+    return display;
+}
+
+bool SwayServer::type(const QString &text) const
+{
+    std::unique_ptr<QProcess> p(asUser(QStringLiteral("wtype"), {QStringLiteral("--"), text}));
+    p->start();
+    return p->waitForFinished(10000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+}
+
+bool SwayServer::key(const QString &name) const
+{
+    std::unique_ptr<QProcess> p(asUser(QStringLiteral("wtype"), {QStringLiteral("-k"), name}));
+    p->start();
+    return p->waitForFinished(10000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
 }
 
 } // namespace swaytest

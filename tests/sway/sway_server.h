@@ -16,7 +16,9 @@ inline constexpr char kUser[] = "sorvanel-wl";
 
 class SwayServer {
 public:
-    SwayServer();
+    // `xwayland`: whether the compositor runs XWayland for X11 clients (the program's own
+    // windows are X11 windows).
+    explicit SwayServer(bool xwayland = false);
     ~SwayServer();
     SwayServer(const SwayServer &) = delete;
     SwayServer &operator=(const SwayServer &) = delete;
@@ -35,6 +37,18 @@ public:
     std::unique_ptr<QProcess> startClient(const QStringList &arguments) const;
     // sway's answer to a command or question, through swaymsg; empty when it gave none.
     QByteArray ask(const QStringList &arguments) const;
+    // The X display XWayland serves (":N"), asked of the compositor; empty without one.
+    QString xDisplay() const;
+    // Types the text on a virtual keyboard of the compositor's seat, as the user would.
+    bool type(const QString &text) const;
+    // Presses one key by its name ("Escape", "Return") on that keyboard.
+    bool key(const QString &name) const;
+    // Runs a program as the compositor's user, in its environment (for a program of the
+    // build tree: the copy in the runtime folder that `copyIn` made).
+    QProcess *run(const QString &program, const QStringList &arguments) const { return asUser(program, arguments); }
+    // A copy of a built program where the compositor's user can run it; its path.
+    QString copyIn(const QString &program) const;
+    QString runtimeDir() const { return runtime_.path(); }
 
 private:
     QProcess *asUser(const QString &program, const QStringList &arguments) const;
@@ -44,6 +58,7 @@ private:
     QString problem_;
     unsigned uid_ = 0, gid_ = 0;
     bool dropPrivileges_ = false;
+    bool xwayland_ = false;
 };
 
 } // namespace swaytest

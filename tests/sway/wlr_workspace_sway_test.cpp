@@ -90,6 +90,7 @@ TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBri
 
     QSignalSpy withdrawn(workspace.get(), &platform::Workspace::applicationWithdrawn);
     QSignalSpy shown(workspace.get(), &platform::Workspace::applicationShown);
+    QSignalSpy activated(workspace.get(), &platform::Workspace::applicationActivated);
     ASSERT_TRUE(workspace->hide(chat));
     // sway keeps the window in sight: the scratchpad takes it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter)->isHidden; }, 10000));
@@ -103,6 +104,9 @@ TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBri
     ASSERT_TRUE(workspace->hide(*appOf(*workspace, kChatter)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter)->isHidden; }, 10000));
     EXPECT_EQ(placeOf(QStringLiteral("Chat 2")), QStringLiteral("__i3_scratch"));
+    // The compositor gave the new window the keyboard by itself: no one reached for it.
+    for (const QList<QVariant> &signal : std::as_const(activated))
+        EXPECT_NE(signal.first().value<RunningApp>().bundleID, kChatter) << "a window that mapped by itself was told as activated";
 
     ASSERT_TRUE(workspace->unhide(*appOf(*workspace, kChatter)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("1"); }, 10000));
@@ -110,11 +114,59 @@ TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBri
     EXPECT_FALSE(appOf(*workspace, kChatter)->isHidden);
 }
 
+TEST_F(WlrWorkspaceSway, HidesAgainAWindowTheUserBroughtBackFromTheScratchpad)
+{
+    auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat"});
+    ASSERT_TRUE(chatter);
+    auto workspace = connect();
+    ASSERT_TRUE(workspace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter).has_value(); }, 10000));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(workspace->hide(*appOf(*workspace, kChatter)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("__i3_scratch"); }, 10000))
+            << sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")}).toStdString();
+        // The user takes it out of the scratchpad.
+        sway.ask({QStringLiteral("[app_id=\"%1\"] focus").arg(kChatter)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !appOf(*workspace, kChatter)->isHidden; }, 10000));
+        EXPECT_EQ(placeOf(QStringLiteral("Chat")), QStringLiteral("1"));
+    }
+}
+
+TEST_F(WlrWorkspaceSway, WindowsOpenBeforeItConnectsAreNotToldAsLaunched)
+{
+    auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !placeOf(QStringLiteral("Draft")).isEmpty(); }, 10000));
+    WlrToplevelWorkspace::Options options;
+    options.display = sway.waylandDisplay().toLocal8Bit();
+    options.applicationDirs = {QStringLiteral("/nonexistent")};
+    auto workspace = WlrToplevelWorkspace::create(options);
+    ASSERT_TRUE(workspace);
+    // Listening before the event loop turns even once: nothing of the first listing is missed.
+    QSignalSpy launched(workspace.get(), &platform::Workspace::applicationLaunched);
+    QSignalSpy shown(workspace.get(), &platform::Workspace::applicationShown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kWriter).has_value(); }, 10000));
+
+    // A window that opens afterwards is a launch; only it is told.
+    auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat"});
+    ASSERT_TRUE(chatter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !launched.isEmpty(); }, 10000));
+    QTest::qWait(200);
+    QStringList told;
+    for (const QList<QVariant> &signal : std::as_const(launched))
+        told.append(signal.first().value<RunningApp>().bundleID);
+    EXPECT_EQ(told, QStringList{kChatter}) << qPrintable(told.join(QLatin1Char(',')));
+    EXPECT_TRUE(shown.isEmpty());
+}
+
 TEST_F(WlrWorkspaceSway, ActivatesTellsActivationAndClosesPolitely)
 {
     auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
     auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat"});
     ASSERT_TRUE(writer && chatter);
+    // Both open before the workspace connects.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !placeOf(QStringLiteral("Chat")).isEmpty(); }, 10000));
     auto workspace = connect();
     ASSERT_TRUE(workspace);
     ASSERT_TRUE(QTest::qWaitFor([&] {

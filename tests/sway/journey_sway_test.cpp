@@ -1,0 +1,194 @@
+// A session through the real program on a headless sway: the program's own windows on sway's
+// XWayland, the blocked application a native Wayland one. The blocked window is hidden at the
+// start, a reach for it after the grace brings a shield that holds the keyboard and counts one
+// attempt, a window the application maps by itself is hidden and not counted, the hot key's
+// command opens the quick-thought panel, the program killed comes back through its guard with
+// the window still hidden, and at the end the window is back.
+#include "app/ui/app_strings.h"
+#include "core/active_session.h"
+#include "core/app_language.h"
+#include "core/app_settings.h"
+#include "core/clock.h"
+#include "core/data_files.h"
+#include "core/json_store.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/sway/sway_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+
+namespace {
+
+using namespace e2e;
+using swaytest::SwayServer;
+
+const QString kWriterID = QStringLiteral("org.example.Writer");
+const QString kChatterID = QStringLiteral("org.example.Chatter");
+
+// The first node of sway's tree the test says yes to, with the workspace it stands on.
+std::optional<QPair<QJsonObject, QString>> nodeWhere(const QJsonObject &node, const std::function<bool(const QJsonObject &)> &test,
+                                                     const QString &workspace = {})
+{
+    const QString here = node.value(QLatin1String("type")).toString() == QLatin1String("workspace")
+                             ? node.value(QLatin1String("name")).toString()
+                             : workspace;
+    if (test(node))
+        return qMakePair(node, here);
+    for (const char *list : {"nodes", "floating_nodes"})
+        for (const QJsonValue &child : node.value(QLatin1String(list)).toArray())
+            if (auto found = nodeWhere(child.toObject(), test, here))
+                return found;
+    return std::nullopt;
+}
+
+class JourneySway : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sway.start()) << qPrintable(sway.problem());
+        const QString x = sway.xDisplay();
+        ASSERT_FALSE(x.isEmpty()) << "sway runs no XWayland";
+        // The program starts in this environment: a Wayland session whose X display is sway's.
+        qputenv("DISPLAY", x.toLocal8Bit());
+        qputenv("WAYLAND_DISPLAY", sway.waylandDisplay().toLocal8Bit());
+        qputenv("SWAYSOCK", sway.swaySocket().toLocal8Bit());
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        ProgramFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        for (const auto &app : apps) {
+            app->write("quit\n");
+            app->waitForFinished(3000);
+        }
+    }
+
+    QJsonObject tree() const
+    {
+        return QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object();
+    }
+    // The workspace of the window with this title ("__i3_scratch": the scratchpad); empty
+    // when it is not there.
+    QString placeOf(const QString &title) const
+    {
+        const auto found = nodeWhere(tree(), [&](const QJsonObject &n) {
+            return n.contains(QLatin1String("pid")) && n.value(QLatin1String("name")).toString() == title;
+        });
+        return found ? found->second : QString();
+    }
+    // The process of the window that has the keyboard; 0 when none.
+    qint64 focusedPid() const
+    {
+        const auto found = nodeWhere(tree(), [](const QJsonObject &n) {
+            return n.value(QLatin1String("focused")).toBool() && n.contains(QLatin1String("pid"));
+        });
+        return found ? qint64(found->first.value(QLatin1String("pid")).toDouble()) : 0;
+    }
+    // A native Wayland window of an application, run as the compositor's user.
+    QProcess *startApp(const QString &id, const QString &title)
+    {
+        const QString program = sway.copyIn(QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_window"));
+        auto *app = sway.run(program, {id, title});
+        QProcessEnvironment env = app->processEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        app->setProcessEnvironment(env);
+        app->start();
+        apps.emplace_back(app);
+        const bool shown = eventually([&] { return app->canReadLine() || app->state() == QProcess::NotRunning; }, 30000);
+        return shown && app->readLine().startsWith("shown") ? app : nullptr;
+    }
+    std::optional<ActiveSession> savedSession() const
+    {
+        return JSONStore(dataDir).load<ActiveSession>(dataFile::activeSession());
+    }
+    bool shieldShown() const { return find(named(QStringLiteral("shield"))).has_value(); }
+    double since(Instant t) const { return SystemClock::instance().now() - t; }
+
+    SwayServer sway{true};
+    std::vector<std::unique_ptr<QProcess>> apps;
+};
+
+TEST_F(JourneySway, ASessionOnSway)
+{
+    const AppStrings &en = AppStrings::forLanguage(AppLanguage::english);
+    QDir().mkpath(dataDir);
+    AppSettings settings;
+    settings.language = AppLanguage::english;
+    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
+    ASSERT_TRUE(startApp(kWriterID, QStringLiteral("Draft")));
+    QProcess *chatter = startApp(kChatterID, QStringLiteral("Chat"));
+    ASSERT_TRUE(chatter);
+
+    // A session saved ahead, taken up at the start, that allows only the writer: one round of
+    // work long enough for the steps below, however slow the machine.
+    const ActiveSession session(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("chapter two"),
+                                SystemClock::instance().now(), {{SegmentKind::work, 60}}, {kWriterID}, {});
+    ASSERT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
+    const qint64 first = launch();
+    ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 15000)) << context();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    ASSERT_TRUE(eventually([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("__i3_scratch"); }, 15000))
+        << "the blocked window stayed\n"
+        << context() << sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")}).toStdString();
+    std::cout << "blocked window hidden " << sinceStart.elapsed() << " ms after the program took the session up\n";
+    EXPECT_EQ(placeOf(QStringLiteral("Draft")), QStringLiteral("1")) << "an allowed window was hidden";
+    const Instant resumedBy = SystemClock::instance().now();
+
+    // The hot key's command, as bound in sway's config: the running program opens the panel.
+    QProcess thought;
+    thought.setProcessEnvironment(environment());
+    thought.start(kProgram, {QStringLiteral("--thought")});
+    EXPECT_TRUE(thought.waitForFinished(15000));
+    ASSERT_TRUE(waitFor(named(QStringLiteral("quickThoughtView")), 15000).has_value()) << context();
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitGone(named(QStringLiteral("quickThoughtView")), 10000)) << context();
+
+    // Past the grace, the application maps a window by itself: hidden, and no attempt.
+    eventually([&] { return since(resumedBy) > 3.5; }, 10000);
+    chatter->write("window Chat 2\n");
+    EXPECT_TRUE(eventually([&] { return placeOf(QStringLiteral("Chat 2")) == QStringLiteral("__i3_scratch"); }, 15000))
+        << context();
+    QTest::qWait(1000);
+    EXPECT_FALSE(shieldShown()) << context();
+    EXPECT_EQ(savedSession().value_or(session).attempts, 0);
+
+    // The user reaches for the blocked window: the shield, with the keyboard, and one attempt.
+    sway.ask({QStringLiteral("[title=\"^Chat$\"] focus")});
+    ASSERT_TRUE(eventually([&] { return shieldShown(); }, 15000)) << context();
+    EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, 10000)) << context();
+    EXPECT_TRUE(eventually([&] { return focusedPid() == programPid(); }, 15000))
+        << "the keyboard is with " << focusedPid() << ", not the program " << programPid();
+    sway.type(QStringLiteral("xyz"));
+    QTest::qWait(500);
+    EXPECT_FALSE(chatter->readAllStandardOutput().contains("typed")) << "the blocked window got the keys";
+
+    // Killed with the shield up: the guard brings the program back, the session goes on and
+    // the window stays hidden.
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+    ASSERT_TRUE(eventually([&] { return !processAlive(first); }, 5000));
+    ASSERT_TRUE(eventually([&] { return programPid(true) != 0; }, 20000)) << context();
+    EXPECT_TRUE(eventually([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("__i3_scratch"); }, 15000))
+        << context();
+    EXPECT_EQ(placeOf(QStringLiteral("Chat 2")), QStringLiteral("__i3_scratch"));
+    EXPECT_EQ(savedSession().value_or(session).attempts, 1);
+
+    // The end of the plan: every hidden window back on its workspace.
+    ASSERT_TRUE(waitFor(text(en.done), 120000).has_value()) << context();
+    click(text(en.done));
+    EXPECT_TRUE(eventually([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("1"); }, 15000))
+        << "the hidden window stayed hidden after the session\n"
+        << context();
+    EXPECT_TRUE(eventually([&] { return placeOf(QStringLiteral("Chat 2")) == QStringLiteral("1"); }, 15000));
+}
+
+} // namespace
