@@ -4,6 +4,7 @@
 #include "platform/x11/xcb_reply.h"
 
 #include <xcb/res.h>
+#include <xcb/xcb_icccm.h>
 
 #include <iterator>
 #include <utility>
@@ -86,6 +87,41 @@ void WorkspaceConnection::openAhead(const QByteArray &display)
 WorkspaceConnection WorkspaceConnection::take(const QByteArray &display, bool askOwners)
 {
     return connectionAhead().take(display, [askOwners](const QByteArray &d) { return open(d, askOwners); });
+}
+
+QList<xcb_window_t> WorkspaceConnection::clientList(bool stacking) const
+{
+    auto *e = const_cast<xcb_ewmh_connection_t *>(&ewmh);
+    QList<xcb_window_t> windows;
+    xcb_ewmh_get_windows_reply_t list{};
+    const bool read = stacking
+        ? xcb_ewmh_get_client_list_stacking_reply(e, xcb_ewmh_get_client_list_stacking(e, screen), &list, nullptr)
+        : xcb_ewmh_get_client_list_reply(e, xcb_ewmh_get_client_list(e, screen), &list, nullptr);
+    if (read) {
+        for (uint32_t i = 0; i < list.windows_len; ++i)
+            windows.append(list.windows[i]);
+        xcb_ewmh_get_windows_reply_wipe(&list);
+    }
+    return windows;
+}
+
+void WorkspaceConnection::askIconic(xcb_window_t window) const
+{
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = atoms.wmChangeState;
+    ev.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
+    xcb_send_event(c, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+}
+
+void WorkspaceConnection::askHiddenState(xcb_window_t window, bool hidden) const
+{
+    auto *e = const_cast<xcb_ewmh_connection_t *>(&ewmh);
+    xcb_ewmh_request_change_wm_state(e, screen, window, hidden ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+                                     ewmh._NET_WM_STATE_HIDDEN, XCB_ATOM_NONE, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
 }
 
 void WorkspaceConnection::close()

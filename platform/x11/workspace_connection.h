@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -42,6 +43,15 @@ struct WorkspaceConnection {
     static WorkspaceConnection take(const QByteArray &display, bool askOwners);
     // Closes the connection; nothing when there is none.
     void close();
+
+    xcb_window_t root() const { return ewmh.screens[screen]->root; }
+    // The window manager's list of the windows it manages (_NET_CLIENT_LIST), or the same
+    // in stacking order, bottom first.
+    QList<xcb_window_t> clientList(bool stacking = false) const;
+    // Asks the window manager to iconify the window (ICCCM WM_CHANGE_STATE).
+    void askIconic(xcb_window_t window) const;
+    // Asks the window manager to add or take off the window's hidden state (EWMH).
+    void askHiddenState(xcb_window_t window, bool hidden) const;
 };
 
 } // namespace platform

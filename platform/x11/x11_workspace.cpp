@@ -1,21 +1,22 @@
 #include "platform/x11/x11_workspace.h"
 
 #include "core/app_identity.h"
-#include "platform/hide_follow_up.h"
 #include "platform/linux/desktop_launcher.h"
 #include "platform/linux/launched_apps.h"
 #include "platform/linux/process_files.h"
+#include "platform/workspace_notices.h"
 #include "platform/x11/coming_into_sight.h"
 #include "platform/x11/window_hidden.h"
 #include "platform/x11/window_manager_answer.h"
+#include "platform/x11/x11_hide_follow_up.h"
 #include "platform/x11/window_reader.h"
 #include "platform/x11/window_states.h"
+#include "platform/x11/x11_app_book.h"
 #include "platform/x11/withdrawn_mark.h"
 #include "platform/x11/withdrawn_windows.h"
 #include "platform/x11/workspace_connection.h"
 #include "platform/x11/xcb_reply.h"
 
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
@@ -25,7 +26,6 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
-#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 
@@ -33,27 +33,8 @@ namespace platform {
 
 namespace {
 
-struct Client {
-    xcb_window_t window = 0;
-    qint32 key = 0;
-    // What the window's properties say of it, as last read; the current desktop is the root's.
-    WindowStates info;
-    // Taken off the screen here because the window manager would not minimise it: out of
-    // the window manager's hands until it is mapped again.
-    bool withdrawn = false;
-    bool hidden = false;
-    // What a withdrawn window is mapped again with: the window manager drops both when it
-    // lets go of the window.
-    WithdrawnMark mark;
-};
-
-struct App {
-    qint32 key = 0;
-    AppIdentity identity;
-    QList<xcb_window_t> windows;
-    // Its process runs the same program file as this one.
-    bool thisProgram = false;
-};
+using Client = X11AppBook::Window;
+using App = X11AppBook::App;
 
 } // namespace
 
@@ -69,15 +50,12 @@ struct X11Workspace::Private {
     QString hostName;
     QSocketNotifier *notifier = nullptr;
 
-    QHash<xcb_window_t, Client> clients;
+    X11AppBook book;
+    QHash<xcb_window_t, Client> &clients = book.windows;
     // Windows withdrawn by an earlier process, taken on by the first look at the client list.
     QHash<xcb_window_t, WithdrawnMark> foundWithdrawn;
-    QHash<qint32, App> apps;
-    QList<qint32> appOrder;
-    QSet<qint32> announced;
-    // Announced while they had no regular window yet (a splash screen first): announced once
-    // more when the first regular window comes, since only a regular launch counts.
-    QSet<qint32> announcedAsAccessory;
+    QHash<qint32, App> &apps = book.apps;
+    QSet<qint32> &announcedAsAccessory = book.announcedAsAccessory;
     xcb_window_t activeWindow = 0;
     std::optional<qint32> frontKey;
     // The last application told as activated. The window manager may pass the focus through
@@ -105,44 +83,36 @@ struct X11Workspace::Private {
     // not the user's.
     QHash<xcb_window_t, int> ownActivations;
     // Hides, and returns to a desktop not shown, waiting for the window manager.
-    HideFollowUp followUp{[] { return QDeadlineTimer::current().deadline(); }, HideFollowUp::Settings{}};
-    // The last wait for an answer ran out: this window manager does not answer (kwin), so a
-    // grace that ends is looked at without asking again, and what it left undone is mended
-    // within the grace.
-    bool answersTimeOut = false;
-    // Asked once hides were sent: the window manager has handled them when it answers.
-    std::optional<WindowManagerAnswer> hideAnswer;
+    std::optional<X11HideFollowUp> followUp;
 
-    enum class NoticeKind { activated, launched, shown, requested, withdrawn, powerOff };
-    QList<std::pair<NoticeKind, RunningApp>> notices;
-    bool deliveryScheduled = false;
+    // Made once the workspace is.
+    std::optional<WorkspaceNotices> notices;
 
     explicit Private(const QStringList &dirs) : launcher(dirs) {}
 
     ~Private()
     {
         // The answers' waits go before the connection they ask on.
-        hideAnswer.reset();
+        followUp.reset();
         sightAnswer.reset();
         conn.close();
     }
 
     bool init(const X11Workspace::Options &options)
     {
+        notices.emplace(*q);
         conn = WorkspaceConnection::take(options.display, options.verifyPidWithServer);
         if (!conn.c)
             return false;
         c = conn.c;
         screen = conn.screen;
-        root = ewmh.screens[screen]->root;
+        root = conn.root();
         useRes = options.verifyPidWithServer && conn.serverKnowsOwners;
         hostName = localHostName();
-        hideAnswer.emplace(c, root, ewmh._NET_REQUEST_FRAME_EXTENTS, ewmh._NET_FRAME_EXTENTS, [this] {
-            if (followUp.isAwaitingAnswer() && !connectionLost()) {
-                answersTimeOut = true;
-                windowManagerAnswered(true);
-            }
-        });
+        followUp.emplace(c, root, ewmh._NET_REQUEST_FRAME_EXTENTS, ewmh._NET_FRAME_EXTENTS, q,
+                         X11HideFollowUp::Hooks{[this](xcb_window_t w) { return isHidden(w); },
+                                                [this](const HideFollowUp::Outcome &o) { mendRefused(o); },
+                                                [this] { return connectionLost(); }});
         sightAnswer.emplace(c, root, ewmh._NET_REQUEST_FRAME_EXTENTS, ewmh._NET_FRAME_EXTENTS, [this] {
             if (sight.isAwaiting() && !connectionLost()) {
                 refreshActive(false);
@@ -165,40 +135,12 @@ struct X11Workspace::Private {
         if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
             // The session manager asks to save before a logout or power-off.
             QObject::connect(app, &QGuiApplication::commitDataRequest, q,
-                             [this] { queueNotice(NoticeKind::powerOff, {}); });
+                             [this] { queueNotice(WorkspaceNotices::Kind::powerOff, {}); });
         }
         return true;
     }
 
-    // --- notices: always from the event loop, never from inside a request
-
-    void queueNotice(NoticeKind kind, const RunningApp &app)
-    {
-        notices.append({kind, app});
-        if (deliveryScheduled)
-            return;
-        deliveryScheduled = true;
-        QMetaObject::invokeMethod(q, [this] { deliver(); }, Qt::QueuedConnection);
-    }
-
-    void deliver()
-    {
-        deliveryScheduled = false;
-        const auto pending = std::exchange(notices, {});
-        QPointer<X11Workspace> guard(q);
-        for (const auto &[kind, app] : pending) {
-            if (!guard)
-                return;
-            switch (kind) {
-            case NoticeKind::activated: emit q->applicationActivated(app); break;
-            case NoticeKind::launched: emit q->applicationLaunched(app); break;
-            case NoticeKind::shown: emit q->applicationShown(app); break;
-            case NoticeKind::requested: emit q->applicationRequested(app); break;
-            case NoticeKind::withdrawn: emit q->applicationWithdrawn(app); break;
-            case NoticeKind::powerOff: emit q->powerOff(); break;
-            }
-        }
-    }
+    void queueNotice(WorkspaceNotices::Kind kind, const RunningApp &app) { notices->queue(kind, app); }
 
     // Replies read during a request may pull events into xcb's queue, where the socket
     // notifier cannot see them; look at them again from the event loop.
@@ -271,8 +213,8 @@ struct X11Workspace::Private {
                             active = true;
                         else if (p->atom == ewmh._NET_CURRENT_DESKTOP)
                             desktopChanged = true;
-                    } else if (hideAnswer->owns(p->window)) {
-                        answered = answered || hideAnswer->isAnswer(p->window, p->atom);
+                    } else if (followUp->owns(p->window)) {
+                        answered = answered || followUp->isAnswer(p->window, p->atom);
                     } else if (sightAnswer->owns(p->window)) {
                         sightAnswered = sightAnswered || sightAnswer->isAnswer(p->window, p->atom);
                     } else if (p->atom == ewmh._NET_WM_STATE || p->atom == atoms.wmState
@@ -319,7 +261,7 @@ struct X11Workspace::Private {
             if (active || clientList)
                 refreshActive(false);
             if (answered)
-                windowManagerAnswered();
+                followUp->answered();
             if (sightAnswered)
                 judgeSight();
         }
@@ -354,7 +296,7 @@ struct X11Workspace::Private {
                 continue;
             told.insert(cl->key);
             noteReach(w);
-            queueNotice(NoticeKind::requested, runningApp(apps[cl->key]));
+            queueNotice(WorkspaceNotices::Kind::requested, runningApp(apps[cl->key]));
         }
     }
 
@@ -376,40 +318,25 @@ struct X11Workspace::Private {
 
     void judge(Client &cl) const { cl.hidden = cl.withdrawn || isMinimised(factsOf(cl)); }
 
+    // Nothing for a window gone.
+    std::optional<bool> isHidden(xcb_window_t w) const
+    {
+        const auto cl = clients.constFind(w);
+        return cl == clients.constEnd() ? std::nullopt : std::optional<bool>(cl->hidden);
+    }
+
     // --- hides the window manager refuses
 
-    // Looks at each hide once the window manager has answered requests sent after it, and
-    // takes off the screen every window it left in sight.
+    // Looks at each hide once the window manager has answered requests sent after it.
     void check(xcb_window_t w, bool restore)
     {
-        if (followUp.watch(w, restore ? HideFollowUp::Goal::shown : HideFollowUp::Goal::hidden))
-            askForAnswer();
+        followUp->watch(w, restore ? HideFollowUp::Goal::shown : HideFollowUp::Goal::hidden);
     }
 
-    // The window manager handles what it is sent in order: its answer to a frame-extents
-    // request says it has handled everything sent before.
-    void askForAnswer()
+    // Takes off the screen every window the window manager left in sight, and brings back
+    // the ones it left hidden.
+    void mendRefused(const HideFollowUp::Outcome &outcome)
     {
-        if (followUp.isAwaitingAnswer())
-            return;
-        hideAnswer->ask();
-        followUp.asked();
-    }
-
-    void windowManagerAnswered(bool timedOut = false)
-    {
-        if (!followUp.isAwaitingAnswer())
-            return;
-        hideAnswer->stopWaiting();
-        answersTimeOut = timedOut;
-        const HideFollowUp::Outcome outcome = followUp.answered(
-            [this](HideFollowUp::WindowId w) -> std::optional<bool> {
-                const auto cl = clients.constFind(xcb_window_t(w));
-                if (cl == clients.constEnd())
-                    return std::nullopt;
-                return cl->hidden;
-            },
-            timedOut);
         for (HideFollowUp::WindowId w : outcome.refusedReturns) {
             const auto cl = clients.constFind(xcb_window_t(w));
             if (cl != clients.constEnd())
@@ -425,26 +352,11 @@ struct X11Workspace::Private {
             for (xcb_window_t w : it.value())
                 withdraw(w);
             if (apps.contains(it.key()))
-                queueNotice(NoticeKind::withdrawn, runningApp(apps[it.key()]));
+                queueNotice(WorkspaceNotices::Kind::withdrawn, runningApp(apps[it.key()]));
         }
         xcb_flush(c);
         if (!refused.isEmpty())
             noteInSight({});
-        if (outcome.askNow) {
-            askForAnswer();
-        } else if (outcome.askAfterMs) {
-            // Looked at again once the grace is over: a state change meanwhile ends the check.
-            QTimer::singleShot(*outcome.askAfterMs, q, [this] {
-                if (connectionLost() || followUp.isEmpty() || followUp.isAwaitingAnswer())
-                    return;
-                if (answersTimeOut) {
-                    followUp.asked();
-                    windowManagerAnswered(true);
-                } else {
-                    askForAnswer();
-                }
-            });
-        }
     }
 
     // A window manager that keeps a window of a desktop not shown minimised when asked to
@@ -478,32 +390,6 @@ struct X11Workspace::Private {
         withdrawWindow(conn, root, w, markNow ? &cl->mark : nullptr);
     }
 
-    // The windows of an application with each dialog after the window it belongs to, so that
-    // given back it finds its parent there.
-    QList<xcb_window_t> parentsFirst(const App &app) const
-    {
-        QList<xcb_window_t> out;
-        for (xcb_window_t w : app.windows)
-            if (!app.windows.contains(clients[w].info.transientFor))
-                out.append(w);
-        for (qsizetype i = 0; i < out.size() && out.size() < app.windows.size(); ++i)
-            for (xcb_window_t w : app.windows)
-                if (clients[w].info.transientFor == out[i] && !out.contains(w))
-                    out.append(w);
-        for (xcb_window_t w : app.windows)
-            if (!out.contains(w))
-                out.append(w);
-        return out;
-    }
-
-    // The window is a dialog of another window of its application: the window manager
-    // minimises it with that window, whatever it offers for the dialog itself.
-    bool followsParent(const App &app, const Client &cl) const
-    {
-        const xcb_window_t parent = cl.info.transientFor;
-        return parent != XCB_WINDOW_NONE && parent != cl.window && app.windows.contains(parent);
-    }
-
     // --- state
 
     WindowReader reader() const { return WindowReader(conn, useRes, hostName); }
@@ -528,29 +414,7 @@ struct X11Workspace::Private {
     }
 
     // Drops windows from the state; an application left without windows is gone.
-    void forget(const QSet<xcb_window_t> &windows)
-    {
-        if (windows.isEmpty())
-            return;
-        for (xcb_window_t w : windows)
-            clients.remove(w);
-        for (auto app = apps.begin(); app != apps.end();) {
-            app->windows.erase(std::remove_if(app->windows.begin(), app->windows.end(),
-                                              [&](xcb_window_t w) { return windows.contains(w); }),
-                               app->windows.end());
-            if (!app->windows.isEmpty()) {
-                ++app;
-                continue;
-            }
-            const qint32 key = app.key();
-            appOrder.removeAll(key);
-            announcedAsAccessory.remove(key);
-            // A process that only swaps its windows is not launched again.
-            if (!processExists(key))
-                announced.remove(key);
-            app = apps.erase(app);
-        }
-    }
+    void forget(const QSet<xcb_window_t> &windows) { book.forget(windows, processExists); }
 
     // Tells of every application that has come into sight since the last look (a window
     // un-minimised or mapped again), leaving out those just announced as launched.
@@ -605,7 +469,7 @@ struct X11Workspace::Private {
             if (!apps.contains(it.key()))
                 continue;
             const bool reached = it.value() || frontKey == it.key();
-            queueNotice(reached ? NoticeKind::requested : NoticeKind::shown, runningApp(apps[it.key()]));
+            queueNotice(reached ? WorkspaceNotices::Kind::requested : WorkspaceNotices::Kind::shown, runningApp(apps[it.key()]));
         }
         askWhoIsInFront();
     }
@@ -613,13 +477,7 @@ struct X11Workspace::Private {
     // Returns the applications announced as launched by this look.
     QSet<qint32> refreshClientList(bool initial)
     {
-        xcb_ewmh_get_windows_reply_t list{};
-        QList<xcb_window_t> windows;
-        if (xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, screen), &list, nullptr)) {
-            for (uint32_t i = 0; i < list.windows_len; ++i)
-                windows.append(list.windows[i]);
-            xcb_ewmh_get_windows_reply_wipe(&list);
-        }
+        QList<xcb_window_t> windows = conn.clientList();
         const QSet<xcb_window_t> current(windows.cbegin(), windows.cend());
         const QHash<xcb_window_t, WithdrawnMark> marked = std::exchange(foundWithdrawn, {});
         for (auto it = marked.cbegin(); it != marked.cend(); ++it)
@@ -676,25 +534,16 @@ struct X11Workspace::Private {
                 client.withdrawn = true;
                 judge(client);
             }
-            clients.insert(w, client);
-
-            auto app = apps.find(client.key);
-            if (app == apps.end()) {
+            const bool unannounced = book.add(client, [&] {
                 App fresh;
-                fresh.key = client.key;
                 WindowIdentityHints hints = look.hints;
                 hints.executablePath = executableOf(look.pid);
                 fresh.identity = launch ? launch->identity : appIdentity::identify(hints, launcher.index());
                 fresh.thisProgram = !hints.executablePath.isEmpty() && hints.executablePath == ownExecutable();
-                app = apps.insert(client.key, fresh);
-                appOrder.append(client.key);
-                if (!announced.contains(client.key)) {
-                    announced.insert(client.key);
-                    if (!initial)
-                        launched.append(client.key);
-                }
-            }
-            app->windows.append(w);
+                return fresh;
+            });
+            if (unannounced && !initial)
+                launched.append(client.key);
         }
         if (retryList)
             scheduleListRetry();
@@ -705,7 +554,7 @@ struct X11Workspace::Private {
                 ++it;
                 continue;
             }
-            queueNotice(NoticeKind::launched, runningApp(*app));
+            queueNotice(WorkspaceNotices::Kind::launched, runningApp(*app));
             announcedNow.insert(*it);
             it = announcedAsAccessory.erase(it);
         }
@@ -714,7 +563,7 @@ struct X11Workspace::Private {
             if (!apps.contains(key))
                 continue;
             const RunningApp app = runningApp(apps[key]);
-            queueNotice(NoticeKind::launched, app);
+            queueNotice(WorkspaceNotices::Kind::launched, app);
             announcedNow.insert(key);
             if (!app.isRegular())
                 announcedAsAccessory.insert(key);
@@ -724,21 +573,6 @@ struct X11Workspace::Private {
 
     // --- launches
 
-    void remember(const DesktopLauncher::Launch &launch, const QString &bundleID)
-    {
-        const DesktopEntry *entry = launcher.index().byID(bundleID);
-        launches.remember(launch.pid, launch.startupID,
-                          AppIdentity{bundleID, entry ? entry->name : bundleID, entry ? entry->path : QString()});
-    }
-
-    std::optional<qint32> frontKeyFor(xcb_window_t w) const
-    {
-        const auto it = clients.constFind(w);
-        if (it == clients.constEnd() || isShellWindow(it->info.kind))
-            return std::nullopt;
-        return it->key;
-    }
-
     void refreshActive(bool initial)
     {
         xcb_window_t w = XCB_WINDOW_NONE;
@@ -746,7 +580,7 @@ struct X11Workspace::Private {
             w = XCB_WINDOW_NONE;
         activeWindow = w;
         noteReach(w);
-        const std::optional<qint32> key = frontKeyFor(w);
+        const std::optional<qint32> key = book.frontKeyFor(w);
         if (key == frontKey)
             return;
         frontKey = key;
@@ -758,62 +592,12 @@ struct X11Workspace::Private {
         }
         if (key != toldFrontKey && apps.contains(*key)) {
             toldFrontKey = key;
-            queueNotice(NoticeKind::activated, runningApp(apps[*key]));
+            queueNotice(WorkspaceNotices::Kind::activated, runningApp(apps[*key]));
         }
     }
 
-    RunningApp runningApp(const App &app) const
-    {
-        RunningApp r;
-        r.pid = app.key;
-        r.bundleID = app.identity.bundleID;
-        r.name = app.identity.name;
-        r.path = app.identity.desktopFilePath;
-        r.isThisProgram = app.thisProgram;
+    RunningApp runningApp(const App &app) const { return book.runningApp(app); }
 
-        QList<AppWindow> windows;
-        for (xcb_window_t w : app.windows) {
-            const Client &cl = clients[w];
-            windows.append({cl.info.kind, cl.info.skipTaskbar, cl.hidden});
-        }
-        const AppStanding standing = appStandingOf(windows);
-        r.activationPolicy = standing.policy;
-        r.isHidden = standing.hidden;
-        return r;
-    }
-
-    const App *find(const RunningApp &app) const
-    {
-        const auto it = apps.constFind(app.pid);
-        return it == apps.constEnd() ? nullptr : &*it;
-    }
-
-    // The window to bring forward: the topmost one that makes the application regular.
-    xcb_window_t bestWindow(const App &app)
-    {
-        QList<xcb_window_t> stacking;
-        xcb_ewmh_get_windows_reply_t list{};
-        if (xcb_ewmh_get_client_list_stacking_reply(
-                &ewmh, xcb_ewmh_get_client_list_stacking(&ewmh, screen), &list, nullptr)) {
-            for (uint32_t i = 0; i < list.windows_len; ++i)
-                stacking.append(list.windows[i]);
-            xcb_ewmh_get_windows_reply_wipe(&list);
-        }
-        xcb_window_t best = XCB_WINDOW_NONE;
-        int bestRank = -1;
-        for (xcb_window_t w : app.windows) {
-            const Client &cl = clients[w];
-            if (isShellWindow(cl.info.kind))
-                continue;
-            const bool regular = isRegularWindow(cl.info.kind, cl.info.skipTaskbar);
-            const int rank = int(stacking.indexOf(w)) + 1 + (regular ? 1 << 20 : 0);
-            if (rank > bestRank) {
-                bestRank = rank;
-                best = w;
-            }
-        }
-        return best;
-    }
 };
 
 X11Workspace::X11Workspace() = default;
@@ -853,8 +637,8 @@ QList<RunningApp> X11Workspace::runningApplications() const
 {
     d->drain();
     QList<RunningApp> out;
-    out.reserve(d->appOrder.size());
-    for (qint32 key : d->appOrder)
+    out.reserve(d->book.appOrder.size());
+    for (qint32 key : d->book.appOrder)
         out.append(d->runningApp(d->apps[key]));
     return out;
 }
@@ -870,7 +654,7 @@ std::optional<RunningApp> X11Workspace::frontmostApplication() const
 bool X11Workspace::hide(const RunningApp &app)
 {
     d->drain();
-    const App *a = d->find(app);
+    const App *a = d->book.find(app);
     if (!a)
         return false;
     // Whatever comes to the front after a hide is told anew, even the application that was
@@ -878,11 +662,11 @@ bool X11Workspace::hide(const RunningApp &app)
     d->toldFrontKey.reset();
     bool withdrawn = false;
     QSet<xcb_window_t> withdrawnNow;
-    for (xcb_window_t w : d->parentsFirst(*a)) {
+    for (xcb_window_t w : d->book.parentsFirst(*a)) {
         const Client &cl = d->clients[w];
         if (cl.hidden || cl.info.kind == WindowKind::desktop || cl.info.kind == WindowKind::dock)
             continue;
-        if (d->followsParent(*a, cl)) {
+        if (d->book.followsParent(*a, cl)) {
             // A dialog goes with its parent: taken off with it, else minimised with it (many
             // window managers offer no minimising of a dialog of its own). One left in sight
             // is taken off once the window manager has answered.
@@ -902,26 +686,16 @@ bool X11Workspace::hide(const RunningApp &app)
             continue;
         }
         // ICCCM: ask the window manager to iconify, and look again once it has answered.
-        xcb_client_message_event_t ev{};
-        ev.response_type = XCB_CLIENT_MESSAGE;
-        ev.format = 32;
-        ev.window = w;
-        ev.type = d->atoms.wmChangeState;
-        ev.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
-        xcb_send_event(d->c, 0, d->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&ev));
+        d->conn.askIconic(w);
         // A window manager may leave a window of a desktop not shown as it is, iconic
         // already in the older state: the newer one minimises it there.
         if (isOnOtherDesktop(d->factsOf(cl)))
-            xcb_ewmh_request_change_wm_state(&d->ewmh, d->screen, w, XCB_EWMH_WM_STATE_ADD,
-                                             d->ewmh._NET_WM_STATE_HIDDEN, XCB_ATOM_NONE,
-                                             XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+            d->conn.askHiddenState(w, true);
         d->check(w, false);
     }
     xcb_flush(d->c);
     if (withdrawn) {
-        d->queueNotice(Private::NoticeKind::withdrawn, d->runningApp(*a));
+        d->queueNotice(WorkspaceNotices::Kind::withdrawn, d->runningApp(*a));
         d->noteInSight({});
     }
     d->scheduleDrain();
@@ -931,13 +705,13 @@ bool X11Workspace::hide(const RunningApp &app)
 bool X11Workspace::unhide(const RunningApp &app)
 {
     d->drain();
-    const App *a = d->find(app);
+    const App *a = d->book.find(app);
     if (!a)
         return false;
-    for (xcb_window_t w : d->parentsFirst(*a)) {
+    for (xcb_window_t w : d->book.parentsFirst(*a)) {
         // A hide still under way would take the window off after it was asked back.
-        if (d->followUp.goalOf(w) == HideFollowUp::Goal::hidden)
-            d->followUp.cancel(w);
+        if (d->followUp->goalOf(w) == HideFollowUp::Goal::hidden)
+            d->followUp->cancel(w);
         const Client &cl = d->clients[w];
         if (!cl.hidden)
             continue;
@@ -947,9 +721,7 @@ bool X11Workspace::unhide(const RunningApp &app)
         } else if (isOnOtherDesktop(d->factsOf(cl))) {
             // Back on its own desktop, without showing that desktop (a map or an activation
             // would switch to it).
-            xcb_ewmh_request_change_wm_state(&d->ewmh, d->screen, w, XCB_EWMH_WM_STATE_REMOVE,
-                                             d->ewmh._NET_WM_STATE_HIDDEN, XCB_ATOM_NONE,
-                                             XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+            d->conn.askHiddenState(w, false);
             d->check(w, true);
         } else {
             // ICCCM makes a mapped iconic window normal again, but not every window manager
@@ -967,14 +739,14 @@ void X11Workspace::cancelPendingHides()
 {
     d->drain();
     for (auto it = d->clients.cbegin(); it != d->clients.cend(); ++it)
-        if (d->followUp.goalOf(it.key()) == HideFollowUp::Goal::hidden)
-            d->followUp.cancel(it.key());
+        if (d->followUp->goalOf(it.key()) == HideFollowUp::Goal::hidden)
+            d->followUp->cancel(it.key());
 }
 
 bool X11Workspace::terminate(const RunningApp &app)
 {
     d->drain();
-    const App *a = d->find(app);
+    const App *a = d->book.find(app);
     if (!a)
         return false;
     for (xcb_window_t w : a->windows)
@@ -988,10 +760,11 @@ bool X11Workspace::terminate(const RunningApp &app)
 bool X11Workspace::activate(const RunningApp &app)
 {
     d->drain();
-    const App *a = d->find(app);
+    const App *a = d->book.find(app);
     if (!a)
         return false;
-    const xcb_window_t w = d->bestWindow(*a);
+    // The topmost window that makes the application regular.
+    const xcb_window_t w = d->book.bestWindow(*a, d->conn.clientList(true));
     if (w == XCB_WINDOW_NONE)
         return false;
     d->askToActivate(w);
@@ -1010,7 +783,9 @@ bool X11Workspace::open(const QString &bundleID)
     const std::optional<DesktopLauncher::Launch> launch = d->launcher.start(bundleID);
     if (!launch)
         return false;
-    d->remember(*launch, bundleID);
+    const DesktopEntry *entry = d->launcher.index().byID(bundleID);
+    d->launches.remember(launch->pid, launch->startupID,
+                         AppIdentity{bundleID, entry ? entry->name : bundleID, entry ? entry->path : QString()});
     return true;
 }
 
