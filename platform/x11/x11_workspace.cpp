@@ -8,18 +8,17 @@
 #include "platform/x11/coming_into_sight.h"
 #include "platform/x11/window_hidden.h"
 #include "platform/x11/window_manager_answer.h"
-#include "platform/x11/x11_hide_follow_up.h"
 #include "platform/x11/window_reader.h"
 #include "platform/x11/window_states.h"
-#include "platform/x11/x11_app_book.h"
 #include "platform/x11/withdrawn_mark.h"
 #include "platform/x11/withdrawn_windows.h"
 #include "platform/x11/workspace_connection.h"
+#include "platform/x11/x11_app_book.h"
+#include "platform/x11/x11_hide_follow_up.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QGuiApplication>
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
