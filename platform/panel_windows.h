@@ -17,8 +17,8 @@ struct ForeignWindow {
     bool operator==(const ForeignWindow &) const = default;
 };
 
-// What the floating panels and the backdrop ask of the window system beyond what the
-// toolkit offers. Every member is quiet where the window system cannot do it.
+// What the floating panels, the backdrop and the shields ask of the window system beyond
+// what the toolkit offers. Every member is quiet where the window system cannot do it.
 class PanelWindows {
 public:
     virtual ~PanelWindows() = default;
@@ -44,6 +44,9 @@ public:
     virtual bool keepBackground(QWidget *window, const std::function<void(QPainter &)> &paint) = 0;
     // Whether window opacity is drawn at all (a compositing manager runs).
     virtual bool hasCompositor() const = 0;
+    // Sends the requests the toolkit has queued for the window system now, so that windows
+    // just shown are mapped before their first paint.
+    virtual void flush() = 0;
 };
 
 } // namespace platform

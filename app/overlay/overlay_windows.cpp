@@ -7,6 +7,7 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/motion.h"
 #include "platform/backends.h"
+#include "platform/panel_windows.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -15,47 +16,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-#include <cstdlib>
 #include <utility>
-#include <xcb/xcb.h>
 
 namespace {
 
-// Window opacity only shows where a compositing manager owns the screen's selection.
-bool compositorRuns()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
-    if (!c)
-        return false;
-    // Asked for once: an atom never changes on the program's one connection, and the
-    // question comes on the way to the screen. Interned outright, so a compositor that
-    // starts later is still seen.
-    static const xcb_atom_t selection = [c] {
-        static const char name[] = "_NET_WM_CM_S0";
-        auto *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof(name) - 1, name), nullptr);
-        const xcb_atom_t a = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(atom);
-        return a;
-    }();
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    auto *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
-    std::free(owner);
-    return owned;
-}
-
-// Sends what is queued for the X server now: the maps reach it before the first paint.
-void flushX()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (xcb_connection_t *c = x11 ? x11->connection() : nullptr)
-        xcb_flush(c);
-}
-
-OverlayWindows::Options completed(OverlayWindows::Options o)
+OverlayWindows::Options completed(OverlayWindows::Options o, const platform::PanelWindows &windowSystem)
 {
     if (!o.screens)
         o.screens = [] {
@@ -65,8 +30,9 @@ OverlayWindows::Options completed(OverlayWindows::Options o)
                 list.append({screen->geometry(), screen == main});
             return list;
         };
+    // Window opacity only shows where a compositing manager runs.
     if (!o.fadesShow)
-        o.fadesShow = compositorRuns;
+        o.fadesShow = [&windowSystem] { return windowSystem.hasCompositor(); };
     if (!o.isActive)
         o.isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     if (!o.grabKeyboard)
@@ -153,7 +119,8 @@ OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, QOb
 }
 
 OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, Options options, QObject *parent)
-    : QObject(parent), controller_(controller), data_(data), options_(completed(std::move(options)))
+    : QObject(parent), controller_(controller), data_(data), windowSystem_(platform::createPanelWindows()),
+      options_(completed(std::move(options), *windowSystem_))
 {
     grabTimer_.setSingleShot(true);
     connect(&grabTimer_, &QTimer::timeout, this, &OverlayWindows::holdKeyboard);
@@ -286,7 +253,8 @@ void OverlayWindows::show()
         options_.activate(primary_);
         holdKeyboard();
     }
-    flushX();
+    // The maps reach the window system before the first paint.
+    windowSystem_->flush();
     if (fades) {
         for (const QPointer<QWidget> &w : std::as_const(windows_)) {
             auto *fade = new QPropertyAnimation(w.data(), "windowOpacity", w.data());

@@ -9,11 +9,16 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class AppData;
 class OverlayView;
 class QPropertyAnimation;
 class SessionController;
+
+namespace platform {
+class PanelWindows;
+}
 
 // A full-screen shield on one screen: frameless, above everything and past the window
 // manager. Nothing but OverlayWindows closes it: Escape, Ctrl+W and close requests are
@@ -138,6 +143,9 @@ private:
 
     SessionController &controller_;
     AppData &data_;
+    // The window system's side of the shields: whether a compositor draws their fades, and
+    // sending their maps at once. Made before the options, whose defaults ask it.
+    std::unique_ptr<platform::PanelWindows> windowSystem_;
     Options options_;
     QList<QPointer<QWidget>> windows_;
     QPointer<QWidget> primary_;

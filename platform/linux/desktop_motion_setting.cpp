@@ -1,6 +1,6 @@
 #include "platform/linux/desktop_motion_setting.h"
 
-#include "platform/x11/xcb_reply.h"
+#include "platform/x11/x11_settings.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -8,12 +8,9 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QFile>
-#include <QGuiApplication>
 #include <QObject>
 #include <QStandardPaths>
 #include <QtEndian>
-
-#include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,34 +76,11 @@ QVariant unwrapped(QVariant value)
     return value;
 }
 
-// The X settings manager's integer entry, read from its selection owner's property.
+// The X settings manager's integer entry.
 std::optional<qint32> xsettingsEntry(const QByteArray &name)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
-    if (!c)
-        return std::nullopt;
-    const auto atom = [c](const QByteArray &n) {
-        const XcbReply<xcb_intern_atom_reply_t> r{
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(n.size()), n.constData()), nullptr)};
-        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    };
-    // The program keeps one connection for its whole life, and atoms never change on it:
-    // they are asked for once, and each use costs only the owner's and the property's trips.
-    static const xcb_atom_t selection = atom(QByteArrayLiteral("_XSETTINGS_S0"));
-    static const xcb_atom_t property = atom(QByteArrayLiteral("_XSETTINGS_SETTINGS"));
-    const XcbReply<xcb_get_selection_owner_reply_t> owner{
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr)};
-    const xcb_window_t window = owner ? owner->owner : xcb_window_t(XCB_NONE);
-    if (window == XCB_NONE)
-        return std::nullopt;
-    const XcbReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr)};
-    if (!reply || reply->format != 8)
-        return std::nullopt;
-    return xsettingsInteger(QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                                       xcb_get_property_value_length(reply.get())),
-                            name);
+    const std::optional<QByteArray> data = x11SettingsData();
+    return data ? xsettingsInteger(*data, name) : std::nullopt;
 }
 
 } // namespace

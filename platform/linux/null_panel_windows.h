@@ -20,6 +20,7 @@ public:
     void markBackdrop(QWidget *) override {}
     bool keepBackground(QWidget *, const std::function<void(QPainter &)> &) override { return false; }
     bool hasCompositor() const override { return false; }
+    void flush() override {}
 };
 
 } // namespace platform

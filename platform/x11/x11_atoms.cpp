@@ -76,23 +76,59 @@ PropertyRead::~PropertyRead()
         xcb_discard_reply(c_, cookie_.sequence);
 }
 
-QList<uint32_t> PropertyRead::values()
+PropertyValue PropertyRead::answer()
 {
     if (!std::exchange(sent_, false))
         return {};
     xcb_generic_error_t *failure = nullptr;
     const XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(c_, cookie_, &failure));
     const XcbReply<xcb_generic_error_t> error(failure);
-    if (error || !r || r->format != 32 || r->type == XCB_ATOM_NONE)
+    if (error || !r)
         return {};
-    const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r.get()));
-    return QList<uint32_t>(v, v + xcb_get_property_value_length(r.get()) / 4);
+    PropertyValue value;
+    value.answered = true;
+    value.type = r->type;
+    value.format = r->format;
+    value.data = QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())),
+                            xcb_get_property_value_length(r.get()));
+    return value;
+}
+
+QList<uint32_t> PropertyValue::values32() const
+{
+    if (format != 32 || type == XCB_ATOM_NONE)
+        return {};
+    QList<uint32_t> out(data.size() / 4);
+    std::memcpy(out.data(), data.constData(), std::size_t(out.size()) * 4);
+    return out;
+}
+
+QByteArray PropertyValue::bytes() const
+{
+    return format == 8 ? data : QByteArray();
+}
+
+QString PropertyValue::text() const
+{
+    QByteArray b = bytes();
+    while (b.endsWith('\0'))
+        b.chop(1);
+    return QString::fromUtf8(b);
 }
 
 QList<uint32_t> property32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                            uint32_t count)
 {
     return PropertyRead(c, window, property, type, count).values();
+}
+
+xcb_window_t selectionOwner(xcb_connection_t *c, xcb_atom_t selection)
+{
+    if (!c || selection == XCB_ATOM_NONE)
+        return XCB_WINDOW_NONE;
+    const XcbReply<xcb_get_selection_owner_reply_t> r(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 } // namespace platform

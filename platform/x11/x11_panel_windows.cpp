@@ -126,12 +126,9 @@ public:
         return true;
     }
 
-    bool hasCompositor() const override
-    {
-        const XcbReply<xcb_get_selection_owner_reply_t> r{
-            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr)};
-        return r && r->owner != XCB_NONE;
-    }
+    bool hasCompositor() const override { return selectionOwner(c_, atom("_NET_WM_CM_S0")) != XCB_WINDOW_NONE; }
+
+    void flush() override { xcb_flush(c_); }
 
 private:
     // Whether the server lays out pixmaps of `depth` as 32-bit words in this machine's byte order.

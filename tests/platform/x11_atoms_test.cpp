@@ -32,6 +32,9 @@ struct ReadCase {
     // What the window holds: nothing, a 32-bit list, or 8-bit text; or no window at all.
     enum class Window { gone, unset, cardinals, text } window;
     QList<uint32_t> expected;
+    // What the whole answer says besides.
+    bool answered = true;
+    QString text;
 };
 
 } // namespace
@@ -58,10 +61,10 @@ TEST(X11Atoms, ReadsSentTogetherAnswerEachForItsWindowAndAGoneWindowIsQuiet)
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t property = platform::atom(c, "_SORVANEL_TEST_VALUES");
     const std::vector<ReadCase> cases{
-        {"window gone", ReadCase::Window::gone, {}},
+        {"window gone", ReadCase::Window::gone, {}, false},
         {"property unset", ReadCase::Window::unset, {}},
         {"32-bit values", ReadCase::Window::cardinals, {7, 0, 21, 4096}},
-        {"8-bit text", ReadCase::Window::text, {}},
+        {"8-bit text", ReadCase::Window::text, {}, true, QStringLiteral("text")},
         {"another window's values", ReadCase::Window::cardinals, {1, 2}},
     };
     std::vector<xcb_window_t> windows;
@@ -76,7 +79,8 @@ TEST(X11Atoms, ReadsSentTogetherAnswerEachForItsWindowAndAGoneWindowIsQuiet)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, XCB_ATOM_CARDINAL, 32,
                                 uint32_t(row.expected.size()), row.expected.constData());
         else if (row.window == ReadCase::Window::text)
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, XCB_ATOM_CARDINAL, 8, 4, "text");
+            // Written with its terminating zero, as some programs do.
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, XCB_ATOM_CARDINAL, 8, 5, "text");
     }
     programRoundTrip();
 
@@ -86,8 +90,18 @@ TEST(X11Atoms, ReadsSentTogetherAnswerEachForItsWindowAndAGoneWindowIsQuiet)
         reads.emplace_back(c, w, property, XCB_ATOM_CARDINAL, 16);
     // One read never taken: its answer is let go.
     platform::PropertyRead(c, windows.front(), property, XCB_ATOM_CARDINAL, 16);
-    for (size_t i = 0; i < cases.size(); ++i)
+    std::vector<platform::PropertyRead> whole;
+    for (const xcb_window_t w : windows)
+        whole.emplace_back(c, w, property, XCB_ATOM_CARDINAL, 16);
+    for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(reads[i].values(), cases[i].expected) << cases[i].name;
+        const platform::PropertyValue answer = whole[i].answer();
+        EXPECT_EQ(answer.answered, cases[i].answered) << cases[i].name;
+        EXPECT_EQ(answer.values32(), cases[i].expected) << cases[i].name;
+        EXPECT_EQ(answer.text(), cases[i].text) << cases[i].name;
+        // Taken once: the read has nothing more to say.
+        EXPECT_FALSE(whole[i].answer().answered) << cases[i].name;
+    }
     EXPECT_EQ(platform::property32(c, windows.front(), property, XCB_ATOM_CARDINAL, 16), QList<uint32_t>{});
     // Whatever the server sent back has reached the toolkit.
     programRoundTrip();

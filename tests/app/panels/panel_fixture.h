@@ -72,6 +72,7 @@ public:
     void markBackdrop(QWidget *) override { ++backdropMarks; }
     bool keepBackground(QWidget *, const std::function<void(QPainter &)> &) override { return false; }
     bool hasCompositor() const override { return compositor; }
+    void flush() override {}
 };
 
 inline QList<Segment> minutesPlan(std::initializer_list<std::pair<SegmentKind, double>> items)

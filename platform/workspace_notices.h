@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/running_app.h"
+
+#include <QList>
+#include <utility>
+
+namespace platform {
+
+class Workspace;
+
+// The notices a workspace backend finds, told from the event loop in the order they were
+// found, never from inside a request: a listener may call the workspace again, or end it.
+class WorkspaceNotices {
+public:
+    enum class Kind { activated, launched, shown, requested, withdrawn, powerOff };
+
+    explicit WorkspaceNotices(Workspace &workspace) : workspace_(workspace) {}
+
+    void queue(Kind kind, const RunningApp &app = {});
+
+private:
+    void deliver();
+
+    Workspace &workspace_;
+    QList<std::pair<Kind, RunningApp>> pending_;
+    bool scheduled_ = false;
+};
+
+} // namespace platform
