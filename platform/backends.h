@@ -41,6 +41,12 @@ std::unique_ptr<MotionSetting> createMotionSetting();
 // sees its native windows too, rather than only the X11 windows of XWayland.
 bool compositorBackendChosen();
 
+// Whether the shields are to be windows the compositor manages rather than ones that bypass
+// it: KWin gives the keyboard only to a window it manages, and its script holds such a shield
+// above the others, full screen and active, found by this role and the program's process.
+inline constexpr char shieldWindowRole[] = "sorvanel-shield";
+bool shieldsAreManagedWindows();
+
 // Starts, on helper threads, what the first of these backends would otherwise wait for while
 // the program starts: the installed applications the workspace tells windows apart by, the
 // workspace's connection to the display, and the keyboard the hot key is found on. Call once,

@@ -6,6 +6,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/motion.h"
+#include "platform/backends.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -102,6 +103,12 @@ ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, bool is
       primary_(isPrimary), frame_(frame)
 {
     setObjectName(QStringLiteral("shield"));
+    if (platform::shieldsAreManagedWindows()) {
+        // This compositor gives the keyboard only to windows it manages: the shield is one,
+        // named by its role so that the compositor's script keeps it above and active.
+        setWindowFlag(Qt::X11BypassWindowManagerHint, false);
+        setWindowRole(QLatin1String(platform::shieldWindowRole));
+    }
     setAttribute(Qt::WA_DeleteOnClose, false);
     setContextMenuPolicy(Qt::PreventContextMenu);
     auto *layout = new QVBoxLayout(this);

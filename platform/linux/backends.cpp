@@ -156,6 +156,8 @@ std::unique_ptr<MotionSetting> createMotionSetting() { return std::make_unique<D
 
 bool compositorBackendChosen() { return compositorWorkspaceMade; }
 
+bool shieldsAreManagedWindows() { return compositorWorkspaceMade && sessionCompositor() == Compositor::kwin; }
+
 void prepareAhead()
 {
     DesktopLauncher::prefetch();
