@@ -167,6 +167,13 @@ TEST_F(KWinWorkspace, HoldsTheThoughtHotKeyAsAGlobalShortcut)
                                                         QStringLiteral("org.kde.kglobalaccel.Component"),
                                                         QStringLiteral("invokeShortcut"));
     press << QStringLiteral("sorvanel-quick-thought");
+    // The script is in once KWin has run it and the shortcut is KWin's.
+    const QDBusMessage names = QDBusMessage::createMethodCall(QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/kwin"),
+                                                              QStringLiteral("org.kde.kglobalaccel.Component"),
+                                                              QStringLiteral("shortcutNames"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return answerTo(probe, names).arguments().value(0).toStringList().contains(QStringLiteral("sorvanel-quick-thought")); },
+        20000));
     const QDBusMessage answer = answerTo(probe, press);
     ASSERT_NE(answer.type(), QDBusMessage::ErrorMessage) << qPrintable(answer.errorMessage());
     EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 1; }, 10000));

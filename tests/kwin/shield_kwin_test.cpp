@@ -92,6 +92,8 @@ public:
         while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
             if ((e->response_type & 0x7f) == XCB_KEY_PRESS)
                 ++keys;
+            else if ((e->response_type & 0x7f) == XCB_FOCUS_OUT)
+                ++focusOuts;
             free(e);
         }
     }
@@ -99,6 +101,7 @@ public:
     xcb_connection_t *c = nullptr;
     xcb_window_t root = 0, window = 0;
     int keys = 0;
+    int focusOuts = 0;
     std::unique_ptr<QSocketNotifier> notifier;
 
 private:
@@ -170,6 +173,24 @@ protected:
         typed += app.readAllStandardOutput();
         return typed.contains("typed");
     }
+    // Once the shield has the keyboard: three keys typed, all reach it and none the window.
+    void keysGoToTheShieldOnly(KWinStandInShield &shield)
+    {
+        ASSERT_TRUE(typedKeysReach(shield, shield.keys)) << "no key reached the shield";
+        // What was typed before the shield had the keyboard does not count.
+        (void)appGotKeys();
+        typed.clear();
+        const int before = shield.keys;
+        ASSERT_TRUE(kwin.type({KEY_Z, KEY_X, KEY_C}));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                shield.drain();
+                return shield.keys >= before + 3;
+            },
+            kShieldWaitMs))
+            << "keys went elsewhere";
+        EXPECT_FALSE(appGotKeys()) << "the blocked window got the keys under the shield";
+    }
 
     kwintest::KWinServer kwin;
     QTemporaryDir dir;
@@ -202,26 +223,23 @@ TEST_F(KWinShield, HoldsTheKeyboardFullScreenAboveABlockedNativeWindow)
                                                                               .arg(shield.frame().y())
                                                                               .arg(shield.frame().width())
                                                                               .arg(shield.frame().height()));
-    EXPECT_TRUE(typedKeysReach(shield, 0)) << "no key reached the shield";
-    EXPECT_FALSE(appGotKeys()) << "the blocked window got the keys under the shield";
+    keysGoToTheShieldOnly(shield);
     // The shield is the program's own: it is not told as an application in front.
     EXPECT_TRUE(blockedInFront());
 
     // Something brings the blocked window forward while the shield is up: the keyboard
     // comes back to the shield (what is typed in the moment between may reach the window).
+    shield.drain();
+    const int left = shield.focusOuts;
     ASSERT_TRUE(workspace->activate(*blocked()));
-    EXPECT_TRUE(typedKeysReach(shield, shield.keys)) << "the blocked window kept the keyboard over the shield";
-    (void)appGotKeys();
-    typed.clear();
-    const int before = shield.keys;
-    ASSERT_TRUE(kwin.type({KEY_Z, KEY_X, KEY_C}));
-    EXPECT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             shield.drain();
-            return shield.keys >= before + 3;
+            return shield.focusOuts > left;
         },
-        kShieldWaitMs));
-    EXPECT_FALSE(appGotKeys()) << "the blocked window got the keys under the shield";
+        kShieldWaitMs))
+        << "the blocked window never came forward";
+    keysGoToTheShieldOnly(shield);
 }
 
 } // namespace
