@@ -332,10 +332,14 @@ void AppDelegate::listenToEngine()
         refreshBackdrop();
     };
     controller_->onSessionBegan = [this](const ActiveSession &session) {
+        env_.workspace->setSessionRunning(true);
         if (data_->settings().lockPhoneToo)
             data_->phoneLink().sendStart(session);
     };
-    controller_->onSessionEnded = [this](const ActiveSession &session) { data_->phoneLink().sendEnd(session); };
+    controller_->onSessionEnded = [this](const ActiveSession &session) {
+        env_.workspace->setSessionRunning(false);
+        data_->phoneLink().sendEnd(session);
+    };
     data_->phoneLink().resumeListening();
     controller_->onSessionChange = [this] {
         refreshFloatingTimer();

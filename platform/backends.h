@@ -41,12 +41,14 @@ std::unique_ptr<MotionSetting> createMotionSetting();
 // sees its native windows too, rather than only the X11 windows of XWayland.
 bool compositorBackendChosen();
 
-// Whether the shields are to be windows the compositor manages, asking to be full screen,
-// rather than windows past it: a wlroots compositor gives the keyboard only to the windows it
-// manages, and its backend keeps the shields activated.
+// Whether the shields are to be windows the compositor manages rather than ones that bypass
+// it. Both KWin and wlroots compositors give the keyboard only to windows they manage.
+// On wlroots the shield asks to be full screen and the backend keeps it activated:
 bool compositorManagesShields();
-// How such a compositor's backend tells a shield from the program's other windows: the
-// shield's title starts with it.
+// on KWin the backend's script holds the shield above the others, full screen and active:
+bool shieldsAreManagedWindows();
+// How these backends tell a shield from the program's other windows: its title starts with
+// this, and on KWin its window role is this.
 inline constexpr char shieldTitle[] = "sorvanel-shield";
 
 // Starts, on helper threads, what the first of these backends would otherwise wait for while

@@ -47,6 +47,11 @@ public:
     // give the user a second copy once both windows come.
     virtual bool isLaunching(const QString &bundleID) const = 0;
 
+    // A session started (true) or ended (false); the requests that end it (the windows shown
+    // again) come within the same turn of the event loop. Nothing by default: a backend that
+    // runs code of the program's inside the compositor runs it only while a session does.
+    virtual void setSessionRunning(bool running) { Q_UNUSED(running); }
+
     // This program's own process identifier.
     virtual qint32 currentProcessID() const;
 

@@ -71,6 +71,12 @@ ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, bool is
       primary_(isPrimary), frame_(frame)
 {
     setObjectName(QStringLiteral("shield"));
+    if (platform::shieldsAreManagedWindows()) {
+        // This compositor gives the keyboard only to windows it manages: the shield is one,
+        // named by its role so that the compositor's script keeps it above and active.
+        setWindowFlag(Qt::X11BypassWindowManagerHint, false);
+        setWindowRole(QLatin1String(platform::shieldTitle));
+    }
     setAttribute(Qt::WA_DeleteOnClose, false);
     setContextMenuPolicy(Qt::PreventContextMenu);
     auto *layout = new QVBoxLayout(this);

@@ -1,7 +1,11 @@
-// Runs inside KWin for Quenlow: tells the program about the other programs' windows and
-// carries out its requests. It speaks only to the one bus connection written in below when
-// the program loads it, and takes requests only as answers to its own calls to it.
+// Runs inside KWin for Quenlow while a session runs: tells the program about the other
+// programs' windows and carries out its requests. It speaks only to the one bus connection
+// written in below when the program loads it, and takes requests only as answers to its own
+// calls to it.
 const SERVICE = "@SERVICE@";
+// The program's process, whose shields this script holds up.
+const PROGRAM_PID = Number("@PID@");
+const SHIELD_ROLE = "sorvanel-shield";
 const PATH = "/Bridge";
 const IFACE = "org.sorvanel.KWinBridge";
 
@@ -35,6 +39,25 @@ function describe(w) {
         fullscreen: !!w.fullScreen
     };
 }
+// KWin gives the keyboard only to the active window, and stacks an active full-screen window
+// above the others: each of the program's shields is made both, and made active again
+// whenever another window comes forward while one is up.
+const shields = {};
+function isShield(w) { return !!w && String(w.windowRole || "") === SHIELD_ROLE && Number(w.pid) === PROGRAM_PID; }
+function anyShield() {
+    for (const id in shields) return shields[id];
+    return null;
+}
+function holdShield(w) {
+    shields[idOf(w)] = w;
+    w.skipTaskbar = true;
+    w.skipSwitcher = true;
+    w.skipPager = true;
+    w.keepAbove = true;
+    w.fullScreen = true;
+    makeActive(w);
+}
+
 function report(kind, payload) { callDBus(SERVICE, PATH, IFACE, "Report", kind, JSON.stringify(payload)); }
 
 const watched = {};
@@ -67,7 +90,6 @@ function carryOut(requests) {
         case "unminimise": w.minimized = false; break;
         case "activate": w.minimized = false; makeActive(w); break;
         case "close": w.closeWindow(); break;
-        case "shield": w.keepAbove = true; w.fullScreen = true; makeActive(w); break;
         default: break;
         }
     }
@@ -82,23 +104,46 @@ function nextRequests() {
 }
 
 const list = allWindows();
-for (let i = 0; i < list.length; ++i) watch(list[i]);
-report("list", list.filter(isAppWindow).map(describe));
+for (let i = 0; i < list.length; ++i) {
+    if (isShield(list[i])) holdShield(list[i]);
+    else watch(list[i]);
+}
+report("list", list.filter(function (w) { return isAppWindow(w) && !isShield(w); }).map(describe));
 signalOf("windowAdded", "clientAdded").connect(function (w) {
+    if (isShield(w)) {
+        holdShield(w);
+        return;
+    }
     if (!isAppWindow(w)) return;
     watch(w);
     report("added", describe(w));
 });
 signalOf("windowRemoved", "clientRemoved").connect(function (w) {
+    if (shields[idOf(w)]) {
+        delete shields[idOf(w)];
+        return;
+    }
     delete watched[idOf(w)];
     report("removed", { id: idOf(w) });
 });
 signalOf("windowActivated", "clientActivated").connect(function (w) {
+    if (isShield(w)) return;
+    if (anyShield()) {
+        // Not from inside KWin's own activation, which would undo it: after a call to the
+        // program and back, the script's only way to wait here.
+        callDBus(SERVICE, PATH, IFACE, "Report", "shieldBack", "{}", function () {
+            const shield = anyShield();
+            if (!shield || activeWindow() === shield) return;
+            shield.minimized = true;
+            shield.minimized = false;
+            makeActive(shield);
+        });
+        return;
+    }
     report("activated", isAppWindow(w) ? describe(w) : { id: "" });
 });
 if (!windowsApi) {
     if (workspace.clientMinimized) workspace.clientMinimized.connect(function (w) { if (isAppWindow(w)) report("changed", describe(w)); });
     if (workspace.clientUnminimized) workspace.clientUnminimized.connect(function (w) { if (isAppWindow(w)) report("changed", describe(w)); });
 }
-registerShortcut("sorvanel-quick-thought", "Quenlow: write a thought", "Ctrl+Alt+T", function () { report("hotKey", {}); });
 nextRequests();

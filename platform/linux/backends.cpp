@@ -161,6 +161,8 @@ bool compositorBackendChosen() { return compositorWorkspaceMade; }
 
 bool compositorManagesShields() { return compositorWorkspaceMade && sessionCompositor() == Compositor::wlroots; }
 
+bool shieldsAreManagedWindows() { return compositorWorkspaceMade && sessionCompositor() == Compositor::kwin; }
+
 void prepareAhead()
 {
     DesktopLauncher::prefetch();

@@ -31,6 +31,9 @@ const QString kBridgePath = QStringLiteral("/Bridge");
 const QString kBridgeInterface = QStringLiteral("org.sorvanel.KWinBridge");
 constexpr int kLoadAttempts = 40;
 constexpr int kLoadRetryMs = 250;
+// How long the bridge's last requests (the windows shown again at a session's end) may take
+// to reach the script before it is unloaded anyway.
+constexpr int kDrainMs = 3000;
 
 // One window as the script describes it; nothing for anything that is not one.
 std::optional<std::pair<QString, ToplevelFacts>> windowFrom(const QJsonValue &value)
@@ -71,6 +74,16 @@ private:
     KWinScriptWorkspace::Private *d_;
 };
 
+// One script loaded into KWin under a name of the program's own.
+struct KWinScript {
+    QString plugin;
+    const char *source = nullptr;
+    QString path;
+    bool loading = false;
+    bool loaded = false;
+    int attempts = 0;
+};
+
 struct KWinScriptWorkspace::Private {
     KWinScriptWorkspace *q = nullptr;
     Options options;
@@ -78,12 +91,15 @@ struct KWinScriptWorkspace::Private {
     KWinBridge bridge;
     QDBusServiceWatcher watcher;
     QString kwinOwner;
-    QString pluginName;
-    QString scriptPath;
+    // The windows bridge, loaded while a session runs; the hot key, while the program runs.
+    KWinScript bridgeScript;
+    KWinScript hotKeyScript;
+    bool sessionRunning = false;
+    // The session ended: the bridge goes once its last requests are out.
+    bool draining = false;
+    QTimer drainTimer;
     std::unique_ptr<QTemporaryDir> privateDir;
-    bool loaded = false;
     bool connected = false;
-    int loadAttempts = 0;
     ToplevelBook book;
     QHash<QString, quint64> ids;
     QHash<quint64, QString> names;
@@ -100,7 +116,13 @@ struct KWinScriptWorkspace::Private {
         holdTimer.setSingleShot(true);
         holdTimer.setInterval(options.holdMs);
         QObject::connect(&holdTimer, &QTimer::timeout, q, [this] { answerHeld(); });
-        pluginName = QStringLiteral("sorvanel-bridge-%1").arg(QCoreApplication::applicationPid());
+        bridgeScript.plugin = options.scriptPrefix + QStringLiteral("-bridge");
+        bridgeScript.source = kwinBridgeScript;
+        hotKeyScript.plugin = options.scriptPrefix + QStringLiteral("-hot-key");
+        hotKeyScript.source = kwinHotKeyScript;
+        drainTimer.setSingleShot(true);
+        drainTimer.setInterval(kDrainMs);
+        QObject::connect(&drainTimer, &QTimer::timeout, q, [this] { finishDraining(); });
     }
 
     quint64 idFor(const QString &name)
@@ -127,8 +149,10 @@ struct KWinScriptWorkspace::Private {
         requests = {};
     }
     void start();
-    void load();
-    void unload();
+    void loadWanted();
+    void load(KWinScript &script);
+    void unload(KWinScript &script);
+    void finishDraining();
     void report(const QString &kind, const QJsonDocument &payload);
     void deliver(const ToplevelBook::Notices &notices) { tellLater(q, launches, notices); }
     bool request(const QString &op, const QList<quint64> &windows);
@@ -168,6 +192,11 @@ QString KWinBridge::Next()
         d_->requests = {};
         return out;
     }
+    if (d_->draining) {
+        // The script carried out the last requests and asks again: the session is over.
+        d_->finishDraining();
+        return QStringLiteral("[]");
+    }
     // Held until there is a request, or answered with none before KWin gives up on it.
     d_->answerHeld();
     setDelayedReply(true);
@@ -195,9 +224,12 @@ void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocume
             return;
         clear();
         connected = true;
+        // What runs already when the script starts: no window of it was launched or shown
+        // just now, so no notice is told (a blocked application running before a session
+        // started, or before the program was started again, is hidden, not closed).
         for (const QJsonValue &v : payload.array())
             if (const auto w = windowFrom(v))
-                deliver(book.report(idFor(w->first), w->second));
+                book.report(idFor(w->first), w->second);
     } else if (kind == QLatin1String("added") || kind == QLatin1String("changed")) {
         if (const auto w = windowFrom(payload.object()))
             deliver(book.report(idFor(w->first), w->second));
@@ -263,15 +295,18 @@ void KWinScriptWorkspace::Private::start()
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceOwnerChanged, q,
                      [this](const QString &, const QString &, const QString &owner) {
                          kwinOwner = owner;
-                         loaded = false;
-                         loadAttempts = 0;
+                         for (KWinScript *script : {&bridgeScript, &hotKeyScript}) {
+                             script->loading = false;
+                             script->loaded = false;
+                             script->attempts = 0;
+                         }
                          clear();
                          if (held) {
                              held.reset();
                              holdTimer.stop();
                          }
                          if (!owner.isEmpty())
-                             load();
+                             loadWanted();
                      });
     const QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
@@ -283,13 +318,20 @@ void KWinScriptWorkspace::Private::start()
         if (reply.isError() || reply.value().isEmpty() || !kwinOwner.isEmpty())
             return;
         kwinOwner = reply.value();
-        load();
+        loadWanted();
     });
 }
 
-void KWinScriptWorkspace::Private::load()
+void KWinScriptWorkspace::Private::loadWanted()
 {
-    const QString text = KWinScriptWorkspace::scriptFor(bus.baseService());
+    load(hotKeyScript);
+    if (sessionRunning)
+        load(bridgeScript);
+}
+
+void KWinScriptWorkspace::Private::load(KWinScript &script)
+{
+    const QString text = KWinScriptWorkspace::scriptFor(bus.baseService(), script.source);
     if (text.isEmpty())
         return;
     QString dir = options.scriptDirectory;
@@ -303,8 +345,8 @@ void KWinScriptWorkspace::Private::load()
             dir = privateDir->path();
         }
     }
-    scriptPath = dir + QLatin1Char('/') + pluginName + QStringLiteral(".js");
-    QSaveFile file(scriptPath);
+    script.path = dir + QLatin1Char('/') + script.plugin + QStringLiteral(".js");
+    QSaveFile file(script.path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -312,35 +354,46 @@ void KWinScriptWorkspace::Private::load()
     if (!file.commit())
         return;
     const QString owner = kwinOwner;
+    KWinScript *s = &script;
+    s->loading = true;
     auto call = [this](const QString &path, const QString &interface, const QString &method, const QVariantList &args) {
         QDBusMessage m = QDBusMessage::createMethodCall(kwinOwner, path, interface, method);
         m.setArguments(args);
         return new QDBusPendingCallWatcher(bus.asyncCall(m), q);
     };
-    // One copy of the script at a time: a copy left by an earlier run of this process id goes.
+    // One copy of the script at a time: a copy left by an earlier run goes.
     auto *unloading = call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("unloadScript"),
-                           {pluginName});
-    QObject::connect(unloading, &QDBusPendingCallWatcher::finished, q, [this, call, unloading, owner] {
+                           {s->plugin});
+    QObject::connect(unloading, &QDBusPendingCallWatcher::finished, q, [this, call, unloading, owner, s] {
         unloading->deleteLater();
-        if (owner != kwinOwner)
+        // KWin restarted, or the session ended before the script was in.
+        if (owner != kwinOwner || (s == &bridgeScript && (!sessionRunning || draining))) {
+            s->loading = false;
             return;
+        }
         auto *loading = call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
-                             QStringLiteral("loadScript"), {scriptPath, pluginName});
-        QObject::connect(loading, &QDBusPendingCallWatcher::finished, q, [this, call, loading, owner] {
+                             QStringLiteral("loadScript"), {s->path, s->plugin});
+        QObject::connect(loading, &QDBusPendingCallWatcher::finished, q, [this, call, loading, owner, s] {
             loading->deleteLater();
+            s->loading = false;
             const QDBusPendingReply<int> id = *loading;
             if (owner != kwinOwner)
                 return;
             if (id.isError() || id.value() < 0) {
                 // A KWin that has just taken its name may not serve scripts yet.
-                if (++loadAttempts < kLoadAttempts)
-                    QTimer::singleShot(kLoadRetryMs, q, [this, owner] {
-                        if (owner == kwinOwner && !loaded)
-                            load();
+                if (++s->attempts < kLoadAttempts)
+                    QTimer::singleShot(kLoadRetryMs, q, [this, owner, s] {
+                        if (owner == kwinOwner && !s->loaded && (s != &bridgeScript || (sessionRunning && !draining)))
+                            load(*s);
                     });
                 return;
             }
-            loaded = true;
+            s->loaded = true;
+            if (s == &bridgeScript && (!sessionRunning || draining)) {
+                // The session ended while KWin was loading it.
+                unload(*s);
+                return;
+            }
             // Plasma 5.27 and 6 serve a loaded script here; older ones at "/N".
             auto *running = call(QStringLiteral("/Scripting/Script%1").arg(id.value()), QStringLiteral("org.kde.kwin.Script"),
                                  QStringLiteral("run"), {});
@@ -354,25 +407,63 @@ void KWinScriptWorkspace::Private::load()
     });
 }
 
-void KWinScriptWorkspace::Private::unload()
+void KWinScriptWorkspace::Private::unload(KWinScript &script)
 {
-    if (!loaded || kwinOwner.isEmpty())
+    if (!script.loaded || kwinOwner.isEmpty())
         return;
     QDBusMessage m = QDBusMessage::createMethodCall(kwinOwner, QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
                                                     QStringLiteral("unloadScript"));
-    m << pluginName;
+    m << script.plugin;
     // Sent and not waited for: KWin carries it out after the program is gone too.
     bus.send(m);
-    loaded = false;
+    script.loaded = false;
 }
 
-QString KWinScriptWorkspace::scriptFor(const QString &service)
+void KWinScriptWorkspace::Private::finishDraining()
+{
+    drainTimer.stop();
+    if (!draining)
+        return;
+    draining = false;
+    if (held) {
+        bus.send(held->createReply(QStringLiteral("[]")));
+        held.reset();
+        holdTimer.stop();
+    }
+    unload(bridgeScript);
+    clear();
+}
+
+void KWinScriptWorkspace::setSessionRunning(bool running)
+{
+    if (running == d->sessionRunning)
+        return;
+    d->sessionRunning = running;
+    if (running) {
+        d->draining = false;
+        d->drainTimer.stop();
+        if (!d->kwinOwner.isEmpty() && !d->bridgeScript.loaded && !d->bridgeScript.loading)
+            d->load(d->bridgeScript);
+        return;
+    }
+    // The windows shown again at the end are asked for around this call: the script is
+    // unloaded once it has carried them out and asks again, or after a while without it.
+    d->draining = true;
+    d->drainTimer.start();
+    QTimer::singleShot(0, this, [self = QPointer<KWinScriptWorkspace>(this)] {
+        if (self && self->d->draining && self->d->requests.isEmpty() && self->d->held)
+            self->d->finishDraining();
+    });
+}
+
+QString KWinScriptWorkspace::scriptFor(const QString &service, const char *source)
 {
     static const QRegularExpression uniqueName(QStringLiteral("^:[0-9]+\\.[0-9]+$"));
-    if (!uniqueName.match(service).hasMatch())
+    if (!uniqueName.match(service).hasMatch() || !source)
         return {};
-    QString text = QString::fromUtf8(kwinBridgeScript);
+    QString text = QString::fromUtf8(source);
     text.replace(QStringLiteral("@SERVICE@"), service);
+    text.replace(QStringLiteral("@PID@"), QString::number(QCoreApplication::applicationPid()));
     return text;
 }
 
@@ -400,12 +491,14 @@ std::unique_ptr<KWinScriptWorkspace> KWinScriptWorkspace::create() { return crea
 
 KWinScriptWorkspace::~KWinScriptWorkspace()
 {
-    d->unload();
+    d->unload(d->bridgeScript);
+    d->unload(d->hotKeyScript);
     if (d->held)
         d->bus.send(d->held->createReply(QStringLiteral("[]")));
     d->bus.unregisterObject(kBridgePath);
-    if (!d->scriptPath.isEmpty())
-        QFile::remove(d->scriptPath);
+    for (const KWinScript *script : {&d->bridgeScript, &d->hotKeyScript})
+        if (!script->path.isEmpty())
+            QFile::remove(script->path);
 }
 
 QList<RunningApp> KWinScriptWorkspace::runningApplications() const { return d->book.applications(); }

@@ -13,8 +13,10 @@ namespace platform {
 // at run time over KWin's scripting interface. The script reports the windows to an object
 // the program serves on the session bus and asks it for requests (minimise, unminimise,
 // activate, close), each answer held until there is one. Only calls from KWin's own bus
-// connection are taken; any other caller is refused. The script is unloaded again when the
-// workspace ends, and loaded anew when KWin restarts.
+// connection are taken; any other caller is refused. That script runs only while a session
+// does: loaded at its start, unloaded at its end once the windows it hid are shown again.
+// A second, smaller script holds the thought hot key while the program runs. Both are
+// unloaded when the workspace ends, and loaded anew when KWin restarts.
 class KWinScriptWorkspace final : public Workspace {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ public:
         QString scriptDirectory;
         QStringList applicationDirs;
         QString ownAppId = QStringLiteral("sorvanel");
+        // The scripts' names in KWin begin with this. The same for every run, so that the
+        // scripts of a run that was killed go when the next one loads its own.
+        QString scriptPrefix = QStringLiteral("sorvanel");
         // How long a request for requests is held open before it is answered with none.
         int holdMs = 15000;
     };
@@ -45,13 +50,14 @@ public:
     std::optional<QString> locate(const QString &bundleID) const override;
     bool open(const QString &bundleID) override;
     bool isLaunching(const QString &bundleID) const override;
+    void setSessionRunning(bool running) override;
 
     // The script is running and has reported its first list.
     bool isConnected() const;
 
-    // The script text for a program reachable at `service` (a unique bus name); empty when
-    // the name is not one.
-    static QString scriptFor(const QString &service);
+    // The text of a script (`source`, one of the compiled-in ones) for this process reachable
+    // at `service` (a unique bus name); empty when the name is not one.
+    static QString scriptFor(const QString &service, const char *source);
 
     struct Private;
 

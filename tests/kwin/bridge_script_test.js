@@ -1,12 +1,12 @@
 // The KWin script run against stand-ins of both KWin scripting interfaces (Plasma 5's
 // clients and Plasma 6's windows): what it reports and how it carries out requests.
-// Usage: node bridge_script_test.js PATH/TO/bridge.js
+// Usage: node bridge_script_test.js PATH/TO/bridge.js PATH/TO/hot-key.js
 "use strict";
 const assert = require("assert");
 const fs = require("fs");
 const vm = require("vm");
 
-const source = fs.readFileSync(process.argv[2], "utf8").replace("@SERVICE@", ":1.7");
+const source = fs.readFileSync(process.argv[2], "utf8").replace("@SERVICE@", ":1.7").replace("@PID@", "20");
 
 function signal() {
     const slots = [];
@@ -51,7 +51,7 @@ function run(plasma6) {
             assert.strictEqual(service, ":1.7", "the script speaks only to the program's connection");
             assert.strictEqual(path, "/Bridge");
             if (method === "Next") { pendingNext = args[0]; return; }
-            calls.push({ method, kind: args[0], payload: JSON.parse(args[1]) });
+            calls.push({ method, kind: args[0], payload: JSON.parse(args[1]), answer: args[2] });
         },
         registerShortcut(name, text, keys, f) { shortcuts.push({ name, keys, f }); },
     };
@@ -97,12 +97,61 @@ function run(plasma6) {
     (plasma6 ? workspace.windowRemoved : workspace.clientRemoved).emit(added);
     assert.ok(calls.some((c) => c.kind === "removed" && c.payload.id === "{c}"));
 
+    // The program's shields: held above and active while they are up; a window that only
+    // claims to be one (another process) is an application window like any other.
+    const active = () => (plasma6 ? workspace.activeWindow : workspace.activeClient);
+    const setActive = (w) => { if (plasma6) workspace.activeWindow = w; else workspace.activeClient = w; };
+    const added2 = (w) => (plasma6 ? workspace.windowAdded : workspace.clientAdded).emit(w);
+    const activated = (w) => (plasma6 ? workspace.windowActivated : workspace.clientActivated).emit(w);
+    const shield = makeWindow(plasma6, { internalId: "{s}", windowRole: "sorvanel-shield", pid: 20, resourceClass: "sorvanel" });
+    const forged = makeWindow(plasma6, { internalId: "{f}", windowRole: "sorvanel-shield", pid: 21, resourceClass: "forger" });
+    windows.push(shield, forged);
+    const before = calls.length;
+    added2(shield);
+    assert.ok(shield.keepAbove && shield.fullScreen, "the shield is kept above, full screen");
+    assert.ok(shield.skipTaskbar && shield.skipSwitcher, "the shield is not offered in the task list");
+    assert.strictEqual(active(), shield, "the shield takes the keyboard");
+    assert.strictEqual(calls.length, before, "the shield is not reported as an application window");
+    added2(forged);
+    assert.ok(!forged.keepAbove && !forged.fullScreen);
+    assert.ok(calls.some((c) => c.kind === "added" && c.payload.id === "{f}"));
+    const reported = calls.length;
+    setActive(windows[0]);
+    activated(windows[0]);
+    // KWin's own activation is let finish; the shield comes back once the program answers.
+    assert.strictEqual(calls.length, reported + 1);
+    const back = calls.pop();
+    assert.strictEqual(back.kind, "shieldBack", "nothing is reported while the shield is up");
+    assert.strictEqual(active(), windows[0]);
+    back.answer();
+    assert.strictEqual(active(), shield, "a window brought forward under a shield gives the keyboard back");
+    (plasma6 ? workspace.windowRemoved : workspace.clientRemoved).emit(shield);
+    activated(windows[0]);
+    assert.strictEqual(calls[calls.length - 1].kind, "activated", "once the shield is gone activations are told again");
+    assert.strictEqual(calls[calls.length - 1].payload.id, "{a}");
+
+    assert.strictEqual(shortcuts.length, 0, "the hot key is the other script's, held while the program runs");
+}
+
+// The hot-key script: the shortcut, told to the program's connection only.
+function runHotKey() {
+    const calls = [];
+    const shortcuts = [];
+    const hotKeySource = fs.readFileSync(process.argv[3], "utf8").replace("@SERVICE@", ":1.7");
+    vm.runInNewContext(hotKeySource, {
+        JSON,
+        callDBus(service, path, iface, method, ...args) { calls.push({ service, path, iface, method, args }); },
+        registerShortcut(name, text, keys, f) { shortcuts.push({ name, keys, f }); },
+    });
     assert.strictEqual(shortcuts.length, 1);
     assert.strictEqual(shortcuts[0].keys, "Ctrl+Alt+T");
+    assert.strictEqual(calls.length, 0, "nothing is told before the key is pressed");
     shortcuts[0].f();
-    assert.strictEqual(calls[calls.length - 1].kind, "hotKey");
+    assert.deepStrictEqual(calls, [{ service: ":1.7", path: "/Bridge", iface: "org.sorvanel.KWinBridge", method: "Report",
+                                     args: ["hotKey", "{}"] }]);
 }
 
 run(false);
 run(true);
+runHotKey();
 console.log("bridge script: Plasma 5 and Plasma 6 interfaces pass");

@@ -38,25 +38,31 @@ protected:
         QDBusConnection::disconnectFromBus(QStringLiteral("kwin-test-program"));
     }
 
-    bool connect()
+    // The workspace made, and a session started in it (`session`).
+    bool connect(bool session = true)
     {
         KWinScriptWorkspace::Options options;
         options.bus = kwin.connect(QStringLiteral("kwin-test-program"));
         options.scriptDirectory = dir.path();
         options.applicationDirs = {QStringLiteral("/nonexistent")};
         workspace = KWinScriptWorkspace::create(options);
-        return workspace && QTest::qWaitFor([&] { return workspace->isConnected(); }, 20000);
+        if (!workspace)
+            return false;
+        if (!session)
+            return true;
+        workspace->setSessionRunning(true);
+        return QTest::qWaitFor([&] { return workspace->isConnected(); }, 20000);
     }
     std::optional<RunningApp> appOf(const QString &id) const
     {
         const QList<RunningApp> apps = workspace->runningApplications(id);
         return apps.isEmpty() ? std::nullopt : std::optional(apps.first());
     }
-    bool scriptLoaded() const
+    bool scriptLoaded(const QString &kind = QStringLiteral("bridge")) const
     {
         QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
                                                         QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("isScriptLoaded"));
-        m << QStringLiteral("sorvanel-bridge-%1").arg(QCoreApplication::applicationPid());
+        m << QStringLiteral("sorvanel-%1").arg(kind);
         const QDBusReply<bool> reply = kwin.connect(QStringLiteral("kwin-test-probe")).call(m);
         return reply.isValid() && reply.value();
     }
@@ -109,12 +115,51 @@ TEST_F(KWinWorkspace, SeesActivatesHidesAndClosesNativeWindows)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !appOf(kWriter); }, 10000));
 
     workspace.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !scriptLoaded(); }, 10000)) << "the script stayed loaded";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scriptLoaded() && !scriptLoaded(QStringLiteral("hot-key")); }, 10000))
+        << "a script stayed loaded";
+}
+
+TEST_F(KWinWorkspace, RunsTheWindowScriptOnlyWhileASessionRuns)
+{
+    auto chatter = kwin.startClient({"--app-id", kChatter, "--title", "Chat"});
+    ASSERT_TRUE(chatter);
+    ASSERT_TRUE(connect(false));
+    // Before a session: the hot key's script only.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scriptLoaded(QStringLiteral("hot-key")); }, 20000));
+    EXPECT_FALSE(scriptLoaded());
+    EXPECT_FALSE(workspace->isConnected());
+
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        QSignalSpy launched(workspace.get(), &platform::Workspace::applicationLaunched);
+        workspace->setSessionRunning(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(kChatter).has_value(); }, 20000)) << "the script was not loaded";
+        EXPECT_TRUE(scriptLoaded());
+        // Running before the session started: not a launch (a blocked launch is closed).
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(launched.isEmpty());
+        ASSERT_TRUE(workspace->hide(*appOf(kChatter)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(kChatter)->isHidden; }, 10000));
+
+        // The end: the window is shown again, and then the script goes.
+        ASSERT_TRUE(workspace->unhide(*appOf(kChatter)));
+        workspace->setSessionRunning(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !scriptLoaded(); }, 10000)) << "the script stayed loaded";
+        EXPECT_TRUE(scriptLoaded(QStringLiteral("hot-key")));
+        EXPECT_FALSE(workspace->isConnected());
+        EXPECT_FALSE(appOf(kChatter).has_value());
+    }
+    // Shown again before the script went: the next session's list says so.
+    workspace->setSessionRunning(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(kChatter).has_value(); }, 20000));
+    EXPECT_FALSE(appOf(kChatter)->isHidden) << "the window hidden in the session stayed hidden after it";
 }
 
 TEST_F(KWinWorkspace, HoldsTheThoughtHotKeyAsAGlobalShortcut)
 {
-    ASSERT_TRUE(connect());
+    // Outside a session too.
+    ASSERT_TRUE(connect(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scriptLoaded(QStringLiteral("hot-key")); }, 20000));
     QSignalSpy pressed(workspace.get(), &KWinScriptWorkspace::hotKeyPressed);
     QDBusConnection probe = kwin.connect(QStringLiteral("kwin-test-probe"));
     // Pressed the way the desktop's shortcut service presses it.
@@ -122,6 +167,13 @@ TEST_F(KWinWorkspace, HoldsTheThoughtHotKeyAsAGlobalShortcut)
                                                         QStringLiteral("org.kde.kglobalaccel.Component"),
                                                         QStringLiteral("invokeShortcut"));
     press << QStringLiteral("sorvanel-quick-thought");
+    // The script is in once KWin has run it and the shortcut is KWin's.
+    const QDBusMessage names = QDBusMessage::createMethodCall(QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/kwin"),
+                                                              QStringLiteral("org.kde.kglobalaccel.Component"),
+                                                              QStringLiteral("shortcutNames"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return answerTo(probe, names).arguments().value(0).toStringList().contains(QStringLiteral("sorvanel-quick-thought")); },
+        20000));
     const QDBusMessage answer = answerTo(probe, press);
     ASSERT_NE(answer.type(), QDBusMessage::ErrorMessage) << qPrintable(answer.errorMessage());
     EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 1; }, 10000));

@@ -1,0 +1,180 @@
+// A session of the real program on a headless KDE Plasma compositor (KWin on Wayland, its
+// X server for the program's own windows) with native Wayland applications: the blocked one
+// hidden at the start, a reach for it met by a shield that takes the keyboard and counts one
+// attempt, a window it maps by itself hidden and not counted, the program killed and brought
+// back by its guard with the window still hidden, and everything back at the end.
+#include "app/ui/app_strings.h"
+#include "core/active_session.h"
+#include "core/app_language.h"
+#include "core/app_settings.h"
+#include "core/clock.h"
+#include "core/data_files.h"
+#include "core/json_store.h"
+#include "platform/wayland/kwin_script_workspace.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/kwin/kwin_server.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+
+namespace {
+
+using namespace e2e;
+using platform::KWinScriptWorkspace;
+using platform::RunningApp;
+
+const QString kAllowed = QStringLiteral("org.example.Writer");
+const QString kBlocked = QStringLiteral("org.example.Chatter");
+
+class JourneyKWin : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kwin.start(true)) << qPrintable(kwin.problem());
+        // The program and its guard take the desktop from the environment, as in a Plasma
+        // session: KWin's Wayland socket and bus, and its X server for the program's windows.
+        const QProcessEnvironment env = kwin.environment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"})
+            qputenv(name, env.value(QLatin1String(name)).toLocal8Bit());
+        qunsetenv("XAUTHORITY");
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        ProgramFixture::SetUp();
+        // A KWin workspace of the test's own watches the windows the way the program does.
+        KWinScriptWorkspace::Options options;
+        options.bus = kwin.connect(QStringLiteral("kwin-journey-observer"));
+        options.scriptDirectory = scripts.path();
+        options.scriptPrefix = QStringLiteral("journey-observer");
+        options.applicationDirs = {QStringLiteral("/nonexistent")};
+        observer = KWinScriptWorkspace::create(options);
+        ASSERT_TRUE(observer);
+        observer->setSessionRunning(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return observer->isConnected(); }, 30000));
+    }
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        for (QProcess *p : {&blocked, &allowed})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        observer.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("kwin-journey-observer"));
+    }
+
+    bool startApp(QProcess &p, const QString &id, const QString &title)
+    {
+        QProcessEnvironment env = kwin.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_window"), {id, title});
+        return QTest::qWaitFor([&] { return !observer->runningApplications(id).isEmpty(); }, 30000);
+    }
+    // Every window of the application minimised; nothing when it has none.
+    std::optional<bool> hidden(const QString &id) const
+    {
+        const QList<RunningApp> apps = observer->runningApplications(id);
+        if (apps.isEmpty())
+            return std::nullopt;
+        return std::all_of(apps.cbegin(), apps.cend(), [](const RunningApp &a) { return a.isHidden; });
+    }
+    int attempts() const { return int(log().count(QRegularExpression(QStringLiteral("(^|\\n)[^\\n]*attempt \\d+ target=")))); }
+    bool shieldShown() const { return find(named(QStringLiteral("shield"))).has_value(); }
+    bool programInFront(qint64 pid) const
+    {
+        const std::optional<RunningApp> front = observer->frontmostApplication();
+        return front && front->pid == pid;
+    }
+    void clickOn(QPoint p) const
+    {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                                                      QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    kwintest::KWinServer kwin;
+    QTemporaryDir scripts;
+    std::unique_ptr<KWinScriptWorkspace> observer;
+    QProcess blocked, allowed;
+};
+
+TEST_F(JourneyKWin, ASessionOnKWin)
+{
+    QElapsedTimer journey;
+    journey.start();
+    const AppStrings &en = AppStrings::forLanguage(AppLanguage::english);
+    QDir().mkpath(dataDir);
+    AppSettings settings;
+    settings.language = AppLanguage::english;
+    settings.showQuoteBackdrop = false;
+    settings.showFloatingTimer = false;
+    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
+    ASSERT_TRUE(startApp(allowed, kAllowed, QStringLiteral("Draft")));
+    ASSERT_TRUE(startApp(blocked, kBlocked, QStringLiteral("Chat")));
+
+    // A session saved ahead, taken up at the start: one round of work long enough for all
+    // below, a kill and a relaunch included.
+    const ActiveSession session(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("chapter two"),
+                                SystemClock::instance().now(), {{SegmentKind::work, 75}}, {kAllowed}, {});
+    ASSERT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
+    const qint64 first = launch();
+    ASSERT_TRUE(eventually([&] { return log().contains(QStringLiteral("session resumed")); }, 30000)) << context();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    ASSERT_TRUE(eventually([&] { return hidden(kBlocked) == true; }, 10000)) << "the blocked app stayed\n" << context();
+    std::cout << "blocked window hidden " << sinceStart.elapsed() << " ms after the session was taken up\n";
+    EXPECT_EQ(hidden(kAllowed), false) << "the allowed app was hidden";
+    EXPECT_EQ(attempts(), 0) << "a window running before the start was counted\n" << context();
+    EXPECT_EQ(blocked.state(), QProcess::Running) << "the blocked app was closed at the start";
+
+    // The blocked app asked for from the task list once the start's grace is over: a shield
+    // that takes the keyboard, and one attempt.
+    eventually([&] { return sinceStart.elapsed() > 4000; }, 6000);
+    ASSERT_TRUE(observer->activate(observer->runningApplications(kBlocked).first()));
+    ASSERT_TRUE(eventually([&] { return shieldShown(); }, 10000)) << context();
+    EXPECT_TRUE(eventually([&] { return programInFront(first); }, 10000)) << "the shield is not the active window";
+    for (const int key : {KEY_A, KEY_S, KEY_D})
+        ASSERT_TRUE(kwin.type({key}));
+    EXPECT_TRUE(eventually([&] { return attempts() == 1; }, 5000)) << context();
+    const auto ready = waitFor(both(ofClass(QStringLiteral("PatientReturnButton")), accessible(en.backToWork)), 30000);
+    ASSERT_TRUE(ready.has_value()) << context();
+    EXPECT_FALSE(blocked.readAllStandardOutput().contains("typed")) << "the blocked app got the keys under the shield";
+    clickOn(ready->center());
+    ASSERT_TRUE(eventually([&] { return !shieldShown(); }, 10000)) << context();
+    EXPECT_TRUE(eventually([&] { return hidden(kBlocked) == true; }, 10000)) << context();
+
+    // A window the blocked app maps by itself: hidden, not counted.
+    QSignalSpy shown(observer.get(), &platform::Workspace::applicationShown);
+    const int before = attempts();
+    blocked.write("window Chat 2\n");
+    ASSERT_TRUE(eventually([&] { return !shown.isEmpty(); }, 15000)) << "the further window never showed";
+    EXPECT_TRUE(eventually([&] { return hidden(kBlocked) == true; }, 10000)) << "the self-mapped window stayed\n" << context();
+    EXPECT_EQ(attempts(), before) << "a window the app mapped by itself was counted\n" << context();
+
+    // Killed: the guard brings the program back, the session goes on, the window stays hidden
+    // and nothing running is closed or counted.
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+    ASSERT_TRUE(eventually([&] { return programPid(true) != 0 && lockIsHeld(lockPath); }, 30000)) << context();
+    ASSERT_TRUE(eventually([&] { return log().count(QStringLiteral("session resumed")) == 2; }, 30000)) << context();
+    EXPECT_EQ(hidden(kBlocked), true) << "the blocked window came back with the relaunch";
+    EXPECT_EQ(blocked.state(), QProcess::Running) << "the relaunch closed the blocked app";
+    EXPECT_EQ(attempts(), before);
+
+    // The end of the plan: every hidden window back.
+    ASSERT_TRUE(waitFor(text(en.done), 90000).has_value()) << context();
+    EXPECT_TRUE(eventually([&] { return hidden(kBlocked) == false; }, 15000)) << "the hidden app stayed hidden after the session\n"
+                                                                              << context();
+    EXPECT_TRUE(log().contains(QStringLiteral("attempts=1"))) << context();
+    std::cout << "journey on KWin: " << journey.elapsed() / 1000 << " s\n";
+}
+
+} // namespace
