@@ -21,6 +21,7 @@
 #include "app/ui/exposed_window_buffers.h"
 #include "app/ui/hidden_window_buffers.h"
 #include "app/ui/notice_path.h"
+#include "app/ui/notice_session.h"
 #include "app/ui/theme.h"
 #include "core/app_language.h"
 #include "core/app_settings.h"
@@ -644,6 +645,9 @@ void AppDelegate::tellDataNotices()
     if (!data_)
         return;
     const AppStrings &s = AppStrings::current();
+    const auto session = [](const DataNotice &n) {
+        return noticeSession(Appearance::shared().language(), n.sessionDate, n.sessionGoal, QTimeZone::systemTimeZone());
+    };
     for (const DataNotice &n : data_->takeNotices()) {
         if (n.kind == DataNotice::Kind::notSaved) {
             // An unusable folder was told already: every file in it fails the same way.
@@ -654,14 +658,14 @@ void AppDelegate::tellDataNotices()
         } else if (n.kind == DataNotice::Kind::sessionUnreadable) {
             tell(s.sessionUnreadable(noticePath(store_->path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::sessionNotRecorded) {
-            tell(s.sessionNotRecorded(noticePath(store_->path(n.keptAs))));
+            tell(s.sessionNotRecorded(session(n), noticePath(store_->path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::sessionEndKeptOutside) {
             // Outside the data folder: the note's whole path.
-            tell(s.sessionEndKeptOutside(noticePath(n.keptAs)));
+            tell(s.sessionEndKeptOutside(session(n), noticePath(n.keptAs)));
         } else if (n.kind == DataNotice::Kind::sessionEndKeptUntilRestart) {
-            tell(s.sessionEndKeptUntilRestart(noticePath(n.keptAs)));
+            tell(s.sessionEndKeptUntilRestart(session(n), noticePath(n.keptAs)));
         } else if (n.kind == DataNotice::Kind::sessionEndNotKept) {
-            tell(s.sessionEndNotKept(noticePath(store_->directory())));
+            tell(s.sessionEndNotKept(session(n), noticePath(store_->directory())));
         } else if (n.kind == DataNotice::Kind::reasonNotKept || n.kind == DataNotice::Kind::reasonPartlyKept) {
             tell(n.kind == DataNotice::Kind::reasonNotKept ? s.reasonNotKept : s.reasonPartlyKept);
         } else if (n.kind == DataNotice::Kind::recordsSkipped) {

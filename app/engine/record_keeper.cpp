@@ -27,6 +27,10 @@ constexpr qint64 kEndedRecordSlackBytes = 256;
 // does not read it.
 constexpr char kReasonCutMark[] = "\"exitReasonCut\":true,";
 
+// How a notice names a session: by its goal, or its profile where no goal was typed, as the
+// statistics do.
+QString goalOf(const QString &intent, const QString &profileName) { return intent.isEmpty() ? profileName : intent; }
+
 } // namespace
 
 RecordKeeper::RecordKeeper(AppData &data, const Clock &clock, QList<EndMarks::Place> endMarkPlaces)
@@ -140,7 +144,8 @@ void RecordKeeper::setAsideUnrecordedSession(const SessionRecord &record, const 
     } else {
         log(QStringLiteral("could not keep the session's record anywhere nor set active-session.json aside"));
     }
-    data_.tellSessionEndKeptOutside(isMarked ? marked.paths.first() : QString(), marked.lasting);
+    data_.tellSessionEndKeptOutside(isMarked ? marked.paths.first() : QString(), marked.lasting, record.startedAt,
+                                    goalOf(record.intent, record.profileName));
 }
 
 void RecordKeeper::noteKeptForNextStart()
@@ -184,7 +189,12 @@ QList<RecordKeeper::KeptRecord> RecordKeeper::unrecordedSessions()
                 store.noteUnreadable(name);
             const QString keptAs = store.moveUnreadableAside(name);
             log(QStringLiteral("a session set aside unrecorded could not be read"));
-            data_.tellSessionNotRecorded(keptAs.isEmpty() ? name : keptAs);
+            // Its name keeps the day it ended; a plan with nothing in it still has its goal.
+            if (session)
+                data_.tellSessionNotRecorded(keptAs.isEmpty() ? name : keptAs, session->startedAt,
+                                             goalOf(session->intent, session->profileName));
+            else
+                data_.tellSessionNotRecorded(keptAs.isEmpty() ? name : keptAs, end->at, QString());
             continue;
         }
         // An earlier version named only the moment it set the file aside, which was the end
@@ -231,7 +241,11 @@ bool RecordKeeper::recordKeptRecords(const std::optional<ActiveSession> &saved)
             log(QStringLiteral("the kept record of an ended session was damaged"));
             if (!owner.isNull() && (historyHolds(owner) || marked.contains(owner)))
                 continue;
-            data_.tellSessionNotRecorded(keptAs.isEmpty() ? room : keptAs);
+            // Of the saved session its day and goal are known; of another, nothing.
+            const bool ownsSaved = saved && owner == saved->id;
+            data_.tellSessionNotRecorded(keptAs.isEmpty() ? room : keptAs,
+                                         ownsSaved ? std::optional<Instant>(saved->startedAt) : std::nullopt,
+                                         ownsSaved ? goalOf(saved->intent, saved->profileName) : QString());
             savedLost |= saved && owner == saved->id;
         } else if (records->isEmpty()) {
             // Set aside for a session that is yet to end, or whose end went to the history.
