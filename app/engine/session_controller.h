@@ -14,15 +14,12 @@
 #include "core/session_record.h"
 #include "platform/running_app.h"
 
-#include <QHash>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <limits>
 #include <optional>
 
 class AppData;
