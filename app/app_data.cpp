@@ -713,9 +713,10 @@ void AppData::tellSessionUnreadable(const QString &keptAs)
     notice({DataNotice::Kind::sessionUnreadable, dataFile::activeSession(), keptAs});
 }
 
-void AppData::tellSessionNotRecorded(const QString &keptAs)
+void AppData::tellSessionNotRecorded(const QString &keptAs, const std::optional<Instant> &sessionDate,
+                                     const QString &sessionGoal)
 {
-    notice({DataNotice::Kind::sessionNotRecorded, dataFile::activeSession(), keptAs});
+    notice({DataNotice::Kind::sessionNotRecorded, dataFile::activeSession(), keptAs, sessionDate, sessionGoal});
 }
 
 void AppData::tellReasonNotKept(bool partly)
@@ -723,12 +724,13 @@ void AppData::tellReasonNotKept(bool partly)
     notice({partly ? DataNotice::Kind::reasonPartlyKept : DataNotice::Kind::reasonNotKept, dataFile::history(), {}});
 }
 
-void AppData::tellSessionEndKeptOutside(const QString &keptAs, bool lasting)
+void AppData::tellSessionEndKeptOutside(const QString &keptAs, bool lasting, Instant sessionDate,
+                                        const QString &sessionGoal)
 {
     const DataNotice::Kind kind = keptAs.isEmpty() ? DataNotice::Kind::sessionEndNotKept
                                   : lasting        ? DataNotice::Kind::sessionEndKeptOutside
                                                    : DataNotice::Kind::sessionEndKeptUntilRestart;
-    notice({kind, dataFile::activeSession(), keptAs});
+    notice({kind, dataFile::activeSession(), keptAs, sessionDate, sessionGoal});
 }
 
 QList<DataNotice> AppData::takeNotices() { return std::exchange(notices_, {}); }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 class PhoneLink;
 class RepeatedLines;
@@ -36,9 +37,20 @@ struct DataNotice {
         sessionEndKeptUntilRestart, // ...in `keptAs`, which a restart of the computer empties
         sessionEndNotKept, // a session's end could be kept nowhere; it runs again if the program ends first
     };
-    Kind kind = Kind::notSaved;
+    // Every field but the kind may be left out.
+    DataNotice(Kind kind = Kind::notSaved, QString file = {}, QString keptAs = {},
+               std::optional<Instant> sessionDate = std::nullopt, QString sessionGoal = {})
+        : kind(kind), file(std::move(file)), keptAs(std::move(keptAs)), sessionDate(sessionDate),
+          sessionGoal(std::move(sessionGoal))
+    {
+    }
+    Kind kind;
     QString file;
     QString keptAs;
+    // The session a notice about a lost or set-aside one is about, as far as it is known: a
+    // moment of its day, and its goal (its profile's name where no goal was typed).
+    std::optional<Instant> sessionDate;
+    QString sessionGoal;
     bool operator==(const DataNotice &) const = default;
 };
 
@@ -150,14 +162,15 @@ public:
     // was kept as `keptAs`.
     void tellSessionUnreadable(const QString &keptAs);
     // A session ended but its record could not be kept, so it was never resumed; what was
-    // left of it was kept as `keptAs`.
-    void tellSessionNotRecorded(const QString &keptAs);
+    // left of it was kept as `keptAs`. The session is named by what is known of it.
+    void tellSessionNotRecorded(const QString &keptAs, const std::optional<Instant> &sessionDate,
+                                const QString &sessionGoal);
     // A session that ended early is in the history, but the reason for its end could not be
     // kept until then: none of it, or only its start.
     void tellReasonNotKept(bool partly);
     // A session ended while the data folder could take nothing of its end: it was noted as
     // `keptAs` outside it, which lasts or not, or, with `keptAs` empty, nowhere.
-    void tellSessionEndKeptOutside(const QString &keptAs, bool lasting);
+    void tellSessionEndKeptOutside(const QString &keptAs, bool lasting, Instant sessionDate, const QString &sessionGoal);
 
     // What the user has not been told yet; each is given once.
     QList<DataNotice> takeNotices();

@@ -3,7 +3,9 @@
 #include "app/app_data.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/appearance.h"
 #include "app/ui/notice_path.h"
+#include "app/ui/notice_session.h"
 #include "core/bidi_text.h"
 #include "core/clock.h"
 #include "core/data_files.h"
@@ -11,6 +13,7 @@
 #include "core/json_store.h"
 
 #include <QMessageBox>
+#include <QTimeZone>
 #include <cstdio>
 #include <utility>
 
@@ -61,6 +64,9 @@ void DataNoticeTeller::tellDataNotices()
         return;
     const JSONStore &store = around_.store;
     const AppStrings &s = AppStrings::current();
+    const auto session = [](const DataNotice &n) {
+        return noticeSession(Appearance::shared().language(), n.sessionDate, n.sessionGoal, QTimeZone::systemTimeZone());
+    };
     for (const DataNotice &n : data_->takeNotices()) {
         if (n.kind == DataNotice::Kind::notSaved) {
             // An unusable folder was told already: every file in it fails the same way.
@@ -71,14 +77,14 @@ void DataNoticeTeller::tellDataNotices()
         } else if (n.kind == DataNotice::Kind::sessionUnreadable) {
             tell(s.sessionUnreadable(noticePath(store.path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::sessionNotRecorded) {
-            tell(s.sessionNotRecorded(noticePath(store.path(n.keptAs))));
+            tell(s.sessionNotRecorded(session(n), noticePath(store.path(n.keptAs))));
         } else if (n.kind == DataNotice::Kind::sessionEndKeptOutside) {
             // Outside the data folder: the note's whole path.
-            tell(s.sessionEndKeptOutside(noticePath(n.keptAs)));
+            tell(s.sessionEndKeptOutside(session(n), noticePath(n.keptAs)));
         } else if (n.kind == DataNotice::Kind::sessionEndKeptUntilRestart) {
-            tell(s.sessionEndKeptUntilRestart(noticePath(n.keptAs)));
+            tell(s.sessionEndKeptUntilRestart(session(n), noticePath(n.keptAs)));
         } else if (n.kind == DataNotice::Kind::sessionEndNotKept) {
-            tell(s.sessionEndNotKept(noticePath(store.directory())));
+            tell(s.sessionEndNotKept(session(n), noticePath(store.directory())));
         } else if (n.kind == DataNotice::Kind::reasonNotKept || n.kind == DataNotice::Kind::reasonPartlyKept) {
             tell(n.kind == DataNotice::Kind::reasonNotKept ? s.reasonNotKept : s.reasonPartlyKept);
         } else if (n.kind == DataNotice::Kind::recordsSkipped) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/engine/app_enforcer.h"
 #include "app/engine/browser_monitor.h"
 #include "app/engine/end_marks.h"
+#include "app/engine/record_keeper.h"
 #include "core/active_session.h"
 #include "core/app_policy.h"
 #include "core/browser_kind.h"
@@ -12,15 +14,12 @@
 #include "core/session_record.h"
 #include "platform/running_app.h"
 
-#include <QHash>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <limits>
 #include <optional>
 
 class AppData;
@@ -63,7 +62,7 @@ public:
     };
 
     // The program's own desktop-file ID; always allowed.
-    static QString selfBundleID() { return QStringLiteral("sorvanel"); }
+    static QString selfBundleID() { return AppEnforcer::selfBundleID(); }
     // How long the user's Do Not Disturb command may run before it is stopped.
     static constexpr double doNotDisturbTimeoutSeconds = 10;
 
@@ -114,19 +113,6 @@ signals:
     void overlayChanged();
 
 private:
-    // A record that waits on disk beside the history for the next save of it.
-    struct KeptRecord {
-        SessionRecord record;
-        // Where it waits in the data folder: its room, or its session's file set aside; none
-        // when only its end mark outside the data folder holds it.
-        QStringList files;
-        // What is on disk holds all of the record: losing the one in memory costs nothing.
-        bool whole = true;
-        // What the file lacks of the session's end, told once the record is in the history:
-        // the reason for the early end, all of it or a part.
-        enum class Lacks { nothing, reason, partOfReason } lacks = Lacks::nothing;
-    };
-
     // Session life cycle.
     void setSession(const std::optional<ActiveSession> &session);
     void setStatus(const std::optional<ScheduleStatus> &status);
@@ -138,28 +124,6 @@ private:
     void dropSession();
     void runDoNotDisturbCommand(bool on);
     void doNotDisturbFailed(bool on, const QString &why);
-    bool historyHolds(const QUuid &id) const;
-    // Sets room aside for the running session's record while the disk has it.
-    void reserveEndedRecord();
-    // Writes the record of a session that ended without room in the history into its room;
-    // where the room cannot take all of it, its end mark outside the data folder does.
-    bool keepRecord(const SessionRecord &record);
-    // Where nothing of a session's end could be kept in the data folder, its saved file goes
-    // aside instead, under a name that tells how and when it ended: it never runs again, and a
-    // later launch records it from there. The end mark, if one was written, holds the reason
-    // of an early end, which the name cannot; where not even the rename works, the mark alone
-    // keeps the session from running again.
-    void setAsideUnrecordedSession(const SessionRecord &record, const EndMarks::Kept &marked);
-    // Records what an earlier process kept of sessions that ended without their record;
-    // true when `saved` is one of them, which then never runs again. A damaged record counts
-    // as an end that was not recorded, and is told.
-    bool recordKeptRecords(const std::optional<ActiveSession> &saved);
-    // The records of sessions set aside by `setAsideUnrecordedSession`, by an earlier process.
-    QList<KeptRecord> unrecordedSessions();
-    // The kept records are in the history on disk: their files go, and what they lacked is told.
-    void keptRecordsSaved();
-    // Tells the data which ended sessions wait whole on disk for the next start.
-    void noteKeptForNextStart();
     void unhideAll(const QStringList &bundleIDs);
     // An unreadable saved session is kept aside, told of, and what it hid comes back.
     void setAsideUnreadableSession();
@@ -168,25 +132,10 @@ private:
     void tick();
     void segmentChanged(std::optional<qint64> from, qint64 to, const ActiveSession &session);
 
-    // Applications.
-    AppPolicy policy() const;
-    void enforceApps();
-    void appActivated(const platform::RunningApp &app);
-    void appLaunched(const platform::RunningApp &app);
-    void appShown(const platform::RunningApp &app);
-    void appRequested(const platform::RunningApp &app);
-    void retryTerminate(const platform::RunningApp &app);
-    void forgetGoneProcesses(const QList<platform::RunningApp> &apps);
+    // Applications hidden for the running session, kept with it for its end.
     void rememberHidden(const QStringList &bundleIDs);
-    QString blockedName(const platform::RunningApp &app) const;
+    // The user reached for `target`: counted, unless just now, and warned of.
     void registerAttempt(const QString &target);
-    // Blocked reaches are not counted from `from` for `seconds`.
-    void suppressAttemptsFor(Instant from, double seconds);
-    bool isSelf(const platform::RunningApp &app) const;
-
-    // Bringing work back to the front.
-    void focusAllowedApp();
-    void rememberFrontmostIfAllowed();
 
     // Browsers.
     void pollBrowsers();
@@ -206,31 +155,18 @@ private:
     platform::WatchdogAgent &watchdog_;
     platform::ScriptRunner &scripts_;
     BrowserMonitor browsers_;
-    EndMarks endMarks_;
+    RecordKeeper records_;
     // A failing Do Not Disturb command is written to the log once a session, not at every run.
     bool doNotDisturbFailureLogged_ = false;
-    QStringList fileManagers_;
 
     std::optional<ActiveSession> session_;
     std::optional<ScheduleStatus> status_;
     OverlayState overlay_;
 
-    QList<QMetaObject::Connection> observers_;
     std::optional<qint64> lastSegmentIndex_;
-    // The last session ended without its record on disk; its saved file waits for it.
-    bool recordPending_ = false;
-    // Records of ended sessions that are not in the history on disk yet, each kept in its
-    // session's room or set-aside file so a later launch records them; oldest first.
-    QList<KeptRecord> keptRecords_;
-    std::optional<QString> lastAllowedBundleID_;
-    Instant suppressAttemptsFrom_ = -std::numeric_limits<double>::infinity();
-    Instant suppressAttemptsUntil_ = -std::numeric_limits<double>::infinity();
-    QSet<QString> deniedBrowsers_;
     QSet<BrowserKind> browsersInFlight_;
     QSet<BrowserKind> browsersConfirmed_;
-    QHash<qint32, int> terminateRetries_;
-    // Processes asked to hide by the last pass that were still showing; a hide that does
-    // not take is repeated every pass but logged only once.
-    QSet<qint32> hideRequested_;
+    // Last: it reads the session, its status and the shield above.
+    AppEnforcer enforcer_;
     qint64 tickCount_ = 0;
 };

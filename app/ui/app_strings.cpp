@@ -291,26 +291,37 @@ AppStrings makePersian()
                 return u"پرونده\u200cی «"_s + file + u"» خوانده نشد و آنچه در آن است نشان داده نمی\u200cشود. نسخه\u200cی کامل پرونده با این نام نگه داشته شد:\n"_s
                     + copy;
             },
+        .namedSession =
+            [](const QString &goal, const QString &date) {
+                if (goal.isEmpty() && date.isEmpty())
+                    return u"یک جلسه"_s;
+                QString named = u"جلسه\u200cی"_s;
+                if (!goal.isEmpty())
+                    named += u" «"_s + goal + u'»';
+                if (!date.isEmpty())
+                    named += (goal.isEmpty() ? u" "_s : u" در "_s) + date;
+                return named;
+            },
         .sessionNotRecorded =
-            [](const QString &copy) {
-                return u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس آن جلسه از سر گرفته نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با این نام نگه داشته شد:\n"_s
+            [](const QString &session, const QString &copy) {
+                return u"پایان "_s + session + u" به\u200cطور کامل ذخیره نشد، پس آن جلسه از سر گرفته نمی\u200cشود و شاید در آمار نباشد. اپ\u200cهایی که پنهان کرده بود دوباره نشان داده شدند. آنچه از آن ماند با این نام نگه داشته شد:\n"_s
                     + copy;
             },
         .reasonNotKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
         .reasonPartlyKept = u"پایان یک جلسه به\u200cطور کامل ذخیره نشد، پس بخشی از دلیلی که برای زودتر تمام کردنش نوشتی در آمار نیست. خود جلسه ثبت شد."_s,
         .sessionEndKeptOutside =
-            [](const QString &note) {
-                return u"پایان یک جلسه در پوشه\u200cی داده\u200cها ذخیره نشد. آن جلسه دوباره ادامه پیدا نمی\u200cکند و وقتی بشود در پوشه\u200cی داده\u200cها نوشت، در آمار ثبت می\u200cشود. پایانش به\u200cجای آن اینجا یادداشت شد:\n"_s
+            [](const QString &session, const QString &note) {
+                return u"پایان "_s + session + u" در پوشه\u200cی داده\u200cها ذخیره نشد. آن جلسه دوباره ادامه پیدا نمی\u200cکند و وقتی بشود در پوشه\u200cی داده\u200cها نوشت، در آمار ثبت می\u200cشود. پایانش به\u200cجای آن اینجا یادداشت شد:\n"_s
                     + note;
             },
         .sessionEndKeptUntilRestart =
-            [](const QString &note) {
-                return u"پایان یک جلسه در پوشه\u200cی داده\u200cها ذخیره نشد. آن جلسه دوباره ادامه پیدا نمی\u200cکند، مگر این\u200cکه کامپیوتر پیش از آن\u200cکه بشود در پوشه\u200cی داده\u200cها نوشت دوباره روشن شود. وقتی بشود در آن نوشت، جلسه در آمار ثبت می\u200cشود. پایانش به\u200cجای آن اینجا یادداشت شد:\n"_s
+            [](const QString &session, const QString &note) {
+                return u"پایان "_s + session + u" در پوشه\u200cی داده\u200cها ذخیره نشد. آن جلسه دوباره ادامه پیدا نمی\u200cکند، مگر این\u200cکه کامپیوتر پیش از آن\u200cکه بشود در پوشه\u200cی داده\u200cها نوشت دوباره روشن شود. وقتی بشود در آن نوشت، جلسه در آمار ثبت می\u200cشود. پایانش به\u200cجای آن اینجا یادداشت شد:\n"_s
                     + note;
             },
         .sessionEndNotKept =
-            [](const QString &folder) {
-                return u"پایان یک جلسه هیچ\u200cجا ذخیره نشد، چون در پوشه\u200cی داده\u200cها نمی\u200cشود نوشت. Quenlow را باز نگه دار تا بشود؛ اگر پیش از آن بسته شود، آن جلسه در شروع بعدی دوباره ادامه پیدا می\u200cکند. پوشه\u200cی داده\u200cها:\n"_s
+            [](const QString &session, const QString &folder) {
+                return u"پایان "_s + session + u" هیچ\u200cجا ذخیره نشد، چون در پوشه\u200cی داده\u200cها نمی\u200cشود نوشت. Quenlow را باز نگه دار تا بشود؛ اگر پیش از آن بسته شود، آن جلسه در شروع بعدی دوباره ادامه پیدا می\u200cکند. پوشه\u200cی داده\u200cها:\n"_s
                     + folder;
             },
     };
@@ -571,26 +582,37 @@ AppStrings makeEnglish()
             [](const QString &file, const QString &copy) {
                 return u"“"_s + file + u"” could not be read, so nothing in it is shown. The whole file was kept as:\n"_s + copy;
             },
+        .namedSession =
+            [](const QString &goal, const QString &date) {
+                if (goal.isEmpty() && date.isEmpty())
+                    return u"a session"_s;
+                QString named = u"the session"_s;
+                if (!goal.isEmpty())
+                    named += u" “"_s + goal + u'”';
+                if (!date.isEmpty())
+                    named += u" from "_s + date;
+                return named;
+            },
         .sessionNotRecorded =
-            [](const QString &copy) {
-                return u"A session's end could not be saved completely, so the session will not be resumed and may be missing from your stats. The apps it hid are back. What was left of it was kept as:\n"_s
+            [](const QString &session, const QString &copy) {
+                return u"The end of "_s + session + u" could not be saved completely, so the session will not be resumed and may be missing from your stats. The apps it hid are back. What was left of it was kept as:\n"_s
                     + copy;
             },
         .reasonNotKept = u"A session's end could not be saved completely, so the reason you gave for ending it early is missing from your stats. The session itself is recorded."_s,
         .reasonPartlyKept = u"A session's end could not be saved completely, so part of the reason you gave for ending it early is missing from your stats. The session itself is recorded."_s,
         .sessionEndKeptOutside =
-            [](const QString &note) {
-                return u"A session's end could not be saved in the data folder. The session will not be resumed, and it will be added to your stats once the data folder can be written again. Its end was noted instead in:\n"_s
+            [](const QString &session, const QString &note) {
+                return u"The end of "_s + session + u" could not be saved in the data folder. The session will not be resumed, and it will be added to your stats once the data folder can be written again. Its end was noted instead in:\n"_s
                     + note;
             },
         .sessionEndKeptUntilRestart =
-            [](const QString &note) {
-                return u"A session's end could not be saved in the data folder. The session will not be resumed unless the computer restarts before the data folder can be written again; once it can, the session will be added to your stats. Its end was noted instead in:\n"_s
+            [](const QString &session, const QString &note) {
+                return u"The end of "_s + session + u" could not be saved in the data folder. The session will not be resumed unless the computer restarts before the data folder can be written again; once it can, the session will be added to your stats. Its end was noted instead in:\n"_s
                     + note;
             },
         .sessionEndNotKept =
-            [](const QString &folder) {
-                return u"A session's end could not be saved anywhere: the data folder cannot be written. Keep Quenlow running until it can; if Quenlow is closed before then, the session will be resumed at the next start. The data folder:\n"_s
+            [](const QString &session, const QString &folder) {
+                return u"The end of "_s + session + u" could not be saved anywhere: the data folder cannot be written. Keep Quenlow running until it can; if Quenlow is closed before then, the session will be resumed at the next start. The data folder:\n"_s
                     + folder;
             },
     };
@@ -852,26 +874,37 @@ AppStrings makeGerman()
             [](const QString &file, const QString &copy) {
                 return u"„"_s + file + u"“ konnte nicht gelesen werden, daher fehlt alles, was darin steht. Die ganze Datei wurde aufbewahrt als:\n"_s + copy;
             },
+        .namedSession =
+            [](const QString &goal, const QString &date) {
+                if (goal.isEmpty() && date.isEmpty())
+                    return u"einer Sitzung"_s;
+                QString named = u"der Sitzung"_s;
+                if (!goal.isEmpty())
+                    named += u" „"_s + goal + u'“';
+                if (!date.isEmpty())
+                    named += u" vom "_s + date;
+                return named;
+            },
         .sessionNotRecorded =
-            [](const QString &copy) {
-                return u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden. Die Sitzung wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was davon übrig ist, wurde aufbewahrt als:\n"_s
+            [](const QString &session, const QString &copy) {
+                return u"Das Ende "_s + session + u" konnte nicht vollständig gespeichert werden. Die Sitzung wird daher nicht fortgesetzt und fehlt womöglich in der Statistik. Die Apps, die sie ausgeblendet hat, sind wieder da. Was davon übrig ist, wurde aufbewahrt als:\n"_s
                     + copy;
             },
         .reasonNotKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt in der Statistik der Grund, den du für das vorzeitige Beenden angegeben hast. Die Sitzung selbst ist erfasst."_s,
         .reasonPartlyKept = u"Das Ende einer Sitzung konnte nicht vollständig gespeichert werden, daher fehlt in der Statistik ein Teil des Grundes, den du für das vorzeitige Beenden angegeben hast. Die Sitzung selbst ist erfasst."_s,
         .sessionEndKeptOutside =
-            [](const QString &note) {
-                return u"Das Ende einer Sitzung konnte nicht im Datenordner gespeichert werden. Die Sitzung wird nicht fortgesetzt und kommt in die Statistik, sobald der Datenordner wieder beschreibbar ist. Das Ende wurde stattdessen vermerkt in:\n"_s
+            [](const QString &session, const QString &note) {
+                return u"Das Ende "_s + session + u" konnte nicht im Datenordner gespeichert werden. Die Sitzung wird nicht fortgesetzt und kommt in die Statistik, sobald der Datenordner wieder beschreibbar ist. Das Ende wurde stattdessen vermerkt in:\n"_s
                     + note;
             },
         .sessionEndKeptUntilRestart =
-            [](const QString &note) {
-                return u"Das Ende einer Sitzung konnte nicht im Datenordner gespeichert werden. Die Sitzung wird nicht fortgesetzt, außer der Computer startet neu, bevor der Datenordner wieder beschreibbar ist; sobald er es ist, kommt sie in die Statistik. Das Ende wurde stattdessen vermerkt in:\n"_s
+            [](const QString &session, const QString &note) {
+                return u"Das Ende "_s + session + u" konnte nicht im Datenordner gespeichert werden. Die Sitzung wird nicht fortgesetzt, außer der Computer startet neu, bevor der Datenordner wieder beschreibbar ist; sobald er es ist, kommt sie in die Statistik. Das Ende wurde stattdessen vermerkt in:\n"_s
                     + note;
             },
         .sessionEndNotKept =
-            [](const QString &folder) {
-                return u"Das Ende einer Sitzung konnte nirgends gespeichert werden: Der Datenordner ist nicht beschreibbar. Lass Quenlow laufen, bis er es wieder ist; wird Quenlow vorher beendet, wird die Sitzung beim nächsten Start fortgesetzt. Der Datenordner:\n"_s
+            [](const QString &session, const QString &folder) {
+                return u"Das Ende "_s + session + u" konnte nirgends gespeichert werden: Der Datenordner ist nicht beschreibbar. Lass Quenlow laufen, bis er es wieder ist; wird Quenlow vorher beendet, wird die Sitzung beim nächsten Start fortgesetzt. Der Datenordner:\n"_s
                     + folder;
             },
     };

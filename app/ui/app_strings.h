@@ -267,9 +267,12 @@ struct AppStrings {
     QString keepRunning;
     QString quitAnyway;
     TwoTexts fileUnreadable;
-    // A session ended but its end could not be saved whole, so it is not resumed and
-    // may be missing from the stats (what was left of it).
-    OneText sessionNotRecorded;
+    // How the notices below name their session (its goal, its day), each given as shown, or
+    // empty where not known: "the session “Draft” from 3 Mar", else a session.
+    std::function<QString(const QString &goal, const QString &date)> namedSession;
+    // A session (`namedSession`) ended but its end could not be saved whole, so it is not
+    // resumed and may be missing from the stats (what was left of it).
+    TwoTexts sessionNotRecorded;
     // A session that ended early is recorded, but none of the reason typed for its end could
     // be kept until then, or only its start.
     QString reasonNotKept;
@@ -277,7 +280,8 @@ struct AppStrings {
     // A session ended while the data folder could not take its end: it was noted outside it
     // (the note's file), where it lasts, or only until the computer restarts. Or it could be
     // noted nowhere (the data folder), and runs again if the program ends before it can save.
-    OneText sessionEndKeptOutside;
-    OneText sessionEndKeptUntilRestart;
-    OneText sessionEndNotKept;
+    // Each is given the session (`namedSession`) first.
+    TwoTexts sessionEndKeptOutside;
+    TwoTexts sessionEndKeptUntilRestart;
+    TwoTexts sessionEndNotKept;
 };

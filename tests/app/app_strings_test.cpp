@@ -248,8 +248,9 @@ QStringList functionSamples(const AppStrings &s, const QString &durationText)
         << s.endAvailableIn(durationText) << s.restLeft(durationText) << s.noAutomation(u"x"_s)
         << s.dataFolderUnusable(u"/x"_s) << s.fileNotSaved(u"x"_s, u"/x"_s) << s.recordsUnreadable(u"x"_s, u"/x"_s)
         << s.unsavedAtQuit({u"x"_s}, u"/x"_s) << s.unsavedAtQuit({u"x"_s, u"y"_s}, u"/x"_s) << s.sessionUnreadable(u"/x"_s) << s.fileUnreadable(u"x"_s, u"/x"_s)
-        << s.sessionNotRecorded(u"/x"_s) << s.sessionEndKeptOutside(u"/x"_s) << s.sessionEndKeptUntilRestart(u"/x"_s)
-        << s.sessionEndNotKept(u"/x"_s);
+        << s.namedSession(u"x"_s, u"y"_s) << s.namedSession(QString(), u"y"_s) << s.namedSession(QString(), QString())
+        << s.sessionNotRecorded(u"x"_s, u"/x"_s) << s.sessionEndKeptOutside(u"x"_s, u"/x"_s)
+        << s.sessionEndKeptUntilRestart(u"x"_s, u"/x"_s) << s.sessionEndNotKept(u"x"_s, u"/x"_s);
     return out;
 }
 
@@ -663,8 +664,10 @@ TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
     const QString folder = u"\u2068/home/u/.local/share/Sorvanel\u2069"_s;
     for (const QString &notice : {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.dataFolderUnusable(folder),
                                    s.fileUnreadable(file, folder), s.unsavedAtQuit({file}, folder), s.sessionUnreadable(folder),
-                                   s.sessionNotRecorded(folder), s.reasonNotKept, s.reasonPartlyKept,
-                                   s.sessionEndKeptOutside(folder), s.sessionEndKeptUntilRestart(folder), s.sessionEndNotKept(folder)}) {
+                                   s.sessionNotRecorded(s.namedSession(file, {}), folder), s.reasonNotKept, s.reasonPartlyKept,
+                                   s.sessionEndKeptOutside(s.namedSession(file, {}), folder),
+                                   s.sessionEndKeptUntilRestart(s.namedSession(file, {}), folder),
+                                   s.sessionEndNotKept(s.namedSession(file, {}), folder)}) {
         SCOPED_TRACE(notice.toStdString());
         ASSERT_FALSE(notice.isEmpty());
         const QChar::Direction first = notice.front().direction();
@@ -739,10 +742,10 @@ TEST(AppStrings, TheBrowserAndSessionNoticesSayWhatTheyMean)
     EXPECT_TRUE(faS.domainsNote.contains(u"مرورگرهای دیگر می\u200cتوانند هر سایتی را باز کنند"_s)) << faS.domainsNote.toStdString();
     EXPECT_FALSE(faS.domainsNote.contains(u"هر سایتی را باز می\u200cکنند"_s)) << faS.domainsNote.toStdString();
     EXPECT_TRUE(faS.unsupportedBrowserWarning(u"X"_s).startsWith(u"سایت\u200cهایی که در «X» باز می\u200cشوند"_s));
-    EXPECT_TRUE(faS.sessionNotRecorded(u"p"_s).contains(u"از سر گرفته نمی\u200cشود"_s));
+    EXPECT_TRUE(faS.sessionNotRecorded(faS.namedSession({}, {}), u"p"_s).contains(u"از سر گرفته نمی\u200cشود"_s));
 
     const AppStrings &deS = AppStrings::german();
-    EXPECT_TRUE(deS.sessionNotRecorded(u"p"_s).contains(u"Die Sitzung wird daher nicht fortgesetzt"_s));
+    EXPECT_TRUE(deS.sessionNotRecorded(deS.namedSession({}, {}), u"p"_s).contains(u"Die Sitzung wird daher nicht fortgesetzt"_s));
     EXPECT_TRUE(deS.reasonNotKept.contains(u"daher fehlt in der Statistik der Grund, den du"_s));
     EXPECT_TRUE(deS.reasonPartlyKept.contains(u"daher fehlt in der Statistik ein Teil des Grundes, den du"_s));
 }
@@ -761,8 +764,8 @@ TEST(AppStrings, APathInANoticeStandsOnALineOfItsOwn)
         const AppStrings &s = AppStrings::forLanguage(language);
         for (const QString &notice : {s.dataFolderUnusable(shown), s.fileNotSaved(u"x"_s, shown), s.recordsUnreadable(u"x"_s, shown),
                                        s.sessionUnreadable(shown), s.unsavedAtQuit({u"x"_s}, shown), s.fileUnreadable(u"x"_s, shown),
-                                       s.sessionNotRecorded(shown), s.sessionEndKeptOutside(shown),
-                                       s.sessionEndKeptUntilRestart(shown), s.sessionEndNotKept(shown)})
+                                       s.sessionNotRecorded(u"x"_s, shown), s.sessionEndKeptOutside(u"x"_s, shown),
+                                       s.sessionEndKeptUntilRestart(u"x"_s, shown), s.sessionEndNotKept(u"x"_s, shown)})
             EXPECT_TRUE(notice.split(QLatin1Char('\n')).contains(shown)) << notice.toStdString();
     }
 }

@@ -525,7 +525,9 @@ TEST(EngineHideLog, HidesThatNeverTakeAreLoggedOnce)
     fakes::FakeWatchdogAgent watchdog;
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
-    SessionController engine({data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}});
+    // No end marks: nothing of the test is noted outside its own folder.
+    SessionController engine({data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {},
+                              QList<EndMarks::Place>{}, nullptr});
     engine.start(makeProfile(SessionMode::pomodoro, {kEditor}), QString());
     for (int s = 1; s <= 600; ++s) {
         clock.set(kT0 + s);

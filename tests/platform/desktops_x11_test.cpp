@@ -111,7 +111,8 @@ protected:
     struct Engine {
         explicit Engine(const QString &dataDir, platform::Workspace &workspace)
             : store(dataDir, time), data(store, time),
-              engine({data, time, workspace, ticker, sound, watchdog, scripts, launcher, {}})
+              engine({data, time, workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{},
+                      nullptr})
         {
         }
         FakeClock time{kT0};

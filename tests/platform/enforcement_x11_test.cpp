@@ -47,7 +47,8 @@ TEST(EnforcementX11, AWindowThatTakesNoInputBroughtBackIsHiddenAndCountedAtOnce)
     fakes::FakeWatchdogAgent watchdog;
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
-    SessionController engine({data, time, *workspace, ticker, sound, watchdog, scripts, launcher, {}});
+    SessionController engine(
+        {data, time, *workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{}, nullptr});
     Profile nothingAllowed(QStringLiteral("Reading"), SessionMode::deep);
     engine.start(nothingAllowed, QString());
     ASSERT_TRUE(probe.waitForWmState(clock.windows(), XCB_ICCCM_WM_STATE_ICONIC));

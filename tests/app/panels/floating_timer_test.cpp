@@ -71,7 +71,7 @@ TEST_F(FloatingTimerTest, BreaksOfEveryKindShowTheBreaksTimeLeft)
     for (K kind : {K::shortBreak, K::longBreak, K::lockedBreak}) {
         engine.reset();
         engine = std::make_unique<SessionController>(SessionController::Services{
-            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}});
+            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, noEndMarks, nullptr});
         FloatingTimer own(*engine, stack, [] {}, clock, *settings, windows);
         startSession(minutesPlan({{K::work, 10}, {kind, 90}, {K::work, 10}}));
         clock.set(kT0 + 11 * 60);

@@ -101,7 +101,7 @@ protected:
         data->setSettings(english);
         workspace.setCurrentProcessID(kSelfPid);
         engine = std::make_unique<SessionController>(SessionController::Services{
-            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}});
+            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, noEndMarks, nullptr});
         settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("panels.ini")), QSettings::IniFormat);
     }
     ~PanelTest() override { screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk); }
@@ -147,6 +147,8 @@ protected:
     fakes::FakeWatchdogAgent watchdog;
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
+    // A session's end is never noted outside the test's own folder.
+    const QList<EndMarks::Place> noEndMarks;
     std::unique_ptr<SessionController> engine;
     std::unique_ptr<QSettings> settings;
     FakePanelWindows windows;
