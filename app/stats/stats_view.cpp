@@ -10,7 +10,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
-#include "app/ui/card.h"
+#include "app/ui/card_surface.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
 #include "app/ui/quiet_link_style.h"
