@@ -6,6 +6,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/motion.h"
+#include "app/ui/overlay_scale.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

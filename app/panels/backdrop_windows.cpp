@@ -8,6 +8,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "app/ui/motion.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/theme_background.h"
 #include "core/clock.h"
 #include "platform/backends.h"

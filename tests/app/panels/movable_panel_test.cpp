@@ -11,6 +11,7 @@
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"
