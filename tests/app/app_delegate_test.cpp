@@ -7,8 +7,8 @@
 
 #include "app/app_data.h"
 #include "app/engine/session_controller.h"
+#include "app/main_window/display_settings_rows.h"
 #include "app/main_window/main_view.h"
-#include "app/main_window/settings_cards.h"
 #include "app/main_window/settings_view.h"
 #include "app/main_window/start_view.h"
 #include "app/main_window/thoughts_view.h"
