@@ -1,0 +1,49 @@
+#include "app/overlay/shield_window.h"
+
+#include "app/overlay/overlay_view.h"
+#include "app/ui/app_layout.h"
+#include "app/ui/overlay_scale.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, bool isPrimary, const QRect &frame)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
+      primary_(isPrimary), frame_(frame)
+{
+    setObjectName(QStringLiteral("shield"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new OverlayView(controller, data, isPrimary, OverlayScale::forScreenHeight(frame.height()), this);
+    layout->addWidget(view_);
+    AppLayout::apply(this);
+    setGeometry(frame);
+}
+
+void ShieldWindow::closeEvent(QCloseEvent *event)
+{
+    if (closable_)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void ShieldWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (view_->handleKey(event)) {
+        event->accept();
+        return;
+    }
+    // Escape, Ctrl+W and the like end nothing here.
+    event->accept();
+}
+
+bool ShieldWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::WindowActivate)
+        emit focusMayHaveMoved();
+    return QWidget::event(event);
+}
