@@ -1,4 +1,5 @@
 // Remembered places of the floating panels across three screens.
+#include "app/panels/backdrop_panel.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
