@@ -6,6 +6,7 @@
 #include "core/profile.h"
 #include "core/quote_deck.h"
 #include "core/session_record.h"
+#include "core/system_clock.h"
 #include "core/thought.h"
 #include "core/thought_tombstones.h"
 

@@ -10,6 +10,7 @@
 #include "app/ui/motion.h"
 #include "app/ui/overlay_scale.h"
 #include "core/clock.h"
+#include "core/system_clock.h"
 #include "platform/backends.h"
 #include "platform/panel_windows.h"
 

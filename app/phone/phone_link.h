@@ -8,6 +8,7 @@
 #include "core/phone_pairing.h"
 #include "core/phone_replay_guard.h"
 #include "core/phone_thought.h"
+#include "core/system_clock.h"
 
 #include <QObject>
 #include <QPointer>
