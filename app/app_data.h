@@ -95,7 +95,6 @@ public:
     bool isWritingHistory() const { return historyWritesUnderWay_ > 0; }
 
     const QList<SessionRecord> &clearedHistory() const { return clearedHistory_; }
-    void setClearedHistory(const QList<SessionRecord> &records);
 
     const AppSettings &settings() const { return settings_; }
     // Saves, applies the appearance and calls `onSettingsChange` on every assignment.

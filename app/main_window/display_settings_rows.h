@@ -16,7 +16,6 @@ public:
     AppToggle *backdropToggle() const { return backdrop_; }
     AppToggle *floatingTimerToggle() const { return floatingTimer_; }
     SettingRow *backdropRow() const { return backdropRow_; }
-    SettingRow *floatingTimerRow() const { return floatingTimerRow_; }
 
 private:
     void refreshTexts();

@@ -19,11 +19,9 @@ public:
     explicit DoNotDisturbRows(AppData &data, QWidget *parent = nullptr);
 
     AppToggle *shortcutsToggle() const { return toggle_; }
-    SettingRow *shortcutsRow() const { return toggleRow_; }
     AppTextField *startField() const { return startField_; }
     AppTextField *endField() const { return endField_; }
     ThemedLabel *startLabel() const { return startLabel_; }
-    ThemedLabel *endLabel() const { return endLabel_; }
     ThemedLabel *helpLabel() const { return help_; }
 
 private:

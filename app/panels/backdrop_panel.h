@@ -25,8 +25,6 @@ public:
     // holds a picture only as large as the column, not one as large as the screen. Before
     // the panel is shown.
     void keepBackgroundIn(platform::PanelWindows &windows);
-    // Whether the window system holds the background.
-    bool backgroundKept() const { return keptBy_ != nullptr; }
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -11,14 +11,6 @@ CardSurface::CardSurface(double cornerRadius, QWidget *parent) : QWidget(parent)
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
 }
 
-void CardSurface::setCornerRadius(double radius)
-{
-    if (cornerRadius_ == radius)
-        return;
-    cornerRadius_ = radius;
-    update();
-}
-
 void CardSurface::paintEvent(QPaintEvent *)
 {
     const ThemeColors c = Theme::current();

@@ -10,7 +10,6 @@ public:
     explicit CardSurface(double cornerRadius, QWidget *parent = nullptr);
 
     double cornerRadius() const { return cornerRadius_; }
-    void setCornerRadius(double radius);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
