@@ -6,6 +6,7 @@
 #             core, app and X11 tests again under the address and undefined-behaviour
 #             sanitizers; it ends with one line per phase and its time
 # make test-asan - set up the machine and run only the sanitizer tests
+# make format - lay out every C++ source as .clang-format says (what make test checks)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
@@ -33,7 +34,7 @@ CACHE := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCH
 PHASE = scripts/phase $(BUILD)/phase-times
 BRIEFS = { scripts/show-failure-briefs $(1); exit 1; }
 
-.PHONY: all setup configure build run test test-asan sanitized-tests bench clean
+.PHONY: all setup configure build run test test-asan sanitized-tests bench clean format
 
 all: build
 
@@ -52,7 +53,7 @@ run: build
 test:
 	@$(PHASE) --start
 	@$(PHASE) "setup" bash scripts/setup
-	@$(PHASE) "include order" scripts/check-includes
+	@$(PHASE) "layout" scripts/check-format
 	@$(PHASE) "build" sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CACHE) \
 		&& cmake --build $(BUILD) -j $(JOBS)'
 	@rm -rf $(BUILD)/test-failures
@@ -78,6 +79,9 @@ sanitized-tests:
 		sh -c 'cd $(ASAN_BUILD) && ctest -L "^(core|app)$$" --output-on-failure -j $(JOBS)'
 	@$(PHASE) "sanitized X11 tests" \
 		sh -c 'cd $(ASAN_BUILD) && ctest -L "^x11$$" --output-on-failure -j $(SERVER_JOBS)'
+
+format: setup
+	scripts/format-tree
 
 bench: build
 	scripts/run-benchmarks $(BUILD)

@@ -434,15 +434,6 @@ void AppData::historyWritten()
     historyOtherwiseUnwritten_ = false;
 }
 
-void AppData::setClearedHistory(const QList<SessionRecord> &records)
-{
-    const bool changed = records != clearedHistory_;
-    clearedHistory_ = records;
-    keepSaved(dataFile::historyCleared(), [this] { return store_.save(clearedHistory_, dataFile::historyCleared()); });
-    if (changed)
-        emit clearedHistoryChanged();
-}
-
 void AppData::setSettings(const AppSettings &settings)
 {
     // Observers hear of the change once the file is written and the appearance follows it,

@@ -6,6 +6,7 @@
 #include "core/profile.h"
 #include "core/quote_deck.h"
 #include "core/session_record.h"
+#include "core/system_clock.h"
 #include "core/thought.h"
 #include "core/thought_tombstones.h"
 
@@ -106,7 +107,6 @@ public:
     bool isWritingHistory() const { return historyWritesUnderWay_ > 0; }
 
     const QList<SessionRecord> &clearedHistory() const { return clearedHistory_; }
-    void setClearedHistory(const QList<SessionRecord> &records);
 
     const AppSettings &settings() const { return settings_; }
     // Saves, applies the appearance and calls `onSettingsChange` on every assignment.

@@ -8,10 +8,3 @@ public:
     virtual ~Clock() = default;
     virtual Instant now() const = 0;
 };
-
-class SystemClock final : public Clock {
-public:
-    Instant now() const override;
-    // One shared instance for production wiring.
-    static SystemClock &instance();
-};

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json_stream.h"
+#include "core/system_clock.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

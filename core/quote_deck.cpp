@@ -1,6 +1,7 @@
 #include "core/quote_deck.h"
 
 #include "core/json_support.h"
+#include "core/system_random_source.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

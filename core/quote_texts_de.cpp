@@ -7,6 +7,8 @@
 
 namespace {
 
+// One quote a line, however long.
+// clang-format off
 constexpr QStringView urgeTexts[] = {
     u"Dieser Drang kommt und geht; du musst ihm nicht folgen.",
     u"Bemerke den Sog, gib ihm einen Namen und lass ihn vorüberziehen.",
@@ -226,6 +228,8 @@ constexpr QStringView finishTexts[] = {
     u"Merk dir dieses Gefühl; es macht den nächsten Anfang leichter.",
 };
 static_assert(qsizetype(std::size(finishTexts)) == quoteTexts::finishCount);
+
+// clang-format on
 
 } // namespace
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+// One quote a line, however long.
+// clang-format off
 constexpr QStringView urgeTexts[] = {
     u"This urge comes and goes; you don't have to follow it.",
     u"Notice the pull, name it, and let it pass.",
@@ -226,6 +228,8 @@ constexpr QStringView finishTexts[] = {
     u"Remember this feeling; it makes the next start easier.",
 };
 static_assert(qsizetype(std::size(finishTexts)) == quoteTexts::finishCount);
+
+// clang-format on
 
 } // namespace
 

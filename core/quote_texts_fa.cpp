@@ -8,6 +8,8 @@
 
 namespace {
 
+// One quote a line, however long.
+// clang-format off
 constexpr QStringView urgeTexts[] = {
     u"این وسوسه می\u200cآید و می\u200cرود؛ لازم نیست دنبالش بروی.",
     u"این کشش را ببین، نامش را بگو و بگذار بگذرد.",
@@ -227,6 +229,8 @@ constexpr QStringView finishTexts[] = {
     u"این حس را به خاطر بسپار؛ شروع بعدی را آسان\u200cتر می\u200cکند.",
 };
 static_assert(qsizetype(std::size(finishTexts)) == quoteTexts::finishCount);
+
+// clang-format on
 
 } // namespace
 

@@ -1,12 +1,5 @@
 #include "core/random_source.h"
 
-#include <QRandomGenerator>
-
-quint64 SystemRandomSource::nextWord()
-{
-    return QRandomGenerator::system()->generate64();
-}
-
 namespace randomPick {
 
 quint64 below(quint64 bound, RandomSource &source)

@@ -10,12 +10,6 @@ public:
     virtual quint64 nextWord() = 0;
 };
 
-// Each word is 8 bytes from the operating system's random generator.
-class SystemRandomSource final : public RandomSource {
-public:
-    quint64 nextWord() override;
-};
-
 namespace randomPick {
 
 // A uniform pick in [0, bound) by multiply-and-reject on 64-bit words; bound > 0.

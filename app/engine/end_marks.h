@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/session_record.h"
+#include "core/system_clock.h"
 
 #include <QList>
 #include <QString>

@@ -17,7 +17,6 @@ public:
 
     // The texts whose room the label keeps besides its own.
     void setRoomFor(const QStringList &texts);
-    QStringList roomFor() const { return room_; }
 
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -1,7 +1,9 @@
 #include "app/main_window/settings_view.h"
 
 #include "app/app_data.h"
-#include "app/main_window/settings_cards.h"
+#include "app/main_window/display_settings_rows.h"
+#include "app/main_window/do_not_disturb_rows.h"
+#include "app/main_window/edit_settings.h"
 #include "app/main_window/theme_picker.h"
 #include "app/phone/phone_section.h"
 #include "app/ui/app_layout.h"

@@ -115,23 +115,86 @@ private:
 };
 
 // The page's content (or the actions docked below it): a block at most kMaxWidth wide with
-// its padding, centred in the page's width.
+// its padding, centred in the whole width of the page. A scroll bar that comes and goes
+// takes its room from the side it stands on and never moves the block, which stays where
+// the page without the bar puts it as long as it fits beside the bar.
 class CentredBlock : public QWidget {
 public:
-    CentredBlock(QWidget *block, QWidget *parent) : QWidget(parent)
+    // In a scroll area, `area` is the area: the block centres in its whole width.
+    CentredBlock(QWidget *block, QAbstractScrollArea *area, QWidget *parent) : QWidget(parent), block_(block), area_(area)
     {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(0);
-        block->setMaximumWidth(StartView::kMaxWidth);
-        row->addWidget(block, 1);
-        row->addStretch(0);
+        block_->setParent(this);
+        block_->setMaximumWidth(StartView::kMaxWidth);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
 
+    // Room kept free for a scroll bar beside this block (the dock's, under a scrolling page).
+    void setRoom(int room, bool onLeft)
+    {
+        if (room == room_ && onLeft == roomOnLeft_)
+            return;
+        room_ = room;
+        roomOnLeft_ = onLeft;
+        place();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int inner = std::min(StartView::kMaxWidth, width - (area_ ? 0 : room_));
+        return block_->hasHeightForWidth() ? block_->heightForWidth(inner) : block_->sizeHint().height();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize hint = block_->sizeHint();
+        return {std::min(hint.width(), int(StartView::kMaxWidth)), heightForWidth(StartView::kMaxWidth)};
+    }
     // The height the content needs is the one for the width it is given, which the scroll
     // area asks for; the least size of wrapped text is its height at its narrowest, which
     // would make the page scroll where all of it shows.
-    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+    QSize minimumSizeHint() const override { return {block_->minimumSizeHint().width(), 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    void place()
+    {
+        // The whole width, where this widget starts in it, and the part of it the block may take.
+        int whole = width();
+        int start = 0;
+        int usableStart = 0;
+        int usable = width();
+        if (area_) {
+            const int bar = area_->verticalScrollBar()->sizeHint().width();
+            if (width() < area_->width() && width() >= area_->width() - bar) {
+                whole = area_->width();
+                start = mapTo(area_, QPoint()).x();
+                usableStart = start;
+            }
+        } else {
+            usable = std::max(0, width() - room_);
+            usableStart = roomOnLeft_ ? room_ : 0;
+        }
+        const int inner = std::min(int(StartView::kMaxWidth), usable);
+        const int x = std::clamp((whole - inner) / 2, usableStart, usableStart + usable - inner);
+        block_->setGeometry(x - start, 0, inner, height());
+    }
+
+    QWidget *block_;
+    QAbstractScrollArea *area_;
+    int room_ = 0;
+    bool roomOnLeft_ = false;
 };
 
 } // namespace
@@ -336,7 +399,7 @@ void StartView::build()
     row->addWidget(preview_, 1, Qt::AlignVCenter);
     form_->installEventFilter(this);
     preview_->installEventFilter(this);
-    scroll_->setWidget(new CentredBlock(block, nullptr));
+    scroll_->setWidget(new CentredBlock(block, scroll_, nullptr));
     // The theme's background shows through the page.
     scroll_->widget()->setAutoFillBackground(false);
 
@@ -357,7 +420,7 @@ void StartView::build()
     dockNoteBox_->setContentsMargins(0, 0, 0, 0);
     dockRow->addWidget(dockForm, 1);
     dockRow->addWidget(dockRest, 1);
-    dock_ = new CentredBlock(dockBlock, formPage_);
+    dock_ = new CentredBlock(dockBlock, nullptr, formPage_);
     dock_->setAutoFillBackground(false);
     dock_->hide();
     formPage->addWidget(dock_);
@@ -372,7 +435,7 @@ void StartView::alignDock()
     const int room = bar->isVisibleTo(scroll_) ? bar->width() : 0;
     // The bar stands on the page's trailing edge: the right, or the left in a right-to-left page.
     const bool rtl = scroll_->layoutDirection() == Qt::RightToLeft;
-    dock_->layout()->setContentsMargins(rtl ? room : 0, 0, rtl ? 0 : room, 0);
+    static_cast<CentredBlock *>(dock_)->setRoom(room, rtl);
 }
 
 void StartView::dock(bool docked)

@@ -377,4 +377,3 @@ ThoughtRow *ThoughtList::rowAt(int index) const
     return rows_.value(entries_[size_t(index)].key);
 }
 
-ThoughtRow *ThoughtList::rowFor(const QUuid &id) const { return rows_.value(Key{id, 0}); }

@@ -29,8 +29,6 @@ public:
 
     // The built row of the thought at a position of the list; null when not built.
     ThoughtRow *rowAt(int index) const;
-    // The built row of the first thought with the id; null when not built.
-    ThoughtRow *rowFor(const QUuid &id) const;
     int builtRowCount() const { return int(rows_.size()); }
     int count() const { return int(entries_.size()); }
     // How many thoughts have their texts laid out at the list's width; the others have a

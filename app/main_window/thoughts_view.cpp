@@ -8,8 +8,8 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/control_heights.h"
+#include "app/ui/empty_state.h"
 #include "app/ui/field_box.h"
-#include "app/ui/icon_badge.h"
 #include "app/ui/page.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
@@ -41,18 +41,9 @@ ThoughtsView::ThoughtsView(AppData &data, QWidget *parent) : QWidget(parent), da
     hint_->setWordWrap(true);
     column->addWidget(hint_);
 
-    empty_ = new QWidget(content);
-    auto *emptyColumn = new QVBoxLayout(empty_);
-    emptyColumn->setContentsMargins(0, 50, 0, 50);
-    emptyColumn->setSpacing(12);
-    // The badge is decoration; a screen reader reads the sentence.
-    auto *badge = new IconBadge(QStringLiteral("lightbulb.fill"), 52, empty_);
-    badge->setAccessibleName(QString());
-    emptyColumn->addWidget(badge, 0, Qt::AlignHCenter);
-    emptyLabel_ = new ThemedLabel(QString(), AppFontFace::regular, 16, &ThemeColors::muted, empty_);
-    emptyLabel_->setWordWrap(true);
-    emptyLabel_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    emptyColumn->addWidget(emptyLabel_);
+    auto *empty = new EmptyState(QStringLiteral("lightbulb.fill"), 50, 16, content);
+    empty_ = empty;
+    emptyLabel_ = empty->label();
     column->addWidget(empty_);
 
     page_ = new Page(QString(), QString(), content, nullptr, this);

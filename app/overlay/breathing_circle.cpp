@@ -1,8 +1,8 @@
 #include "app/overlay/breathing_circle.h"
 
-#include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "app/ui/motion.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/pixels.h"
 #include "app/ui/theme.h"
 

@@ -32,9 +32,7 @@ public:
 
     OverlayLabel *title() const { return title_; }
     RotatingQuote *quote() const { return quote_; }
-    OverlayLabel *reasonLabel() const { return reasonLabel_; }
     AppTextField *reasonField() const { return field_; }
-    FieldBox *reasonBox() const { return box_; }
     PrimaryPillStyle *stayButton() const { return stay_; }
     ClearTextButtonStyle *endButton() const { return end_; }
     QTimer *gateTimer() const { return gateTimer_; }

@@ -1,9 +1,9 @@
 #include "app/overlay/intent_card.h"
 
 #include "app/overlay/paint_raised.h"
-#include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "app/ui/overlay_label.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/pixels.h"
 
 #include <QEvent>

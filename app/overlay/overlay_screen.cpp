@@ -1,7 +1,7 @@
 #include "app/overlay/overlay_screen.h"
 
 #include "app/engine/session_controller.h"
-#include "app/ui/app_layout.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/pixels.h"
 #include "app/ui/rotating_quote.h"
 #include "app/ui/styled_button.h"

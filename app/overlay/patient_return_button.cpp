@@ -1,10 +1,10 @@
 #include "app/overlay/patient_return_button.h"
 
 #include "app/ui/app_fonts.h"
-#include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/capsule.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/theme.h"
 #include "core/clock.h"
 

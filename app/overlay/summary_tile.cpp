@@ -2,10 +2,10 @@
 
 #include "app/overlay/paint_raised.h"
 #include "app/ui/app_fonts.h"
-#include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/fitted_line_font.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/theme.h"
 
 #include <QEvent>

@@ -1,13 +1,13 @@
 #include "app/overlay/thought_field.h"
 
 #include "app/app_data.h"
-#include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/clear_text_button_style.h"
 #include "app/ui/field_box.h"
 #include "app/ui/overlay_label.h"
+#include "app/ui/overlay_scale.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -40,7 +40,6 @@ public:
     double scale() const { return scale_; }
     QuoteCategory quoteCategory() const { return quoteCategory_; }
     AnalogClock *clock() const { return clock_; }
-    ThemedLabel *timeValue() const { return timeValue_; }
     ThemedLabel *remainingValue() const { return remainingValue_; }
     QWidget *remainingBlock() const { return remainingBlock_; }
     RotatingQuote *quote() const { return quote_; }

@@ -8,6 +8,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/themed_label.h"
 #include "core/clock.h"
+#include "core/system_clock.h"
 #include "platform/backends.h"
 #include "platform/panel_windows.h"
 

@@ -8,6 +8,7 @@
 #include "core/phone_pairing.h"
 #include "core/phone_replay_guard.h"
 #include "core/phone_thought.h"
+#include "core/system_clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -111,7 +112,6 @@ public:
     // The session whose start command went out last and has not ended.
     std::optional<QUuid> currentSessionID() const { return currentSessionID_; }
     bool isListening() const { return listener_ != nullptr; }
-    const std::optional<QUrl> &relayURL() const { return options_.relay; }
     bool hasRelay() const { return options_.relay.has_value(); }
 
 signals:

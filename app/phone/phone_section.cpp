@@ -6,6 +6,7 @@
 #include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
+#include "app/ui/card_surface.h"
 #include "app/ui/setting_row.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"

@@ -7,6 +7,7 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
+#include "app/ui/card_surface.h"
 #include "app/ui/control_heights.h"
 #include "app/ui/field_box.h"
 #include "app/ui/soft_button_style.h"

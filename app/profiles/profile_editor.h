@@ -94,7 +94,6 @@ public:
     SoftButtonStyle *chooseAppsButton() const { return chooseApps_; }
     SoftButtonStyle *addDomainButton() const { return addDomain_; }
     ThemedLabel *badDomainLabel() const { return badDomainLabel_; }
-    ThemedLabel *domainsNoteLabel() const { return domainsNote_; }
     WarningLine *browserWithoutSitesLine() const { return browserWithoutSites_; }
     ThemedLabel *permissionNoteLabel() const { return permissionNote_; }
     // The rows as shown, top to bottom (hidden ones left out).

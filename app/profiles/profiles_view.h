@@ -43,7 +43,6 @@ public:
     Page *page() const { return page_; }
     ProfileEditor *editor() const { return editor_; }
     QList<ChipButton *> chips() const { return chips_; }
-    QScrollArea *chipRow() const { return chipScroll_; }
     SymbolLinkButton *newProfileButton() const { return newProfile_; }
     SymbolLinkButton *deleteButton() const { return delete_; }
 

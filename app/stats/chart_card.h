@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/card.h"
+#include "app/ui/card_surface.h"
 
 class ThemedLabel;
 

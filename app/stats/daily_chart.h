@@ -22,7 +22,6 @@ public:
 
     // A day whose rule and card show while nothing is hovered.
     void setPreviewHoverDay(std::optional<Instant> day);
-    std::optional<Instant> previewHoverDay() const { return previewHoverDay_; }
     std::optional<Instant> hoveredDay() const { return hoveredDay_; }
     // The day that carries the rule and the card: the hovered one, else the preview.
     std::optional<Instant> markedDay() const { return hoveredDay_ ? hoveredDay_ : previewHoverDay_; }

@@ -5,6 +5,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
+#include "app/ui/card_surface.h"
 #include "app/ui/themed_label.h"
 
 #include <QVBoxLayout>

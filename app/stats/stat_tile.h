@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/card.h"
+#include "app/ui/card_surface.h"
 
 // One figure of the statistics: a large value over a small caption on a card. Both texts
 // stay on one line, shrinking a little before they are cut; tiles that share a row shrink

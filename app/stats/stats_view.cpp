@@ -10,8 +10,8 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
-#include "app/ui/card.h"
-#include "app/ui/icon_badge.h"
+#include "app/ui/card_surface.h"
+#include "app/ui/empty_state.h"
 #include "app/ui/page.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/segmented_bar.h"
@@ -73,22 +73,10 @@ StatsView::StatsView(AppData &data, QWidget *parent) : QWidget(parent), data_(da
 
     // No session in the period: a picture, what is missing and what to do about it, as the
     // thoughts page shows its emptiness.
-    empty_ = new QWidget(content);
-    auto *emptyColumn = new QVBoxLayout(empty_);
-    emptyColumn->setContentsMargins(0, 40, 0, 40);
-    emptyColumn->setSpacing(12);
-    // The badge is decoration; a screen reader reads the sentences.
-    auto *badge = new IconBadge(QStringLiteral("chart.bar.fill"), 52, empty_);
-    badge->setAccessibleName(QString());
-    emptyColumn->addWidget(badge, 0, Qt::AlignHCenter);
-    emptyLabel_ = new ThemedLabel(QString(), AppFontFace::regular, 17, &ThemeColors::muted, empty_);
-    emptyLabel_->setLogicalAlignment(Qt::AlignCenter);
-    emptyLabel_->setWordWrap(true);
-    emptyColumn->addWidget(emptyLabel_);
-    emptyNextStep_ = new ThemedLabel(QString(), AppFontFace::regular, 15, &ThemeColors::muted, empty_);
-    emptyNextStep_->setLogicalAlignment(Qt::AlignCenter);
-    emptyNextStep_->setWordWrap(true);
-    emptyColumn->addWidget(emptyNextStep_);
+    auto *empty = new EmptyState(QStringLiteral("chart.bar.fill"), 40, 17, content);
+    empty_ = empty;
+    emptyLabel_ = empty->label();
+    emptyNextStep_ = empty->addLine(15);
     column->addWidget(empty_);
 
     projectBars_ = new ProjectBars;

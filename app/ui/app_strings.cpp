@@ -37,6 +37,8 @@ QString quotedList(const QStringList &names, QStringView open, QStringView close
     return out;
 }
 
+// The tables keep one text a line, however long.
+// clang-format off
 // Persian: informal singular, « » around quoted names, the Arabic comma and question mark,
 // and the zero-width non-joiner (\u200c) where a prefix or suffix stays apart from its word
 // (می‌شود, اپ‌ها). Every number is written in Persian digits.
@@ -909,6 +911,8 @@ AppStrings makeGerman()
             },
     };
 }
+
+// clang-format on
 
 } // namespace
 

@@ -1,37 +1,10 @@
 #include "app/ui/card.h"
 
-#include "app/ui/appearance.h"
+#include "app/ui/card_surface.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
-
-CardSurface::CardSurface(double cornerRadius, QWidget *parent) : QWidget(parent), cornerRadius_(cornerRadius)
-{
-    connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
-}
-
-void CardSurface::setCornerRadius(double radius)
-{
-    if (cornerRadius_ == radius)
-        return;
-    cornerRadius_ = radius;
-    update();
-}
-
-void CardSurface::paintEvent(QPaintEvent *)
-{
-    const ThemeColors c = Theme::current();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(r, cornerRadius_, cornerRadius_);
-    p.fillPath(path, c.raised);
-    p.strokePath(path, QPen(c.line, 1));
-}
 
 Card::Card(const std::optional<QString> &title, double spacing, QWidget *content, QWidget *parent)
     : QWidget(parent)

@@ -3,25 +3,9 @@
 #include <QWidget>
 #include <optional>
 
+class CardSurface;
 class QVBoxLayout;
 class ThemedLabel;
-
-// A rounded, slightly raised surface behind any content: the theme's raised fill with
-// a one-pixel line around it. It adds no padding of its own.
-class CardSurface : public QWidget {
-    Q_OBJECT
-public:
-    explicit CardSurface(double cornerRadius, QWidget *parent = nullptr);
-
-    double cornerRadius() const { return cornerRadius_; }
-    void setCornerRadius(double radius);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double cornerRadius_;
-};
 
 // A titled group of controls on a card surface. The title is optional; the body holds
 // the content with `spacing` between its items and 18 of padding.

@@ -1,8 +1,8 @@
 #include "app/ui/field_box.h"
 
-#include "app/ui/app_layout.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/appearance.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/pixels.h"
 #include "app/ui/theme.h"
 

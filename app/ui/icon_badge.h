@@ -12,7 +12,6 @@ public:
 
     QString symbolName() const { return symbolName_; }
     void setSymbolName(const QString &name);
-    double badgeSize() const { return size_; }
 
     QSize sizeHint() const override;
 

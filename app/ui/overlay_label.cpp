@@ -1,6 +1,6 @@
 #include "app/ui/overlay_label.h"
 
-#include "app/ui/app_layout.h"
+#include "app/ui/overlay_scale.h"
 
 #include <QEvent>
 

@@ -1,7 +1,7 @@
 #include "app/ui/primary_pill_style.h"
 
-#include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
+#include "app/ui/overlay_scale.h"
 
 #include <QEasingCurve>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "app/ui/quiet_link_style.h"
 
-#include "app/ui/app_layout.h"
 #include "app/ui/control_heights.h"
+#include "app/ui/overlay_scale.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
 #include "app/ui/rotating_quote.h"
 
 #include "app/ui/app_fonts.h"
-#include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "app/ui/motion.h"
+#include "app/ui/overlay_scale.h"
 #include "core/bidi_text.h"
 
 #include <QEvent>

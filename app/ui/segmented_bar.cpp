@@ -243,9 +243,3 @@ void SegmentedBar::changeEvent(QEvent *event)
     }
     QWidget::changeEvent(event);
 }
-
-FormHeading::FormHeading(const QString &title, QWidget *parent)
-    : ThemedLabel(title, AppFontFace::semiBold, 15, &ThemeColors::muted, parent)
-{
-    setWordWrap(true);
-}

@@ -39,8 +39,6 @@ public:
     int selectedIndex() const;
     // Where segment `index` is drawn (and takes clicks), in widget coordinates.
     QRectF segmentRect(int index) const;
-    // The invisible button that stands for segment `index` to screen readers.
-    QAbstractButton *segmentButton(int index) const { return segments_.value(index); }
     // Presses a segment as a click does.
     void press(int index);
     void refresh();
@@ -79,11 +77,4 @@ private:
     // they changed.
     mutable QStringList hintTitles_;
     mutable QSize hint_;
-};
-
-// The small heading above a group of a form: semibold 15, muted.
-class FormHeading : public ThemedLabel {
-    Q_OBJECT
-public:
-    explicit FormHeading(const QString &title, QWidget *parent = nullptr);
 };

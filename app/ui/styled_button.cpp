@@ -1,8 +1,8 @@
 #include "app/ui/styled_button.h"
 
-#include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "app/ui/keyboard_focus.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/plain_text.h"
 
 #include <QFocusEvent>

@@ -22,14 +22,12 @@ public:
                 QWidget *parent = nullptr);
 
     void setFace(AppFontFace face, double points);
-    void setColorRole(ColorRole color);
     ColorRole colorRole() const { return color_; }
 
     // Leading and trailing follow the layout direction, not the text: a Persian name
     // in an English window still starts at the left. Default: leading, centred
     // vertically.
     void setLogicalAlignment(Qt::Alignment alignment);
-    Qt::Alignment logicalAlignment() const { return logical_; }
 
     // A wrapped label lays out its whole text for every width it is asked about, and
     // layouts ask about the same few widths again and again; the answers, and the width of

@@ -15,11 +15,11 @@
 // Usage: phone_junk_flood PROGRAM [FLOOD_SECONDS] [IDLE_SECONDS] [MODE]
 #include "core/active_session.h"
 #include "core/app_settings.h"
-#include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
+#include "core/system_clock.h"
 #include "core/thought.h"
 #include "tests/support/test_relay.h"
 

@@ -10,6 +10,7 @@
 #include "core/profile.h"
 #include "core/schedule.h"
 #include "core/session_record.h"
+#include "core/system_clock.h"
 #include "core/thought.h"
 #include "core/timing_form.h"
 #include "tests/e2e/e2e_support.h"

@@ -5,11 +5,11 @@
 #include "app/ui/plain_text.h"
 #include "core/active_session.h"
 #include "core/app_settings.h"
-#include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/profile.h"
 #include "core/session_record.h"
+#include "core/system_clock.h"
 #include "core/thought.h"
 #include "tests/e2e/e2e_support.h"
 

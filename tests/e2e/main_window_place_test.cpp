@@ -3,10 +3,10 @@
 #include "app/ui/app_strings.h"
 #include "core/active_session.h"
 #include "core/app_settings.h"
-#include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/profile.h"
+#include "core/system_clock.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/platform/x11_probe.h"
 

@@ -3,12 +3,12 @@
 // of the plan unlocks it again.
 #include "core/active_session.h"
 #include "core/app_settings.h"
-#include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/phone_messages.h"
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
+#include "core/system_clock.h"
 #include "tests/support/test_relay.h"
 
 #include <QDir>

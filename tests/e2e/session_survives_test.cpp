@@ -2,10 +2,10 @@
 // survives kill -9 through its guard, and ends cleanly when its plan is over.
 #include "core/active_session.h"
 #include "core/app_settings.h"
-#include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/session_record.h"
+#include "core/system_clock.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/platform/x11_client.h"
 #include "tests/platform/x11_probe.h"

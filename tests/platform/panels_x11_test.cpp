@@ -1,6 +1,7 @@
 // The floating panels and the backdrop under a real window manager.
 #include "app/main_window/thoughts_view.h"
 #include "app/overlay/overlay_windows.h"
+#include "app/panels/backdrop_panel.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"

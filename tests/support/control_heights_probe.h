@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ui/app_layout.h"
 #include "app/ui/chip_button.h"
 #include "app/ui/control_heights.h"
 #include "app/ui/field_box.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/soft_button_style.h"
 

@@ -285,12 +285,15 @@ TEST_F(MainViewTest, EveryPageKeepsItsColumnInOnePlace)
         const QRect r = QRect(a->mapTo(view.get(), QPoint()), a->size()) | QRect(b->mapTo(view.get(), QPoint()), b->size());
         return std::pair{r.left(), r.right()};
     };
-    for (const AppLanguage language : {AppLanguage::english, AppLanguage::persian}) {
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::persian, AppLanguage::german}) {
         screenshots::applyLook(language, ColorTheme::dusk);
-        for (const int width : {980, 1366, 1920}) {
-            SCOPED_TRACE(appLanguage::rawValue(language).toStdString() + " " + std::to_string(width));
-            // High enough that no page scrolls: a scroll bar takes its width from the page.
-            view->resize(width, 1000);
+        for (const QSize size : {QSize(980, 820), QSize(1366, 820), QSize(1920, 820), QSize(1366, 680), QSize(1920, 680)}) {
+            const int width = size.width();
+            SCOPED_TRACE(appLanguage::rawValue(language).toStdString() + " " + std::to_string(width) + "x"
+                         + std::to_string(size.height()));
+            // At the least height the start page scrolls: its bar must not move the block.
+            // The other pages' scroll bars take their width from the page alone.
+            view->resize(size);
             click(MainTab::start);
             QApplication::processEvents();
             ASSERT_TRUE(startPage());

@@ -3,8 +3,8 @@
 // An engine on fakes with a running session, and helpers for the shield screens.
 
 #include "app/overlay/overlay_view.h"
-#include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
+#include "app/ui/overlay_scale.h"
 #include "core/quote_category.h"
 #include "tests/app/engine_fixture.h"
 #include "tests/support/gui_setup.h"

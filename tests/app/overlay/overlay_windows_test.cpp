@@ -6,6 +6,7 @@
 #include "app/overlay/overlay_windows.h"
 #include "app/overlay/patient_return_button.h"
 #include "app/overlay/secondary_screen.h"
+#include "app/overlay/shield_window.h"
 #include "app/overlay/warning_screen.h"
 #include "app/ui/overlay_label.h"
 #include "app/ui/rotating_quote.h"

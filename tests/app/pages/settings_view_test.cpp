@@ -3,7 +3,9 @@
 // the name fields keep their cursor while each keystroke is saved, and the look in
 // every language and theme.
 #include "app/app_data.h"
-#include "app/main_window/settings_cards.h"
+#include "app/main_window/display_settings_rows.h"
+#include "app/main_window/do_not_disturb_rows.h"
+#include "app/main_window/edit_settings.h"
 #include "app/main_window/settings_view.h"
 #include "app/main_window/theme_picker.h"
 #include "app/phone/phone_section.h"

@@ -1,4 +1,5 @@
 // The backdrop over every screen: one panel per screen, its texts, its log lines.
+#include "app/panels/backdrop_panel.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/thought_hot_key.h"

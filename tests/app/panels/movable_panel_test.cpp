@@ -1,4 +1,5 @@
 // Remembered places of the floating panels across three screens.
+#include "app/panels/backdrop_panel.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
@@ -11,6 +12,7 @@
 #include "app/ui/analog_clock.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"

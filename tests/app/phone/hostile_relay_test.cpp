@@ -7,6 +7,7 @@
 #include "app/phone/relay_publisher.h"
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
+#include "core/system_clock.h"
 #include "tests/support/test_relay.h"
 
 #include <gtest/gtest.h>

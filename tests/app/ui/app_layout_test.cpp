@@ -1,5 +1,6 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
+#include "app/ui/overlay_scale.h"
 #include "tests/support/screenshots.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/ui/app_layout.h"
 #include "app/ui/chip_button.h"
 #include "app/ui/clear_text_button_style.h"
+#include "app/ui/overlay_scale.h"
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/soft_button_style.h"

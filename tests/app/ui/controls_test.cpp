@@ -1,6 +1,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/app_toggle.h"
 #include "app/ui/card.h"
+#include "app/ui/card_surface.h"
 #include "app/ui/chip_button.h"
 #include "app/ui/icon_badge.h"
 #include "app/ui/page.h"

@@ -1,4 +1,4 @@
-#include "core/clock.h"
+#include "core/system_clock.h"
 
 #include <chrono>
 

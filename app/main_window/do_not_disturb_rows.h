@@ -3,40 +3,12 @@
 #include "core/app_settings.h"
 
 #include <QWidget>
-#include <functional>
 
 class AppData;
 class AppTextField;
 class AppToggle;
 class SettingRow;
 class ThemedLabel;
-
-// Writes one field of the settings: reads the whole value, changes the field and
-// assigns the whole value back, so every edit saves and applies at once.
-void editSettings(AppData &data, const std::function<void(AppSettings &)> &change);
-
-// The display card's content: the quote-backdrop switch, a hairline, the floating-timer
-// switch. The switches show the stored values and follow every change of them.
-class DisplaySettingsRows : public QWidget {
-    Q_OBJECT
-public:
-    explicit DisplaySettingsRows(AppData &data, QWidget *parent = nullptr);
-
-    AppToggle *backdropToggle() const { return backdrop_; }
-    AppToggle *floatingTimerToggle() const { return floatingTimer_; }
-    SettingRow *backdropRow() const { return backdropRow_; }
-    SettingRow *floatingTimerRow() const { return floatingTimerRow_; }
-
-private:
-    void refreshTexts();
-    void refreshValues();
-
-    AppData &data_;
-    AppToggle *backdrop_;
-    AppToggle *floatingTimer_;
-    SettingRow *backdropRow_;
-    SettingRow *floatingTimerRow_;
-};
 
 // The Do Not Disturb card's content: the switch that runs the user's commands when a
 // session starts and ends, the two command lines and a help line. Nothing is disabled
@@ -47,11 +19,9 @@ public:
     explicit DoNotDisturbRows(AppData &data, QWidget *parent = nullptr);
 
     AppToggle *shortcutsToggle() const { return toggle_; }
-    SettingRow *shortcutsRow() const { return toggleRow_; }
     AppTextField *startField() const { return startField_; }
     AppTextField *endField() const { return endField_; }
     ThemedLabel *startLabel() const { return startLabel_; }
-    ThemedLabel *endLabel() const { return endLabel_; }
     ThemedLabel *helpLabel() const { return help_; }
 
 private:

@@ -1,6 +1,7 @@
-#include "app/main_window/settings_cards.h"
+#include "app/main_window/do_not_disturb_rows.h"
 
 #include "app/app_data.h"
+#include "app/main_window/edit_settings.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/app_toggle.h"
@@ -8,85 +9,9 @@
 #include "app/ui/control_heights.h"
 #include "app/ui/field_box.h"
 #include "app/ui/setting_row.h"
-#include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
 
-#include <QPainter>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
-
-namespace {
-
-// A one-pixel rule across the card in the theme's line colour.
-class Hairline : public QWidget {
-public:
-    explicit Hairline(QWidget *parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::current().line); }
-};
-
-void showOn(AppToggle *toggle, bool on)
-{
-    const QSignalBlocker block(toggle);
-    toggle->setOn(on);
-}
-
-} // namespace
-
-void editSettings(AppData &data, const std::function<void(AppSettings &)> &change)
-{
-    AppSettings settings = data.settings();
-    change(settings);
-    data.setSettings(settings);
-}
-
-// ---------------------------------------------------------------- display
-
-DisplaySettingsRows::DisplaySettingsRows(AppData &data, QWidget *parent) : QWidget(parent), data_(data)
-{
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-
-    backdrop_ = new AppToggle(QString(), data_.settings().showQuoteBackdrop);
-    backdropRow_ = new SettingRow(QStringLiteral("text.quote"), QString(), std::nullopt, backdrop_, this);
-    column->addWidget(backdropRow_);
-    column->addWidget(new Hairline(this));
-    floatingTimer_ = new AppToggle(QString(), data_.settings().showFloatingTimer);
-    floatingTimerRow_ = new SettingRow(QStringLiteral("clock.fill"), QString(), std::nullopt, floatingTimer_, this);
-    column->addWidget(floatingTimerRow_);
-
-    connect(backdrop_, &AppToggle::isOnChanged, this,
-            [this](bool on) { editSettings(data_, [on](AppSettings &s) { s.showQuoteBackdrop = on; }); });
-    connect(floatingTimer_, &AppToggle::isOnChanged, this,
-            [this](bool on) { editSettings(data_, [on](AppSettings &s) { s.showFloatingTimer = on; }); });
-    connect(&data_, &AppData::settingsChanged, this, &DisplaySettingsRows::refreshValues);
-    connect(&Appearance::shared(), &Appearance::languageChanged, this, &DisplaySettingsRows::refreshTexts);
-    refreshTexts();
-}
-
-void DisplaySettingsRows::refreshTexts()
-{
-    const AppStrings &s = AppStrings::current();
-    backdropRow_->setTitle(s.showBackdrop);
-    backdrop_->setLabel(s.showBackdrop);
-    floatingTimerRow_->setTitle(s.showFloatingTimer);
-    floatingTimer_->setLabel(s.showFloatingTimer);
-}
-
-void DisplaySettingsRows::refreshValues()
-{
-    showOn(backdrop_, data_.settings().showQuoteBackdrop);
-    showOn(floatingTimer_, data_.settings().showFloatingTimer);
-}
-
-// ---------------------------------------------------------------- Do Not Disturb
 
 DoNotDisturbRows::DoNotDisturbRows(AppData &data, QWidget *parent) : QWidget(parent), data_(data)
 {
@@ -161,7 +86,7 @@ void DoNotDisturbRows::refreshTexts()
 void DoNotDisturbRows::refreshValues()
 {
     const AppSettings &settings = data_.settings();
-    showOn(toggle_, settings.useFocusShortcuts);
+    showSettingOn(toggle_, settings.useFocusShortcuts);
     showing_ = true;
     // setText leaves a field alone when it already shows the text, so typing keeps its
     // cursor and any input-method composition.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+class AppData;
+class OverlayView;
+class SessionController;
+
+// A full-screen shield on one screen: frameless, above everything and past the window
+// manager. Nothing but OverlayWindows closes it: Escape, Ctrl+W and close requests are
+// refused, and it offers no context menus.
+class ShieldWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `managed`: a window the compositor manages that asks to be full screen, instead of one
+    // that bypasses it.
+    ShieldWindow(SessionController &controller, AppData &data, bool isPrimary, const QRect &frame,
+                 bool managed = false);
+
+    OverlayView *view() const { return view_; }
+    bool isPrimary() const { return primary_; }
+    QRect frame() const { return frame_; }
+    // Lets the next close request through (the owner taking it down).
+    void allowClose() { closable_ = true; }
+
+signals:
+    // The shield lost the keyboard focus or was activated again.
+    void focusMayHaveMoved();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    OverlayView *view_;
+    bool primary_;
+    QRect frame_;
+    bool closable_ = false;
+};
