@@ -91,6 +91,14 @@ ThemedLabel::ThemedLabel(const QString &text, AppFontFace face, double points, C
 
 void ThemedLabel::setFace(AppFontFace face, double points) { setFont(AppFonts::font(face, points)); }
 
+void ThemedLabel::setColorRole(ColorRole color)
+{
+    if (color_ == color)
+        return;
+    color_ = color;
+    applyTheme();
+}
+
 void ThemedLabel::applyTheme()
 {
     QPalette p = palette();

@@ -22,6 +22,7 @@ public:
                 QWidget *parent = nullptr);
 
     void setFace(AppFontFace face, double points);
+    void setColorRole(ColorRole color);
     ColorRole colorRole() const { return color_; }
 
     // Leading and trailing follow the layout direction, not the text: a Persian name

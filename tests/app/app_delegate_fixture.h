@@ -15,6 +15,7 @@
 #include "app/overlay/emergency_exit_screen.h"
 #include "app/overlay/overlay_view.h"
 #include "app/overlay/overlay_windows.h"
+#include "app/overlay/shield_window.h"
 #include "app/panels/backdrop_windows.h"
 #include "app/panels/floating_timer.h"
 #include "app/panels/quick_thought_panel.h"

@@ -1,5 +1,6 @@
 // The delegate's floating panels: the backdrop over locked segments, the floating timer
 // during a session, where it stands beside the status strip, and the clock both count on.
+#include "app/panels/backdrop_panel.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/floating_timer_view.h"
 #include "tests/app/app_delegate_fixture.h"
