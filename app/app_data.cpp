@@ -136,7 +136,7 @@ void AppData::beginReadingHistory() const
         return;
     historyReadBegun_ = true;
     historyLoad_ = std::async(std::launch::async, [path = store_.path(dataFile::history()),
-                                               limit = JSONStore::sizeLimit(dataFile::history())] {
+                                                   limit = JSONStore::sizeLimit(dataFile::history())] {
         // Only the file and a list of its own: nothing shared is touched here. Anything but
         // a plain regular file of a sane size is left to the store's own reading on the main
         // thread, which sets such a file aside.
@@ -312,7 +312,8 @@ void AppData::noteDeleted(const QUuid &id, Instant deletedAt)
 
 void AppData::saveTombstones()
 {
-    keepSaved(dataFile::thoughtTombstones(), [this] { return store_.save(tombstones_, dataFile::thoughtTombstones()); });
+    keepSaved(dataFile::thoughtTombstones(),
+              [this] { return store_.save(tombstones_, dataFile::thoughtTombstones()); });
 }
 
 void AppData::applyPhoneThought(const PhoneThought &thought)
@@ -569,7 +570,7 @@ void AppData::replaceList(QList<SessionRecord> &list, const QList<SessionRecord>
     if (list == value)
         return;
     list = value;
-    emit (this->*changed)();
+    emit(this->*changed)();
 }
 
 void AppData::log(const QString &message)
@@ -612,7 +613,8 @@ PhoneLink &AppData::phoneLink()
 {
     if (!phoneLink_) {
         auto logger = [this](const QString &m) { log(m); };
-        phoneLink_ = phoneLinkFactory_ ? phoneLinkFactory_(store_, logger) : std::make_unique<PhoneLink>(store_, logger);
+        phoneLink_ =
+            phoneLinkFactory_ ? phoneLinkFactory_(store_, logger) : std::make_unique<PhoneLink>(store_, logger);
         // The link lives inside this store, so the callbacks never outlive it.
         phoneLink_->onThought = [this](const PhoneThought &t) { applyPhoneThought(t); };
         phoneLink_->onPaired = [this] { sendAllThoughts(); };
@@ -724,7 +726,10 @@ void AppData::tellSessionEndKeptOutside(const QString &keptAs, bool lasting, Ins
     notice({kind, dataFile::activeSession(), keptAs, sessionDate, sessionGoal});
 }
 
-QList<DataNotice> AppData::takeNotices() { return std::exchange(notices_, {}); }
+QList<DataNotice> AppData::takeNotices()
+{
+    return std::exchange(notices_, {});
+}
 
 void AppData::rotateLogIfLarge()
 {

@@ -26,25 +26,24 @@ class RepeatedLines;
 // Something about the data files that the user must hear of.
 struct DataNotice {
     enum class Kind {
-        notSaved,        // `file` could not be saved; it is kept in memory and saved again
-        recordsSkipped,  // some records of `file` could not be read; the whole file is `keptAs`
-        thoughtStaysHere, // a thought is too long for the paired phone and is not sent to it
-        sessionUnreadable, // the running session's `file` could not be read; it is kept as `keptAs`
-        fileUnreadable,  // `file` could not be read at all and nothing of it is shown; it is `keptAs`
-        sessionNotRecorded, // a session ended and nothing of its end could be kept; what was left is `keptAs`
-        reasonNotKept,   // a session's record reached the history without the reason for its early end
-        reasonPartlyKept, // ...with only the start of that reason
-        sessionEndKeptOutside, // a session's end was noted outside the data folder, in `keptAs`
+        notSaved,                   // `file` could not be saved; it is kept in memory and saved again
+        recordsSkipped,             // some records of `file` could not be read; the whole file is `keptAs`
+        thoughtStaysHere,           // a thought is too long for the paired phone and is not sent to it
+        sessionUnreadable,          // the running session's `file` could not be read; it is kept as `keptAs`
+        fileUnreadable,             // `file` could not be read at all and nothing of it is shown; it is `keptAs`
+        sessionNotRecorded,         // a session ended and nothing of its end could be kept; what was left is `keptAs`
+        reasonNotKept,              // a session's record reached the history without the reason for its early end
+        reasonPartlyKept,           // ...with only the start of that reason
+        sessionEndKeptOutside,      // a session's end was noted outside the data folder, in `keptAs`
         sessionEndKeptUntilRestart, // ...in `keptAs`, which a restart of the computer empties
-        sessionEndNotKept, // a session's end could be kept nowhere; it runs again if the program ends first
+        sessionEndNotKept,          // a session's end could be kept nowhere; it runs again if the program ends first
     };
     // Every field but the kind may be left out.
     DataNotice(Kind kind = Kind::notSaved, QString file = {}, QString keptAs = {},
                std::optional<Instant> sessionDate = std::nullopt, QString sessionGoal = {})
         : kind(kind), file(std::move(file)), keptAs(std::move(keptAs)), sessionDate(sessionDate),
           sessionGoal(std::move(sessionGoal))
-    {
-    }
+    {}
     Kind kind;
     QString file;
     QString keptAs;
@@ -60,7 +59,8 @@ struct DataNotice {
 class AppData : public QObject {
     Q_OBJECT
 public:
-    using PhoneLinkFactory = std::function<std::unique_ptr<PhoneLink>(JSONStore &, std::function<void(const QString &)>)>;
+    using PhoneLinkFactory =
+        std::function<std::unique_ptr<PhoneLink>(JSONStore &, std::function<void(const QString &)>)>;
 
     // Loads the data files; writes nothing.
     explicit AppData(JSONStore &store, const Clock &clock = SystemClock::instance(),
@@ -119,7 +119,10 @@ public:
     // no disk wait stands before the shield; it is written at once when this store goes.
     QString nextQuote(QuoteCategory category);
     // `nextQuote` for a view that shows quotes; it must not outlive this store.
-    QuoteSource quoteSource() { return [this](QuoteCategory category) { return nextQuote(category); }; }
+    QuoteSource quoteSource()
+    {
+        return [this](QuoteCategory category) { return nextQuote(category); };
+    }
     static constexpr int kDeckSaveDelayMs = 250;
     // Writes a drawn deck that is still waiting for its save now.
     void saveQuoteDeck();
@@ -170,7 +173,8 @@ public:
     void tellReasonNotKept(bool partly);
     // A session ended while the data folder could take nothing of its end: it was noted as
     // `keptAs` outside it, which lasts or not, or, with `keptAs` empty, nowhere.
-    void tellSessionEndKeptOutside(const QString &keptAs, bool lasting, Instant sessionDate, const QString &sessionGoal);
+    void tellSessionEndKeptOutside(const QString &keptAs, bool lasting, Instant sessionDate,
+                                   const QString &sessionGoal);
 
     // What the user has not been told yet; each is given once.
     QList<DataNotice> takeNotices();

@@ -75,15 +75,11 @@ QIcon drawMarkIcon(bool forTray)
 } // namespace
 
 AppDelegate::AppDelegate(const QStringList &arguments, AppEnvironment environment, QObject *parent)
-    : QObject(parent),
-      options_(LaunchOptions::fromArguments(arguments)),
-      env_(std::move(environment)),
-      quitFlow_(std::make_unique<QuitFlow>(QuitFlow::Surroundings{env_.askQuitAnyway, env_.endEventLoop,
-                                                                  [this] { showMainWindow(); },
-                                                                  [this] { return leftToOtherCopy_; }})),
+    : QObject(parent), options_(LaunchOptions::fromArguments(arguments)), env_(std::move(environment)),
+      quitFlow_(std::make_unique<QuitFlow>(QuitFlow::Surroundings{
+          env_.askQuitAnyway, env_.endEventLoop, [this] { showMainWindow(); }, [this] { return leftToOtherCopy_; }})),
       panelStack_(std::make_unique<PanelStack>())
-{
-}
+{}
 
 AppDelegate::~AppDelegate()
 {
@@ -199,9 +195,7 @@ bool AppDelegate::takeInstanceLock(const QString &directory, const QString &reop
             return false;
         }
         return true;
-    case platform::InstanceLock::Attempt::heldElsewhere:
-        askRunningCopy(reopenPath, token);
-        return false;
+    case platform::InstanceLock::Attempt::heldElsewhere: askRunningCopy(reopenPath, token); return false;
     case platform::InstanceLock::Attempt::unavailable:
         // Without the lock nobody can tell whether another copy runs on this folder, and
         // two engines on one folder would resume, record and enforce the same session.
@@ -236,8 +230,8 @@ void AppDelegate::readData()
     if (!store_->isUsable())
         notices_->tellDataFolderUnusable(false);
     // Queued: a notice may arise in the middle of any reading or saving.
-    connect(data_.get(), &AppData::noticesWaiting, this, [this] { notices_->tellDataNotices(); },
-            Qt::QueuedConnection);
+    connect(
+        data_.get(), &AppData::noticesWaiting, this, [this] { notices_->tellDataNotices(); }, Qt::QueuedConnection);
     notices_->tellDataNotices();
 }
 
@@ -280,8 +274,8 @@ void AppDelegate::makeMenuAndWindows()
     overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_, std::move(overlayOptions));
     quitFlow_->attach(*data_, *controller_, *overlayWindows_, store_->directory());
     quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, *panelStack_);
-    backdropWindows_ =
-        std::make_unique<BackdropWindows>(*controller_, *data_, [this] { openQuickThought(); }, *env_.clock);
+    backdropWindows_ = std::make_unique<BackdropWindows>(
+        *controller_, *data_, [this] { openQuickThought(); }, *env_.clock);
     hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
         if (controller_ && controller_->overlay().isNone() && quickThought_)
             quickThought_->show(hotKey_ ? hotKey_->lastPressTime() : 0);
@@ -456,13 +450,25 @@ platform::StatusItem *AppDelegate::statusItem()
     return statusItem_.get();
 }
 
-bool AppDelegate::applicationShouldTerminate() { return quitFlow_->shouldTerminate(); }
+bool AppDelegate::applicationShouldTerminate()
+{
+    return quitFlow_->shouldTerminate();
+}
 
-bool AppDelegate::requestQuit() { return quitFlow_->requestQuit(); }
+bool AppDelegate::requestQuit()
+{
+    return quitFlow_->requestQuit();
+}
 
-bool AppDelegate::isSystemShuttingDown() const { return quitFlow_->isSystemShuttingDown(); }
+bool AppDelegate::isSystemShuttingDown() const
+{
+    return quitFlow_->isSystemShuttingDown();
+}
 
-void AppDelegate::powerOff() { quitFlow_->powerOff(); }
+void AppDelegate::powerOff()
+{
+    quitFlow_->powerOff();
+}
 
 void AppDelegate::keepInstanceLock()
 {
@@ -505,7 +511,10 @@ bool AppDelegate::applicationShouldHandleReopen()
     return false;
 }
 
-void AppDelegate::applyWindowAppearance() { Theme::installApplicationPalette(); }
+void AppDelegate::applyWindowAppearance()
+{
+    Theme::installApplicationPalette();
+}
 
 void AppDelegate::openQuickThought()
 {
@@ -518,9 +527,10 @@ void AppDelegate::refreshStatusItem()
     if (!statusItem_ || !controller_)
         return;
     const auto &status = controller_->status();
-    const QString title = status ? QStringLiteral(" ")
-                                       + appLanguage::compactRemaining(Appearance::shared().language(), status->remainingInSegment)
-                                 : QString();
+    const QString title =
+        status ? QStringLiteral(" ")
+                     + appLanguage::compactRemaining(Appearance::shared().language(), status->remainingInSegment)
+               : QString();
     // Most ticks leave the title as it was.
     if (statusItem_->title() != title)
         statusItem_->setTitle(title);
@@ -537,8 +547,8 @@ void AppDelegate::refreshBackdrop()
 FloatingTimer *AppDelegate::floatingTimer()
 {
     if (!floatingTimer_ && controller_)
-        floatingTimer_ =
-            std::make_unique<FloatingTimer>(*controller_, *panelStack_, [this] { openQuickThought(); }, *env_.clock);
+        floatingTimer_ = std::make_unique<FloatingTimer>(
+            *controller_, *panelStack_, [this] { openQuickThought(); }, *env_.clock);
     return floatingTimer_.get();
 }
 
@@ -564,9 +574,15 @@ void AppDelegate::refreshActivationPolicy()
         mainWindow_->refreshActivationPolicy();
 }
 
-bool AppDelegate::isAccessory() const { return !mainWindow_ || mainWindow_->isAccessory(); }
+bool AppDelegate::isAccessory() const
+{
+    return !mainWindow_ || mainWindow_->isAccessory();
+}
 
-QMainWindow *AppDelegate::mainWindow() const { return mainWindow_ ? mainWindow_->window() : nullptr; }
+QMainWindow *AppDelegate::mainWindow() const
+{
+    return mainWindow_ ? mainWindow_->window() : nullptr;
+}
 
 void AppDelegate::showMainWindow()
 {

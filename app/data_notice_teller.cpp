@@ -65,7 +65,8 @@ void DataNoticeTeller::tellDataNotices()
     const JSONStore &store = around_.store;
     const AppStrings &s = AppStrings::current();
     const auto session = [](const DataNotice &n) {
-        return noticeSession(Appearance::shared().language(), n.sessionDate, n.sessionGoal, QTimeZone::systemTimeZone());
+        return noticeSession(Appearance::shared().language(), n.sessionDate, n.sessionGoal,
+                             QTimeZone::systemTimeZone());
     };
     for (const DataNotice &n : data_->takeNotices()) {
         if (n.kind == DataNotice::Kind::notSaved) {

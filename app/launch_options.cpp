@@ -2,5 +2,6 @@
 
 LaunchOptions LaunchOptions::fromArguments(const QStringList &arguments)
 {
-    return LaunchOptions{arguments.contains(QStringLiteral("--watchdog")), arguments.contains(QStringLiteral("--thought"))};
+    return LaunchOptions{arguments.contains(QStringLiteral("--watchdog")),
+                         arguments.contains(QStringLiteral("--thought"))};
 }

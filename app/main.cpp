@@ -31,7 +31,8 @@ void reportReady(qint64 from)
     startReport::print("sorvanel", "ready", from);
     std::printf("fonts from %s (%d faces)\n", qPrintable(AppFonts::defaultDirectory()),
                 int(AppFonts::isAvailable(AppFontFace::regular)) + int(AppFonts::isAvailable(AppFontFace::medium))
-                    + int(AppFonts::isAvailable(AppFontFace::semiBold)) + int(AppFonts::isAvailable(AppFontFace::bold)));
+                    + int(AppFonts::isAvailable(AppFontFace::semiBold))
+                    + int(AppFonts::isAvailable(AppFontFace::bold)));
     std::printf("guard at %s\n", qPrintable(platform::InstallLayout::guardProgram()));
     std::fflush(stdout);
 }
@@ -83,7 +84,8 @@ private:
         }
         const QByteArray display = qgetenv("DISPLAY");
         if (display.isEmpty()) {
-            std::fprintf(stderr, "%s: no display to show the window on: DISPLAY is not set\n", s.programName.constData());
+            std::fprintf(stderr, "%s: no display to show the window on: DISPLAY is not set\n",
+                         s.programName.constData());
         } else if (!platform::displayOpens(display)) {
             std::fprintf(stderr, "%s: cannot open the display %s\n", s.programName.constData(), display.constData());
         } else {
@@ -118,14 +120,11 @@ int main(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const programArguments::Reading reading = programArguments::read(arguments);
     switch (reading.action) {
-    case programArguments::Reading::Action::run:
-        break;
+    case programArguments::Reading::Action::run: break;
     case programArguments::Reading::Action::help:
         std::fputs(qPrintable(programArguments::usage(QString::fromLocal8Bit(programName))), stdout);
         return 0;
-    case programArguments::Reading::Action::version:
-        std::printf("Quenlow %s\n", SORVANEL_VERSION);
-        return 0;
+    case programArguments::Reading::Action::version: std::printf("Quenlow %s\n", SORVANEL_VERSION); return 0;
     case programArguments::Reading::Action::mistake:
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.constData(), qPrintable(reading.mistake),
                      programName.constData());
@@ -194,7 +193,8 @@ int main(int argc, char **argv)
         const auto tell = [workspace, compositorReached] {
             using Reach = platform::Workspace::Reach;
             const Reach reach = !workspace ? Reach::none : compositorReached ? workspace->reach() : Reach::x11Only;
-            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sorvanel"), QStringLiteral("Sorvanel"));
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sorvanel"),
+                               QStringLiteral("Sorvanel"));
             showReachNoticeOnce(settings, reach);
         };
         tell();

@@ -34,8 +34,7 @@ bool canEditFocused(const QByteArray &slot)
 
 MainWindowHost::MainWindowHost(Surroundings surroundings, QObject *parent)
     : QObject(parent), around_(std::move(surroundings))
-{
-}
+{}
 
 MainWindowHost::~MainWindowHost()
 {

@@ -58,10 +58,12 @@ void QuitFlow::quitOnSignal(int signalNumber)
         data_->saveQuoteDeck();
         data_->retryUnsaved();
         if (const QStringList lost = data_->lostFiles(); !lost.isEmpty())
-            data_->log(QStringLiteral("quit on signal %1, not saved: ").arg(signalNumber) + lost.join(QLatin1String(", ")));
+            data_->log(QStringLiteral("quit on signal %1, not saved: ").arg(signalNumber)
+                       + lost.join(QLatin1String(", ")));
         // Only that a reason was typed: its words are the user's own.
         if (shields_ && !shields_->typedExitReason().trimmed().isEmpty())
-            data_->log(QStringLiteral("quit on signal %1, lost the reason typed on the end-session screen").arg(signalNumber));
+            data_->log(
+                QStringLiteral("quit on signal %1, lost the reason typed on the end-session screen").arg(signalNumber));
     }
     if (question_)
         question_->reject();

@@ -24,8 +24,17 @@ ThoughtHotKey::~ThoughtHotKey()
     heldByDesktop = false;
 }
 
-bool ThoughtHotKey::desktopHoldsKey() { return heldByDesktop; }
+bool ThoughtHotKey::desktopHoldsKey()
+{
+    return heldByDesktop;
+}
 
-bool ThoughtHotKey::isRegistered() const { return key_ && key_->isRegistered(); }
+bool ThoughtHotKey::isRegistered() const
+{
+    return key_ && key_->isRegistered();
+}
 
-quint32 ThoughtHotKey::lastPressTime() const { return key_ ? key_->lastPressTime() : 0; }
+quint32 ThoughtHotKey::lastPressTime() const
+{
+    return key_ ? key_->lastPressTime() : 0;
+}

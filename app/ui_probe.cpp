@@ -86,9 +86,9 @@ void describe(QWidget *w, QWidget *window, QJsonArray &out)
                              {QStringLiteral("enabled"), a->isEnabled()},
                              {QStringLiteral("focus"), menu->activeAction() == a},
                              {QStringLiteral("checked"), a->isChecked()},
-                             {QStringLiteral("rect"),
-                              rectOf(QRect(menu->mapToGlobal(menu->actionGeometry(a).topLeft()),
-                                           menu->actionGeometry(a).size()), ratio)}};
+                             {QStringLiteral("rect"), rectOf(QRect(menu->mapToGlobal(menu->actionGeometry(a).topLeft()),
+                                                                   menu->actionGeometry(a).size()),
+                                                             ratio)}};
             out.append(item);
         }
     }
@@ -112,8 +112,7 @@ void describe(QWidget *w, QWidget *window, QJsonArray &out)
                 {QStringLiteral("enabled"), bool(model->flags(index) & Qt::ItemIsEnabled)},
                 {QStringLiteral("focus"), view->hasFocus() && view->currentIndex() == index},
                 {QStringLiteral("checked"), index.data(Qt::CheckStateRole).toInt() == Qt::Checked},
-                {QStringLiteral("rect"),
-                 rectOf(QRect(view->viewport()->mapToGlobal(r.topLeft()), r.size()), ratio)}});
+                {QStringLiteral("rect"), rectOf(QRect(view->viewport()->mapToGlobal(r.topLeft()), r.size()), ratio)}});
         }
     }
     // A segmented bar paints its options: each is listed like a widget with its own place.

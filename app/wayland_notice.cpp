@@ -19,21 +19,17 @@ std::optional<Notice> noticeFor(Reach reach)
 {
     switch (reach) {
     case Reach::x11Only:
-    case Reach::none:
-        return Notice{"notices/waylandShown", &AppStrings::waylandNotice};
+    case Reach::none: return Notice{"notices/waylandShown", &AppStrings::waylandNotice};
     case Reach::companionNeedsLogin:
         return Notice{"notices/shellExtensionLogin", &AppStrings::shellExtensionLoginNotice};
-    case Reach::companionDisabled:
-        return Notice{"notices/shellExtensionOff", &AppStrings::shellExtensionOffNotice};
-    case Reach::companionBroken:
-        return Notice{"notices/shellExtensionBroken", &AppStrings::shellExtensionBrokenNotice};
+    case Reach::companionDisabled: return Notice{"notices/shellExtensionOff", &AppStrings::shellExtensionOffNotice};
+    case Reach::companionBroken: return Notice{"notices/shellExtensionBroken", &AppStrings::shellExtensionBrokenNotice};
     case Reach::companionOutdated:
         return Notice{"notices/shellExtensionOutdated", &AppStrings::shellExtensionOutdatedNotice};
     case Reach::companionsOff:
         return Notice{"notices/shellExtensionsDisabled", &AppStrings::shellExtensionsDisabledNotice};
     case Reach::full:
-    case Reach::companionWaiting:
-        return std::nullopt;
+    case Reach::companionWaiting: return std::nullopt;
     }
     return std::nullopt;
 }

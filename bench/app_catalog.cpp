@@ -5,6 +5,7 @@
 //   BM_PickerOpen         showing the picker again: a new sheet, a new scan (goal: under 20 ms)
 //   BM_PickerKeystroke    narrowing the list by one typed letter (goal: under 5 ms)
 #include "app/profiles/app_catalog.h"
+
 #include "app/profiles/app_picker_sheet.h"
 #include "app/ui/app_text_field.h"
 
@@ -30,7 +31,8 @@ struct Fixture {
         const QString apps = dir.path() + "/applications";
         QDir().mkpath(apps + "/vendor");
         for (int i = 0; i < kEntries; ++i) {
-            const QString file = (i % 25 == 0 ? apps + "/vendor/" : apps + "/") + QStringLiteral("org.example.App%1.desktop").arg(i);
+            const QString file =
+                (i % 25 == 0 ? apps + "/vendor/" : apps + "/") + QStringLiteral("org.example.App%1.desktop").arg(i);
             QFile f(file);
             if (!f.open(QIODevice::WriteOnly))
                 continue;
@@ -105,8 +107,9 @@ void BM_PickerKeystroke(benchmark::State &state)
                                        [&selected](const QList<AllowedApp> &l) { selected = l; }};
     AppPickerSheet sheet(binding, nullptr, [&f] { return AppCatalog::scan(f.options); });
     sheet.open();
-    const QStringList typed{"a", "ap", "app", "appl", "appli", "applic", "applica", "applicat", "applicati",
-                            "applicatio", "application", "application ", "application 4", "application 42", ""};
+    const QStringList typed{"a",           "ap",           "app",           "appl",           "appli",
+                            "applic",      "applica",      "applicat",      "applicati",      "applicatio",
+                            "application", "application ", "application 4", "application 42", ""};
     qsizetype i = 0;
     for (auto _ : state) {
         sheet.searchField()->setPlainText(typed[i++ % typed.size()]);

@@ -63,10 +63,12 @@ struct Rig {
         QFile f(bin + QStringLiteral("/BrowserExtension/chromium/manifest.json"));
         if (!f.open(QIODevice::ReadOnly))
             return false;
-        const QByteArray key = QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("key")).toString().toLatin1();
+        const QByteArray key =
+            QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("key")).toString().toLatin1();
         const QString profile = tmp.path() + QStringLiteral("/profile");
         QDir().mkpath(profile + QStringLiteral("/NativeMessagingHosts"));
-        QFile manifest(profile + QStringLiteral("/NativeMessagingHosts/") + browserLink::hostName() + QStringLiteral(".json"));
+        QFile manifest(profile + QStringLiteral("/NativeMessagingHosts/") + browserLink::hostName()
+                       + QStringLiteral(".json"));
         if (!manifest.open(QIODevice::WriteOnly))
             return false;
         manifest.write(browserLink::hostManifest(BrowserKind::chromium, bin + QStringLiteral("/sorvanel-browser-host"),
@@ -91,8 +93,9 @@ struct Rig {
             bool number = false;
             const qint64 pid = entry.toLongLong(&number);
             if (number && platform::LocalBrowserBridge::parentOf(pid) == browser.pid()
-                && QFileInfo(QStringLiteral("/proc/") + entry + QStringLiteral("/exe")).symLinkTarget().endsWith(
-                    QLatin1String("/sorvanel-browser-host")))
+                && QFileInfo(QStringLiteral("/proc/") + entry + QStringLiteral("/exe"))
+                       .symLinkTarget()
+                       .endsWith(QLatin1String("/sorvanel-browser-host")))
                 return pid;
         }
         return 0;
@@ -110,7 +113,8 @@ void BM_ReportToBlank(benchmark::State &state)
         rig->reportedAt.reset();
         rig->blankAt.reset();
         rig->browser.call(QStringLiteral("Page.navigate"),
-                          {{QStringLiteral("url"), rig->pages.url(QStringLiteral("blocked.test"), QStringLiteral("/") + QString::number(++n))}},
+                          {{QStringLiteral("url"), rig->pages.url(QStringLiteral("blocked.test"),
+                                                                  QStringLiteral("/") + QString::number(++n))}},
                           rig->session);
         if (!QTest::qWaitFor([] { return rig->blankAt.has_value(); }, 30000)) {
             state.SkipWithError("the tab was not blanked");

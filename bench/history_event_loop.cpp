@@ -105,8 +105,9 @@ Wait measure(const std::function<void()> &work, const std::function<bool()> &don
 void print(int size, const char *what, const Wait &wait, bool &overGoal)
 {
     overGoal |= !wait.done || wait.longestGapMs > 200;
-    std::printf("%7d records  %-13s longest wait %7.1f ms  in all %7.1f ms  main thread's work %6.1f ms of processor%s\n",
-                size, what, wait.longestGapMs, wait.totalMs, wait.workCpuMs, wait.done ? "" : "  (never finished)");
+    std::printf(
+        "%7d records  %-13s longest wait %7.1f ms  in all %7.1f ms  main thread's work %6.1f ms of processor%s\n", size,
+        what, wait.longestGapMs, wait.totalMs, wait.workCpuMs, wait.done ? "" : "  (never finished)");
     std::fflush(stdout);
 }
 
@@ -149,8 +150,8 @@ int main(int argc, char **argv)
         fakes::FakeWatchdogAgent watchdog;
         fakes::FakeScriptRunner scripts;
         fakes::FakeProcessLauncher launcher;
-        SessionController engine(SessionController::Services{data, clock, workspace, ticker, sound, watchdog, scripts,
-                                                             launcher, {}, QList<EndMarks::Place>{}});
+        SessionController engine(SessionController::Services{
+            data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{}});
         engine.start(Profile(QStringLiteral("Writing"), SessionMode::pomodoro), QStringLiteral("draft"));
         clock.advance(600);
         const QString sessionFile = store.path(dataFile::activeSession());

@@ -19,7 +19,8 @@ QList<SessionRecord> tenYears()
         s.attempts = i % 5;
         s.returns = i % 4;
         const bool aborted = i % 10 == 0;
-        history.append(SessionRecord(s, s.startedAt + 4000.5, aborted ? SessionOutcome::aborted : SessionOutcome::completed,
+        history.append(SessionRecord(s, s.startedAt + 4000.5,
+                                     aborted ? SessionOutcome::aborted : SessionOutcome::completed,
                                      aborted ? std::optional<QString>(QStringLiteral("meeting")) : std::nullopt));
     }
     return history;

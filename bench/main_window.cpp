@@ -80,7 +80,10 @@ void BM_TabSwitch(benchmark::State &state)
         there = !there;
     }
 }
-BENCHMARK(BM_TabSwitch)->Arg(int(MainTab::profiles))->Arg(int(MainTab::stats))->Arg(int(MainTab::settings))
+BENCHMARK(BM_TabSwitch)
+    ->Arg(int(MainTab::profiles))
+    ->Arg(int(MainTab::stats))
+    ->Arg(int(MainTab::settings))
     ->Unit(benchmark::kMillisecond);
 
 void BM_SliderDragStep(benchmark::State &state)

@@ -30,11 +30,9 @@
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +41,7 @@
 #include <optional>
 #include <thread>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -83,8 +82,8 @@ struct Rig {
         workspace.setCurrentProcessID(kSelf);
         workspace.addApp(app(kSelf, SessionController::selfBundleID()));
         workspace.addApp(app(kBlocked, QStringLiteral("org.example.Chat")));
-        engine = std::make_unique<SessionController>(SessionController::Services{
-            *data, clock, desktop, ticker, sound, watchdog, scripts, launcher, {}});
+        engine = std::make_unique<SessionController>(
+            SessionController::Services{*data, clock, desktop, ticker, sound, watchdog, scripts, launcher, {}});
         shields = std::make_unique<OverlayWindows>(*engine, *data);
         engine->onOverlayChange = [this](const OverlayState &s) { shields->update(s); };
         Profile profile(QStringLiteral("Writing"), SessionMode::deep);
@@ -114,7 +113,8 @@ public:
             while (xcb_generic_event_t *e = xcb_wait_for_event(c_)) {
                 const Time seen = std::chrono::steady_clock::now();
                 const auto type = e->response_type & 0x7f;
-                const xcb_window_t window = type == XCB_MAP_NOTIFY ? reinterpret_cast<xcb_map_notify_event_t *>(e)->window : 0;
+                const xcb_window_t window =
+                    type == XCB_MAP_NOTIFY ? reinterpret_cast<xcb_map_notify_event_t *>(e)->window : 0;
                 std::free(e);
                 if (stop_)
                     break;

@@ -39,7 +39,7 @@ void BM_OpenThoughtsPage(benchmark::State &state)
         // Mostly one line, every tenth a longer one that wraps.
         const QString text = i % 10 == 0 ? QStringLiteral("A longer thought number %1 that goes on about the chapter, "
                                                           "the outline, the editor and the deadline next week")
-                                                   .arg(i)
+                                               .arg(i)
                                          : QStringLiteral("thought number %1").arg(i);
         thoughts.append(Thought(text, kT0 - i));
     }
@@ -98,8 +98,9 @@ void BM_LanguageSwitch(benchmark::State &state)
         return;
     }
     AppData &data = *delegate.data();
-    delegate.controller()->begin(ActiveSession(QStringLiteral("Bench"), SessionMode::deep, QStringLiteral("Chapter two"),
-                                               kT0, {Segment{SegmentKind::work, 3600}}, {}, {}));
+    delegate.controller()->begin(ActiveSession(QStringLiteral("Bench"), SessionMode::deep,
+                                               QStringLiteral("Chapter two"), kT0, {Segment{SegmentKind::work, 3600}},
+                                               {}, {}));
     delegate.showMainWindow();
     SettingsView settings(data);
     settings.resize(980, 820);

@@ -53,14 +53,17 @@ void BM_PanelsTick(benchmark::State &state)
     Desk d;
     QMenu menu;
     platform::StatusItem item(&menu, QIcon(), QIcon(), platform::StatusItem::Kind::strip);
-    FloatingTimer timer(d.engine, d.stack, [] {}, d.clock, d.settings, *d.windows);
-    BackdropWindows backdrop(d.engine, d.data, [] {}, d.clock, *d.windows, [] { return true; });
+    FloatingTimer timer(
+        d.engine, d.stack, [] {}, d.clock, d.settings, *d.windows);
+    BackdropWindows backdrop(
+        d.engine, d.data, [] {}, d.clock, *d.windows, [] { return true; });
     // What the shell does on each beat.
     d.engine.onTick = [&] {
         const auto &status = d.engine.status();
-        const QString title = status ? QStringLiteral(" ") + appLanguage::compactRemaining(
-                                                              Appearance::shared().language(), status->remainingInSegment)
-                                     : QString();
+        const QString title =
+            status ? QStringLiteral(" ")
+                         + appLanguage::compactRemaining(Appearance::shared().language(), status->remainingInSegment)
+                   : QString();
         if (item.title() != title)
             item.setTitle(title);
         backdrop.setVisible(status && status->isLocked());

@@ -2,12 +2,11 @@
 // first 50 thoughts to a relay on this machine (goal: under 100 ms), and the listener's
 // memory over 100,000 lines (goal: flat).
 #include "app/phone/phone_link.h"
+
 #include "app/phone/relay_client.h"
 #include "app/phone/relay_listener.h"
 #include "core/phone_wire.h"
 #include "tests/support/test_relay.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <benchmark/benchmark.h>
 #include <limits>
 #include <unistd.h>
 
@@ -48,7 +48,8 @@ void BM_PushFiftyThoughts(benchmark::State &state)
     TestRelay relay;
     PhoneLink::Options options;
     options.relay = relay.url();
-    PhoneLink link(store, [](const QString &) {}, options);
+    PhoneLink link(
+        store, [](const QString &) {}, options);
     link.beginPairing();
     const PhonePairing p = pairingFrom(*link.pairingURI());
     (void)QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, 5000);
@@ -104,8 +105,8 @@ void BM_ListenerMemoryOver100kLines(benchmark::State &state)
     RelayListener::Plan plan;
     plan.rejectedLines = std::numeric_limits<int>::max();
     plan.rejectedBytes = std::numeric_limits<qint64>::max();
-    RelayListener listener(network, relay.url(), p.statusTopic(), std::nullopt, plan,
-                           SystemClock::instance(), [&](const RelayListener::Message &m) {
+    RelayListener listener(network, relay.url(), p.statusTopic(), std::nullopt, plan, SystemClock::instance(),
+                           [&](const RelayListener::Message &m) {
                                ++handled;
                                const bool opens = PhoneWire::open(m.text, p.key, PhoneWire::fromPhone).has_value();
                                opened += opens;
@@ -114,7 +115,8 @@ void BM_ListenerMemoryOver100kLines(benchmark::State &state)
     listener.start();
     (void)QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, 5000);
 
-    const QString envelope = *PhoneWire::seal(QByteArray(200, 'j'), PhonePairing::generate()->key, PhoneWire::fromPhone);
+    const QString envelope =
+        *PhoneWire::seal(QByteArray(200, 'j'), PhonePairing::generate()->key, PhoneWire::fromPhone);
     const int total = 100'000;
     const int batch = 1'000;
     for (auto _ : state) {

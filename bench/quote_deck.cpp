@@ -2,6 +2,7 @@
 // language, with a fixed word stream (the deck alone) and with the system's generator
 // (what the program does).
 #include "core/quote_deck.h"
+
 #include "core/system_random_source.h"
 
 #include <benchmark/benchmark.h>

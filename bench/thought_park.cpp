@@ -5,12 +5,10 @@
 #include "app/phone/phone_link.h"
 #include "core/json_store.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
+#include <benchmark/benchmark.h>
 #include <ctime>
 
 namespace {

@@ -14,16 +14,15 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
-#include <benchmark/benchmark.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
 
 namespace {
 
@@ -80,15 +79,16 @@ void BM_RunningApplications(benchmark::State &state)
         const QList<platform::RunningApp> apps = ws->runningApplications();
         int windows = 0;
         for (const Client &c : clients) {
-            const bool listed = std::any_of(apps.cbegin(), apps.cend(),
-                                            [&](const auto &app) { return app.pid == c.pid; });
+            const bool listed =
+                std::any_of(apps.cbegin(), apps.cend(), [&](const auto &app) { return app.pid == c.pid; });
             windows += c.pid > 0 && listed ? int(c.windows.size()) : 0;
         }
         return windows == 50;
     });
     if (!ready) {
         for (const Client &c : clients)
-            std::fprintf(stderr, "client pid %d windows %zu first %x\n", c.pid, c.windows.size(), c.windows.empty() ? 0 : c.windows.front());
+            std::fprintf(stderr, "client pid %d windows %zu first %x\n", c.pid, c.windows.size(),
+                         c.windows.empty() ? 0 : c.windows.front());
         for (const auto &app : ws->runningApplications())
             std::fprintf(stderr, "app %d %s\n", app.pid, qPrintable(app.bundleID));
         state.SkipWithError("clients did not appear");
@@ -119,11 +119,10 @@ void BM_ActivationNotice(benchmark::State &state)
 
     qint32 noticed = 0;
     QEventLoop loop;
-    QObject::connect(ws.get(), &platform::Workspace::applicationActivated, &loop,
-                     [&](const platform::RunningApp &app) {
-                         noticed = app.pid;
-                         loop.quit();
-                     });
+    QObject::connect(ws.get(), &platform::Workspace::applicationActivated, &loop, [&](const platform::RunningApp &app) {
+        noticed = app.pid;
+        loop.quit();
+    });
     std::vector<double> latencies;
     bool toA = true;
     for (auto _ : state) {
@@ -132,8 +131,8 @@ void BM_ActivationNotice(benchmark::State &state)
         noticed = 0;
         QElapsedTimer t;
         t.start();
-        xcb_ewmh_request_change_active_window(&ewmh, screen, target.windows.front(),
-                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, 0);
+        xcb_ewmh_request_change_active_window(&ewmh, screen, target.windows.front(), XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                              XCB_CURRENT_TIME, 0);
         xcb_flush(c);
         QTimer::singleShot(2000, &loop, &QEventLoop::quit);
         while (noticed != target.pid && t.elapsed() < 2000)

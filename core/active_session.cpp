@@ -5,17 +5,22 @@
 
 #include <QJsonObject>
 
-ActiveSession::ActiveSession(const QString &profileName, SessionMode mode, const QString &intent,
-                             Instant startedAt, const QList<Segment> &segments,
-                             const QStringList &allowedBundleIDs, const QStringList &allowedDomains)
+ActiveSession::ActiveSession(const QString &profileName, SessionMode mode, const QString &intent, Instant startedAt,
+                             const QList<Segment> &segments, const QStringList &allowedBundleIDs,
+                             const QStringList &allowedDomains)
     : id(QUuid::createUuid()), profileName(profileName), mode(mode), intent(intent), startedAt(startedAt),
       segments(segments), allowedBundleIDs(allowedBundleIDs), allowedDomains(allowedDomains)
+{}
+
+Instant ActiveSession::plannedEnd() const
 {
+    return startedAt + Schedule::totalDuration(segments);
 }
 
-Instant ActiveSession::plannedEnd() const { return startedAt + Schedule::totalDuration(segments); }
-
-ScheduleStatus ActiveSession::status(Instant at) const { return Schedule::status(segments, startedAt, at); }
+ScheduleStatus ActiveSession::status(Instant at) const
+{
+    return Schedule::status(segments, startedAt, at);
+}
 
 bool ActiveSession::isAllWorkDone(Instant at) const
 {
@@ -62,8 +67,7 @@ bool fromJson(const QJsonValue &value, ActiveSession &out)
     QString mode;
     if (!json::readUuid(o, QLatin1String("id"), s.id)
         || !json::readString(o, QLatin1String("profileName"), s.profileName)
-        || !json::readString(o, QLatin1String("mode"), mode)
-        || !json::readString(o, QLatin1String("intent"), s.intent)
+        || !json::readString(o, QLatin1String("mode"), mode) || !json::readString(o, QLatin1String("intent"), s.intent)
         || !json::readDouble(o, QLatin1String("startedAt"), s.startedAt)
         || !json::readArray<Segment>(o, QLatin1String("segments"), s.segments,
                                      [](const QJsonValue &v, Segment &seg) { return fromJson(v, seg); })

@@ -34,7 +34,7 @@ struct ClockMark {
 struct ClockFace {
     double size = 0;
     double ringWidth = 0;
-    double ringRadius = 0;   // the middle of the ring's stroke
+    double ringRadius = 0; // the middle of the ring's stroke
     double faceRadius = 0;
     double markWidth = 0;
     double hourHandLength = 0;

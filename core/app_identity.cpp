@@ -26,11 +26,9 @@ QString claimedID(QString raw, bool mayBePath)
 
 AppIdentity identify(const WindowIdentityHints &hints, const DesktopEntryIndex &index)
 {
-    const QString className = !hints.wmClassClass.isEmpty() ? hints.wmClassClass
-                                                            : hints.wmClassInstance;
+    const QString className = !hints.wmClassClass.isEmpty() ? hints.wmClassClass : hints.wmClassInstance;
 
-    const std::pair<QString, bool> claims[] = {{hints.gtkApplicationID, false},
-                                               {hints.kdeDesktopFile, true}};
+    const std::pair<QString, bool> claims[] = {{hints.gtkApplicationID, false}, {hints.kdeDesktopFile, true}};
     for (const auto &[raw, mayBePath] : claims) {
         const QString id = claimedID(raw, mayBePath);
         if (id.isEmpty())

@@ -42,7 +42,10 @@ QString nativeName(AppLanguage language)
     return {};
 }
 
-bool isRightToLeft(AppLanguage language) { return language == AppLanguage::persian; }
+bool isRightToLeft(AppLanguage language)
+{
+    return language == AppLanguage::persian;
+}
 
 QString localeIdentifier(AppLanguage language)
 {
@@ -118,7 +121,8 @@ QString compactRemaining(AppLanguage language, double seconds)
         return persian::compactRemaining(seconds);
     const qint64 m = wholeMinutes(seconds);
     if (m < 60)
-        return QString::number(m) + (language == AppLanguage::english ? QStringLiteral(" min") : QStringLiteral(" Min."));
+        return QString::number(m)
+               + (language == AppLanguage::english ? QStringLiteral(" min") : QStringLiteral(" Min."));
     return QString::asprintf("%lld:%02lld", static_cast<long long>(m / 60), static_cast<long long>(m % 60));
 }
 

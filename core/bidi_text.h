@@ -19,7 +19,10 @@ inline QChar directionMark(AppLanguage language)
 }
 
 // `text` between first-strong and pop isolates.
-inline QString isolated(const QString &text) { return QChar(0x2068) + text + QChar(0x2069); }
+inline QString isolated(const QString &text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
 
 // Whether the text holds a letter of a right-to-left script (Persian, Arabic, Hebrew).
 bool hasRightToLeftScript(QStringView text);

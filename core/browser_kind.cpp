@@ -20,13 +20,25 @@ const QList<KindInfo> &table()
     static const QList<KindInfo> rows{
         {BrowserKind::chrome, "chrome", "google-chrome", "Chrome", {QStringLiteral("chrome")}, "google-chrome"},
         {BrowserKind::chromium, "chromium", "chromium", "Chromium", {QStringLiteral("chromium")}, "chromium"},
-        {BrowserKind::brave, "brave", "brave-browser", "Brave", {QStringLiteral("brave")},
+        {BrowserKind::brave,
+         "brave",
+         "brave-browser",
+         "Brave",
+         {QStringLiteral("brave")},
          "BraveSoftware/Brave-Browser"},
         {BrowserKind::vivaldi, "vivaldi", "vivaldi-stable", "Vivaldi", {QStringLiteral("vivaldi-bin")}, "vivaldi"},
         {BrowserKind::edge, "edge", "microsoft-edge", "Edge", {QStringLiteral("msedge")}, "microsoft-edge"},
-        {BrowserKind::firefox, "firefox", "firefox", "Firefox",
-         {QStringLiteral("firefox"), QStringLiteral("firefox-bin")}, ".mozilla"},
-        {BrowserKind::firefoxEsr, "firefoxEsr", "firefox-esr", "Firefox ESR", {QStringLiteral("firefox-esr")},
+        {BrowserKind::firefox,
+         "firefox",
+         "firefox",
+         "Firefox",
+         {QStringLiteral("firefox"), QStringLiteral("firefox-bin")},
+         ".mozilla"},
+        {BrowserKind::firefoxEsr,
+         "firefoxEsr",
+         "firefox-esr",
+         "Firefox ESR",
+         {QStringLiteral("firefox-esr")},
          ".mozilla"},
     };
     return rows;
@@ -55,7 +67,10 @@ const QList<BrowserKind> &allCases()
     return cases;
 }
 
-QString rawValue(BrowserKind kind) { return QString::fromLatin1(info(kind).raw); }
+QString rawValue(BrowserKind kind)
+{
+    return QString::fromLatin1(info(kind).raw);
+}
 
 std::optional<BrowserKind> fromRawValue(const QString &raw)
 {
@@ -65,9 +80,15 @@ std::optional<BrowserKind> fromRawValue(const QString &raw)
     return std::nullopt;
 }
 
-QString bundleID(BrowserKind kind) { return QString::fromLatin1(info(kind).desktopID); }
+QString bundleID(BrowserKind kind)
+{
+    return QString::fromLatin1(info(kind).desktopID);
+}
 
-QString displayName(BrowserKind kind) { return QString::fromLatin1(info(kind).name); }
+QString displayName(BrowserKind kind)
+{
+    return QString::fromLatin1(info(kind).name);
+}
 
 std::optional<BrowserKind> fromBundleID(const QString &id)
 {
@@ -92,7 +113,10 @@ std::optional<BrowserKind> fromExecutable(const QString &executablePath)
     return std::nullopt;
 }
 
-bool isFirefox(BrowserKind kind) { return kind == BrowserKind::firefox || kind == BrowserKind::firefoxEsr; }
+bool isFirefox(BrowserKind kind)
+{
+    return kind == BrowserKind::firefox || kind == BrowserKind::firefoxEsr;
+}
 
 QString nativeHostFolder(BrowserKind kind)
 {

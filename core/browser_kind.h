@@ -36,4 +36,7 @@ QString externalExtensionsFolder(BrowserKind kind);
 
 } // namespace browserKind
 
-inline size_t qHash(BrowserKind kind, size_t seed = 0) noexcept { return qHash(int(kind), seed); }
+inline size_t qHash(BrowserKind kind, size_t seed = 0) noexcept
+{
+    return qHash(int(kind), seed);
+}

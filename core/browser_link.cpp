@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSet>
-
 #include <cstring>
 
 namespace {
@@ -75,9 +74,15 @@ bool isToBrowser(const QJsonObject &o)
 
 namespace browserLink {
 
-QString hostName() { return QStringLiteral("org.sorvanel.browser_link"); }
+QString hostName()
+{
+    return QStringLiteral("org.sorvanel.browser_link");
+}
 
-QString firefoxExtensionID() { return QStringLiteral("browser-link@sorvanel.org"); }
+QString firefoxExtensionID()
+{
+    return QStringLiteral("browser-link@sorvanel.org");
+}
 
 QString chromiumExtensionID(const QByteArray &publicKeyDer)
 {

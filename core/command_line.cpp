@@ -25,15 +25,13 @@ std::optional<QStringList> split(const QString &line)
         case Quote::twin:
             if (ch == u'"') {
                 quote = Quote::none;
-            } else if (ch == u'\\' && i + 1 < line.size()
-                       && QStringView(u"\"\\$`").contains(line.at(i + 1))) {
+            } else if (ch == u'\\' && i + 1 < line.size() && QStringView(u"\"\\$`").contains(line.at(i + 1))) {
                 word += line.at(++i);
             } else {
                 word += ch;
             }
             continue;
-        case Quote::none:
-            break;
+        case Quote::none: break;
         }
         if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r') {
             if (inWord)
@@ -71,10 +69,10 @@ namespace {
 // The toolkit's options, written with one dash (it takes two as well), and those that take
 // the next argument as their value.
 constexpr QStringView kToolkitFlags[] = {u"reverse", u"nograb", u"dograb", u"sync", u"widgetcount", u"testability"};
-constexpr QStringView kToolkitValued[] = {u"platform",   u"platformpluginpath", u"platformtheme", u"plugin",
-                                          u"qwindowgeometry", u"geometry", u"qwindowtitle", u"title",
-                                          u"qwindowicon", u"icon", u"session", u"display", u"name", u"style",
-                                          u"stylesheet"};
+constexpr QStringView kToolkitValued[] = {
+    u"platform",  u"platformpluginpath", u"platformtheme", u"plugin",  u"qwindowgeometry", u"geometry", u"qwindowtitle",
+    u"title",     u"qwindowicon",        u"icon",          u"session", u"display",         u"name",     u"style",
+    u"stylesheet"};
 // Options the toolkit also takes as NAME=VALUE in one argument.
 constexpr QStringView kToolkitJoined[] = {u"style=", u"stylesheet=", u"qmljsdebugger="};
 

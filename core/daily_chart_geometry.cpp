@@ -30,7 +30,10 @@ double dailyChart::barEnd(const DaySegment &segment, double gap)
     return std::max(segment.startMinutes + gap, segment.endMinutes - gap);
 }
 
-double dailyChart::barWidthRatio(qsizetype dayCount) { return dayCount > 10 ? 0.7 : 0.45; }
+double dailyChart::barWidthRatio(qsizetype dayCount)
+{
+    return dayCount > 10 ? 0.7 : 0.45;
+}
 
 QList<double> dailyChart::yTicks(double maxMinutes, qsizetype room)
 {
@@ -181,9 +184,15 @@ std::optional<qsizetype> DailyChartGeometry::dayAt(double x) const
     return std::nullopt;
 }
 
-double DailyChartGeometry::bandLeft(qsizetype day) const { return std::min(xOf(days_[day]), xOf(ends_[day])); }
+double DailyChartGeometry::bandLeft(qsizetype day) const
+{
+    return std::min(xOf(days_[day]), xOf(ends_[day]));
+}
 
-double DailyChartGeometry::bandRight(qsizetype day) const { return std::max(xOf(days_[day]), xOf(ends_[day])); }
+double DailyChartGeometry::bandRight(qsizetype day) const
+{
+    return std::max(xOf(days_[day]), xOf(ends_[day]));
+}
 
 double DailyChartGeometry::centreOfDay(Instant t) const
 {

@@ -14,7 +14,10 @@ inline constexpr double kYDomainHeadroom = 1.08;
 // The tallest day stack in minutes, never below 1.
 double maxMinutes(const QList<DaySegment> &segments);
 // Space between stacked pieces, in minutes.
-inline double gap(double maxMinutes) { return maxMinutes * 0.012; }
+inline double gap(double maxMinutes)
+{
+    return maxMinutes * 0.012;
+}
 // Upper end of a piece: one gap short of its share, but at least one gap tall.
 double barEnd(const DaySegment &segment, double gap);
 // Share of a day's band that a bar covers.
@@ -46,7 +49,7 @@ double displaySeconds(double minutes);
 class DailyChartGeometry {
 public:
     struct Layout {
-        QRectF bounds;            // the whole chart, labels included
+        QRectF bounds;             // the whole chart, labels included
         double axisLabelWidth = 0; // room for the minute labels
         double dayLabelHeight = 0; // room for the date labels under the plot
         // Read right to left: the minute axis on the right, the days from the oldest beside

@@ -53,11 +53,26 @@ QString unescapeValue(const QString &raw)
         }
         const QChar n = raw[i + 1];
         switch (n.unicode()) {
-        case 's': out.append(u' '); ++i; break;
-        case 'n': out.append(u'\n'); ++i; break;
-        case 't': out.append(u'\t'); ++i; break;
-        case 'r': out.append(u'\r'); ++i; break;
-        case '\\': out.append(u'\\'); ++i; break;
+        case 's':
+            out.append(u' ');
+            ++i;
+            break;
+        case 'n':
+            out.append(u'\n');
+            ++i;
+            break;
+        case 't':
+            out.append(u'\t');
+            ++i;
+            break;
+        case 'r':
+            out.append(u'\r');
+            ++i;
+            break;
+        case '\\':
+            out.append(u'\\');
+            ++i;
+            break;
         default: out.append(c); break; // left for the Exec quoting rules
         }
     }
@@ -380,8 +395,7 @@ QString programPathOf(const DesktopEntry &e)
 
 } // namespace
 
-DesktopEntryIndex DesktopEntryIndex::scan(const QStringList &applicationDirs,
-                                          const QStringList &localeNames)
+DesktopEntryIndex DesktopEntryIndex::scan(const QStringList &applicationDirs, const QStringList &localeNames)
 {
     DesktopEntryIndex index;
     for (const QString &dir : applicationDirs) {

@@ -8,11 +8,15 @@ namespace {
 const QSet<QString> &neutralPages()
 {
     static const QSet<QString> pages{
-        QStringLiteral("about:blank"),       QStringLiteral("about:newtab"),
-        QStringLiteral("chrome://newtab/"),  QStringLiteral("chrome://new-tab-page/"),
-        QStringLiteral("favorites://"),      QStringLiteral("topsites://"),
+        QStringLiteral("about:blank"),
+        QStringLiteral("about:newtab"),
+        QStringLiteral("chrome://newtab/"),
+        QStringLiteral("chrome://new-tab-page/"),
+        QStringLiteral("favorites://"),
+        QStringLiteral("topsites://"),
         // Firefox's own start pages.
-        QStringLiteral("about:home"),        QStringLiteral("about:privatebrowsing"),
+        QStringLiteral("about:home"),
+        QStringLiteral("about:privatebrowsing"),
     };
     return pages;
 }

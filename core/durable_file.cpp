@@ -1,7 +1,6 @@
 #include "core/durable_file.h"
 
 #include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -45,7 +44,10 @@ bool markWrittenInPlace(int fd)
 
 } // namespace
 
-SystemCalls realSystemCalls() { return {::write, ::fdatasync, ::close, ::rename, ::unlink}; }
+SystemCalls realSystemCalls()
+{
+    return {::write, ::fdatasync, ::close, ::rename, ::unlink};
+}
 
 SystemCalls &systemCalls()
 {
@@ -82,8 +84,9 @@ bool replace(const QString &path, QByteArrayView bytes, Access access, Later lat
         return false;
     struct stat written {};
     const bool ok = (mode == kPrivate || ::fchmod(fd, mode) == 0)
-        && (later == Later::replaced || markWrittenInPlace(fd)) && writeAll(fd, bytes)
-        && systemCalls().fdatasync(fd) == 0 && ::fstat(fd, &written) == 0 && written.st_size == bytes.size();
+                    && (later == Later::replaced || markWrittenInPlace(fd)) && writeAll(fd, bytes)
+                    && systemCalls().fdatasync(fd) == 0 && ::fstat(fd, &written) == 0
+                    && written.st_size == bytes.size();
     // Renamed while it is still open, so the new file never stands under its own name with
     // nobody holding it. Once the sync has answered, every byte is on the disk and a close
     // has nothing left to refuse: its answer changes nothing.

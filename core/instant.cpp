@@ -31,9 +31,15 @@ Instant fromDateTime(const QDateTime &dt)
     return static_cast<double>(dt.toMSecsSinceEpoch()) / 1000.0 - kReferenceOffset;
 }
 
-Instant fromUnixSeconds(double unixSeconds) { return unixSeconds - kReferenceOffset; }
+Instant fromUnixSeconds(double unixSeconds)
+{
+    return unixSeconds - kReferenceOffset;
+}
 
-double toUnixSeconds(Instant t) { return t + kReferenceOffset; }
+double toUnixSeconds(Instant t)
+{
+    return t + kReferenceOffset;
+}
 
 static QDateTime wholeSecond(Instant t)
 {

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -68,7 +67,7 @@ bool JSONStore::isUsable() const
     struct stat st {};
     const QByteArray native = QFile::encodeName(directory_);
     return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)
-        && ::access(native.constData(), R_OK | W_OK | X_OK) == 0;
+           && ::access(native.constData(), R_OK | W_OK | X_OK) == 0;
 }
 
 qint64 JSONStore::sizeLimit(const QString &name)
@@ -103,7 +102,10 @@ std::optional<QString> JSONStore::defaultDirectory()
     return QDir::cleanPath(base + QStringLiteral("/Sorvanel"));
 }
 
-QString JSONStore::path(const QString &name) const { return directory_ + QLatin1Char('/') + name; }
+QString JSONStore::path(const QString &name) const
+{
+    return directory_ + QLatin1Char('/') + name;
+}
 
 std::optional<QByteArray> JSONStore::readFile(const QString &name)
 {
@@ -261,7 +263,9 @@ bool JSONStore::rename(const QString &from, const QString &to)
     setAsideIfNotAFile(to);
     if (entryAt(path(from)) != Entry::regular || entryAt(path(to)) == Entry::directory)
         return false;
-    if (durableFile::systemCalls().rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(path(to)).constData()) != 0)
+    if (durableFile::systemCalls().rename(QFile::encodeName(path(from)).constData(),
+                                          QFile::encodeName(path(to)).constData())
+        != 0)
         return false;
     unreadable_.remove(to);
     if (unreadable_.remove(from))
@@ -370,9 +374,15 @@ QStringList JSONStore::names(const QString &wildcard) const
     return found;
 }
 
-void JSONStore::noteUnreadable(const QString &name) { unreadable_.insert(name); }
+void JSONStore::noteUnreadable(const QString &name)
+{
+    unreadable_.insert(name);
+}
 
-QString JSONStore::moveUnreadableAside(const QString &name) { return keepUnreadableCopy(name, true); }
+QString JSONStore::moveUnreadableAside(const QString &name)
+{
+    return keepUnreadableCopy(name, true);
+}
 
 QString JSONStore::keepUnreadableCopy(const QString &name, bool move)
 {

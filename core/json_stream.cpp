@@ -1,7 +1,6 @@
 #include "core/json_stream.h"
 
 #include <QStringEncoder>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -88,7 +87,10 @@ bool JsonReader::open(char c)
     return true;
 }
 
-bool JsonReader::beginArray() { return open('['); }
+bool JsonReader::beginArray()
+{
+    return open('[');
+}
 
 bool JsonReader::nextIn(char close)
 {
@@ -106,9 +108,15 @@ bool JsonReader::nextIn(char close)
     return true;
 }
 
-bool JsonReader::nextElement() { return nextIn(']'); }
+bool JsonReader::nextElement()
+{
+    return nextIn(']');
+}
 
-bool JsonReader::beginObject() { return open('{'); }
+bool JsonReader::beginObject()
+{
+    return open('{');
+}
 
 bool JsonReader::nextKey(std::string_view &key)
 {
@@ -310,8 +318,7 @@ bool JsonReader::unescape(std::string_view raw, QString &out)
             }
             break;
         }
-        default:
-            return fail();
+        default: return fail();
         }
     }
     out = storedText(plain.constData(), plain.size());
@@ -453,7 +460,10 @@ void JsonWriter::separate()
 }
 
 // A byte that a JSON string cannot hold as it is.
-static bool needsEscape(unsigned char u) { return u < 0x20 || u == '"' || u == '\\'; }
+static bool needsEscape(unsigned char u)
+{
+    return u < 0x20 || u == '"' || u == '\\';
+}
 
 void JsonWriter::quoted(std::string_view utf8)
 {

@@ -109,10 +109,28 @@ public:
     // False once a number that JSON cannot express was written.
     bool ok() const { return ok_; }
 
-    void beginArray() { separate(); put('['); first_ = true; }
-    void endArray() { put(']'); first_ = false; }
-    void beginObject() { separate(); put('{'); first_ = true; }
-    void endObject() { put('}'); first_ = false; }
+    void beginArray()
+    {
+        separate();
+        put('[');
+        first_ = true;
+    }
+    void endArray()
+    {
+        put(']');
+        first_ = false;
+    }
+    void beginObject()
+    {
+        separate();
+        put('{');
+        first_ = true;
+    }
+    void endObject()
+    {
+        put('}');
+        first_ = false;
+    }
     void key(std::string_view name);
     void string(const QString &value);
     // The 36-character hyphenated form in capitals, as the data files keep ids.
@@ -159,8 +177,11 @@ private:
 // Types with a streaming form provide `bool readJson(JsonReader&, T&)` and
 // `void writeJson(JsonWriter&, const T&)`; lists of them get one here.
 template <class T>
-concept StreamJson = requires(JsonReader &r, JsonWriter &w, T &v, const T &cv) {
-    { readJson(r, v) } -> std::same_as<bool>;
+concept StreamJson = requires(JsonReader &r, JsonWriter &w, T &v, const T &cv)
+{
+    {
+        readJson(r, v)
+        } -> std::same_as<bool>;
     writeJson(w, cv);
 };
 

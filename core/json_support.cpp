@@ -158,8 +158,7 @@ QJsonArray stringArray(const QStringList &list)
 bool isExpressible(const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::Double:
-        return std::isfinite(v.toDouble());
+    case QJsonValue::Double: return std::isfinite(v.toDouble());
     case QJsonValue::Array: {
         const QJsonArray a = v.toArray();
         for (const QJsonValue &e : a)
@@ -174,8 +173,7 @@ bool isExpressible(const QJsonValue &v)
                 return false;
         return true;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 

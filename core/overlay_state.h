@@ -24,9 +24,9 @@ struct OverlayState {
     enum class Kind { none, warning, emergencyExit, lockedBreak, backToWork, finished };
 
     Kind kind = Kind::none;
-    WarningInfo warningInfo;   // for `warning`
-    Instant waitUntil = 0;     // for `emergencyExit`: the exit may be confirmed from then on
-    SessionRecord record;      // for `finished`: the summary of the session just ended
+    WarningInfo warningInfo; // for `warning`
+    Instant waitUntil = 0;   // for `emergencyExit`: the exit may be confirmed from then on
+    SessionRecord record;    // for `finished`: the summary of the session just ended
 
     static OverlayState none() { return {}; }
     static OverlayState warning(const WarningInfo &info)

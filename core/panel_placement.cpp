@@ -45,9 +45,8 @@ QString PanelPlacement::arrangementKey(const QList<QRectF> &screens)
                          .arg(truncated(r.height())));
     }
     // Plain character order, not numbers and not the locale.
-    std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseSensitive) < 0;
-    });
+    std::sort(texts.begin(), texts.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
     return texts.join(QLatin1Char(';'));
 }
 
@@ -99,8 +98,7 @@ QString PanelPlacement::pointText(QPointF point)
 
 QPointF PanelPlacement::pointFromText(const QString &text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*\\{\\s*([-+0-9.eE]+)\\s*,\\s*([-+0-9.eE]+)\\s*\\}\\s*$"));
+    static const QRegularExpression form(QStringLiteral("^\\s*\\{\\s*([-+0-9.eE]+)\\s*,\\s*([-+0-9.eE]+)\\s*\\}\\s*$"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return {};

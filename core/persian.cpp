@@ -13,9 +13,15 @@ namespace {
 
 constexpr char16_t kPersianZero = 0x06F0;
 
-bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
-QChar persianDigit(QChar asciiDigit) { return QChar(char16_t(kPersianZero + (asciiDigit.unicode() - u'0'))); }
+QChar persianDigit(QChar asciiDigit)
+{
+    return QChar(char16_t(kPersianZero + (asciiDigit.unicode() - u'0')));
+}
 
 // Seconds rounded up to whole seconds; negative and NaN count as 0, huge values saturate.
 qint64 wholeSeconds(double seconds)
@@ -70,7 +76,10 @@ QString digits(const QString &text)
     return out;
 }
 
-QString number(qint64 value) { return digits(QString::number(value)); }
+QString number(qint64 value)
+{
+    return digits(QString::number(value));
+}
 
 QString duration(double seconds)
 {
@@ -96,7 +105,8 @@ QString clock(double seconds)
 {
     const qint64 t = wholeSeconds(seconds);
     if (t < 3600)
-        return digits(QString::asprintf("%02lld:%02lld", static_cast<long long>(t / 60), static_cast<long long>(t % 60)));
+        return digits(
+            QString::asprintf("%02lld:%02lld", static_cast<long long>(t / 60), static_cast<long long>(t % 60)));
     return digits(QString::asprintf("%lld:%02lld:%02lld", static_cast<long long>(t / 3600),
                                     static_cast<long long>(t / 60 % 60), static_cast<long long>(t % 60)));
 }

@@ -9,15 +9,11 @@ void PhoneAnswerOrder::reset()
 int PhoneAnswerOrder::rank(PhoneStatus::Kind kind)
 {
     switch (kind) {
-    case PhoneStatus::Kind::notReady:
-        return 1;
-    case PhoneStatus::Kind::locked:
-        return 2;
-    case PhoneStatus::Kind::released:
-        return 3;
+    case PhoneStatus::Kind::notReady: return 1;
+    case PhoneStatus::Kind::locked: return 2;
+    case PhoneStatus::Kind::released: return 3;
     case PhoneStatus::Kind::thought:
-    case PhoneStatus::Kind::hello:
-        break;
+    case PhoneStatus::Kind::hello: break;
     }
     return 0;
 }

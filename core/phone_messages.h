@@ -14,9 +14,9 @@ struct PhoneCommand {
 
     Kind kind = Kind::end;
     QUuid id;
-    Instant startedAt = 0;    // start only
-    QList<Segment> segments;  // start only
-    qint64 sequence = 0;      // milliseconds since 1970 when the command was built
+    Instant startedAt = 0;   // start only
+    QList<Segment> segments; // start only
+    qint64 sequence = 0;     // milliseconds since 1970 when the command was built
 
     static PhoneCommand start(const QUuid &id, Instant startedAt, const QList<Segment> &segments, qint64 sequence);
     static PhoneCommand end(const QUuid &id, qint64 sequence);

@@ -36,9 +36,15 @@ QString PhonePairing::uri() const
            + PhoneWire::base64URL(key);
 }
 
-QString PhonePairing::commandTopic() const { return QStringLiteral("srvl-") + PhoneWire::base64URL(id) + QStringLiteral("-c"); }
+QString PhonePairing::commandTopic() const
+{
+    return QStringLiteral("srvl-") + PhoneWire::base64URL(id) + QStringLiteral("-c");
+}
 
-QString PhonePairing::statusTopic() const { return QStringLiteral("srvl-") + PhoneWire::base64URL(id) + QStringLiteral("-s"); }
+QString PhonePairing::statusTopic() const
+{
+    return QStringLiteral("srvl-") + PhoneWire::base64URL(id) + QStringLiteral("-s");
+}
 
 QJsonValue toJson(const PhonePairing &pairing)
 {

@@ -74,8 +74,8 @@ bool fromJson(const QJsonValue &value, PhoneReplayGuard &out)
         const QJsonArray pair = item.toArray();
         if (pair.size() != 2 || !pair[0].isString() || !pair[1].isDouble())
             continue;
-        const auto nonce = QByteArray::fromBase64Encoding(pair[0].toString().toLatin1(),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
+        const auto nonce =
+            QByteArray::fromBase64Encoding(pair[0].toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (nonce)
             entries.append(PhoneReplayGuard::Entry{*nonce, boundedTime(pair[1].toDouble())});
     }

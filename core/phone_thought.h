@@ -20,8 +20,7 @@ struct PhoneThought {
     PhoneThought() = default;
     PhoneThought(const QString &id, const QString &text, Instant createdAt, Instant updatedAt, bool done, bool deleted)
         : id(id.toLower()), text(text), createdAt(createdAt), updatedAt(updatedAt), done(done), deleted(deleted)
-    {
-    }
+    {}
 
     // A thought message read from an object of the wire; nothing when it is not one.
     static std::optional<PhoneThought> fromObject(const QJsonObject &object);

@@ -3,11 +3,10 @@
 // The sealed envelope, apart from the byte forms: only the phone link's own module draws the
 // encryption library in, when a phone is paired or pairing starts.
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <cstring>
 #include <memory>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 namespace {
 

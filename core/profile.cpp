@@ -26,14 +26,14 @@ std::optional<SessionMode> fromRawValue(const QString &raw)
     return std::nullopt;
 }
 
-double exitWaitSeconds(SessionMode mode) { return mode == SessionMode::deep ? 180.0 : 60.0; }
+double exitWaitSeconds(SessionMode mode)
+{
+    return mode == SessionMode::deep ? 180.0 : 60.0;
+}
 
 } // namespace sessionMode
 
-Profile::Profile(const QString &name, SessionMode mode)
-    : id(QUuid::createUuid()), name(name), mode(mode)
-{
-}
+Profile::Profile(const QString &name, SessionMode mode) : id(QUuid::createUuid()), name(name), mode(mode) {}
 
 bool Profile::hasDefaultTimings() const
 {
@@ -145,8 +145,7 @@ bool fromJson(const QJsonValue &value, Profile &out)
     const QJsonObject o = value.toObject();
     Profile p;
     QString mode;
-    if (!json::readUuid(o, QLatin1String("id"), p.id)
-        || !json::readString(o, QLatin1String("name"), p.name)
+    if (!json::readUuid(o, QLatin1String("id"), p.id) || !json::readString(o, QLatin1String("name"), p.name)
         || !json::readArray<AllowedApp>(o, QLatin1String("allowedApps"), p.allowedApps,
                                         [](const QJsonValue &v, AllowedApp &a) { return fromJson(v, a); })
         || !json::readStringList(o, QLatin1String("allowedDomains"), p.allowedDomains)

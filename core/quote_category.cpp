@@ -6,9 +6,8 @@ namespace quoteCategory {
 
 const QList<QuoteCategory> &allCases()
 {
-    static const QList<QuoteCategory> cases{QuoteCategory::urge, QuoteCategory::returning,
-                                            QuoteCategory::rest, QuoteCategory::exit,
-                                            QuoteCategory::finish};
+    static const QList<QuoteCategory> cases{QuoteCategory::urge, QuoteCategory::returning, QuoteCategory::rest,
+                                            QuoteCategory::exit, QuoteCategory::finish};
     return cases;
 }
 

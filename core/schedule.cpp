@@ -20,14 +20,16 @@ QString rawValue(SegmentKind kind)
 
 std::optional<SegmentKind> fromRawValue(const QString &raw)
 {
-    for (SegmentKind k : {SegmentKind::work, SegmentKind::shortBreak, SegmentKind::longBreak,
-                          SegmentKind::lockedBreak})
+    for (SegmentKind k : {SegmentKind::work, SegmentKind::shortBreak, SegmentKind::longBreak, SegmentKind::lockedBreak})
         if (rawValue(k) == raw)
             return k;
     return std::nullopt;
 }
 
-bool isLocked(SegmentKind kind) { return kind == SegmentKind::work || kind == SegmentKind::lockedBreak; }
+bool isLocked(SegmentKind kind)
+{
+    return kind == SegmentKind::work || kind == SegmentKind::lockedBreak;
+}
 
 } // namespace segmentKind
 
@@ -57,7 +59,10 @@ bool fromJson(const QJsonValue &value, Segment &out)
 
 namespace {
 
-qint64 clampMinutes(qint64 v, qint64 low) { return std::clamp<qint64>(v, low, Schedule::kMaxMinutes); }
+qint64 clampMinutes(qint64 v, qint64 low)
+{
+    return std::clamp<qint64>(v, low, Schedule::kMaxMinutes);
+}
 
 double elapsedSince(Instant startedAt, Instant now)
 {

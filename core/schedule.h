@@ -53,7 +53,7 @@ struct Schedule {
 
     // Hand-edited profiles can hold huge values; plans are capped so building one stays
     // bounded. Ordinary plans never come near these limits.
-    static constexpr qint64 kMaxMinutes = 7 * 24 * 60;  // one week per value
+    static constexpr qint64 kMaxMinutes = 7 * 24 * 60; // one week per value
     static constexpr qint64 kMaxCycles = 1000;
     // More segments, or a longer one, than plan building can make: a stored plan beyond
     // them was not made here.

@@ -26,9 +26,9 @@ std::optional<SessionOutcome> fromRawValue(const QString &raw)
 
 SessionRecord::SessionRecord(const ActiveSession &session, Instant endedAt, SessionOutcome outcome,
                              std::optional<QString> exitReason)
-    : id(session.id), profileName(session.profileName), mode(session.mode), outcome(outcome),
-      intent(session.intent), startedAt(session.startedAt), endedAt(endedAt), attempts(session.attempts),
-      returns(session.returns), exitReason(std::move(exitReason))
+    : id(session.id), profileName(session.profileName), mode(session.mode), outcome(outcome), intent(session.intent),
+      startedAt(session.startedAt), endedAt(endedAt), attempts(session.attempts), returns(session.returns),
+      exitReason(std::move(exitReason))
 {
     if (mode == SessionMode::deep) {
         focusedSeconds = Schedule::focusedSeconds(session.segments, session.startedAt, endedAt);
@@ -61,7 +61,7 @@ bool SessionRecord::hasPossibleDurations() const
     // A clock set back during a session ends it before its start; no work is credited then.
     const double span = std::max(0.0, endedAt - startedAt);
     return focusedSeconds >= 0 && focusedSeconds <= Schedule::kMaxPlanSeconds
-        && focusedSeconds <= span + kSpanSlackSeconds;
+           && focusedSeconds <= span + kSpanSlackSeconds;
 }
 
 void SessionRecord::keepExpressible()
@@ -74,7 +74,8 @@ void SessionRecord::keepExpressible()
     if (!std::isfinite(focusedSeconds))
         focusedSeconds = 0;
     if (!hasPossibleDurations())
-        focusedSeconds = std::clamp(focusedSeconds, 0.0, std::min(std::max(0.0, endedAt - startedAt), Schedule::kMaxPlanSeconds));
+        focusedSeconds =
+            std::clamp(focusedSeconds, 0.0, std::min(std::max(0.0, endedAt - startedAt), Schedule::kMaxPlanSeconds));
 }
 
 void writeJson(JsonWriter &w, const SessionRecord &r)
@@ -114,8 +115,17 @@ void writeJson(JsonWriter &w, const SessionRecord &r)
 bool readJson(JsonReader &reader, SessionRecord &out)
 {
     enum Seen : unsigned {
-        id = 1, profileName = 2, mode = 4, intent = 8, startedAt = 16, endedAt = 32, focused = 64,
-        attempts = 128, returns = 256, outcome = 512, all = 1023
+        id = 1,
+        profileName = 2,
+        mode = 4,
+        intent = 8,
+        startedAt = 16,
+        endedAt = 32,
+        focused = 64,
+        attempts = 128,
+        returns = 256,
+        outcome = 512,
+        all = 1023
     };
     if (!reader.beginObject())
         return false;

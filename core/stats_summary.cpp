@@ -12,7 +12,10 @@ QDateTime toZoned(Instant t, const QTimeZone &zone)
     return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(unixSeconds * 1000.0)), zone);
 }
 
-Instant fromDateTime(const QDateTime &dt) { return instant::fromUnixSeconds(double(dt.toMSecsSinceEpoch()) / 1000.0); }
+Instant fromDateTime(const QDateTime &dt)
+{
+    return instant::fromUnixSeconds(double(dt.toMSecsSinceEpoch()) / 1000.0);
+}
 
 std::optional<Instant> dayStart(const QDate &date, const QTimeZone &zone)
 {
@@ -63,8 +66,7 @@ QList<QString> StatsSummary::bucketKeys(const ProjectSlots &projectSlots)
 
 StatsSummary::StatsSummary(const QList<SessionRecord> &input, StatsPeriod period, Instant now, const QTimeZone &zone)
     : StatsSummary(input, period, now, zone, ProjectSlots(input))
-{
-}
+{}
 
 StatsSummary::StatsSummary(const QList<SessionRecord> &input, StatsPeriod period, Instant now, const QTimeZone &zone,
                            const ProjectSlots &projectSlots)

@@ -7,8 +7,7 @@
 
 const QList<StatsPeriod> &statsPeriod::allCases()
 {
-    static const QList<StatsPeriod> cases{StatsPeriod::today, StatsPeriod::week, StatsPeriod::month,
-                                          StatsPeriod::all};
+    static const QList<StatsPeriod> cases{StatsPeriod::today, StatsPeriod::week, StatsPeriod::month, StatsPeriod::all};
     return cases;
 }
 
@@ -62,9 +61,8 @@ ProjectSlots::ProjectSlots(const QList<SessionRecord> &records)
     // Sorting indices keeps the records where they are; the history is long.
     std::vector<qsizetype> order(std::size_t(records.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return records[a].startedAt < records[b].startedAt;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return records[a].startedAt < records[b].startedAt; });
     // Every distinct name is collected even though only five are kept: the walk is cheap
     // and the rule reads plainly. Raw names seen before skip the composition.
     QHash<QString, bool> seenRaw;

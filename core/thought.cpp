@@ -5,10 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
-Thought::Thought(const QString &text, Instant createdAt)
-    : id(QUuid::createUuid()), text(text), createdAt(createdAt)
-{
-}
+Thought::Thought(const QString &text, Instant createdAt) : id(QUuid::createUuid()), text(text), createdAt(createdAt) {}
 
 PhoneThought Thought::message(Instant changedAt, bool deleted) const
 {
@@ -83,8 +80,7 @@ bool fromJson(const QJsonValue &value, Thought &out)
         return false;
     const QJsonObject o = value.toObject();
     Thought t;
-    if (!json::readUuid(o, QLatin1String("id"), t.id)
-        || !json::readString(o, QLatin1String("text"), t.text)
+    if (!json::readUuid(o, QLatin1String("id"), t.id) || !json::readString(o, QLatin1String("text"), t.text)
         || !json::readDouble(o, QLatin1String("createdAt"), t.createdAt)
         || !json::readBool(o, QLatin1String("done"), t.done)
         || !json::readOptionalDouble(o, QLatin1String("updatedAt"), t.updatedAt))

@@ -47,7 +47,8 @@ bool fromJson(const QJsonValue &value, ThoughtTombstones &out)
     for (const QJsonValue &item : value.toArray()) {
         const QJsonObject o = item.toObject();
         ThoughtTombstones::Entry e;
-        if (!json::readUuid(o, QLatin1String("id"), e.id) || !json::readDouble(o, QLatin1String("deletedAt"), e.deletedAt))
+        if (!json::readUuid(o, QLatin1String("id"), e.id)
+            || !json::readDouble(o, QLatin1String("deletedAt"), e.deletedAt))
             return false;
         result.entries_.append(e);
     }

@@ -72,7 +72,10 @@ QString TimingForm::valueText(AppLanguage language, qint64 value, bool isCount)
     return appLanguage::duration(language, double(value) * 60.0);
 }
 
-double TimingForm::planLength(const Profile &profile) { return Schedule::totalDuration(profile.segments()); }
+double TimingForm::planLength(const Profile &profile)
+{
+    return Schedule::totalDuration(profile.segments());
+}
 
 QString TimingForm::planLengthText(AppLanguage language, const Profile &profile)
 {

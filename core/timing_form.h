@@ -7,8 +7,15 @@
 #include <QString>
 
 // The editable timings of a profile, one per slider of the start page.
-enum class TimingField { workMinutes, shortBreakMinutes, longBreakMinutes, totalCycles,
-                         totalMinutes, breakEveryMinutes, breakMinutes };
+enum class TimingField {
+    workMinutes,
+    shortBreakMinutes,
+    longBreakMinutes,
+    totalCycles,
+    totalMinutes,
+    breakEveryMinutes,
+    breakMinutes
+};
 
 // One slider of the timing form: which timing it edits, its closed range and its grid.
 struct TimingSliderSpec {

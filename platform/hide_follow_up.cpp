@@ -7,8 +7,7 @@ namespace platform {
 
 HideFollowUp::HideFollowUp(std::function<qint64()> nowMs, Settings settings)
     : nowMs_(std::move(nowMs)), settings_(settings)
-{
-}
+{}
 
 bool HideFollowUp::watch(WindowId window, Goal goal)
 {

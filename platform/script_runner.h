@@ -38,8 +38,7 @@ public:
     // thread, also when the tool cannot be started; it is skipped when `context` is given and
     // has been destroyed by then. After `timeoutSeconds` the tool is stopped and the result
     // reports a time-out.
-    virtual void run(const QString &script, double timeoutSeconds, QObject *context,
-                     Callback done) = 0;
+    virtual void run(const QString &script, double timeoutSeconds, QObject *context, Callback done) = 0;
     // Starts `program` with `arguments` (never through a shell), with the same time limit and
     // the same single, later answer as run().
     virtual void runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds,

@@ -10,8 +10,8 @@ qint32 keyOf(const ToplevelWindow &window, const AppIdentity &identity)
         return window.pid;
     // Without a process, the windows of one application share its identity's key; a window
     // that tells nothing at all is its own application.
-    const QString name = identity.bundleID.isEmpty() ? QStringLiteral("#") + QString::number(window.id)
-                                                     : identity.bundleID;
+    const QString name =
+        identity.bundleID.isEmpty() ? QStringLiteral("#") + QString::number(window.id) : identity.bundleID;
     return -qint32(qHash(name) & 0x3fffffff) - 1;
 }
 
@@ -24,8 +24,8 @@ QList<RunningApp> group(const QList<ToplevelWindow> &windows, const Identify &id
     for (const ToplevelWindow &w : windows) {
         const AppIdentity identity = identify(w);
         const qint32 key = keyOf(w, identity);
-        const bool regular = (w.kind == ToplevelWindow::Kind::normal || w.kind == ToplevelWindow::Kind::dialog)
-                             && !w.skipTaskbar;
+        const bool regular =
+            (w.kind == ToplevelWindow::Kind::normal || w.kind == ToplevelWindow::Kind::dialog) && !w.skipTaskbar;
         auto found = at.constFind(key);
         if (found == at.constEnd()) {
             RunningApp app;

@@ -12,7 +12,8 @@ void WorkspaceNotices::queue(Kind kind, const RunningApp &app)
     if (scheduled_)
         return;
     scheduled_ = true;
-    QMetaObject::invokeMethod(&workspace_, [this] { deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &workspace_, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void WorkspaceNotices::deliver()

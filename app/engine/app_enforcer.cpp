@@ -22,10 +22,12 @@ AppEnforcer::AppEnforcer(platform::Workspace &workspace, const std::optional<Act
                          QStringList fileManagers, Hooks hooks)
     : workspace_(workspace), session_(session), status_(status), overlay_(overlay),
       fileManagers_(std::move(fileManagers)), hooks_(std::move(hooks))
-{
-}
+{}
 
-AppEnforcer::~AppEnforcer() { stop(); }
+AppEnforcer::~AppEnforcer()
+{
+    stop();
+}
 
 void AppEnforcer::start()
 {
@@ -81,7 +83,10 @@ AppPolicy AppEnforcer::policyFor(const std::optional<ActiveSession> &session, co
     return p;
 }
 
-bool AppEnforcer::mayHide(std::optional<int> quitRepeats) { return !quitRepeats || *quitRepeats > kRepeatsBeforeHiding; }
+bool AppEnforcer::mayHide(std::optional<int> quitRepeats)
+{
+    return !quitRepeats || *quitRepeats > kRepeatsBeforeHiding;
+}
 
 bool AppEnforcer::isSelf(const platform::RunningApp &app) const
 {
@@ -106,7 +111,8 @@ void AppEnforcer::enforce()
         if (!app.isRegular() || isSelf(app) || p.isAllowed(app.bundleID))
             continue;
         const auto retry = terminateRetries_.constFind(app.pid);
-        if (mayHide(retry != terminateRetries_.constEnd() ? std::optional<int>(*retry) : std::nullopt) && !app.isHidden) {
+        if (mayHide(retry != terminateRetries_.constEnd() ? std::optional<int>(*retry) : std::nullopt)
+            && !app.isHidden) {
             workspace_.hide(app);
             if (app.hasBundleID())
                 newlyHidden.append(app.bundleID);

@@ -23,7 +23,10 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.commit();
 }
 
-QString chromiumPackage(const QString &extensionDirectory) { return extensionDirectory + QStringLiteral("/quenlow.crx"); }
+QString chromiumPackage(const QString &extensionDirectory)
+{
+    return extensionDirectory + QStringLiteral("/quenlow.crx");
+}
 
 QString extensionVersion(const QString &extensionDirectory)
 {
@@ -73,8 +76,8 @@ BrowserExtensionSetup::Result BrowserExtensionSetup::install(BrowserKind kind, c
         return Result::unavailable;
 
     const QString base = firefox ? places.home : places.configHome;
-    const QString manifest =
-        base + QLatin1Char('/') + browserKind::nativeHostFolder(kind) + QLatin1Char('/') + browserLink::hostName() + QStringLiteral(".json");
+    const QString manifest = base + QLatin1Char('/') + browserKind::nativeHostFolder(kind) + QLatin1Char('/')
+                             + browserLink::hostName() + QStringLiteral(".json");
     if (!writeFile(manifest, browserLink::hostManifest(kind, places.hostProgram, id)))
         return Result::unavailable;
     if (firefox)

@@ -30,7 +30,10 @@ BrowserMonitor::BrowserMonitor(platform::BrowserBridge *bridge, const Clock &clo
 
 BrowserMonitor::~BrowserMonitor() = default;
 
-bool BrowserMonitor::canListen() const { return bridge_ && bridge_->isListening(); }
+bool BrowserMonitor::canListen() const
+{
+    return bridge_ && bridge_->isListening();
+}
 
 bool BrowserMonitor::isConnected(BrowserKind kind) const
 {

@@ -13,11 +13,15 @@ namespace {
 
 QString dataFolderKey(const QString &dataDirectory)
 {
-    const QByteArray hash = QCryptographicHash::hash(QDir::cleanPath(dataDirectory).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray hash =
+        QCryptographicHash::hash(QDir::cleanPath(dataDirectory).toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(hash.toHex().left(16));
 }
 
-bool absolute(const QString &path) { return !path.isEmpty() && QDir::isAbsolutePath(path); }
+bool absolute(const QString &path)
+{
+    return !path.isEmpty() && QDir::isAbsolutePath(path);
+}
 
 } // namespace
 

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
-
 #include <algorithm>
 
 namespace {
@@ -29,16 +28,21 @@ constexpr char kReasonCutMark[] = "\"exitReasonCut\":true,";
 
 // How a notice names a session: by its goal, or its profile where no goal was typed, as the
 // statistics do.
-QString goalOf(const QString &intent, const QString &profileName) { return intent.isEmpty() ? profileName : intent; }
+QString goalOf(const QString &intent, const QString &profileName)
+{
+    return intent.isEmpty() ? profileName : intent;
+}
 
 } // namespace
 
 RecordKeeper::RecordKeeper(AppData &data, const Clock &clock, QList<EndMarks::Place> endMarkPlaces)
     : data_(data), endMarks_(std::move(endMarkPlaces), clock)
-{
-}
+{}
 
-void RecordKeeper::log(const QString &message) { data_.log(message); }
+void RecordKeeper::log(const QString &message)
+{
+    data_.log(message);
+}
 
 bool RecordKeeper::historyHolds(const QUuid &id) const
 {
@@ -50,8 +54,8 @@ bool RecordKeeper::historyHolds(const QUuid &id) const
 
 void RecordKeeper::reserveEndedRecord(const ActiveSession &session)
 {
-    const std::optional<QByteArray> sample =
-        encodeJson(QList<SessionRecord>{SessionRecord(session, session.plannedEnd(), SessionOutcome::aborted, QString())});
+    const std::optional<QByteArray> sample = encodeJson(
+        QList<SessionRecord>{SessionRecord(session, session.plannedEnd(), SessionOutcome::aborted, QString())});
     // Room for the reason as typed, whatever it holds: line breaks and quotes take two bytes
     // in the record, other control characters six.
     const qint64 size = sample ? sample->size() + kReasonKeptBytes * kWorstEscapedBytes + kEndedRecordSlackBytes : 0;
@@ -105,7 +109,8 @@ bool RecordKeeper::keepRecord(const SessionRecord &record)
             whole = !endMarks_.keep(record).paths.isEmpty();
             // Else the whole reason is in memory still, and reaches the history if it is
             // saved before the program ends.
-            log(QStringLiteral("the reason for the early end was cut to %1 of %2 characters to fit the session's room%3")
+            log(QStringLiteral(
+                    "the reason for the early end was cut to %1 of %2 characters to fit the session's room%3")
                     .arg(records.last().exitReason.value_or(QString()).size())
                     .arg(record.exitReason.value_or(QString()).size())
                     .arg(whole ? QStringLiteral("; all of it is noted outside the data folder") : QString()));
@@ -138,7 +143,8 @@ void RecordKeeper::setAsideUnrecordedSession(const SessionRecord &record, const 
     // goes once the history is saved. Until then only the mark keeps it from running again.
     recordPending_ = true;
     if (isMarked) {
-        log(QStringLiteral("could not keep the session's record nor set active-session.json aside; its end is noted outside the data folder"));
+        log(QStringLiteral(
+            "could not keep the session's record nor set active-session.json aside; its end is noted outside the data folder"));
         keptRecords_.append({record, {}, true});
         noteKeptForNextStart();
     } else {
@@ -167,8 +173,10 @@ void RecordKeeper::keptRecordsSaved()
         if (kept.lacks == KeptRecord::Lacks::nothing)
             continue;
         const bool partly = kept.lacks == KeptRecord::Lacks::partOfReason;
-        log(partly ? QStringLiteral("recorded a session without part of its reason for the early end, which could not be kept")
-                   : QStringLiteral("recorded a session without its reason for the early end, which could not be kept"));
+        log(partly
+                ? QStringLiteral(
+                    "recorded a session without part of its reason for the early end, which could not be kept")
+                : QStringLiteral("recorded a session without its reason for the early end, which could not be kept"));
         data_.tellReasonNotKept(partly);
     }
     store.remove(dataFile::endedSession());
@@ -200,12 +208,13 @@ QList<RecordKeeper::KeptRecord> RecordKeeper::unrecordedSessions()
         // An earlier version named only the moment it set the file aside, which was the end
         // of an early one; one whose work was done by then had completed.
         const Instant endedAt = std::min(end->at, session->plannedEnd());
-        const SessionOutcome outcome = end->outcome
-            ? sessionOutcome::fromRawValue(*end->outcome).value_or(SessionOutcome::aborted)
+        const SessionOutcome outcome =
+            end->outcome ? sessionOutcome::fromRawValue(*end->outcome).value_or(SessionOutcome::aborted)
             : end->at >= session->plannedEnd() || session->isAllWorkDone(end->at) ? SessionOutcome::completed
-                                                                               : SessionOutcome::aborted;
-        KeptRecord kept{SessionRecord(*session, outcome == SessionOutcome::aborted ? end->at : endedAt, outcome, std::nullopt),
-                        {name}};
+                                                                                  : SessionOutcome::aborted;
+        KeptRecord kept{
+            SessionRecord(*session, outcome == SessionOutcome::aborted ? end->at : endedAt, outcome, std::nullopt),
+            {name}};
         if (outcome == SessionOutcome::aborted)
             kept.lacks = KeptRecord::Lacks::reason;
         found.append(kept);

@@ -15,7 +15,6 @@
 
 #include <QJsonObject>
 #include <QPointer>
-
 #include <algorithm>
 
 namespace {
@@ -35,8 +34,8 @@ constexpr double kSegmentVolume = 0.4;
 
 SessionController::SessionController(Services services, QObject *parent)
     : QObject(parent), data_(services.data), clock_(services.clock), workspace_(services.workspace),
-      ticker_(services.ticker), sound_(services.sound), watchdog_(services.watchdog),
-      scripts_(services.scripts), browsers_(services.browserBridge, services.clock, &services.workspace),
+      ticker_(services.ticker), sound_(services.sound), watchdog_(services.watchdog), scripts_(services.scripts),
+      browsers_(services.browserBridge, services.clock, &services.workspace),
       records_(services.data, services.clock,
                services.endMarkPlaces ? *services.endMarkPlaces
                                       : EndMarks::defaultPlaces(services.data.store().directory())),
@@ -99,7 +98,10 @@ void SessionController::setOverlay(const OverlayState &overlay)
     }
 }
 
-void SessionController::log(const QString &message) { data_.log(message); }
+void SessionController::log(const QString &message)
+{
+    data_.log(message);
+}
 
 // ---------------------------------------------------------------- start, resume, finish
 
@@ -324,7 +326,8 @@ void SessionController::runDoNotDisturbCommand(bool on)
         return;
     // The user's own command line, taken apart here and started without a shell, so what it
     // says is exactly one program and its arguments.
-    const std::optional<QStringList> words = commandLine::split(on ? settings.focusOnShortcut : settings.focusOffShortcut);
+    const std::optional<QStringList> words =
+        commandLine::split(on ? settings.focusOnShortcut : settings.focusOffShortcut);
     if (!words || words->isEmpty()) {
         doNotDisturbFailed(on, words ? QStringLiteral("empty command") : QStringLiteral("unclosed quote"));
         return;
@@ -537,10 +540,8 @@ void SessionController::handleBrowserResult(const BrowserResult &result, Browser
         log(QStringLiteral("automation denied for ") + name);
         enforcer_.enforce();
         return;
-    case BrowserResult::Kind::noAnswer:
-        return;
-    case BrowserResult::Kind::tabs:
-        break;
+    case BrowserResult::Kind::noAnswer: return;
+    case BrowserResult::Kind::tabs: break;
     }
 
     browsersConfirmed_.insert(browser);

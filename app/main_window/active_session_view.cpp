@@ -45,7 +45,8 @@ ActiveSessionView::ActiveSessionView(SessionController &controller, AppData &dat
     auto *quoteLayout = new QHBoxLayout(quoteRow_);
     quoteLayout->setContentsMargins(48, 0, 48, 0);
     // A new quote every minute while the page shows; nothing is drawn while it is hidden.
-    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::returning, std::nullopt, kQuoteRotation, 30, quoteRow_);
+    quote_ =
+        new RotatingQuote(data_.quoteSource(), QuoteCategory::returning, std::nullopt, kQuoteRotation, 30, quoteRow_);
     quoteLayout->addWidget(quote_);
     root->addWidget(quoteRow_);
 

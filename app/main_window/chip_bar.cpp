@@ -40,7 +40,8 @@ void ChipBar::setChips(const QList<Chip> &chips)
         }
         buttons_.clear();
         for (int i = 0; i < chips.size(); ++i) {
-            auto *button = new ChipButton(chips[i].title, chips[i].selected, [this, i] { onPress_(i); }, row_);
+            auto *button = new ChipButton(
+                chips[i].title, chips[i].selected, [this, i] { onPress_(i); }, row_);
             layout_->addWidget(button);
             // Shown at once, so the row's height counts it.
             button->show();
@@ -61,9 +62,15 @@ void ChipBar::setChips(const QList<Chip> &chips)
     }
 }
 
-QSize ChipBar::sizeHint() const { return {row_->sizeHint().width(), row_->sizeHint().height()}; }
+QSize ChipBar::sizeHint() const
+{
+    return {row_->sizeHint().width(), row_->sizeHint().height()};
+}
 
-QSize ChipBar::minimumSizeHint() const { return {0, row_->sizeHint().height()}; }
+QSize ChipBar::minimumSizeHint() const
+{
+    return {0, row_->sizeHint().height()};
+}
 
 void ChipBar::scrollToLeadingEdge()
 {

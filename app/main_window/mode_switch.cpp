@@ -10,8 +10,8 @@ QString modeSwitch::title(SessionMode mode)
 
 SegmentedBar *modeSwitch::make(Binding<SessionMode> mode, QWidget *parent)
 {
-    SegmentedBar *bar = SegmentedBar::make<SessionMode>(sessionMode::allCases(), std::move(mode),
-                                                        [](const SessionMode &m) { return title(m); }, parent);
+    SegmentedBar *bar = SegmentedBar::make<SessionMode>(
+        sessionMode::allCases(), std::move(mode), [](const SessionMode &m) { return title(m); }, parent);
     bar->setFixedWidth(kWidth);
     return bar;
 }

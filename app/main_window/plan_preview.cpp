@@ -112,7 +112,8 @@ void PlanRing::drawReadout(QPainter &p, const QRectF &circle, const ThemeColors 
     const QFont captionFont = AppFonts::font(AppFontFace::regular, kCaptionSize);
     const QFontMetricsF lfm(lengthFont);
     const QFontMetricsF cfm(captionFont);
-    const QRectF captionBox = cfm.boundingRect(QRectF(0, 0, inner.width(), 1e6), Qt::AlignHCenter | Qt::TextWordWrap, caption_);
+    const QRectF captionBox =
+        cfm.boundingRect(QRectF(0, 0, inner.width(), 1e6), Qt::AlignHCenter | Qt::TextWordWrap, caption_);
     const double total = lfm.height() + kReadoutSpacing + captionBox.height();
     double y = inner.center().y() - total / 2;
     p.setFont(lengthFont);
@@ -122,7 +123,8 @@ void PlanRing::drawReadout(QPainter &p, const QRectF &circle, const ThemeColors 
     y += lfm.height() + kReadoutSpacing;
     p.setFont(captionFont);
     p.setPen(c.muted);
-    p.drawText(QRectF(inner.left(), y, inner.width(), captionBox.height()), Qt::AlignHCenter | Qt::TextWordWrap, caption_);
+    p.drawText(QRectF(inner.left(), y, inner.width(), captionBox.height()), Qt::AlignHCenter | Qt::TextWordWrap,
+               caption_);
 }
 
 // --- PlanPreview ------------------------------------------------------------------------
@@ -133,20 +135,20 @@ PlanPreview::PlanPreview(Binding<Profile> profile, QWidget *parent) : QWidget(pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(22);
     ring_ = new PlanRing(this);
-    switch_ = modeSwitch::make(
-        Binding<SessionMode>{[this] { return profile_.get().mode; },
-                             [this](const SessionMode &mode) {
-                                 Profile p = profile_.get();
-                                 p.mode = mode;
-                                 profile_.set(p);
-                             }},
-        this);
+    switch_ = modeSwitch::make(Binding<SessionMode>{[this] { return profile_.get().mode; },
+                                                    [this](const SessionMode &mode) {
+                                                        Profile p = profile_.get();
+                                                        p.mode = mode;
+                                                        profile_.set(p);
+                                                    }},
+                               this);
     auto *detail = new RoomKeepingLabel(QString(), AppFontFace::regular, 14, &ThemeColors::muted, this);
     detail->setWordWrap(true);
     // Another mode or language moves nothing in the column, nor the column beside it.
     QStringList details;
     for (const AppLanguage language : appLanguage::allCases())
-        details << AppStrings::forLanguage(language).modePomodoroDetail << AppStrings::forLanguage(language).modeDeepDetail;
+        details << AppStrings::forLanguage(language).modePomodoroDetail
+                << AppStrings::forLanguage(language).modeDeepDetail;
     detail->setRoomFor(details);
     detail_ = detail;
     detail_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignTop);

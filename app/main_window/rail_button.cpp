@@ -64,7 +64,10 @@ double RailButton::titleScale() const
     return std::max(kTitleMinimumScale, room / width);
 }
 
-double RailButton::titlePointSize() const { return kTitleSize * titleScale(); }
+double RailButton::titlePointSize() const
+{
+    return kTitleSize * titleScale();
+}
 
 QSize RailButton::sizeHint() const
 {
@@ -92,8 +95,9 @@ void RailButton::paintLabel(QPainter &p)
     }
     const QColor color = selected_ ? c.onAccent : c.ink;
     const QRectF symbolFrame(0, kVerticalPadding, r.width(), kSymbolFrame);
-    Symbols::paint(p, QRectF(symbolFrame.center().x() - kSymbolSize / 2, symbolFrame.center().y() - kSymbolSize / 2,
-                             kSymbolSize, kSymbolSize),
+    Symbols::paint(p,
+                   QRectF(symbolFrame.center().x() - kSymbolSize / 2, symbolFrame.center().y() - kSymbolSize / 2,
+                          kSymbolSize, kSymbolSize),
                    mainTab::symbol(tab_), color);
     // Font sizes come in whole pixels: the title is drawn at full size and scaled, so it
     // shrinks smoothly to just the width it has.

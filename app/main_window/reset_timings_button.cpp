@@ -56,7 +56,10 @@ void ResetTimingsButton::reset()
     refresh();
 }
 
-double ResetTimingsButton::iconSide() const { return std::round(look().fontSize * 1.05); }
+double ResetTimingsButton::iconSide() const
+{
+    return std::round(look().fontSize * 1.05);
+}
 
 QSize ResetTimingsButton::sizeHint() const
 {
@@ -84,7 +87,8 @@ void ResetTimingsButton::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double side = iconSide();
     const QFontMetricsF fm(labelFont());
-    const double textWidth = std::min(fm.horizontalAdvance(label()), width() - 2 * l.horizontalPadding - side - kIconGap);
+    const double textWidth =
+        std::min(fm.horizontalAdvance(label()), width() - 2 * l.horizontalPadding - side - kIconGap);
     const double total = side + kIconGap + std::max(0.0, textWidth);
     const double start = (width() - total) / 2;
     const QRectF iconRect(rtl ? start + total - side : start, (height() - side) / 2, side, side);
@@ -92,6 +96,7 @@ void ResetTimingsButton::paintEvent(QPaintEvent *)
     Symbols::paint(p, iconRect, QString::fromLatin1(kSymbol), c.muted);
     p.setFont(labelFont());
     p.setPen(c.muted);
-    p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(label(), Qt::ElideRight, textRect.width()));
+    p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+               fm.elidedText(label(), Qt::ElideRight, textRect.width()));
     drawFocusRing(p, path);
 }

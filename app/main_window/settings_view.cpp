@@ -25,9 +25,9 @@ SettingsView::SettingsView(AppData &data, QWidget *parent) : QWidget(parent), da
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
 
-    themePicker_ = new ThemePicker(
-        Binding<ColorTheme>{[this] { return data_.settings().colorTheme; },
-                            [this](const ColorTheme &theme) { editSettings(data_, [theme](AppSettings &s) { s.colorTheme = theme; }); }});
+    themePicker_ = new ThemePicker(Binding<ColorTheme>{
+        [this] { return data_.settings().colorTheme; },
+        [this](const ColorTheme &theme) { editSettings(data_, [theme](AppSettings &s) { s.colorTheme = theme; }); }});
     themeCard_ = new Card(QString(), 14, themePicker_, content);
     column->addWidget(themeCard_);
 

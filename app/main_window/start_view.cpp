@@ -71,8 +71,7 @@ QString reachText(const AppStrings &s, platform::Workspace::Reach reach)
     case Reach::full:
     case Reach::x11Only:
     case Reach::none:
-    case Reach::companionWaiting:
-        return {};
+    case Reach::companionWaiting: return {};
     }
     return {};
 }
@@ -121,7 +120,8 @@ private:
 class CentredBlock : public QWidget {
 public:
     // In a scroll area, `area` is the area: the block centres in its whole width.
-    CentredBlock(QWidget *block, QAbstractScrollArea *area, QWidget *parent) : QWidget(parent), block_(block), area_(area)
+    CentredBlock(QWidget *block, QAbstractScrollArea *area, QWidget *parent)
+        : QWidget(parent), block_(block), area_(area)
     {
         block_->setParent(this);
         block_->setMaximumWidth(StartView::kMaxWidth);
@@ -216,9 +216,15 @@ StartView::StartView(SessionController &controller, AppData &data, QWidget *pare
     refresh();
 }
 
-QString StartView::allowedSummary(const Profile &profile) { return allowedSummaryIn(AppStrings::current(), profile); }
+QString StartView::allowedSummary(const Profile &profile)
+{
+    return allowedSummaryIn(AppStrings::current(), profile);
+}
 
-int StartView::leastFullHeight() { return MainView::kMinimumHeight; }
+int StartView::leastFullHeight()
+{
+    return MainView::kMinimumHeight;
+}
 
 std::optional<qsizetype> StartView::index() const
 {
@@ -240,7 +246,10 @@ std::optional<Profile> StartView::shownProfile() const
     return data_.profiles().at(*i);
 }
 
-QString StartView::intent() const { return goal_->text(); }
+QString StartView::intent() const
+{
+    return goal_->text();
+}
 
 Binding<Profile> StartView::bindingFor(const QUuid &id)
 {
@@ -351,11 +360,13 @@ void StartView::build()
     header->addWidget(new Underline(goal_, form_));
     form->addLayout(header);
 
-    chips_ = new ChipBar([this](int i) {
-        const QList<Profile> &profiles = data_.profiles();
-        if (i >= 0 && i < profiles.size())
-            choose(profiles[i].id);
-    }, form_);
+    chips_ = new ChipBar(
+        [this](int i) {
+            const QList<Profile> &profiles = data_.profiles();
+            if (i >= 0 && i < profiles.size())
+                choose(profiles[i].id);
+        },
+        form_);
     chips_->setFocusPolicy(Qt::NoFocus);
     form->addWidget(chips_);
 
@@ -460,7 +471,8 @@ void StartView::dock(bool docked)
         dockNoteBox_->removeWidget(note_);
         to->addWidget(note_);
     }
-    for (QWidget *w : {static_cast<QWidget *>(startButton_), static_cast<QWidget *>(reset_), static_cast<QWidget *>(note_)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(startButton_), static_cast<QWidget *>(reset_), static_cast<QWidget *>(note_)})
         w->show();
     dock_->setVisible(docked);
     orderFocus();
@@ -471,7 +483,10 @@ QRect StartView::startInWindow() const
     return {startButton_->mapTo(startButton_->window(), QPoint()), startButton_->size()};
 }
 
-bool StartView::startWasAimedAt() const { return aimedStart_ == startInWindow(); }
+bool StartView::startWasAimedAt() const
+{
+    return aimedStart_ == startInWindow();
+}
 
 bool StartView::eventFilter(QObject *watched, QEvent *event)
 {
@@ -559,7 +574,8 @@ void StartView::fitRhythm()
     const int formWidth = std::max(row / 2, form_->minimumWidth());
     // The Start button, the reset and the note, wherever they stand, and the three gaps
     // they bring into the form.
-    const int actions = startButton_->sizeHint().height() + reset_->sizeHint().height() + note_->heightForWidth(formWidth);
+    const int actions =
+        startButton_->sizeHint().height() + reset_->sizeHint().height() + note_->heightForWidth(formWidth);
     const int bare = heightAt(form_, formWidth) - (docked_ ? 0 : actions + 3 * now.form);
     const int bareGaps = gaps(formBox_) - (docked_ ? 0 : 3);
     const int preview = heightAt(preview_, row - row / 2);
@@ -633,7 +649,8 @@ void StartView::rebuildSliders(SessionMode mode)
     for (const TimingSliderSpec &limits : TimingForm::sliders(mode)) {
         auto *slider = new TimeSlider(sliderTitle(limits.field), fieldBinding(profile, limits.field), limits, form_);
         // A set deferred during a drag is built when the drag ends.
-        connect(slider, &TimeSlider::released, this, [this] { QMetaObject::invokeMethod(this, &StartView::refresh, Qt::QueuedConnection); });
+        connect(slider, &TimeSlider::released, this,
+                [this] { QMetaObject::invokeMethod(this, &StartView::refresh, Qt::QueuedConnection); });
         sliderBox_->insertWidget(int(sliders_.size()), slider);
         // Shown at once, so the page's fit counts it.
         slider->show();

@@ -24,12 +24,9 @@ constexpr double kCheckSide = 11;
 QString themeName(const AppStrings &s, ColorTheme theme)
 {
     switch (theme) {
-    case ColorTheme::dusk:
-        return s.themeDusk;
-    case ColorTheme::dawn:
-        return s.themeDawn;
-    case ColorTheme::aurora:
-        return s.themeAurora;
+    case ColorTheme::dusk: return s.themeDusk;
+    case ColorTheme::dawn: return s.themeDawn;
+    case ColorTheme::aurora: return s.themeAurora;
     }
     return s.themeDusk;
 }
@@ -72,7 +69,10 @@ QSize ThemeTile::sizeHint() const
     return {160, int(std::ceil(kPreviewHeight + kNameGap + fm.height()))};
 }
 
-QSize ThemeTile::minimumSizeHint() const { return {60, sizeHint().height()}; }
+QSize ThemeTile::minimumSizeHint() const
+{
+    return {60, sizeHint().height()};
+}
 
 QPainterPath ThemeTile::shape() const
 {
@@ -90,7 +90,8 @@ void ThemeTile::paintLabel(QPainter &p)
     const double border = selected ? 2.5 : 1;
 
     // The border is centred on the preview's outline and must not be cut by the widget.
-    const QRectF preview = QRectF(0, 0, width(), kPreviewHeight).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const QRectF preview =
+        QRectF(0, 0, width(), kPreviewHeight).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath outline;
     outline.addRoundedRect(preview, kPreviewRadius, kPreviewRadius);
     p.save();
@@ -99,7 +100,8 @@ void ThemeTile::paintLabel(QPainter &p)
     p.restore();
 
     // Three quarters of a circle from the top, clockwise, the quarter before the top open.
-    const QRectF ringBox(preview.center().x() - kRingSide / 2, preview.center().y() - kRingSide / 2, kRingSide, kRingSide);
+    const QRectF ringBox(preview.center().x() - kRingSide / 2, preview.center().y() - kRingSide / 2, kRingSide,
+                         kRingSide);
     const QRectF ring = ringBox.adjusted(kRingWidth / 2, kRingWidth / 2, -kRingWidth / 2, -kRingWidth / 2);
     QLinearGradient gradient(ringBox.bottomLeft(), ringBox.topRight());
     gradient.setColorAt(0, own.accent);

@@ -216,7 +216,10 @@ void ThoughtList::resizeEvent(QResizeEvent *)
 
 // The page's layout may move the list while it settles a new height; the view follows
 // the row it holds on to, not the list's edge.
-void ThoughtList::moveEvent(QMoveEvent *) { placeRows(); }
+void ThoughtList::moveEvent(QMoveEvent *)
+{
+    placeRows();
+}
 
 bool ThoughtList::eventFilter(QObject *watched, QEvent *event)
 {
@@ -225,9 +228,15 @@ bool ThoughtList::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool ThoughtList::inScrollArea() const { return scrollArea_ && scrollArea_->viewport()->isAncestorOf(this); }
+bool ThoughtList::inScrollArea() const
+{
+    return scrollArea_ && scrollArea_->viewport()->isAncestorOf(this);
+}
 
-int ThoughtList::visibleTop() const { return mapFrom(scrollArea_->viewport(), QPoint(0, 0)).y(); }
+int ThoughtList::visibleTop() const
+{
+    return mapFrom(scrollArea_->viewport(), QPoint(0, 0)).y();
+}
 
 void ThoughtList::captureAnchor()
 {
@@ -265,11 +274,8 @@ void ThoughtList::restoreAnchor()
         return;
     const QScrollBar *bar = scrollArea_->verticalScrollBar();
     switch (anchor_.mode) {
-    case Anchor::Mode::none:
-        return;
-    case Anchor::Mode::end:
-        setScrollValue(bar->maximum());
-        return;
+    case Anchor::Mode::none: return;
+    case Anchor::Mode::end: setScrollValue(bar->maximum()); return;
     case Anchor::Mode::row:
         if (const auto it = index_.constFind(anchor_.key); it != index_.constEnd()) {
             const Entry &e = entries_[size_t(*it)];
@@ -376,4 +382,3 @@ ThoughtRow *ThoughtList::rowAt(int index) const
         return nullptr;
     return rows_.value(entries_[size_t(index)].key);
 }
-

@@ -20,7 +20,10 @@ constexpr int kDeleteSide = 34;
 constexpr double kRowRadius = 14;
 
 // The width the text gets in a row of `width`.
-int textWidth(int width) { return std::max(1, width - 2 * kSidePadding - kToggleSide - kDeleteSide - 2 * kRowGap); }
+int textWidth(int width)
+{
+    return std::max(1, width - 2 * kSidePadding - kToggleSide - kDeleteSide - 2 * kRowGap);
+}
 
 } // namespace
 
@@ -54,7 +57,10 @@ QPainterPath ThoughtDoneToggle::focusShape() const
     return path;
 }
 
-void ThoughtDoneToggle::paintLabel(QPainter &p) { roundTick::paint(p, QRectF(rect()).center(), done_, kMarkRadius); }
+void ThoughtDoneToggle::paintLabel(QPainter &p)
+{
+    roundTick::paint(p, QRectF(rect()).center(), done_, kMarkRadius);
+}
 
 // ---------------------------------------------------------------- delete button
 
@@ -184,7 +190,10 @@ void ThoughtRow::paintEvent(QPaintEvent *)
     p.strokePath(path, QPen(c.line, 1));
 }
 
-void ThoughtRow::resizeEvent(QResizeEvent *) { place(); }
+void ThoughtRow::resizeEvent(QResizeEvent *)
+{
+    place();
+}
 
 void ThoughtRow::changeEvent(QEvent *event)
 {
@@ -202,7 +211,8 @@ void ThoughtRow::place()
     // Laid out left to right, then mirrored for right-to-left.
     QRect toggle(kSidePadding, kRowVerticalPadding + (inner - kToggleSide) / 2, kToggleSide, kToggleSide);
     QRect text(toggle.right() + 1 + kRowGap, kRowVerticalPadding + (inner - th) / 2, tw, th);
-    QRect remove(w - kSidePadding - kDeleteSide, kRowVerticalPadding + (inner - kDeleteSide) / 2, kDeleteSide, kDeleteSide);
+    QRect remove(w - kSidePadding - kDeleteSide, kRowVerticalPadding + (inner - kDeleteSide) / 2, kDeleteSide,
+                 kDeleteSide);
     if (layoutDirection() == Qt::RightToLeft)
         for (QRect *r : {&toggle, &text, &remove})
             r->moveLeft(w - r->right() - 1);

@@ -24,7 +24,8 @@ QStringList paragraphs(const QString &text)
 }
 
 // Lays a paragraph out at a width; the lines are placed one under the other from `top`.
-double layOut(QTextLayout &layout, double width, double top, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignAbsolute)
+double layOut(QTextLayout &layout, double width, double top,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignAbsolute)
 {
     QTextOption option(alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -50,7 +51,10 @@ ThoughtText::ThoughtText(QWidget *parent) : QWidget(parent)
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
 }
 
-QFont ThoughtText::textFont() { return AppFonts::font(AppFontFace::regular, 16); }
+QFont ThoughtText::textFont()
+{
+    return AppFonts::font(AppFontFace::regular, 16);
+}
 
 void ThoughtText::setText(const QString &text)
 {

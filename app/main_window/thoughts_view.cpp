@@ -58,7 +58,10 @@ ThoughtsView::ThoughtsView(AppData &data, QWidget *parent) : QWidget(parent), da
     thoughtsChanged();
 }
 
-QString ThoughtsView::draft() const { return field_->text(); }
+QString ThoughtsView::draft() const
+{
+    return field_->text();
+}
 
 void ThoughtsView::save()
 {

@@ -197,7 +197,10 @@ QColor TimeSlider::trackColor(const ThemeColors &colors)
     return c;
 }
 
-QColor TimeSlider::knobColor(const ThemeColors &colors) { return colors.accent; }
+QColor TimeSlider::knobColor(const ThemeColors &colors)
+{
+    return colors.accent;
+}
 
 void TimeSlider::setTitle(const QString &title)
 {
@@ -206,7 +209,10 @@ void TimeSlider::setTitle(const QString &title)
         slider_->setAccessibleName(title);
 }
 
-QString TimeSlider::title() const { return title_->text(); }
+QString TimeSlider::title() const
+{
+    return title_->text();
+}
 
 void TimeSlider::setBinding(Binding<qint64> value)
 {
@@ -214,9 +220,15 @@ void TimeSlider::setBinding(Binding<qint64> value)
     refresh();
 }
 
-QString TimeSlider::valueText() const { return value_label_->text(); }
+QString TimeSlider::valueText() const
+{
+    return value_label_->text();
+}
 
-bool TimeSlider::isDragging() const { return slider_->isSliderDown(); }
+bool TimeSlider::isDragging() const
+{
+    return slider_->isSliderDown();
+}
 
 void TimeSlider::refresh()
 {

@@ -10,14 +10,16 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-
 #include <algorithm>
 
 namespace {
 
 constexpr Qt::WindowStates kKeptStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 
-QPoint frameOffset(const QMargins &frame) { return {frame.left(), frame.top()}; }
+QPoint frameOffset(const QMargins &frame)
+{
+    return {frame.left(), frame.top()};
+}
 
 } // namespace
 
@@ -38,7 +40,8 @@ QRect WindowPlace::fit(const QRect &area, const QMargins &frame, const QSize &co
     const QSize room = area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
     const QSize size = content.boundedTo(room);
     const QSize outer = size.grownBy(frame);
-    const QPoint centred = area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
+    const QPoint centred =
+        area.topLeft() + QPoint((area.width() - outer.width()) / 2, (area.height() - outer.height()) / 2);
     QPoint at = frameAt.value_or(centred);
     at.setX(std::max(area.left(), std::min(at.x(), area.left() + area.width() - outer.width())));
     at.setY(std::max(area.top(), std::min(at.y(), area.top() + area.height() - outer.height())));

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
-
 #include <optional>
 
 class QScreen;

@@ -34,7 +34,10 @@ void BackToWorkScreen::refresh()
     setButtonLabel(start_, s.startNow);
 }
 
-QWidget *BackToWorkScreen::mainAction() const { return start_; }
+QWidget *BackToWorkScreen::mainAction() const
+{
+    return start_;
+}
 
 bool BackToWorkScreen::handleKey(QKeyEvent *event)
 {

@@ -40,7 +40,10 @@ void BreathingCircle::restart()
     update();
 }
 
-bool BreathingCircle::isBreathing() const { return breath_->state() == QAbstractAnimation::Running; }
+bool BreathingCircle::isBreathing() const
+{
+    return breath_->state() == QAbstractAnimation::Running;
+}
 
 QSize BreathingCircle::sizeHint() const
 {

@@ -37,8 +37,7 @@ void styleEndLink(ClearTextButtonStyle *button, bool open, double scale)
 
 } // namespace
 
-EmergencyExitScreen::EmergencyExitScreen(SessionController &controller, AppData &data, QWidget *parent,
-                                         int gateStepMs)
+EmergencyExitScreen::EmergencyExitScreen(SessionController &controller, AppData &data, QWidget *parent, int gateStepMs)
     : OverlayScreen(controller, data, 26, parent), gateTimer_(new QTimer(this))
 {
     title_ = new OverlayLabel(AppFontFace::regular, 21, &ThemeColors::muted, this);
@@ -82,7 +81,10 @@ void EmergencyExitScreen::enter(const OverlayState &state)
     refresh();
 }
 
-void EmergencyExitScreen::setState(const OverlayState &state) { waitUntil_ = state.waitUntil; }
+void EmergencyExitScreen::setState(const OverlayState &state)
+{
+    waitUntil_ = state.waitUntil;
+}
 
 QString EmergencyExitScreen::exitHint(Instant now) const
 {
@@ -121,7 +123,10 @@ void EmergencyExitScreen::applyScale()
     refreshGate();
 }
 
-QWidget *EmergencyExitScreen::mainAction() const { return stay_; }
+QWidget *EmergencyExitScreen::mainAction() const
+{
+    return stay_;
+}
 
 void EmergencyExitScreen::showEvent(QShowEvent *event)
 {

@@ -85,7 +85,10 @@ FinishedScreen::FinishedScreen(SessionController &controller, AppData &data, QWi
     applyScale();
 }
 
-void FinishedScreen::setState(const OverlayState &state) { record_ = state.record; }
+void FinishedScreen::setState(const OverlayState &state)
+{
+    record_ = state.record;
+}
 
 void FinishedScreen::refresh()
 {
@@ -109,7 +112,10 @@ QList<SummaryTile *> FinishedScreen::shownTiles() const
     return shown;
 }
 
-QWidget *FinishedScreen::mainAction() const { return done_; }
+QWidget *FinishedScreen::mainAction() const
+{
+    return done_;
+}
 
 bool FinishedScreen::handleKey(QKeyEvent *event)
 {

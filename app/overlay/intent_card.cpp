@@ -47,4 +47,7 @@ bool IntentCard::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void IntentCard::paintEvent(QPaintEvent *) { paintRaised(this, 18 * OverlayScale::of(this)); }
+void IntentCard::paintEvent(QPaintEvent *)
+{
+    paintRaised(this, 18 * OverlayScale::of(this));
+}

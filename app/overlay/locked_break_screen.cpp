@@ -41,7 +41,10 @@ bool RaisedPanel::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void RaisedPanel::paintEvent(QPaintEvent *) { paintRaised(this, radius_ * OverlayScale::of(this)); }
+void RaisedPanel::paintEvent(QPaintEvent *)
+{
+    paintRaised(this, radius_ * OverlayScale::of(this));
+}
 
 // --- LockedBreakScreen -----------------------------------------------------------------
 
@@ -94,4 +97,7 @@ void LockedBreakScreen::refresh()
     setButtonLabel(link_, s.backEarly);
 }
 
-QWidget *LockedBreakScreen::mainAction() const { return link_; }
+QWidget *LockedBreakScreen::mainAction() const
+{
+    return link_;
+}

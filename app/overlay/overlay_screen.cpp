@@ -17,9 +17,15 @@ OverlayScreen::OverlayScreen(SessionController &controller, AppData &data, doubl
     applyScale();
 }
 
-RotatingQuote *OverlayScreen::columnQuote() const { return findChild<RotatingQuote *>(); }
+RotatingQuote *OverlayScreen::columnQuote() const
+{
+    return findChild<RotatingQuote *>();
+}
 
-int OverlayScreen::columnSpacing() const { return px(spacing_ * scale()); }
+int OverlayScreen::columnSpacing() const
+{
+    return px(spacing_ * scale());
+}
 
 void OverlayScreen::setColumnSpacing(int spacing)
 {
@@ -38,9 +44,15 @@ void OverlayScreen::enter(const OverlayState &state)
 
 void OverlayScreen::setState(const OverlayState &) {}
 
-bool OverlayScreen::handleKey(QKeyEvent *) { return false; }
+bool OverlayScreen::handleKey(QKeyEvent *)
+{
+    return false;
+}
 
-double OverlayScreen::scale() const { return OverlayScale::of(this); }
+double OverlayScreen::scale() const
+{
+    return OverlayScale::of(this);
+}
 
 void OverlayScreen::applyScale()
 {

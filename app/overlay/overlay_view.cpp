@@ -55,7 +55,8 @@ protected:
             ThemeBackground::paint(p, QRectF(rect()), Appearance::shared().theme());
         }
         QPainter p(this);
-        p.drawPixmap(event->rect(), cache_, QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+        p.drawPixmap(event->rect(), cache_,
+                     QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
     }
 
 private:
@@ -102,9 +103,10 @@ OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPr
         lockedBreak_ = new LockedBreakScreen(controller_, data_, holder_);
         backToWork_ = new BackToWorkScreen(controller_, data_, holder_);
         finished_ = new FinishedScreen(controller_, data_, holder_);
-        for (OverlayScreen *screen : {static_cast<OverlayScreen *>(warning_), static_cast<OverlayScreen *>(exit_),
-                                      static_cast<OverlayScreen *>(lockedBreak_),
-                                      static_cast<OverlayScreen *>(backToWork_), static_cast<OverlayScreen *>(finished_)}) {
+        for (OverlayScreen *screen :
+             {static_cast<OverlayScreen *>(warning_), static_cast<OverlayScreen *>(exit_),
+              static_cast<OverlayScreen *>(lockedBreak_), static_cast<OverlayScreen *>(backToWork_),
+              static_cast<OverlayScreen *>(finished_)}) {
             screen->hide();
             stack->addWidget(screen);
         }
@@ -183,7 +185,8 @@ void OverlayView::placeColumn()
     if (column) {
         // Then the gaps give way, evenly, down to half of theirs.
         const int over = height - area.height();
-        const int spacing = over > 0 && gaps > 0 ? std::max(fullSpacing / 2, fullSpacing - (over + gaps - 1) / gaps) : fullSpacing;
+        const int spacing =
+            over > 0 && gaps > 0 ? std::max(fullSpacing / 2, fullSpacing - (over + gaps - 1) / gaps) : fullSpacing;
         screen->setColumnSpacing(spacing);
         height = measure();
     }
@@ -307,4 +310,7 @@ void OverlayView::showEvent(QShowEvent *event)
     refresh();
 }
 
-bool OverlayView::handleKey(QKeyEvent *event) { return current_ && current_->handleKey(event); }
+bool OverlayView::handleKey(QKeyEvent *event)
+{
+    return current_ && current_->handleKey(event);
+}

@@ -63,8 +63,7 @@ QList<QRect> framesOf(const QList<OverlayWindows::Screen> &screens)
 
 OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, QObject *parent)
     : OverlayWindows(controller, data, Options{}, parent)
-{
-}
+{}
 
 OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, Options options, QObject *parent)
     : QObject(parent), controller_(controller), data_(data), windowSystem_(platform::createPanelWindows()),
@@ -103,7 +102,10 @@ void OverlayWindows::watchScreen(QScreen *screen)
     connect(screen, &QScreen::geometryChanged, this, &OverlayWindows::rebuildIfVisible, Qt::UniqueConnection);
 }
 
-QList<OverlayWindows::Screen> OverlayWindows::currentScreens() const { return options_.screens(); }
+QList<OverlayWindows::Screen> OverlayWindows::currentScreens() const
+{
+    return options_.screens();
+}
 
 int OverlayWindows::leavingCount() const
 {
@@ -296,7 +298,10 @@ void OverlayWindows::holdKeyboard()
     grabTimer_.start(holding_ ? options_.grabKeepMs : options_.grabRetryMs);
 }
 
-bool OverlayWindows::questionShown() const { return question_ && question_->isVisible(); }
+bool OverlayWindows::questionShown() const
+{
+    return question_ && question_->isVisible();
+}
 
 void OverlayWindows::setQuestion(QWidget *question)
 {

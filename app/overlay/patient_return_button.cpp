@@ -16,8 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-PatientReturnButton::PatientReturnButton(const Clock &clock, std::function<void()> action, QWidget *parent,
-                                         int stepMs)
+PatientReturnButton::PatientReturnButton(const Clock &clock, std::function<void()> action, QWidget *parent, int stepMs)
     : QAbstractButton(parent), clock_(clock), stepTimer_(new QTimer(this)), fill_(new QVariantAnimation(this))
 {
     setFocusPolicy(Qt::NoFocus);
@@ -103,7 +102,10 @@ void PatientReturnButton::refreshAccessibleName()
         setAccessibleName(name);
 }
 
-double PatientReturnButton::scale() const { return OverlayScale::of(this); }
+double PatientReturnButton::scale() const
+{
+    return OverlayScale::of(this);
+}
 
 QSize PatientReturnButton::sizeHint() const
 {
@@ -111,7 +113,10 @@ QSize PatientReturnButton::sizeHint() const
     return {int(std::lround(340 * s)), int(std::lround(56 * s))};
 }
 
-bool PatientReturnButton::hitButton(const QPoint &pos) const { return capsule(QRectF(rect())).contains(QPointF(pos)); }
+bool PatientReturnButton::hitButton(const QPoint &pos) const
+{
+    return capsule(QRectF(rect())).contains(QPointF(pos));
+}
 
 void PatientReturnButton::showEvent(QShowEvent *event)
 {
@@ -154,7 +159,7 @@ void PatientReturnButton::paintEvent(QPaintEvent *)
     // The fill grows from the leading edge: the right one in right-to-left layouts.
     const double w = r.width() * std::clamp(shown_, 0.0, 1.0);
     const QRectF fill = layoutDirection() == Qt::RightToLeft ? QRectF(r.right() - w, r.top(), w, r.height())
-                                                              : QRectF(r.left(), r.top(), w, r.height());
+                                                             : QRectF(r.left(), r.top(), w, r.height());
     QColor accent = c.accent;
     accent.setAlphaF(float(std::clamp(shownOpacity_, 0.0, 1.0)));
     p.fillRect(fill, accent);

@@ -18,8 +18,8 @@ namespace {
 
 // Draws one line of text that must stay on one line: it shrinks down to `least` of its
 // size to fit and is cut at its end when even that is too wide.
-void drawFittedLine(QPainter &p, const QRectF &rect, const QString &text, AppFontFace face, double points,
-                    double least, Qt::LayoutDirection direction)
+void drawFittedLine(QPainter &p, const QRectF &rect, const QString &text, AppFontFace face, double points, double least,
+                    Qt::LayoutDirection direction)
 {
     const QFont font = fittedLineFont(text, rect.width(), face, points, least);
     const QFontMetricsF fm(font);
@@ -53,7 +53,10 @@ void SummaryTile::set(const QString &value, const QString &label)
     update();
 }
 
-double SummaryTile::scale() const { return OverlayScale::of(this); }
+double SummaryTile::scale() const
+{
+    return OverlayScale::of(this);
+}
 
 QSize SummaryTile::sizeHint() const
 {
@@ -65,7 +68,10 @@ QSize SummaryTile::sizeHint() const
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
-QSize SummaryTile::minimumSizeHint() const { return {20, sizeHint().height()}; }
+QSize SummaryTile::minimumSizeHint() const
+{
+    return {20, sizeHint().height()};
+}
 
 bool SummaryTile::event(QEvent *event)
 {
@@ -89,6 +95,6 @@ void SummaryTile::paintEvent(QPaintEvent *)
     drawFittedLine(p, QRectF(10, top, inner, valueHeight), value_, AppFontFace::semiBold, 23 * s, 0.7,
                    layoutDirection());
     p.setPen(c.muted);
-    drawFittedLine(p, QRectF(10, top + valueHeight + 6 * s, inner, labelHeight), label_, AppFontFace::regular,
-                   15 * s, 0.8, layoutDirection());
+    drawFittedLine(p, QRectF(10, top + valueHeight + 6 * s, inner, labelHeight), label_, AppFontFace::regular, 15 * s,
+                   0.8, layoutDirection());
 }

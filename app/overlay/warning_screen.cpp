@@ -34,7 +34,8 @@ WarningScreen::WarningScreen(SessionController &controller, AppData &data, QWidg
 
     // The way back and, close under it, the quietest way out.
     actions_ = new QVBoxLayout;
-    return_ = new PatientReturnButton(data_.clock(), [this] { controller_.returnToWork(); }, this);
+    return_ = new PatientReturnButton(
+        data_.clock(), [this] { controller_.returnToWork(); }, this);
     actions_->addWidget(return_, 0, Qt::AlignHCenter);
     endLink_ = shieldButton<QuietLinkStyle>(QString(), this);
     connect(endLink_, &QPushButton::clicked, this, [this] { controller_.beginEmergencyExit(); });
@@ -84,4 +85,7 @@ void WarningScreen::refresh()
     setButtonLabel(endLink_, s.endSession);
 }
 
-QWidget *WarningScreen::mainAction() const { return return_; }
+QWidget *WarningScreen::mainAction() const
+{
+    return return_;
+}

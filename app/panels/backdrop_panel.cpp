@@ -25,8 +25,8 @@ public:
 } // namespace
 
 BackdropPanel::BackdropPanel(const QRect &frame)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint
-                           | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr,
+              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("backdrop"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -62,9 +62,8 @@ void BackdropPanel::fitMargins()
 
 bool BackdropPanel::sendBackground()
 {
-    return keptBy_->keepBackground(this, [this](QPainter &p) {
-        ThemeBackground::paint(p, QRectF(rect()), Appearance::shared().theme());
-    });
+    return keptBy_->keepBackground(
+        this, [this](QPainter &p) { ThemeBackground::paint(p, QRectF(rect()), Appearance::shared().theme()); });
 }
 
 void BackdropPanel::keepBackgroundIn(platform::PanelWindows &windows)

@@ -41,7 +41,8 @@ public:
     // a short line that says so instead.
     static QString hint()
     {
-        return ThoughtHotKey::desktopHoldsKey() ? AppStrings::current().keyTakenByDesktop : AppStrings::current().thoughtKeyHint;
+        return ThoughtHotKey::desktopHoldsKey() ? AppStrings::current().keyTakenByDesktop
+                                                : AppStrings::current().thoughtKeyHint;
     }
 
     QSize sizeHint() const override { return {int(std::round(520 * s_)), int(std::round(60 * s_))}; }
@@ -194,7 +195,10 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
     applyLanguage();
 }
 
-QPushButton *BackdropView::writeButton() const { return write_; }
+QPushButton *BackdropView::writeButton() const
+{
+    return write_;
+}
 
 QWidget *BackdropView::timeValueBlock(ThemedLabel *&label, ThemedLabel *&value)
 {
@@ -234,7 +238,8 @@ void BackdropView::refresh(Instant now)
     const QTime time = panelParts::wallTime(now);
     if (clock_->time() != time)
         clock_->setTime(time);
-    const std::optional<double> fraction = session ? std::optional<double>(session->remainingFraction(now)) : std::nullopt;
+    const std::optional<double> fraction =
+        session ? std::optional<double>(session->remainingFraction(now)) : std::nullopt;
     if (clock_->remainingFraction() != fraction)
         clock_->setRemainingFraction(fraction);
     panelParts::setText(timeValue_, appLanguage::timeOfDay(language, now, QTimeZone::systemTimeZone()));
@@ -247,8 +252,8 @@ void BackdropView::refresh(Instant now)
 
     const std::optional<ScheduleStatus> &status = controller_.status();
     quoteCategory_ = categoryFor(status ? std::optional<SegmentKind>(status->kind) : std::nullopt);
-    quote_->setSets(quoteCategory_, quoteCategory_ == QuoteCategory::urge ? std::optional(QuoteCategory::returning)
-                                                                         : std::nullopt);
+    quote_->setSets(quoteCategory_,
+                    quoteCategory_ == QuoteCategory::urge ? std::optional(QuoteCategory::returning) : std::nullopt);
 
     const QString intent = session ? session->intent : QString();
     panelParts::setText(goal_, intent);
@@ -274,7 +279,10 @@ void BackdropView::fitToScreenHeight(int height)
     column_->setSpacing(int(std::round((isShortScreen(height, scale_) ? 14 : 26) * scale_)));
 }
 
-QSize BackdropView::sizeHint() const { return {maximumWidth(), QWidget::sizeHint().height()}; }
+QSize BackdropView::sizeHint() const
+{
+    return {maximumWidth(), QWidget::sizeHint().height()};
+}
 
 void BackdropView::paintEvent(QPaintEvent *)
 {

@@ -30,30 +30,19 @@ QList<QRect> screenFrames()
 
 } // namespace
 
-BackdropWindows::BackdropWindows(SessionController &controller, AppData &data,
-                                 std::function<void()> onWriteThought, const Clock &clock, QObject *parent)
-    : QObject(parent),
-      controller_(controller),
-      data_(data),
-      onWriteThought_(std::move(onWriteThought)),
-      clock_(clock),
-      ownWindows_(platform::createPanelWindows()),
-      panelWindows_(*ownWindows_),
-      reduceMotion_(&motion::reduced)
+BackdropWindows::BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
+                                 const Clock &clock, QObject *parent)
+    : QObject(parent), controller_(controller), data_(data), onWriteThought_(std::move(onWriteThought)), clock_(clock),
+      ownWindows_(platform::createPanelWindows()), panelWindows_(*ownWindows_), reduceMotion_(&motion::reduced)
 {
     build();
 }
 
-BackdropWindows::BackdropWindows(SessionController &controller, AppData &data,
-                                 std::function<void()> onWriteThought, const Clock &clock,
-                                 platform::PanelWindows &windows, std::function<bool()> reduceMotion, QObject *parent)
-    : QObject(parent),
-      controller_(controller),
-      data_(data),
-      onWriteThought_(std::move(onWriteThought)),
-      clock_(clock),
-      panelWindows_(windows),
-      reduceMotion_(std::move(reduceMotion))
+BackdropWindows::BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
+                                 const Clock &clock, platform::PanelWindows &windows,
+                                 std::function<bool()> reduceMotion, QObject *parent)
+    : QObject(parent), controller_(controller), data_(data), onWriteThought_(std::move(onWriteThought)), clock_(clock),
+      panelWindows_(windows), reduceMotion_(std::move(reduceMotion))
 {
     build();
 }

@@ -21,14 +21,8 @@ constexpr int kTimerLevel = 3;
 
 FloatingTimer::FloatingTimer(SessionController &controller, PanelStack &stack, std::function<void()> onPark,
                              const Clock &clock, QObject *parent)
-    : QObject(parent),
-      controller_(controller),
-      stack_(stack),
-      onPark_(std::move(onPark)),
-      clock_(clock),
-      ownSettings_(makePanelSettings()),
-      ownWindows_(platform::createPanelWindows()),
-      settings_(*ownSettings_),
+    : QObject(parent), controller_(controller), stack_(stack), onPark_(std::move(onPark)), clock_(clock),
+      ownSettings_(makePanelSettings()), ownWindows_(platform::createPanelWindows()), settings_(*ownSettings_),
       windows_(*ownWindows_)
 {
     build();
@@ -42,7 +36,10 @@ FloatingTimer::FloatingTimer(SessionController &controller, PanelStack &stack, s
     build();
 }
 
-FloatingTimer::~FloatingTimer() { delete panel_.data(); }
+FloatingTimer::~FloatingTimer()
+{
+    delete panel_.data();
+}
 
 QPointF FloatingTimer::firstPlace(const QRectF &usable, const QSizeF &size)
 {
@@ -73,7 +70,10 @@ void FloatingTimer::build()
     refresh();
 }
 
-QWidget *FloatingTimer::window() const { return panel_; }
+QWidget *FloatingTimer::window() const
+{
+    return panel_;
+}
 
 void FloatingTimer::refresh()
 {
@@ -81,7 +81,10 @@ void FloatingTimer::refresh()
         view_->refresh(clock_.now());
 }
 
-QString FloatingTimer::text() const { return view_ ? view_->remainingLine()->text() : QString(); }
+QString FloatingTimer::text() const
+{
+    return view_ ? view_->remainingLine()->text() : QString();
+}
 
 void FloatingTimer::setVisible(bool visible)
 {
@@ -98,4 +101,7 @@ void FloatingTimer::setVisible(bool visible)
     }
 }
 
-bool FloatingTimer::isVisible() const { return panel_ && panel_->isVisible(); }
+bool FloatingTimer::isVisible() const
+{
+    return panel_ && panel_->isVisible();
+}

@@ -42,7 +42,8 @@ void showFitted(ThemedLabel *label, const QString &text, AppFontFace face, doubl
     const int room = std::max(0, label->width());
     const QFont font = room <= 0 ? AppFonts::font(face, points) : fittedLineFont(text, room, face, points, kLeast);
     const QFontMetricsF fm(font);
-    const QString shown = room > 0 && fm.horizontalAdvance(text) > room ? fm.elidedText(text, Qt::ElideRight, room) : text;
+    const QString shown =
+        room > 0 && fm.horizontalAdvance(text) > room ? fm.elidedText(text, Qt::ElideRight, room) : text;
     if (label->font() != font)
         label->setFont(font);
     panelParts::setText(label, shown);
@@ -142,7 +143,8 @@ void FloatingTimerView::refresh(Instant now)
     if (clock_->time() != time)
         clock_->setTime(time);
     const std::optional<ActiveSession> &session = controller_.session();
-    const std::optional<double> fraction = session ? std::optional<double>(session->remainingFraction(now)) : std::nullopt;
+    const std::optional<double> fraction =
+        session ? std::optional<double>(session->remainingFraction(now)) : std::nullopt;
     if (clock_->remainingFraction() != fraction)
         clock_->setRemainingFraction(fraction);
     showFitted(time_, AppStrings::current().clockAt(appLanguage::timeOfDay(language, now, QTimeZone::systemTimeZone())),

@@ -16,13 +16,8 @@ MovablePanel::MovablePanel(PanelStack &stack, const QSize &size, const QString &
                            QSettings &settings, FirstPlace firstPlace, platform::PanelWindows &windows, int level)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | (canTakeKeyboard ? Qt::WindowFlags() : Qt::WindowDoesNotAcceptFocus)),
-      stack_(&stack),
-      placeName_(placeName),
-      canTakeKeyboard_(canTakeKeyboard),
-      settings_(settings),
-      firstPlace_(std::move(firstPlace)),
-      windows_(windows),
-      level_(level)
+      stack_(&stack), placeName_(placeName), canTakeKeyboard_(canTakeKeyboard), settings_(settings),
+      firstPlace_(std::move(firstPlace)), windows_(windows), level_(level)
 {
     setObjectName(placeName);
     setFixedSize(size);

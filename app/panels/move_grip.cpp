@@ -14,7 +14,10 @@ MoveGrip::MoveGrip(QWidget *parent) : QWidget(parent)
     connect(&Appearance::shared(), &Appearance::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
-QSize MoveGrip::sizeHint() const { return {18, 18}; }
+QSize MoveGrip::sizeHint() const
+{
+    return {18, 18};
+}
 
 void MoveGrip::paintEvent(QPaintEvent *)
 {

@@ -16,7 +16,10 @@ void PanelStack::add(MovablePanel *panel)
         panels_.append(panel);
 }
 
-void PanelStack::remove(MovablePanel *panel) { panels_.removeAll(panel); }
+void PanelStack::remove(MovablePanel *panel)
+{
+    panels_.removeAll(panel);
+}
 
 QList<QScreen *> PanelStack::orderedScreens()
 {

@@ -72,23 +72,19 @@ void QuickThoughtView::paintEvent(QPaintEvent *)
 }
 
 QuickThoughtPanel::QuickThoughtPanel(AppData &data, PanelStack &stack, QObject *parent)
-    : QObject(parent),
-      data_(data),
-      stack_(stack),
-      ownSettings_(makePanelSettings()),
-      ownWindows_(platform::createPanelWindows()),
-      settings_(*ownSettings_),
-      windows_(*ownWindows_)
-{
-}
+    : QObject(parent), data_(data), stack_(stack), ownSettings_(makePanelSettings()),
+      ownWindows_(platform::createPanelWindows()), settings_(*ownSettings_), windows_(*ownWindows_)
+{}
 
 QuickThoughtPanel::QuickThoughtPanel(AppData &data, PanelStack &stack, QSettings &settings,
                                      platform::PanelWindows &windows, QObject *parent)
     : QObject(parent), data_(data), stack_(stack), settings_(settings), windows_(windows)
-{
-}
+{}
 
-QuickThoughtPanel::~QuickThoughtPanel() { delete panel_.data(); }
+QuickThoughtPanel::~QuickThoughtPanel()
+{
+    delete panel_.data();
+}
 
 QPointF QuickThoughtPanel::firstPlace(const QRectF &usable, const QSizeF &size)
 {
@@ -97,9 +93,15 @@ QPointF QuickThoughtPanel::firstPlace(const QRectF &usable, const QSizeF &size)
     return {centre.x() - size.width() / 2, centre.y() + 120};
 }
 
-QWidget *QuickThoughtPanel::window() const { return panel_; }
+QWidget *QuickThoughtPanel::window() const
+{
+    return panel_;
+}
 
-AppTextField *QuickThoughtPanel::field() const { return panel_ ? view_->field() : nullptr; }
+AppTextField *QuickThoughtPanel::field() const
+{
+    return panel_ ? view_->field() : nullptr;
+}
 
 void QuickThoughtPanel::show(quint32 userTime)
 {
@@ -110,8 +112,8 @@ void QuickThoughtPanel::show(quint32 userTime)
     }
     previous_ = windows_.activeForeignWindow();
     panel_ = new MovablePanel(stack_, QSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight),
-                              QStringLiteral("quickThought"), true, settings_, &QuickThoughtPanel::firstPlace,
-                              windows_, kPanelLevel);
+                              QStringLiteral("quickThought"), true, settings_, &QuickThoughtPanel::firstPlace, windows_,
+                              kPanelLevel);
     auto *layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new QuickThoughtView(

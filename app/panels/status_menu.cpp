@@ -73,18 +73,12 @@ void StatusMenu::inputChanged()
 std::optional<QString> StatusMenu::phoneStatusText(PhoneLink::LockState state, const AppStrings &s)
 {
     switch (state) {
-    case PhoneLink::LockState::idle:
-        return std::nullopt;
-    case PhoneLink::LockState::sending:
-        return s.phoneLocking;
-    case PhoneLink::LockState::locked:
-        return s.phoneLockedNow;
-    case PhoneLink::LockState::noAnswer:
-        return s.phoneNoAnswer;
-    case PhoneLink::LockState::releasedByPhone:
-        return s.phoneReleased;
-    case PhoneLink::LockState::needsSetup:
-        return s.phoneNeedsSetup;
+    case PhoneLink::LockState::idle: return std::nullopt;
+    case PhoneLink::LockState::sending: return s.phoneLocking;
+    case PhoneLink::LockState::locked: return s.phoneLockedNow;
+    case PhoneLink::LockState::noAnswer: return s.phoneNoAnswer;
+    case PhoneLink::LockState::releasedByPhone: return s.phoneReleased;
+    case PhoneLink::LockState::needsSetup: return s.phoneNeedsSetup;
     }
     return std::nullopt;
 }
@@ -121,8 +115,8 @@ void StatusMenu::rebuild()
     if (wanted == shown_ && !menu_->actions().isEmpty())
         return;
     shown_ = wanted;
-    const std::function<void()> *actions[] = {&actions_.openMain, &actions_.writeThought,
-                                              &actions_.toggleFloatingTimer, &actions_.endSession, &actions_.quit};
+    const std::function<void()> *actions[] = {&actions_.openMain, &actions_.writeThought, &actions_.toggleFloatingTimer,
+                                              &actions_.endSession, &actions_.quit};
     menu_->clear();
     for (const Entry &entry : wanted) {
         if (entry.title.isEmpty()) {

@@ -28,8 +28,7 @@ public:
         std::function<void()> quit;
     };
 
-    StatusMenu(QMenu &menu, SessionController &controller, AppData &data, Actions actions,
-               QObject *parent = nullptr);
+    StatusMenu(QMenu &menu, SessionController &controller, AppData &data, Actions actions, QObject *parent = nullptr);
 
     // Fills the menu from the state of this moment.
     void rebuild();

@@ -54,8 +54,8 @@ void WriteThoughtButton::paintLabel(QPainter &p)
     p.setBrush(c.accent);
     p.drawPath(shape());
     const QFontMetricsF fm(font());
-    const double textWidth = std::min(fm.horizontalAdvance(label()),
-                                      width() - kWritePadding * 2 - kWriteFont - kWriteGap);
+    const double textWidth =
+        std::min(fm.horizontalAdvance(label()), width() - kWritePadding * 2 - kWriteFont - kWriteGap);
     const double total = kWriteFont + kWriteGap + textWidth;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double start = (width() - total) / 2;

@@ -16,7 +16,10 @@ QRPlate::QRPlate(QWidget *parent) : QWidget(parent)
     setFixedSize(sizeHint());
 }
 
-QSize QRPlate::sizeHint() const { return QSize(pictureSize + 2 * padding, pictureSize + 2 * padding); }
+QSize QRPlate::sizeHint() const
+{
+    return QSize(pictureSize + 2 * padding, pictureSize + 2 * padding);
+}
 
 void QRPlate::setImage(const std::optional<QImage> &image)
 {

@@ -20,7 +20,8 @@ constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 } // namespace
 
-PhoneLink::PhoneLink(JSONStore &store, Log log, QObject *parent) : PhoneLink(store, std::move(log), Options{}, parent) {}
+PhoneLink::PhoneLink(JSONStore &store, Log log, QObject *parent) : PhoneLink(store, std::move(log), Options{}, parent)
+{}
 
 PhoneLink::PhoneLink(JSONStore &store, Log log, Options options, QObject *parent)
     : QObject(parent), store_(store), log_(std::move(log)), options_(std::move(options)),
@@ -121,9 +122,15 @@ const RelayChoice &relayFromEnvironment()
 
 } // namespace
 
-std::optional<QUrl> PhoneLink::relay() { return relayFromEnvironment().url; }
+std::optional<QUrl> PhoneLink::relay()
+{
+    return relayFromEnvironment().url;
+}
 
-QString PhoneLink::relayProblem() { return relayFromEnvironment().problem; }
+QString PhoneLink::relayProblem()
+{
+    return relayFromEnvironment().problem;
+}
 
 bool PhoneLink::relayUsable()
 {
@@ -198,8 +205,9 @@ void PhoneLink::load()
         saved_ = savedFrom(*value);
     if (saved_)
         currentSessionID_ = saved_->lockedSessionID;
-    setPairingState(!saved_ ? PairingState::notPaired
-                            : saved_->isConfirmed ? PairingState::paired : PairingState::waitingForPhone);
+    setPairingState(!saved_               ? PairingState::notPaired
+                    : saved_->isConfirmed ? PairingState::paired
+                                          : PairingState::waitingForPhone);
 }
 
 void PhoneLink::persist()
@@ -235,12 +243,9 @@ void PhoneLink::tightenFile()
 std::optional<QString> PhoneLink::problemText() const
 {
     switch (lockState_) {
-    case LockState::noAnswer:
-        return AppStrings::current().phoneNoAnswerDetail;
-    case LockState::needsSetup:
-        return AppStrings::current().phoneNeedsSetup;
-    default:
-        return std::nullopt;
+    case LockState::noAnswer: return AppStrings::current().phoneNoAnswerDetail;
+    case LockState::needsSetup: return AppStrings::current().phoneNeedsSetup;
+    default: return std::nullopt;
     }
 }
 
@@ -297,7 +302,9 @@ void PhoneLink::disconnect()
     stopListening();
     // Unpairing during a session lets the phone go: the end goes out under the key that is
     // about to be forgotten, and is left to finish on its own.
-    const std::optional<QUuid> ending = currentSessionID_ ? currentSessionID_ : saved_ ? saved_->unsentEndID : std::nullopt;
+    const std::optional<QUuid> ending = currentSessionID_ ? currentSessionID_
+                                        : saved_          ? saved_->unsentEndID
+                                                          : std::nullopt;
     if (ending && pairingState_ == PairingState::paired && relayUsable())
         sendEndCommand(*ending);
     else if (sender_)
@@ -328,8 +335,8 @@ void PhoneLink::removeSetAsideCopies()
 {
     // A copy of an unreadable link file, kept aside by the store, holds the key as well.
     const QDir folder(store_.directory());
-    const QStringList copies = folder.entryList({fileName + QStringLiteral(".unreadable-*")},
-                                                QDir::Files | QDir::System | QDir::Hidden);
+    const QStringList copies =
+        folder.entryList({fileName + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::System | QDir::Hidden);
     for (const QString &copy : copies)
         QFile::remove(folder.filePath(copy));
 }
@@ -424,8 +431,7 @@ void PhoneLink::receiveStatus(const PhoneStatus &status)
         return;
     case PhoneStatus::Kind::locked:
     case PhoneStatus::Kind::released:
-    case PhoneStatus::Kind::notReady:
-        break;
+    case PhoneStatus::Kind::notReady: break;
     }
     if (!currentSessionID_ || *currentSessionID_ != status.session)
         return;

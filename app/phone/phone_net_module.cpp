@@ -36,8 +36,8 @@ public:
                            const std::optional<QString> &cursor, const RelayListener::Plan &plan, const Clock &clock,
                            RelayListener::Handler handler, QObject *parent) const override
     {
-        auto *listener = new RelayListener(static_cast<RelayClient &>(network), relay, topic, cursor, plan,
-                                           clock, std::move(handler), parent);
+        auto *listener = new RelayListener(static_cast<RelayClient &>(network), relay, topic, cursor, plan, clock,
+                                           std::move(handler), parent);
         listener->start();
         return listener;
     }
@@ -47,8 +47,8 @@ public:
     QObject *startPublisher(QObject &network, const QUrl &url, const QByteArray &body, const RelayPublisher::Plan &plan,
                             const Clock &clock, Log log, QObject *parent) const override
     {
-        auto *publisher = new RelayPublisher(static_cast<RelayClient &>(network), url, body, plan, clock,
-                                             std::move(log), parent);
+        auto *publisher =
+            new RelayPublisher(static_cast<RelayClient &>(network), url, body, plan, clock, std::move(log), parent);
         publisher->start();
         return publisher;
     }

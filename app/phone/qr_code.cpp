@@ -1,7 +1,6 @@
 #include "app/phone/qr_code.h"
 
 #include <qrencode.h>
-
 #include <cmath>
 #include <memory>
 
@@ -9,7 +8,8 @@ std::optional<QRCode::Modules> QRCode::modules(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_M),
+        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
+                          QR_ECLEVEL_M),
         &QRcode_free);
     if (!code || code->width <= 0)
         return std::nullopt;

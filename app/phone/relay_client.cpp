@@ -15,8 +15,7 @@ namespace {
 RelayExchange::Failure failureOf(CURLcode code)
 {
     switch (code) {
-    case CURLE_OK:
-        return RelayExchange::Failure::none;
+    case CURLE_OK: return RelayExchange::Failure::none;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
@@ -24,14 +23,11 @@ RelayExchange::Failure failureOf(CURLcode code)
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-        return RelayExchange::Failure::tls;
+    case CURLE_SSL_INVALIDCERTSTATUS: return RelayExchange::Failure::tls;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_BAD_CONTENT_ENCODING:
-        return RelayExchange::Failure::malformed;
-    default:
-        return RelayExchange::Failure::connection;
+    case CURLE_BAD_CONTENT_ENCODING: return RelayExchange::Failure::malformed;
+    default: return RelayExchange::Failure::connection;
     }
 }
 
@@ -176,4 +172,7 @@ void RelayClient::deliver()
     }
 }
 
-void RelayClient::forget(RelayExchange *exchange) { exchanges_.removeOne(exchange); }
+void RelayClient::forget(RelayExchange *exchange)
+{
+    exchanges_.removeOne(exchange);
+}

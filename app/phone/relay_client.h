@@ -23,8 +23,8 @@ class RelayClient : public QObject {
     Q_OBJECT
 public:
     struct Limits {
-        int headerTimeout = 8'000;              // from the start to the end of the final header
-        qsizetype maxHeaderBytes = 16 * 1024;   // every header line, interim answers' included
+        int headerTimeout = 8'000;            // from the start to the end of the final header
+        qsizetype maxHeaderBytes = 16 * 1024; // every header line, interim answers' included
     };
 
     explicit RelayClient(QObject *parent = nullptr);

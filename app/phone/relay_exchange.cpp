@@ -17,26 +17,16 @@ constexpr qint64 kSmallestRead = 1024;
 QString kindOf(RelayExchange::Failure failure)
 {
     switch (failure) {
-    case RelayExchange::Failure::none:
-        return QStringLiteral("none");
-    case RelayExchange::Failure::refused:
-        return QStringLiteral("refused");
-    case RelayExchange::Failure::connection:
-        return QStringLiteral("connection");
-    case RelayExchange::Failure::tls:
-        return QStringLiteral("tls");
-    case RelayExchange::Failure::headerTooLong:
-        return QStringLiteral("header too long");
-    case RelayExchange::Failure::headerTimeout:
-        return QStringLiteral("header time limit");
-    case RelayExchange::Failure::idle:
-        return QStringLiteral("idle");
-    case RelayExchange::Failure::tooMuch:
-        return QStringLiteral("answer too long");
-    case RelayExchange::Failure::malformed:
-        return QStringLiteral("malformed");
-    case RelayExchange::Failure::aborted:
-        return QStringLiteral("aborted");
+    case RelayExchange::Failure::none: return QStringLiteral("none");
+    case RelayExchange::Failure::refused: return QStringLiteral("refused");
+    case RelayExchange::Failure::connection: return QStringLiteral("connection");
+    case RelayExchange::Failure::tls: return QStringLiteral("tls");
+    case RelayExchange::Failure::headerTooLong: return QStringLiteral("header too long");
+    case RelayExchange::Failure::headerTimeout: return QStringLiteral("header time limit");
+    case RelayExchange::Failure::idle: return QStringLiteral("idle");
+    case RelayExchange::Failure::tooMuch: return QStringLiteral("answer too long");
+    case RelayExchange::Failure::malformed: return QStringLiteral("malformed");
+    case RelayExchange::Failure::aborted: return QStringLiteral("aborted");
     }
     return QString();
 }
@@ -250,8 +240,9 @@ void RelayExchange::end(Failure failure, const QString &reason)
     // The reason is the client's own text or libcurl's name of an error: nothing of the
     // request or of the relay's answer is in it.
     if (failure_ != Failure::none && client_ && client_->log_)
-        client_->log_(QStringLiteral("relay %1 failed (%2): %3")
-                          .arg(request_.post ? QLatin1String("POST") : QLatin1String("GET"), kindOf(failure_), errorText_));
+        client_->log_(
+            QStringLiteral("relay %1 failed (%2): %3")
+                .arg(request_.post ? QLatin1String("POST") : QLatin1String("GET"), kindOf(failure_), errorText_));
     if (client_)
         client_->scheduleDelivery();
 }

@@ -27,9 +27,9 @@ public:
         headerTooLong, // the header, or the trailer, past the header's size cap, or a line of
                        // either longer than libcurl holds
         headerTimeout,
-        idle,          // no body for the idle time-out
-        tooMuch,       // past the answer's byte limit
-        malformed,     // an answer that is no HTTP, or broken framing
+        idle,      // no body for the idle time-out
+        tooMuch,   // past the answer's byte limit
+        malformed, // an answer that is no HTTP, or broken framing
         aborted,
     };
 
@@ -83,7 +83,7 @@ private:
     RelayClient *client_;
     RelayRequest request_;
     CURL *easy_ = nullptr;
-    void *fields_ = nullptr;   // the request's header fields (a curl_slist)
+    void *fields_ = nullptr; // the request's header fields (a curl_slist)
     QTimer *headerLimit_;
     QTimer *idleLimit_;
     QByteArray buffer_;
@@ -94,7 +94,7 @@ private:
     qint64 answerWire_ = 0;
     qint64 bodyBytes_ = 0;
     qint64 settledFraming_ = 0; // the framing of the reads before the latest one
-    qint64 wireSeen_ = 0;      // what `progressed` last told
+    qint64 wireSeen_ = 0;       // what `progressed` last told
     bool headerDone_ = false;
     bool lineTooLong_ = false; // libcurl said a line did not fit
     bool paused_ = false;

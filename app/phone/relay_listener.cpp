@@ -1,9 +1,8 @@
 #include "app/phone/relay_listener.h"
 
-#include "core/relay_cursor.h"
-
 #include "app/phone/relay_client.h"
 #include "app/phone/relay_exchange.h"
+#include "core/relay_cursor.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,9 +21,15 @@ RelayListener::RelayListener(RelayClient &network, const QUrl &relay, const QStr
     connect(pause_, &QTimer::timeout, this, &RelayListener::connectStream);
 }
 
-RelayListener::~RelayListener() { stop(); }
+RelayListener::~RelayListener()
+{
+    stop();
+}
 
-void RelayListener::start() { connectStream(); }
+void RelayListener::start()
+{
+    connectStream();
+}
 
 void RelayListener::stop()
 {
@@ -33,7 +38,10 @@ void RelayListener::stop()
     closeReply();
 }
 
-QString RelayListener::cursor() const { return cursor_.value_or(QStringLiteral("latest")); }
+QString RelayListener::cursor() const
+{
+    return cursor_.value_or(QStringLiteral("latest"));
+}
 
 QUrl RelayListener::streamURL(const QUrl &relay, const QString &topic, const QString &since)
 {

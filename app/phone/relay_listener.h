@@ -49,9 +49,8 @@ public:
         int healthyStream = 60'000;
     };
 
-    RelayListener(RelayClient &network, const QUrl &relay, const QString &topic,
-                  const std::optional<QString> &cursor, Plan plan, const Clock &clock, Handler handler,
-                  QObject *parent = nullptr);
+    RelayListener(RelayClient &network, const QUrl &relay, const QString &topic, const std::optional<QString> &cursor,
+                  Plan plan, const Clock &clock, Handler handler, QObject *parent = nullptr);
     ~RelayListener() override;
 
     void start();

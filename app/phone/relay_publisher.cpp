@@ -34,7 +34,10 @@ RelayPublisher::~RelayPublisher()
     }
 }
 
-void RelayPublisher::start() { next(); }
+void RelayPublisher::start()
+{
+    next();
+}
 
 void RelayPublisher::cancel()
 {
@@ -102,7 +105,10 @@ void RelayPublisher::attemptFinished()
     conclude(status_ == 200);
 }
 
-void RelayPublisher::attemptTimedOut() { conclude(status_ == 200); }
+void RelayPublisher::attemptTimedOut()
+{
+    conclude(status_ == 200);
+}
 
 void RelayPublisher::conclude(bool delivered)
 {

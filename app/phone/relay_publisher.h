@@ -25,17 +25,17 @@ class RelayPublisher : public QObject {
     Q_OBJECT
 public:
     struct Plan {
-        std::optional<Instant> deadline;   // no attempt at or after it
-        int maxAttempts = 0;               // 0: no limit
-        int retryWait = 5'000;             // after each failed attempt
-        int requestTimeout = 15'000;       // the whole attempt, first byte to last
-        QString deliveredLine;             // logged on delivery, when not empty
-        QString givenUpLine;               // logged after the last failed attempt
-        std::function<void()> delivered;   // called once the relay has taken the message
+        std::optional<Instant> deadline; // no attempt at or after it
+        int maxAttempts = 0;             // 0: no limit
+        int retryWait = 5'000;           // after each failed attempt
+        int requestTimeout = 15'000;     // the whole attempt, first byte to last
+        QString deliveredLine;           // logged on delivery, when not empty
+        QString givenUpLine;             // logged after the last failed attempt
+        std::function<void()> delivered; // called once the relay has taken the message
     };
 
-    RelayPublisher(RelayClient &network, const QUrl &url, const QByteArray &body, Plan plan,
-                   const Clock &clock, std::function<void(const QString &)> log, QObject *parent = nullptr);
+    RelayPublisher(RelayClient &network, const QUrl &url, const QByteArray &body, Plan plan, const Clock &clock,
+                   std::function<void(const QString &)> log, QObject *parent = nullptr);
     ~RelayPublisher() override;
 
     void start();

@@ -7,7 +7,7 @@
 struct RelayRequest {
     QUrl url;
     bool post = false;
-    QByteArray body;                  // sent as text/plain with a POST
+    QByteArray body; // sent as text/plain with a POST
     qint64 readBufferBytes = 64 * 1024;
     // Bytes the relay may send after the header, framing and trailers included (-1: no limit).
     qint64 maxAnswerBytes = -1;

@@ -4,8 +4,7 @@
 
 RepeatedLines::RepeatedLines(Log log, int windowMilliseconds, QObject *parent)
     : QObject(parent), log_(std::move(log)), window_(windowMilliseconds)
-{
-}
+{}
 
 void RepeatedLines::write(const QString &line, const QString &summary)
 {

@@ -45,8 +45,8 @@ QByteArray folderStamp(const QStringList &dirs)
             const QFileInfo info = it.fileInfo();
             if (!info.isDir() && !info.fileName().endsWith(QLatin1String(".desktop")))
                 continue;
-            stamp += info.filePath().toUtf8() + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch())
-                     + ' ' + QByteArray::number(info.size()) + '\n';
+            stamp += info.filePath().toUtf8() + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ' '
+                     + QByteArray::number(info.size()) + '\n';
         }
     }
     return stamp;

@@ -56,9 +56,9 @@ public:
 
     // Entries that are visible in menus (not NoDisplay or Hidden, meant for this desktop,
     // their TryExec program present) and the running applications no entry covers, without
-    // the program itself and the desktop's own parts, one per ID, sorted by name. Missing or broken files only leave things out.
-    // The last list is kept while no entry file or folder has changed (added, removed,
-    // touched), so showing the picker again costs a walk of the folders, not a new parse.
+    // the program itself and the desktop's own parts, one per ID, sorted by name. Missing or broken files only leave
+    // things out. The last list is kept while no entry file or folder has changed (added, removed, touched), so showing
+    // the picker again costs a walk of the folders, not a new parse.
     static QList<InstalledApp> scan(const Options &options);
     // The same, always reading every entry.
     static QList<InstalledApp> scanUncached(const Options &options);

@@ -108,14 +108,10 @@ public:
         const InstalledApp &app = appAt(index.row());
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return app.name;
-        case Qt::DecorationRole:
-            return iconFor(app.icon);
-        case Qt::CheckStateRole:
-            return sheet_->isAllowed(app) ? Qt::Checked : Qt::Unchecked;
-        default:
-            return {};
+        case Qt::AccessibleTextRole: return app.name;
+        case Qt::DecorationRole: return iconFor(app.icon);
+        case Qt::CheckStateRole: return sheet_->isAllowed(app) ? Qt::Checked : Qt::Unchecked;
+        default: return {};
         }
     }
 
@@ -204,8 +200,10 @@ public:
         const QFont font = AppFonts::font(AppFontFace::regular, 17);
         p->setFont(font);
         p->setPen(c.ink);
-        const QString name = QFontMetricsF(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth);
-        p->drawText(textRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+        const QString name =
+            QFontMetricsF(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth);
+        p->drawText(textRect,
+                    Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
                     name);
         p->restore();
     }
@@ -296,11 +294,20 @@ AppPickerSheet::AppPickerSheet(Binding<QList<AllowedApp>> selection, QWidget *pa
 
 AppPickerSheet::~AppPickerSheet() = default;
 
-const QList<InstalledApp> &AppPickerSheet::apps() const { return model_->apps(); }
+const QList<InstalledApp> &AppPickerSheet::apps() const
+{
+    return model_->apps();
+}
 
-QList<InstalledApp> AppPickerSheet::filtered() const { return model_->filtered(); }
+QList<InstalledApp> AppPickerSheet::filtered() const
+{
+    return model_->filtered();
+}
 
-QString AppPickerSheet::query() const { return model_->query(); }
+QString AppPickerSheet::query() const
+{
+    return model_->query();
+}
 
 bool AppPickerSheet::isAllowed(const InstalledApp &app) const
 {

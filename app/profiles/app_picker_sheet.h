@@ -23,8 +23,7 @@ public:
 
     // `catalog` lists the applications each time the sheet is shown (the desktop's entries
     // when none is given).
-    explicit AppPickerSheet(Binding<QList<AllowedApp>> selection, QWidget *parent = nullptr,
-                            Catalog catalog = {});
+    explicit AppPickerSheet(Binding<QList<AllowedApp>> selection, QWidget *parent = nullptr, Catalog catalog = {});
     ~AppPickerSheet() override;
 
     // The catalogue of this showing, and the part of it the search lets through.

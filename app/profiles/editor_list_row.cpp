@@ -41,6 +41,12 @@ void EditorListRow::set(const QString &key, const QString &text, const QString &
         remove_->setAccessibleName(removeLabel);
 }
 
-QString EditorListRow::text() const { return label_->text(); }
+QString EditorListRow::text() const
+{
+    return label_->text();
+}
 
-QPushButton *EditorListRow::removeButton() const { return remove_; }
+QPushButton *EditorListRow::removeButton() const
+{
+    return remove_;
+}

@@ -20,7 +20,9 @@ void drawGlyph(QPainter &p, const QRectF &r, const QString &name, const QColor &
     QPen pen(color, std::max(1.5, s / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    auto at = [&box](double x, double y) { return QPointF(box.left() + x * box.width(), box.top() + y * box.height()); };
+    auto at = [&box](double x, double y) {
+        return QPointF(box.left() + x * box.width(), box.top() + y * box.height());
+    };
     if (name == QLatin1String(plusSymbol)) {
         p.drawLine(at(0.5, 0.15), at(0.5, 0.85));
         p.drawLine(at(0.15, 0.5), at(0.85, 0.5));
@@ -69,8 +71,8 @@ void paintSymbol(QPainter &p, const QRectF &rect, const char *name, const QColor
         tint.fillRect(pixmap.rect(), color);
     }
     const QSizeF shown = QSizeF(pixmap.size()) / pixmap.devicePixelRatioF();
-    p.drawPixmap(QRectF(rect.center().x() - shown.width() / 2, rect.center().y() - shown.height() / 2,
-                        shown.width(), shown.height()),
+    p.drawPixmap(QRectF(rect.center().x() - shown.width() / 2, rect.center().y() - shown.height() / 2, shown.width(),
+                        shown.height()),
                  pixmap, QRectF(pixmap.rect()));
 }
 

@@ -77,8 +77,8 @@ void resizeRows(QList<Row *> &rows, qsizetype count, QWidget *box, Make make)
 QString warningText(const ProfileRules::AppWarning &warning)
 {
     const AppStrings &s = AppStrings::current();
-    const auto &sentence = warning.kind == ProfileRules::WarningKind::escapeHatch ? s.escapeHatchWarning
-                                                                                  : s.unsupportedBrowserWarning;
+    const auto &sentence =
+        warning.kind == ProfileRules::WarningKind::escapeHatch ? s.escapeHatchWarning : s.unsupportedBrowserWarning;
     return bidi::directionMark(Appearance::shared().language()) + sentence(bidi::isolated(warning.name));
 }
 
@@ -95,8 +95,8 @@ ProfileEditor::ProfileEditor(Binding<Profile> profile, QWidget *parent, Permissi
     canCheck_ = bool(permission_);
     if (!permission_)
         permission_ = [](BrowserKind, QObject *context, std::function<void(const BrowserResult &)> done) {
-            QMetaObject::invokeMethod(context, [done = std::move(done)] { done(BrowserResult::noAnswer()); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [done = std::move(done)] { done(BrowserResult::noAnswer()); }, Qt::QueuedConnection);
         };
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +148,8 @@ ProfileEditor::PermissionRequest ProfileEditor::permissionRequestThrough(Browser
 
 ProfileEditor::ExtensionSetup ProfileEditor::standardExtensionSetup()
 {
-    return [](BrowserKind kind) { return BrowserExtensionSetup::install(kind, BrowserExtensionSetup::standardPlaces()); };
+    return
+        [](BrowserKind kind) { return BrowserExtensionSetup::install(kind, BrowserExtensionSetup::standardPlaces()); };
 }
 
 void ProfileEditor::buildNameCard()
@@ -257,7 +258,8 @@ void ProfileEditor::refresh()
     setTextIfChanged(noAppsLabel_, s.noAppsChosen);
     setVisibleIfChanged(noAppsLabel_, p.allowedApps.isEmpty());
     resizeRows(appRows_, p.allowedApps.size(), appRowsBox_, [this] {
-        return new EditorListRow(false, [this](const QString &id) { removeApp(id); }, appRowsBox_);
+        return new EditorListRow(
+            false, [this](const QString &id) { removeApp(id); }, appRowsBox_);
     });
     for (qsizetype i = 0; i < p.allowedApps.size(); ++i) {
         const AllowedApp &app = p.allowedApps[i];
@@ -265,13 +267,15 @@ void ProfileEditor::refresh()
     }
     chooseApps_->setLabel(s.chooseApps);
     const QStringList warnings = appWarnings();
-    resizeRows(warningLines_, warnings.size(), warningsBox_, [this] { return new WarningLine(QString(), warningsBox_); });
+    resizeRows(warningLines_, warnings.size(), warningsBox_,
+               [this] { return new WarningLine(QString(), warningsBox_); });
     for (qsizetype i = 0; i < warnings.size(); ++i)
         warningLines_[i]->setText(warnings[i]);
 
     sitesCard_->setTitle(s.allowedSites);
     resizeRows(siteRows_, p.allowedDomains.size(), siteRowsBox_, [this] {
-        return new EditorListRow(true, [this](const QString &domain) { removeDomain(domain); }, siteRowsBox_);
+        return new EditorListRow(
+            true, [this](const QString &domain) { removeDomain(domain); }, siteRowsBox_);
     });
     for (qsizetype i = 0; i < p.allowedDomains.size(); ++i) {
         const QString &domain = p.allowedDomains[i];
@@ -430,12 +434,27 @@ void ProfileEditor::openPicker()
     picker_->open();
 }
 
-QList<EditorListRow *> ProfileEditor::appRows() const { return appRows_; }
+QList<EditorListRow *> ProfileEditor::appRows() const
+{
+    return appRows_;
+}
 
-QList<EditorListRow *> ProfileEditor::siteRows() const { return siteRows_; }
+QList<EditorListRow *> ProfileEditor::siteRows() const
+{
+    return siteRows_;
+}
 
-QList<WarningLine *> ProfileEditor::warningLines() const { return warningLines_; }
+QList<WarningLine *> ProfileEditor::warningLines() const
+{
+    return warningLines_;
+}
 
-SoftButtonStyle *ProfileEditor::checkButton(BrowserKind kind) const { return browserRows_.value(kind).button; }
+SoftButtonStyle *ProfileEditor::checkButton(BrowserKind kind) const
+{
+    return browserRows_.value(kind).button;
+}
 
-ThemedLabel *ProfileEditor::permissionMessageLabel(BrowserKind kind) const { return browserRows_.value(kind).message; }
+ThemedLabel *ProfileEditor::permissionMessageLabel(BrowserKind kind) const
+{
+    return browserRows_.value(kind).message;
+}

@@ -39,8 +39,8 @@ public:
     // Sets the program's extension up for a browser, when the user presses its check.
     using ExtensionSetup = std::function<BrowserExtensionSetup::Result(BrowserKind)>;
 
-    explicit ProfileEditor(Binding<Profile> profile, QWidget *parent = nullptr,
-                           PermissionRequest permission = {}, AppPickerSheet::Catalog catalog = {});
+    explicit ProfileEditor(Binding<Profile> profile, QWidget *parent = nullptr, PermissionRequest permission = {},
+                           AppPickerSheet::Catalog catalog = {});
     ~ProfileEditor() override;
 
     // The profile of `id` in the store: read afresh at every use, written by replacing that

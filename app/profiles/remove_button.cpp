@@ -26,5 +26,5 @@ void RemoveButton::paintLabel(QPainter &p)
     p.drawEllipse(QRectF(rect()));
     const QRectF mark(QPointF(0, 0), QSizeF(13, 13));
     editorSymbols::paintSymbol(p, mark.translated(QRectF(rect()).center() - mark.center()), editorSymbols::crossSymbol,
-                             c.muted);
+                               c.muted);
 }

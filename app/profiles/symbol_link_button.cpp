@@ -15,8 +15,7 @@ constexpr double kSymbolGap = 6;
 
 SymbolLinkButton::SymbolLinkButton(const char *symbol, const QString &label, QWidget *parent)
     : QuietLinkStyle(label, parent), symbol_(symbol)
-{
-}
+{}
 
 QSize SymbolLinkButton::sizeHint() const
 {
@@ -47,8 +46,8 @@ void SymbolLinkButton::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double symbolX = rtl ? start + textWidth + kSymbolGap : start;
     const double textX = rtl ? start : start + kSymbolSide + kSymbolGap;
-    editorSymbols::paintSymbol(p, QRectF(symbolX, (height() - kSymbolSide) / 2, kSymbolSide, kSymbolSide),
-                             symbol_, c.muted);
+    editorSymbols::paintSymbol(p, QRectF(symbolX, (height() - kSymbolSide) / 2, kSymbolSide, kSymbolSide), symbol_,
+                               c.muted);
     p.setFont(font);
     p.setPen(c.muted);
     p.drawText(QRectF(textX, 0, textWidth + 1, height()), Qt::AlignCenter | Qt::TextSingleLine, shown);

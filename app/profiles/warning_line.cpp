@@ -41,7 +41,10 @@ WarningLine::WarningLine(const QString &text, QWidget *parent) : QWidget(parent)
     row->addWidget(label_, 1);
 }
 
-QString WarningLine::text() const { return label_->text(); }
+QString WarningLine::text() const
+{
+    return label_->text();
+}
 
 void WarningLine::setText(const QString &text)
 {

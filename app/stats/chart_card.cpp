@@ -16,4 +16,7 @@ ChartCard::ChartCard(const QString &title, QWidget *content, QWidget *parent)
     column->addWidget(content_);
 }
 
-void ChartCard::setTitle(const QString &title) { statsPaint::setText(title_, title); }
+void ChartCard::setTitle(const QString &title)
+{
+    statsPaint::setText(title_, title);
+}

@@ -25,7 +25,10 @@ constexpr double kCardRowSpacing = 6;
 constexpr double kCardSwatch = 12;
 constexpr double kCardSwatchGap = 7;
 
-QFont axisFont() { return AppFonts::font(AppFontFace::regular, 14); }
+QFont axisFont()
+{
+    return AppFonts::font(AppFontFace::regular, 14);
+}
 
 // The colour square of one legend item.
 class LegendSwatch : public QWidget {
@@ -177,10 +180,11 @@ DailyChart::DailyChart(QWidget *parent) : QWidget(parent)
     });
 }
 
-void DailyChart::setSummary(const StatsSummary &summary, const ProjectSlots &projectSlots, const QTimeZone &zone, Instant now)
+void DailyChart::setSummary(const StatsSummary &summary, const ProjectSlots &projectSlots, const QTimeZone &zone,
+                            Instant now)
 {
-    const bool sameChart = summary.days == summary_.days && summary.segments == summary_.segments && projectSlots == slots_
-        && zone == zone_;
+    const bool sameChart = summary.days == summary_.days && summary.segments == summary_.segments
+                           && projectSlots == slots_ && zone == zone_;
     now_ = now;
     if (sameChart)
         return;
@@ -269,7 +273,10 @@ void DailyChartCanvas::relayout()
     update();
 }
 
-void DailyChartCanvas::resizeEvent(QResizeEvent *) { relayout(); }
+void DailyChartCanvas::resizeEvent(QResizeEvent *)
+{
+    relayout();
+}
 
 QStringList DailyChartCanvas::minuteLabels() const
 {
@@ -302,8 +309,9 @@ QList<DailyChartCanvas::CardRow> DailyChartCanvas::cardRows(Instant day) const
     for (const DaySegment &seg : segments) {
         const double minutes = seg.endMinutes - seg.startMinutes;
         total += minutes;
-        rows.append({statsTexts::dayShare(language, seg.project, minutes), Theme::series(chart_.projectSlots().slot(seg.project)),
-                     AppFonts::font(AppFontFace::regular, 14), c.ink});
+        rows.append({statsTexts::dayShare(language, seg.project, minutes),
+                     Theme::series(chart_.projectSlots().slot(seg.project)), AppFonts::font(AppFontFace::regular, 14),
+                     c.ink});
     }
     if (segments.size() >= 2)
         rows.append({s.dayTotal(appLanguage::duration(language, dailyChart::displaySeconds(total))), std::nullopt,
@@ -374,7 +382,8 @@ void DailyChartCanvas::paintEvent(QPaintEvent *)
     for (const auto &[y, text] : minuteLabels_) {
         p.setPen(QPen(c.line, 1));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        const QRectF r(rtl ? plot.right() + 8 : geometry_.bounds().left(), y - fm.height() / 2, labelWidth, fm.height());
+        const QRectF r(rtl ? plot.right() + 8 : geometry_.bounds().left(), y - fm.height() / 2, labelWidth,
+                       fm.height());
         p.setPen(c.muted);
         p.drawText(r, (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
     }

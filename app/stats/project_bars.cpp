@@ -15,7 +15,10 @@
 
 namespace {
 
-QFont nameFont() { return AppFonts::font(AppFontFace::medium, 16); }
+QFont nameFont()
+{
+    return AppFonts::font(AppFontFace::medium, 16);
+}
 
 } // namespace
 
@@ -50,7 +53,10 @@ QSize ProjectBars::sizeHint() const
     return QSize(kNameWidth + kDurationWidth + 2 * kColumnSpacing + 100, height);
 }
 
-QSize ProjectBars::minimumSizeHint() const { return QSize(kNameWidth + kDurationWidth + 2 * kColumnSpacing, sizeHint().height()); }
+QSize ProjectBars::minimumSizeHint() const
+{
+    return QSize(kNameWidth + kDurationWidth + 2 * kColumnSpacing, sizeHint().height());
+}
 
 QRectF ProjectBars::visual(const QRectF &logical) const
 {
@@ -71,8 +77,8 @@ QRectF ProjectBars::barRect(qsizetype row) const
     const double area = std::max(0.0, double(width()) - names - kDurationWidth - 2 * kColumnSpacing);
     const double w = t.seconds > 0 ? std::max(4.0, t.seconds * area / largest_) : 0.0;
     const QRectF r = rowRect(row);
-    return visual(QRectF(names + kColumnSpacing, r.top() + (kRowHeight - kBarHeight) / 2.0, std::min(w, area),
-                         kBarHeight));
+    return visual(
+        QRectF(names + kColumnSpacing, r.top() + (kRowHeight - kBarHeight) / 2.0, std::min(w, area), kBarHeight));
 }
 
 std::optional<qsizetype> ProjectBars::rowAt(const QPoint &pos) const
@@ -130,9 +136,10 @@ void ProjectBars::paintEvent(QPaintEvent *)
         p.setFont(durationFont);
         option.setAlignment(trailing);
         option.setTextDirection(layoutDirection());
-        p.drawText(durationRect,
-                   durationMetrics.elidedText(appLanguage::duration(language, t.seconds), Qt::ElideRight, kDurationWidth),
-                   option);
+        p.drawText(
+            durationRect,
+            durationMetrics.elidedText(appLanguage::duration(language, t.seconds), Qt::ElideRight, kDurationWidth),
+            option);
     }
 }
 

@@ -63,7 +63,8 @@ void RecentSessionsList::refreshTexts()
             const SessionRecord &r = records_[i];
             statsPaint::setText(card.title, statsTexts::sessionTitle(r));
             statsPaint::setText(card.details, statsTexts::sessionDetails(language, r, zone_));
-            statsPaint::setText(card.reason, r.exitReason ? statsTexts::endedEarly(language, *r.exitReason) : QString());
+            statsPaint::setText(card.reason,
+                                r.exitReason ? statsTexts::endedEarly(language, *r.exitReason) : QString());
             card.reason->setVisible(r.exitReason.has_value());
         }
         card.surface->setVisible(shown);

@@ -13,8 +13,14 @@ constexpr double kVertical = 18;
 constexpr double kTileInset = 12;
 constexpr double kSpacing = 6;
 
-QFont valueFont() { return AppFonts::font(AppFontFace::semiBold, 22); }
-QFont labelFont() { return AppFonts::font(AppFontFace::regular, 14); }
+QFont valueFont()
+{
+    return AppFonts::font(AppFontFace::semiBold, 22);
+}
+QFont labelFont()
+{
+    return AppFonts::font(AppFontFace::regular, 14);
+}
 
 } // namespace
 
@@ -59,16 +65,23 @@ QFont StatTile::sharedFont(const QFont &base, QString StatTile::*text, double mi
 {
     QFont smallest = statsPaint::fitted(base, this->*text, std::max(0.0, width() - 2 * kTileInset), minimumScale);
     for (const StatTile *tile : row_) {
-        const QFont f = statsPaint::fitted(base, tile->*text, std::max(0.0, tile->width() - 2 * kTileInset), minimumScale);
+        const QFont f =
+            statsPaint::fitted(base, tile->*text, std::max(0.0, tile->width() - 2 * kTileInset), minimumScale);
         if (f.pixelSize() < smallest.pixelSize())
             smallest = f;
     }
     return smallest;
 }
 
-QFont StatTile::shownValueFont() const { return sharedFont(valueFont(), &StatTile::value_, 0.7); }
+QFont StatTile::shownValueFont() const
+{
+    return sharedFont(valueFont(), &StatTile::value_, 0.7);
+}
 
-QFont StatTile::shownLabelFont() const { return sharedFont(labelFont(), &StatTile::label_, 0.8); }
+QFont StatTile::shownLabelFont() const
+{
+    return sharedFont(labelFont(), &StatTile::label_, 0.8);
+}
 
 QSize StatTile::sizeHint() const
 {
@@ -78,7 +91,10 @@ QSize StatTile::sizeHint() const
     return QSize(int(std::ceil(width)), int(std::ceil(2 * kVertical + v.height() + kSpacing + l.height())));
 }
 
-QSize StatTile::minimumSizeHint() const { return QSize(int(4 * kTileInset), sizeHint().height()); }
+QSize StatTile::minimumSizeHint() const
+{
+    return QSize(int(4 * kTileInset), sizeHint().height());
+}
 
 void StatTile::paintEvent(QPaintEvent *event)
 {

@@ -1,6 +1,5 @@
 #include "app/stats/stats_paint.h"
 
-
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>

@@ -40,11 +40,12 @@ QString statsTexts::projectHelp(AppLanguage language, const QString &name, doubl
 {
     const AppStrings &s = AppStrings::forLanguage(language);
     return bidi::directionMark(language)
-        + s.projectHelp(bidi::isolated(projectName(language, name)), appLanguage::duration(language, seconds), sessions);
+           + s.projectHelp(bidi::isolated(projectName(language, name)), appLanguage::duration(language, seconds),
+                           sessions);
 }
 
 QString statsTexts::dayShare(AppLanguage language, const QString &project, double minutes)
 {
     return bidi::directionMark(language) + bidi::isolated(projectName(language, project)) + QLatin1String(": ")
-        + appLanguage::duration(language, dailyChart::displaySeconds(minutes));
+           + appLanguage::duration(language, dailyChart::displaySeconds(minutes));
 }

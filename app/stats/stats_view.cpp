@@ -109,7 +109,8 @@ void StatsView::buildHeader(QWidget *content)
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     periodBar_ = SegmentedBar::make<StatsPeriod>(
-        statsPeriod::allCases(), Binding<StatsPeriod>{[this] { return period_; }, [this](const StatsPeriod &p) { setPeriod(p); }},
+        statsPeriod::allCases(),
+        Binding<StatsPeriod>{[this] { return period_; }, [this](const StatsPeriod &p) { setPeriod(p); }},
         [](const StatsPeriod &period) { return periodTitle(period); }, content);
     clearButton_ = new SoftButtonStyle(QString(), content);
     // Half-faded while there is nothing to clear.
@@ -276,7 +277,10 @@ void StatsView::refreshTexts()
     dailyCard_->setTitle(s.dayByDay);
 }
 
-QTimeZone StatsView::zone() const { return pinnedZone_.value_or(QTimeZone::systemTimeZone()); }
+QTimeZone StatsView::zone() const
+{
+    return pinnedZone_.value_or(QTimeZone::systemTimeZone());
+}
 
 void StatsView::checkDay()
 {

@@ -1,12 +1,11 @@
 #include "app/ui/analog_clock.h"
 
-#include "app/ui/app_strings.h"
-#include "core/persian.h"
-
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
+#include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
+#include "core/persian.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -79,7 +78,10 @@ void AnalogClock::setLabelFunction(LabelFunction label)
     refreshLabel();
 }
 
-void AnalogClock::refreshLabel() { setAccessibleName(label_(Appearance::shared().language(), time_)); }
+void AnalogClock::refreshLabel()
+{
+    setAccessibleName(label_(Appearance::shared().language(), time_));
+}
 
 ClockHands AnalogClock::hands() const
 {
@@ -144,7 +146,8 @@ void AnalogClock::paintEvent(QPaintEvent *)
     const ThemeColors c = Theme::current();
     const ClockFace f = face();
     const QPointF centre(width() / 2.0, height() / 2.0);
-    const DialLook look{size_, size(), devicePixelRatioF(), Appearance::shared().language(), c.accentSoft, c.raised, c.muted, c.ink};
+    const DialLook look{size_,   size(), devicePixelRatioF(), Appearance::shared().language(), c.accentSoft, c.raised,
+                        c.muted, c.ink};
     if (dial_.isNull() || !(dialLook_ == look)) {
         dial_ = drawDial(look);
         dialLook_ = look;

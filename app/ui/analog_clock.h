@@ -20,8 +20,7 @@ public:
     // The text that names the shown time for assistive technology.
     using LabelFunction = std::function<QString(AppLanguage, const QTime &)>;
 
-    AnalogClock(const QTime &time, std::optional<double> remainingFraction, double size,
-                QWidget *parent = nullptr);
+    AnalogClock(const QTime &time, std::optional<double> remainingFraction, double size, QWidget *parent = nullptr);
 
     QTime time() const { return time_; }
     void setTime(const QTime &time);

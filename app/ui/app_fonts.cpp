@@ -61,7 +61,10 @@ FontsAhead &fontsAhead()
 }
 
 // The font files of a folder, in the order of their names.
-QStringList fontFiles(const QDir &dir) { return dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name); }
+QStringList fontFiles(const QDir &dir)
+{
+    return dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+}
 
 // Adds every "*.ttf" of the folder to the configuration's fonts of this process; returns the
 // names the configuration read from each.
@@ -114,8 +117,8 @@ std::optional<QList<PreparedFace>> takePrepared(const QString &directory)
     return faces;
 }
 
-constexpr std::array<AppFontFace, 4> kFaces{AppFontFace::regular, AppFontFace::medium,
-                                            AppFontFace::semiBold, AppFontFace::bold};
+constexpr std::array<AppFontFace, 4> kFaces{AppFontFace::regular, AppFontFace::medium, AppFontFace::semiBold,
+                                            AppFontFace::bold};
 
 QFont::Weight weightOf(AppFontFace face)
 {
@@ -228,7 +231,10 @@ int AppFonts::registerFonts(const QString &directory)
 
 AppFonts::ListAhead::ListAhead() : listing_([] { QFontDatabase::families(); }) {}
 
-bool AppFonts::isAvailable(AppFontFace face) { return registry().faces[std::size_t(face)].has_value(); }
+bool AppFonts::isAvailable(AppFontFace face)
+{
+    return registry().faces[std::size_t(face)].has_value();
+}
 
 int AppFonts::pixelSize(double points)
 {

@@ -20,7 +20,10 @@ Qt::LayoutDirection AppLayout::direction(AppLanguage language)
     return appLanguage::isRightToLeft(language) ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-QLocale AppLayout::locale(AppLanguage language) { return QLocale(appLanguage::localeIdentifier(language)); }
+QLocale AppLayout::locale(AppLanguage language)
+{
+    return QLocale(appLanguage::localeIdentifier(language));
+}
 
 void AppLayout::install()
 {

@@ -91,7 +91,8 @@ std::pair<QColor, QColor> AppMark::standOutColours(const QColor &accent)
     QColor colour = accent.toHsl();
     for (int step = 0; step < 100 && (dark ? luminance(colour) > 0.033 : luminance(colour) < 0.7); ++step) {
         const double l = colour.lightnessF();
-        colour.setHslF(colour.hslHueF(), colour.hslSaturationF(), float(dark ? std::max(0.0, l - 0.01) : std::min(1.0, l + 0.01)));
+        colour.setHslF(colour.hslHueF(), colour.hslSaturationF(),
+                       float(dark ? std::max(0.0, l - 0.01) : std::min(1.0, l + 0.01)));
     }
     return {colour.toRgb(), outline};
 }

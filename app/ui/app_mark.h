@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-
 #include <utility>
 
 // The program's mark: "AppMark.png" beside the binary, or a drawn scope symbol in the

@@ -8,8 +8,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Plain decimal digits for English and German, Persian digits for Persian; never grouped.
-QString latin(qint64 n) { return QString::number(n); }
-QString farsi(qint64 n) { return persian::number(n); }
+QString latin(qint64 n)
+{
+    return QString::number(n);
+}
+QString farsi(qint64 n)
+{
+    return persian::number(n);
+}
 
 // "keinmal", "einmal", "3-mal": how German counts times.
 QString timesDe(qint64 n)
@@ -944,6 +950,12 @@ const AppStrings &AppStrings::forLanguage(AppLanguage language)
     return german();
 }
 
-const AppStrings &AppStrings::current() { return forLanguage(Appearance::shared().language()); }
+const AppStrings &AppStrings::current()
+{
+    return forLanguage(Appearance::shared().language());
+}
 
-QString AppStrings::exampleDomain() { return QString::fromUtf16(kExampleDomain); }
+QString AppStrings::exampleDomain()
+{
+    return QString::fromUtf16(kExampleDomain);
+}

@@ -4,7 +4,6 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
-
 #include <functional>
 #include <optional>
 #include <utility>

@@ -24,7 +24,10 @@
 
 namespace {
 
-bool isReturn(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool isReturn(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
 
 // A key that would type a tab character: Tab or Backtab under any modifier, or any key whose
 // text is a tab (Ctrl+I on some keyboards). The field holds no tab characters.
@@ -33,7 +36,10 @@ bool insertsTab(const QKeyEvent *e)
     return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->text().contains(QLatin1Char('\t'));
 }
 
-QString withoutTabs(QString text) { return text.replace(QLatin1Char('\t'), QLatin1Char(' ')); }
+QString withoutTabs(QString text)
+{
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -223,14 +229,17 @@ QSize AppTextField::sizeHint() const
     return {kDefaultWidth, heightForWidth(w)};
 }
 
-QSize AppTextField::minimumSizeHint() const { return {1, heightForWidth(std::max(width(), 1))}; }
+QSize AppTextField::minimumSizeHint() const
+{
+    return {1, heightForWidth(std::max(width(), 1))};
+}
 
 bool AppTextField::event(QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool backtab = key->key() == Qt::Key_Backtab
-                             || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        const bool backtab =
+            key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
         if ((key->key() == Qt::Key_Tab || backtab) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             // Never a tab character; without a window there is nowhere to go, and the key
             // is still used up.
@@ -373,6 +382,6 @@ void AppTextField::paintEvent(QPaintEvent *event)
     option.setWrapMode(kWrapMode);
     // Where typed text would start: the caret's line, inside the side margins.
     const double top = cursorRect(QTextCursor(document())).top();
-    p.drawText(QRectF(kCaretRoom, top, viewport()->width() - 2 * kCaretRoom, viewport()->height() - top),
-               placeholder_, option);
+    p.drawText(QRectF(kCaretRoom, top, viewport()->width() - 2 * kCaretRoom, viewport()->height() - top), placeholder_,
+               option);
 }

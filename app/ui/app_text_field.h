@@ -10,8 +10,8 @@ class QTimer;
 // and the field grows by whole lines. Return (or Enter) submits and never inserts a
 // line break; Shift+Return inserts one. Escape cancels when a cancel action is set and
 // is otherwise left to the window. Tab and Shift+Tab move the focus; no key, under any
-// modifier, inserts a tab, and a pasted, dropped or composed tab becomes a space. The text runs right to left in Persian unless the field is
-// forced left to right. No background and no border: the caller boxes it and pads it
+// modifier, inserts a tab, and a pasted, dropped or composed tab becomes a space. The text runs right to left in
+// Persian unless the field is forced left to right. No background and no border: the caller boxes it and pads it
 // sideways; the field adds 0.4 x the font size above and below the text, and keeps room
 // at both sides for the caret, which stands past the last letter at the right edge in
 // right-to-left text. Text wraps at word boundaries, inside a word only where the word is

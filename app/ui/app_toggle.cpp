@@ -91,7 +91,10 @@ AppToggle::AppToggle(const QString &label, bool isOn, QWidget *parent)
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
 }
 
-QSize AppToggle::sizeHint() const { return QSize(int(kWidth), int(kHeight)); }
+QSize AppToggle::sizeHint() const
+{
+    return QSize(int(kWidth), int(kHeight));
+}
 
 QRectF AppToggle::knobRect(double position) const
 {

@@ -6,8 +6,7 @@
 
 #include <QVBoxLayout>
 
-Card::Card(const std::optional<QString> &title, double spacing, QWidget *content, QWidget *parent)
-    : QWidget(parent)
+Card::Card(const std::optional<QString> &title, double spacing, QWidget *content, QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -12,8 +12,7 @@ class ThemedLabel;
 class Card : public QWidget {
     Q_OBJECT
 public:
-    Card(const std::optional<QString> &title, double spacing, QWidget *content = nullptr,
-         QWidget *parent = nullptr);
+    Card(const std::optional<QString> &title, double spacing, QWidget *content = nullptr, QWidget *parent = nullptr);
 
     std::optional<QString> title() const { return title_; }
     void setTitle(const std::optional<QString> &title);

@@ -38,7 +38,10 @@ StyledButton::Look ChipButton::look() const
     return l;
 }
 
-QSize ChipButton::sizeHint() const { return StyledButton::sizeHint(); }
+QSize ChipButton::sizeHint() const
+{
+    return StyledButton::sizeHint();
+}
 
 QPainterPath ChipButton::shape() const
 {

@@ -10,8 +10,7 @@
 class ChipButton : public ClearTextButtonStyle, public AccessibleChoice {
     Q_OBJECT
 public:
-    ChipButton(const QString &title, bool isSelected, std::function<void()> action = {},
-               QWidget *parent = nullptr);
+    ChipButton(const QString &title, bool isSelected, std::function<void()> action = {}, QWidget *parent = nullptr);
 
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
@@ -30,6 +29,5 @@ protected:
     QPainterPath focusShape() const override;
 
 private:
-
     bool selected_;
 };

@@ -17,7 +17,10 @@ EmptyState::EmptyState(const QString &symbolName, int padding, double points, QW
     label_ = centredLine(points);
 }
 
-ThemedLabel *EmptyState::addLine(double points) { return centredLine(points); }
+ThemedLabel *EmptyState::addLine(double points)
+{
+    return centredLine(points);
+}
 
 ThemedLabel *EmptyState::centredLine(double points)
 {

@@ -27,7 +27,7 @@ bool ExposedWindowBuffers::mapWhole(const QImage &picture)
     const auto first = begin & ~(page - 1);
     return madvise(reinterpret_cast<void *>(first), std::size_t(begin - first + quintptr(picture.sizeInBytes())),
                    MADV_POPULATE_WRITE)
-        == 0;
+           == 0;
 }
 
 bool ExposedWindowBuffers::eventFilter(QObject *watched, QEvent *event)

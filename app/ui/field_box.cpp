@@ -31,7 +31,10 @@ FieldBox *FieldBox::around(QWidget *field, double minHeight, QWidget *parent)
     return box;
 }
 
-double FieldBox::scale() const { return scale_.value_or(OverlayScale::of(this)); }
+double FieldBox::scale() const
+{
+    return scale_.value_or(OverlayScale::of(this));
+}
 
 void FieldBox::applyScale()
 {

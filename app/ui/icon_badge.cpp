@@ -28,7 +28,10 @@ QSize IconBadge::sizeHint() const
     return {side, side};
 }
 
-QIcon IconBadge::symbol(const QString &name) { return Symbols::icon(name); }
+QIcon IconBadge::symbol(const QString &name)
+{
+    return Symbols::icon(name);
+}
 
 void IconBadge::paintEvent(QPaintEvent *)
 {

@@ -20,8 +20,14 @@ const platform::MotionSetting &desktop()
 
 } // namespace
 
-bool reduced() { return (placed ? *placed : desktop()).reduceMotion(); }
+bool reduced()
+{
+    return (placed ? *placed : desktop()).reduceMotion();
+}
 
-void setSource(const platform::MotionSetting *source) { placed = source; }
+void setSource(const platform::MotionSetting *source)
+{
+    placed = source;
+}
 
 } // namespace motion

@@ -7,7 +7,7 @@ QString noticeSession(AppLanguage language, const std::optional<Instant> &date, 
                       const QTimeZone &zone)
 {
     // The day and its month stay on one line: a notice's lines break wherever they fill up.
-    const QString day = date ? appLanguage::shortDate(language, *date, zone).replace(QLatin1Char(' '), QChar(0x00A0))
-                             : QString();
+    const QString day =
+        date ? appLanguage::shortDate(language, *date, zone).replace(QLatin1Char(' '), QChar(0x00A0)) : QString();
     return AppStrings::forLanguage(language).namedSession(goal.isEmpty() ? QString() : bidi::isolated(goal), day);
 }

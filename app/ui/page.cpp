@@ -253,6 +253,12 @@ Page::Page(const QString &title, const QString &subtitle, QWidget *content, QWid
         stack->addWidget(footer_);
 }
 
-void Page::setTitle(const QString &title) { title_->setText(title); }
+void Page::setTitle(const QString &title)
+{
+    title_->setText(title);
+}
 
-void Page::setSubtitle(const QString &subtitle) { subtitle_->setText(subtitle); }
+void Page::setSubtitle(const QString &subtitle)
+{
+    subtitle_->setText(subtitle);
+}

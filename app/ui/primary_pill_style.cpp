@@ -158,7 +158,10 @@ void PrimaryPillStyle::paintEvent(QPaintEvent *)
     paintPill(p, true);
 }
 
-void PrimaryPillStyle::paintSilhouette(QPainter &p) const { paintPill(p, false); }
+void PrimaryPillStyle::paintSilhouette(QPainter &p) const
+{
+    paintPill(p, false);
+}
 
 void PrimaryPillStyle::paintPill(QPainter &p, bool withLabel) const
 {

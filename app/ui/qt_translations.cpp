@@ -7,8 +7,7 @@
 #include <QTranslator>
 
 QtTranslations::QtTranslations(const QString &directory, QObject *parent)
-    : QObject(parent),
-      directory_(directory.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : directory)
+    : QObject(parent), directory_(directory.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : directory)
 {
     connect(&Appearance::shared(), &Appearance::languageChanged, this, &QtTranslations::load);
     load(Appearance::shared().language());
@@ -27,7 +26,7 @@ void QtTranslations::load(AppLanguage language)
         delete translator_;
         translator_ = nullptr;
     }
-    const QString code = language == AppLanguage::persian ? QStringLiteral("fa")
+    const QString code = language == AppLanguage::persian  ? QStringLiteral("fa")
                          : language == AppLanguage::german ? QStringLiteral("de")
                                                            : QString();
     if (code.isEmpty())

@@ -99,8 +99,8 @@ double textHeight(const QString &text, const QFont &font, Qt::LayoutDirection di
 
 RotatingQuote::RotatingQuote(QuoteSource source, QuoteCategory category, std::optional<QuoteCategory> alternate,
                              std::optional<double> rotateEvery, double size, QWidget *parent)
-    : QWidget(parent), source_(std::move(source)), category_(category), alternate_(alternate), size_(size), nextSet_(category),
-      rotation_(new QTimer(this)), crossFade_(new QVariantAnimation(this))
+    : QWidget(parent), source_(std::move(source)), category_(category), alternate_(alternate), size_(size),
+      nextSet_(category), rotation_(new QTimer(this)), crossFade_(new QVariantAnimation(this))
 {
     if (rotateEvery && std::isfinite(*rotateEvery) && *rotateEvery > 0)
         rotateEveryMs_ = int(std::min(*rotateEvery * 1000.0, 24.0 * 3600 * 1000));
@@ -145,9 +145,15 @@ void RotatingQuote::setSets(QuoteCategory category, std::optional<QuoteCategory>
     setCategory(category);
 }
 
-bool RotatingQuote::isFading() const { return crossFade_->state() == QAbstractAnimation::Running; }
+bool RotatingQuote::isFading() const
+{
+    return crossFade_->state() == QAbstractAnimation::Running;
+}
 
-double RotatingQuote::fontSize() const { return size_ * OverlayScale::of(this) * fit_; }
+double RotatingQuote::fontSize() const
+{
+    return size_ * OverlayScale::of(this) * fit_;
+}
 
 void RotatingQuote::setFit(double fit)
 {
@@ -198,7 +204,10 @@ void RotatingQuote::setShownText(const QString &text, bool fade)
     update();
 }
 
-int RotatingQuote::shownHeightForWidth(int width) const { return shownHeightAt(width, fontSize()); }
+int RotatingQuote::shownHeightForWidth(int width) const
+{
+    return shownHeightAt(width, fontSize());
+}
 
 int RotatingQuote::shownHeightAt(int width, double points) const
 {
@@ -218,12 +227,13 @@ int RotatingQuote::tallestHeightForWidth(int width, double points) const
     // serves them all for as long as the program runs.
     static QHash<QString, int> known;
     const AppLanguage language = Appearance::shared().language();
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
-                            .arg(quoteCategory::rawValue(category_), alternate_ ? quoteCategory::rawValue(*alternate_) : QString(),
-                                 appLanguage::rawValue(language))
-                            .arg(width)
-                            .arg(points)
-                            .arg(int(layoutDirection()));
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4/%5/%6")
+            .arg(quoteCategory::rawValue(category_), alternate_ ? quoteCategory::rawValue(*alternate_) : QString(),
+                 appLanguage::rawValue(language))
+            .arg(width)
+            .arg(points)
+            .arg(int(layoutDirection()));
     if (const auto it = known.constFind(key); it != known.cend())
         return *it;
     const QFont font = AppFonts::font(AppFontFace::medium, points);
@@ -246,7 +256,10 @@ int RotatingQuote::fullHeightAt(int width, double fit) const
     return rotates() ? std::max(shown, tallestHeightForWidth(width, points)) : shown;
 }
 
-int RotatingQuote::fullHeightForWidth(int width) const { return fullHeightAt(width, fit_); }
+int RotatingQuote::fullHeightForWidth(int width) const
+{
+    return fullHeightAt(width, fit_);
+}
 
 int RotatingQuote::heightForWidth(int width) const
 {
@@ -261,9 +274,15 @@ void RotatingQuote::setCompact(bool compact)
     updateGeometry();
 }
 
-double RotatingQuote::outgoingOpacity() const { return outgoing_.isEmpty() ? 0.0 : std::max(0.0, 1.0 - 2 * fade_); }
+double RotatingQuote::outgoingOpacity() const
+{
+    return outgoing_.isEmpty() ? 0.0 : std::max(0.0, 1.0 - 2 * fade_);
+}
 
-double RotatingQuote::incomingOpacity() const { return outgoing_.isEmpty() ? fade_ : std::max(0.0, 2 * fade_ - 1.0); }
+double RotatingQuote::incomingOpacity() const
+{
+    return outgoing_.isEmpty() ? fade_ : std::max(0.0, 2 * fade_ - 1.0);
+}
 
 QList<QRectF> RotatingQuote::lineRects(const QString &text, int width) const
 {
@@ -282,7 +301,10 @@ QSize RotatingQuote::sizeHint() const
     return {width, heightForWidth(width)};
 }
 
-QSize RotatingQuote::minimumSizeHint() const { return {int(std::ceil(4 * fontSize())), 0}; }
+QSize RotatingQuote::minimumSizeHint() const
+{
+    return {int(std::ceil(4 * fontSize())), 0};
+}
 
 void RotatingQuote::paintEvent(QPaintEvent *)
 {

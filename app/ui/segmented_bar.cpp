@@ -153,7 +153,10 @@ QSize SegmentedBar::sizeHint() const
     return hint_;
 }
 
-QSize SegmentedBar::minimumSizeHint() const { return {int(2 * kInset), int(kSegmentHeight + 2 * kInset)}; }
+QSize SegmentedBar::minimumSizeHint() const
+{
+    return {int(2 * kInset), int(kSegmentHeight + 2 * kInset)};
+}
 
 void SegmentedBar::paintEvent(QPaintEvent *)
 {

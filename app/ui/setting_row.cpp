@@ -34,7 +34,10 @@ SettingRow::SettingRow(const QString &icon, const QString &title, const std::opt
     setDetail(detail);
 }
 
-void SettingRow::setTitle(const QString &title) { title_->setText(title); }
+void SettingRow::setTitle(const QString &title)
+{
+    title_->setText(title);
+}
 
 void SettingRow::setDetail(const std::optional<QString> &detail)
 {

@@ -11,8 +11,8 @@ class ThemedLabel;
 class SettingRow : public QWidget {
     Q_OBJECT
 public:
-    SettingRow(const QString &icon, const QString &title, const std::optional<QString> &detail,
-               QWidget *trailing, QWidget *parent = nullptr);
+    SettingRow(const QString &icon, const QString &title, const std::optional<QString> &detail, QWidget *trailing,
+               QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
     void setDetail(const std::optional<QString> &detail);

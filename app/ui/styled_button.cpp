@@ -24,9 +24,15 @@ StyledButton::StyledButton(const QString &label, QWidget *parent) : QPushButton(
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
 }
 
-void StyledButton::setLabel(const QString &label) { setText(plainText::forButton(label)); }
+void StyledButton::setLabel(const QString &label)
+{
+    setText(plainText::forButton(label));
+}
 
-QString StyledButton::label() const { return plainText::shownFromButton(text()); }
+QString StyledButton::label() const
+{
+    return plainText::shownFromButton(text());
+}
 
 QFont StyledButton::labelFont() const
 {
@@ -65,7 +71,7 @@ QSize StyledButton::sizeHint() const
     const Look l = look();
     const QSizeF text = labelSize();
     return ceiled(std::max(l.minimumWidth, text.width() + 2 * l.horizontalPadding),
-                    std::max(l.minimumHeight, text.height()));
+                  std::max(l.minimumHeight, text.height()));
 }
 
 QSize StyledButton::minimumSizeHint() const
@@ -81,11 +87,15 @@ QSize StyledButton::minimumSizeHint() const
     double widestWord = 0;
     for (const QString &word : label().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         widestWord = std::max(widestWord, fm.horizontalAdvance(word));
-    const double width = std::min<double>(sizeHint().width(), std::max(l.minimumWidth, widestWord + 2 * l.horizontalPadding));
+    const double width =
+        std::min<double>(sizeHint().width(), std::max(l.minimumWidth, widestWord + 2 * l.horizontalPadding));
     return ceiled(width, heightForWidth(int(std::ceil(width))));
 }
 
-bool StyledButton::hasHeightForWidth() const { return !look().singleLine; }
+bool StyledButton::hasHeightForWidth() const
+{
+    return !look().singleLine;
+}
 
 int StyledButton::heightForWidth(int width) const
 {
@@ -96,8 +106,9 @@ int StyledButton::heightForWidth(int width) const
     if (const std::optional<int> kept = m.heights.find(width))
         return *kept;
     const double inner = std::max(1.0, width - 2 * l.horizontalPadding);
-    const QSizeF text = QFontMetricsF(m.font).boundingRect(QRectF(0, 0, inner, 1e6),
-                                                           Qt::AlignCenter | Qt::TextWordWrap, m.label).size();
+    const QSizeF text = QFontMetricsF(m.font)
+                            .boundingRect(QRectF(0, 0, inner, 1e6), Qt::AlignCenter | Qt::TextWordWrap, m.label)
+                            .size();
     const int height = int(std::ceil(std::max(l.minimumHeight, text.height())));
     m.heights.keep(width, height);
     return height;
@@ -140,7 +151,10 @@ void StyledButton::drawFocusRing(QPainter &p, const QPainterPath &path) const
     p.drawPath(path);
 }
 
-bool StyledButton::hitButton(const QPoint &pos) const { return shape().contains(QPointF(pos)); }
+bool StyledButton::hitButton(const QPoint &pos) const
+{
+    return shape().contains(QPointF(pos));
+}
 
 void StyledButton::changeEvent(QEvent *event)
 {

@@ -316,7 +316,10 @@ QIcon Symbols::icon(const QString &name)
     return themeIcon(e ? QString::fromLatin1(e->freedesktopName) : name);
 }
 
-int Symbols::deviceSide(double side, double devicePixelRatio) { return int(std::lround(side * devicePixelRatio)); }
+int Symbols::deviceSide(double side, double devicePixelRatio)
+{
+    return int(std::lround(side * devicePixelRatio));
+}
 
 void Symbols::paint(QPainter &p, const QRectF &rect, const QString &name, const QColor &color)
 {

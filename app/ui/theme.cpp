@@ -7,13 +7,19 @@
 
 namespace {
 
-QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
+QColor rgb(int r, int g, int b)
+{
+    return QColor(r, g, b);
+}
 QColor withAlpha(QColor c, double alpha)
 {
     c.setAlphaF(float(alpha));
     return c;
 }
-QColor white(double alpha) { return withAlpha(QColor(255, 255, 255), alpha); }
+QColor white(double alpha)
+{
+    return withAlpha(QColor(255, 255, 255), alpha);
+}
 
 // Indexed by the theme's case; built once.
 const std::array<ThemeColors, 3> &themes()
@@ -105,9 +111,15 @@ ThemeColors Theme::colors(ColorTheme theme)
     return index < themes().size() ? themes()[index] : themes()[std::size_t(ColorTheme::dusk)];
 }
 
-ThemeColors Theme::current() { return colors(Appearance::shared().theme()); }
+ThemeColors Theme::current()
+{
+    return colors(Appearance::shared().theme());
+}
 
-QColor Theme::series(std::optional<int> slot) { return series(slot, Appearance::shared().theme()); }
+QColor Theme::series(std::optional<int> slot)
+{
+    return series(slot, Appearance::shared().theme());
+}
 
 QColor Theme::series(std::optional<int> slot, ColorTheme theme)
 {

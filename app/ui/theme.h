@@ -12,9 +12,9 @@ struct ThemeColors {
     QColor base;
     QColor glowA;
     QColor glowB;
-    QColor ink;        // primary text, selected chip fill
-    QColor inverse;    // text on an ink fill
-    QColor muted;      // secondary text
+    QColor ink;     // primary text, selected chip fill
+    QColor inverse; // text on an ink fill
+    QColor muted;   // secondary text
     QColor accent;
     QColor accent2;    // second stop of the accent gradient
     QColor onAccent;   // text and marks on the accent gradient
@@ -23,8 +23,8 @@ struct ThemeColors {
     QColor line;       // hairlines and the edges of cards
     QColor outline;    // the edges of controls: at least 3:1 against the page and the cards
     QColor notice;
-    QColor nsInk;      // ink for text drawn by the text field
-    QColor nsMuted;    // muted for the text field's placeholder
+    QColor nsInk;   // ink for text drawn by the text field
+    QColor nsMuted; // muted for the text field's placeholder
 
     bool operator==(const ThemeColors &) const = default;
 };

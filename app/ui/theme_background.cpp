@@ -10,8 +10,7 @@
 #include <array>
 #include <cmath>
 
-ThemeBackground::ThemeBackground(std::optional<ColorTheme> theme, QWidget *parent)
-    : QWidget(parent), theme_(theme)
+ThemeBackground::ThemeBackground(std::optional<ColorTheme> theme, QWidget *parent) : QWidget(parent), theme_(theme)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] {
@@ -28,9 +27,15 @@ void ThemeBackground::setTheme(std::optional<ColorTheme> theme)
     update();
 }
 
-ColorTheme ThemeBackground::effectiveTheme() const { return theme_.value_or(Appearance::shared().theme()); }
+ColorTheme ThemeBackground::effectiveTheme() const
+{
+    return theme_.value_or(Appearance::shared().theme());
+}
 
-double ThemeBackground::glowRadius(const QSizeF &size) { return 0.75 * std::max(size.width(), size.height()); }
+double ThemeBackground::glowRadius(const QSizeF &size)
+{
+    return 0.75 * std::max(size.width(), size.height());
+}
 
 namespace {
 
@@ -76,7 +81,8 @@ const QImage &pictureOf(const QSizeF &size, ColorTheme theme)
         if (!picture.image.isNull() && picture.size == size && picture.theme == theme)
             return picture.image;
     const double scale = std::min(1.0, kPictureSide / std::max(size.width(), size.height()));
-    const QSize pixels(std::max(1, int(std::ceil(size.width() * scale))), std::max(1, int(std::ceil(size.height() * scale))));
+    const QSize pixels(std::max(1, int(std::ceil(size.width() * scale))),
+                       std::max(1, int(std::ceil(size.height() * scale))));
     const bool opaque = Theme::colors(theme).base.alpha() == 255;
     QImage image(pixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

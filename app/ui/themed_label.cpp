@@ -15,7 +15,10 @@
 
 namespace {
 
-bool isSpace(QChar ch) { return ch.isSpace() && ch != QChar(QChar::Nbsp); }
+bool isSpace(QChar ch)
+{
+    return ch.isSpace() && ch != QChar(QChar::Nbsp);
+}
 
 // One paragraph, shaped once and broken at as many widths as asked: start and length of
 // each line, trailing spaces left off. Words wider than the line break inside themselves.
@@ -77,8 +80,7 @@ double naturalLineWidth(const QString &text, const QFont &font, Qt::LayoutDirect
 
 } // namespace
 
-ThemedLabel::ThemedLabel(const QString &text, AppFontFace face, double points, ColorRole color,
-                         QWidget *parent)
+ThemedLabel::ThemedLabel(const QString &text, AppFontFace face, double points, ColorRole color, QWidget *parent)
     : QLabel(parent), color_(color)
 {
     setTextFormat(Qt::PlainText);
@@ -89,7 +91,10 @@ ThemedLabel::ThemedLabel(const QString &text, AppFontFace face, double points, C
     connect(&Appearance::shared(), &Appearance::themeChanged, this, &ThemedLabel::applyTheme);
 }
 
-void ThemedLabel::setFace(AppFontFace face, double points) { setFont(AppFonts::font(face, points)); }
+void ThemedLabel::setFace(AppFontFace face, double points)
+{
+    setFont(AppFonts::font(face, points));
+}
 
 void ThemedLabel::setColorRole(ColorRole color)
 {
@@ -143,7 +148,10 @@ void ThemedLabel::setFlowing(bool flowing)
     update();
 }
 
-double ThemedLabel::flowLineHeight() const { return AppFonts::lineHeight(font(), text()); }
+double ThemedLabel::flowLineHeight() const
+{
+    return AppFonts::lineHeight(font(), text());
+}
 
 QList<ThemedLabel::FlowLine> ThemedLabel::flowLines(int width) const
 {

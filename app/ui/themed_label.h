@@ -18,8 +18,7 @@ class ThemedLabel : public QLabel {
 public:
     using ColorRole = QColor ThemeColors::*;
 
-    ThemedLabel(const QString &text, AppFontFace face, double points, ColorRole color,
-                QWidget *parent = nullptr);
+    ThemedLabel(const QString &text, AppFontFace face, double points, ColorRole color, QWidget *parent = nullptr);
 
     void setFace(AppFontFace face, double points);
     void setColorRole(ColorRole color);

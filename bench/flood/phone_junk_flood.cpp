@@ -48,7 +48,8 @@ Sample sample(qint64 pid)
     Sample s;
     QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
     if (statm.open(QIODevice::ReadOnly))
-        s.residentMB = statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+        s.residentMB =
+            statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (stat.open(QIODevice::ReadOnly)) {
         // Fields after the command name, which may hold spaces: utime and stime are 14 and 15.
@@ -168,7 +169,7 @@ int main(int argc, char **argv)
         relay.misbehaveOnStream(chunked.value(kind), -1);
     else if (mode.startsWith(QLatin1String("publish-")))
         relay.misbehaveOnPublish(mode == QLatin1String("publish-header") ? TestRelay::Misbehaviour::endlessHeader
-                                                                        : TestRelay::Misbehaviour::endlessRefusal,
+                                                                         : TestRelay::Misbehaviour::endlessRefusal,
                                  -1);
     else if (mode == QLatin1String("stream-header"))
         relay.misbehaveOnStream(TestRelay::Misbehaviour::endlessHeader, -1);
@@ -266,7 +267,8 @@ int main(int argc, char **argv)
                 "over %.0f s (goal: a small share)\n",
                 flood.peakMB, flood.peakMB - idleMB, 100.0 * flood.cpuSeconds / flood.wallSeconds, flood.wallSeconds);
     std::printf("flood: %.1f MB of junk taken by the program over %lld stream connections\n",
-                relay.floodedBytes() / (1024.0 * 1024.0), static_cast<long long>(relay.requests("GET").size() - streamsBefore));
+                relay.floodedBytes() / (1024.0 * 1024.0),
+                static_cast<long long>(relay.requests("GET").size() - streamsBefore));
 
     sorvanel.terminate();
     if (!sorvanel.waitForFinished(5000)) {

@@ -6,10 +6,6 @@
 //   sorvanel-extension-tool key KEYFILE           prints the public key, DER in base64
 //   sorvanel-extension-tool crx KEYFILE ZIP OUT   writes the signed package
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +13,9 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <string>
 #include <unistd.h>
 
@@ -120,17 +119,20 @@ int pack(EVP_PKEY *key, const char *zipPath, const char *outPath)
         return 1;
     const std::string pub = publicDer(key);
     const std::string signedHeader = field(1, sha256(pub).substr(0, 16));
-    const std::string toSign = std::string("CRX3 SignedData\0", 16) + le32(uint32_t(signedHeader.size())) + signedHeader + zip;
+    const std::string toSign =
+        std::string("CRX3 SignedData\0", 16) + le32(uint32_t(signedHeader.size())) + signedHeader + zip;
 
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     size_t length = 0;
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key) != 1
         || EVP_DigestSign(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(toSign.data()),
-                          toSign.size()) != 1)
+                          toSign.size())
+               != 1)
         return 1;
     std::string signature(length, '\0');
     if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char *>(toSign.data()), toSign.size()) != 1)
+                       reinterpret_cast<const unsigned char *>(toSign.data()), toSign.size())
+        != 1)
         return 1;
     signature.resize(length);
 

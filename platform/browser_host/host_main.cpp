@@ -9,7 +9,6 @@
 #include "platform/linux/browser_socket_place.h"
 
 #include <QByteArray>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>

@@ -11,8 +11,6 @@
 #include "platform/linux/lock_file.h"
 #include "platform/x11/xcb_reply.h"
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -29,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -48,7 +47,10 @@ struct Options {
 };
 
 volatile sig_atomic_t alarmed = 0;
-void onAlarm(int) { alarmed = 1; }
+void onAlarm(int)
+{
+    alarmed = 1;
+}
 
 bool parse(int argc, char **argv, Options &o)
 {
@@ -62,17 +64,23 @@ bool parse(int argc, char **argv, Options &o)
         if (i + 1 >= argc)
             return false;
         const std::string v = argv[++i];
-        if (a == "--agent") o.agentFile = v;
-        else if (a == "--token") o.token = v;
-        else if (a == "--lock") o.lockFile = v;
-        else if (a == "--display") o.display = v;
-        else if (a == "--interval-ms") o.intervalMs = std::max(100, std::atoi(v.c_str()));
-        else return false;
+        if (a == "--agent")
+            o.agentFile = v;
+        else if (a == "--token")
+            o.token = v;
+        else if (a == "--lock")
+            o.lockFile = v;
+        else if (a == "--display")
+            o.display = v;
+        else if (a == "--interval-ms")
+            o.intervalMs = std::max(100, std::atoi(v.c_str()));
+        else
+            return false;
     }
     for (; i < argc; ++i)
         o.command.emplace_back(argv[i]);
     return !o.agentFile.empty() && !o.token.empty() && !o.lockFile.empty() && !o.command.empty()
-        && o.command.front().starts_with('/');
+           && o.command.front().starts_with('/');
 }
 
 // Far more than any agent file the program writes.
@@ -128,7 +136,8 @@ bool displayAlive(xcb_connection_t *c)
         return true; // started without a display to watch
     if (xcb_connection_has_error(c))
         return false;
-    const platform::XcbReply<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const platform::XcbReply<xcb_get_input_focus_reply_t> r(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return r != nullptr && !xcb_connection_has_error(c);
 }
 

@@ -38,10 +38,10 @@ QStringList compositorBusNames()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return {};
-    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                                       QStringLiteral("/org/freedesktop/DBus"),
-                                                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")),
-                                        QDBus::Block, 1000);
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")),
+        QDBus::Block, 1000);
     QStringList found;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return found;
@@ -90,8 +90,7 @@ std::unique_ptr<Workspace> createWorkspace()
 {
     compositorWorkspaceMade = true;
     switch (sessionCompositor()) {
-    case Compositor::gnomeShell:
-        return std::make_unique<GnomeShellWorkspace>();
+    case Compositor::gnomeShell: return std::make_unique<GnomeShellWorkspace>();
     case Compositor::kwin:
         if (std::unique_ptr<KWinScriptWorkspace> kwin = KWinScriptWorkspace::create())
             return kwin;
@@ -103,8 +102,7 @@ std::unique_ptr<Workspace> createWorkspace()
             return wlroots;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     compositorWorkspaceMade = false;
     if (std::unique_ptr<X11Workspace> x11 = X11Workspace::create())
@@ -112,16 +110,25 @@ std::unique_ptr<Workspace> createWorkspace()
     return std::make_unique<NullWorkspace>();
 }
 
-std::unique_ptr<Ticker> createTicker() { return std::make_unique<TimerTicker>(); }
+std::unique_ptr<Ticker> createTicker()
+{
+    return std::make_unique<TimerTicker>();
+}
 
-std::unique_ptr<SoundPlayer> createSoundPlayer() { return std::make_unique<CanberraSoundPlayer>(); }
+std::unique_ptr<SoundPlayer> createSoundPlayer()
+{
+    return std::make_unique<CanberraSoundPlayer>();
+}
 
 std::unique_ptr<WatchdogAgent> createWatchdogAgent(const QString &dataDirectory)
 {
     return std::make_unique<XdgWatchdogAgent>(XdgWatchdogAgent::defaultConfig(dataDirectory));
 }
 
-std::unique_ptr<ScriptRunner> createScriptRunner() { return std::make_unique<ProcessScriptRunner>(); }
+std::unique_ptr<ScriptRunner> createScriptRunner()
+{
+    return std::make_unique<ProcessScriptRunner>();
+}
 
 std::unique_ptr<BrowserBridge> createBrowserBridge()
 {
@@ -130,7 +137,10 @@ std::unique_ptr<BrowserBridge> createBrowserBridge()
     return bridge;
 }
 
-std::unique_ptr<ProcessLauncher> createProcessLauncher() { return std::make_unique<DetachedProcessLauncher>(); }
+std::unique_ptr<ProcessLauncher> createProcessLauncher()
+{
+    return std::make_unique<DetachedProcessLauncher>();
+}
 
 std::unique_ptr<HotKey> createHotKey()
 {
@@ -155,13 +165,25 @@ std::unique_ptr<PanelWindows> createPanelWindows()
     return std::make_unique<NullPanelWindows>();
 }
 
-std::unique_ptr<MotionSetting> createMotionSetting() { return std::make_unique<DesktopMotionSetting>(); }
+std::unique_ptr<MotionSetting> createMotionSetting()
+{
+    return std::make_unique<DesktopMotionSetting>();
+}
 
-bool compositorBackendChosen() { return compositorWorkspaceMade; }
+bool compositorBackendChosen()
+{
+    return compositorWorkspaceMade;
+}
 
-bool compositorManagesShields() { return compositorWorkspaceMade && sessionCompositor() == Compositor::wlroots; }
+bool compositorManagesShields()
+{
+    return compositorWorkspaceMade && sessionCompositor() == Compositor::wlroots;
+}
 
-bool shieldsAreManagedWindows() { return compositorWorkspaceMade && sessionCompositor() == Compositor::kwin; }
+bool shieldsAreManagedWindows()
+{
+    return compositorWorkspaceMade && sessionCompositor() == Compositor::kwin;
+}
 
 void prepareAhead()
 {

@@ -1,7 +1,6 @@
 #include "platform/linux/browser_socket_place.h"
 
 #include <QByteArray>
-
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +15,14 @@ QString folder()
     return QStringLiteral("/tmp/sorvanel-") + QString::number(getuid());
 }
 
-QString path() { return folder() + QStringLiteral("/browser-link"); }
+QString path()
+{
+    return folder() + QStringLiteral("/browser-link");
+}
 
 bool folderIsSafe()
 {
-    struct stat st{};
+    struct stat st {};
     const QByteArray f = folder().toLocal8Bit();
     if (lstat(f.constData(), &st) != 0)
         return false;

@@ -20,19 +20,18 @@ struct CanberraLibrary {
     // Null where the library or one of its functions is missing.
     static const CanberraLibrary *get()
     {
-        static const CanberraLibrary *const loaded = [] () -> const CanberraLibrary * {
+        static const CanberraLibrary *const loaded = []() -> const CanberraLibrary * {
             static QLibrary library(QStringLiteral("canberra"), 0);
             if (!library.load())
                 return nullptr;
             static CanberraLibrary functions;
             functions.create = reinterpret_cast<decltype(create)>(library.resolve("ca_context_create"));
             functions.destroy = reinterpret_cast<decltype(destroy)>(library.resolve("ca_context_destroy"));
-            functions.changeProps =
-                reinterpret_cast<decltype(changeProps)>(library.resolve("ca_context_change_props"));
+            functions.changeProps = reinterpret_cast<decltype(changeProps)>(library.resolve("ca_context_change_props"));
             functions.open = reinterpret_cast<decltype(open)>(library.resolve("ca_context_open"));
             functions.play = reinterpret_cast<decltype(play)>(library.resolve("ca_context_play"));
-            const bool complete = functions.create && functions.destroy && functions.changeProps
-                                  && functions.open && functions.play;
+            const bool complete =
+                functions.create && functions.destroy && functions.changeProps && functions.open && functions.play;
             return complete ? &functions : nullptr;
         }();
         return loaded;
@@ -95,8 +94,8 @@ void CanberraSoundPlayer::play(EventSound sound, double volume)
         return;
     const QByteArray db = decibels(volume).toLatin1();
     // Asynchronous: returns at once, the sound plays on the service's side.
-    CanberraLibrary::get()->play(context_, 0, CA_PROP_EVENT_ID, eventID(sound), CA_PROP_CANBERRA_VOLUME,
-                    db.constData(), CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
+    CanberraLibrary::get()->play(context_, 0, CA_PROP_EVENT_ID, eventID(sound), CA_PROP_CANBERRA_VOLUME, db.constData(),
+                                 CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
 }
 
 } // namespace platform

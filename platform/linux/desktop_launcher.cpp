@@ -34,8 +34,7 @@ Prefetched &prefetched()
 
 DesktopLauncher::DesktopLauncher(const QStringList &applicationDirs)
     : dirs_(applicationDirs.isEmpty() ? desktopEntry::applicationDirs() : applicationDirs)
-{
-}
+{}
 
 void DesktopLauncher::prefetch(const QStringList &applicationDirs)
 {
@@ -47,8 +46,9 @@ void DesktopLauncher::prefetch(const QStringList &applicationDirs)
     p.dirs = dirs;
     // The folders' stamps are taken before the reading, so a change made while it runs is
     // seen as a change and read again.
-    p.reading = std::async(std::launch::async, [dirs] { return Reading{stampsOf(dirs), DesktopEntryIndex::scan(dirs)}; })
-                    .share();
+    p.reading = std::async(std::launch::async, [dirs] {
+                    return Reading{stampsOf(dirs), DesktopEntryIndex::scan(dirs)};
+                }).share();
 }
 
 void DesktopLauncher::adoptPrefetched()
@@ -109,9 +109,8 @@ std::optional<std::pair<QString, QStringList>> DesktopLauncher::commandFor(const
     if (args.isEmpty() || args.first().isEmpty())
         return std::nullopt;
     if (!entry.tryExec.isEmpty()) {
-        const QString found = QDir::isAbsolutePath(entry.tryExec)
-            ? entry.tryExec
-            : QStandardPaths::findExecutable(entry.tryExec);
+        const QString found =
+            QDir::isAbsolutePath(entry.tryExec) ? entry.tryExec : QStandardPaths::findExecutable(entry.tryExec);
         if (found.isEmpty() || !QFileInfo(found).isExecutable())
             return std::nullopt;
     }
@@ -125,7 +124,8 @@ std::optional<std::pair<QString, QStringList>> DesktopLauncher::commandFor(const
     return std::make_pair(program, args);
 }
 
-std::optional<std::pair<QString, QStringList>> DesktopLauncher::inTerminal(const QString &program, const QStringList &arguments)
+std::optional<std::pair<QString, QStringList>> DesktopLauncher::inTerminal(const QString &program,
+                                                                           const QStringList &arguments)
 {
     // The desktop's chosen terminal first: the freedesktop launcher takes the command as it
     // is, the Debian alternative and xterm take it after "-e".
@@ -156,8 +156,8 @@ std::optional<DesktopLauncher::Launch> DesktopLauncher::start(const QString &bun
     // A fresh start-up id: a terminal that runs as one server process puts it on the window
     // it opens for this start, the only sign left that the window is this launch's.
     Launch launch;
-    launch.startupID = QStringLiteral("sorvanel-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-        + QStringLiteral("_TIME0");
+    launch.startupID =
+        QStringLiteral("sorvanel-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("_TIME0");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), launch.startupID);
     QProcess process;

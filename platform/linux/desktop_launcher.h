@@ -43,7 +43,8 @@ public:
     // entry that asks for a terminal runs inside the desktop's terminal.
     static std::optional<std::pair<QString, QStringList>> commandFor(const DesktopEntry &entry);
     // The desktop's terminal running `program` with `arguments`; nothing without a terminal.
-    static std::optional<std::pair<QString, QStringList>> inTerminal(const QString &program, const QStringList &arguments);
+    static std::optional<std::pair<QString, QStringList>> inTerminal(const QString &program,
+                                                                     const QStringList &arguments);
 
 private:
     static QHash<QString, qint64> stampsOf(const QStringList &dirs);

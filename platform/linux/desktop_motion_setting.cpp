@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QStandardPaths>
 #include <QtEndian>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,8 +96,8 @@ public:
             return;
         bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
                     SLOT(settingChanged(QString, QString, QDBusVariant)));
-        QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
-                                                           QStringLiteral("Read"));
+        QDBusMessage read =
+            QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
         read << kInterfaceGroup << kAnimationsKey;
         auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
@@ -197,8 +196,7 @@ std::optional<qint32> xsettingsInteger(const QByteArray &data, const QByteArray 
                 return std::nullopt;
             at += 8;
             break;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
     }
     return std::nullopt;
@@ -207,7 +205,8 @@ std::optional<qint32> xsettingsInteger(const QByteArray &data, const QByteArray 
 bool configFilesReduceMotion()
 {
     const QString kde = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
-    if (const std::optional<QString> factor = iniValue(kde, QStringLiteral("KDE"), QStringLiteral("AnimationDurationFactor"))) {
+    if (const std::optional<QString> factor =
+            iniValue(kde, QStringLiteral("KDE"), QStringLiteral("AnimationDurationFactor"))) {
         bool ok = false;
         const double value = factor->toDouble(&ok);
         if (ok && value == 0)

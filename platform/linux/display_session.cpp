@@ -7,8 +7,10 @@ namespace platform {
 DisplaySession DisplaySession::of(const QProcessEnvironment &environment)
 {
     DisplaySession session;
-    session.wayland = environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0
-                      || !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    session.wayland =
+        environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(QStringLiteral("wayland"), Qt::CaseInsensitive)
+            == 0
+        || !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
     // Without an X display there is no XWayland to go through: Qt's own choice stands.
     if (session.wayland && environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()
         && !environment.value(QStringLiteral("DISPLAY")).isEmpty())

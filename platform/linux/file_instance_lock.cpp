@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -95,7 +94,7 @@ int FileInstanceLock::openReplacingOddEntry()
     }
     if (::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         const QString base = path_ + QStringLiteral(".unreadable-")
-            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+                             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         QString target = base;
         struct stat taken {};
         for (int n = 2; ::lstat(QFile::encodeName(target).constData(), &taken) == 0; ++n)

@@ -54,9 +54,8 @@ LaunchedApps::Launch *LaunchedApps::withStartupID(const QString &startupID)
 
 bool LaunchedApps::isLaunching(const QString &bundleID) const
 {
-    return std::any_of(launches_.cbegin(), launches_.cend(), [&](const Launch &l) {
-        return !l.shown && l.identity.bundleID == bundleID && stillRuns(l);
-    });
+    return std::any_of(launches_.cbegin(), launches_.cend(),
+                       [&](const Launch &l) { return !l.shown && l.identity.bundleID == bundleID && stillRuns(l); });
 }
 
 } // namespace platform

@@ -102,12 +102,16 @@ QString LocalBrowserBridge::browserOfProcess(qint64 pid)
 {
     if (pid <= 0)
         return QString();
-    const QString exe = QFileInfo(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/exe")).symLinkTarget();
+    const QString exe =
+        QFileInfo(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/exe")).symLinkTarget();
     const std::optional<BrowserKind> kind = browserKind::fromExecutable(exe);
     return kind ? browserKind::bundleID(*kind) : QString();
 }
 
-bool LocalBrowserBridge::browserRuns(qint64 pid) const { return !browserOfProcess(pid).isEmpty(); }
+bool LocalBrowserBridge::browserRuns(qint64 pid) const
+{
+    return !browserOfProcess(pid).isEmpty();
+}
 
 void LocalBrowserBridge::acceptPending()
 {
@@ -166,7 +170,8 @@ void LocalBrowserBridge::readFrom(int connection)
         }
         p->in.append(QByteArrayView(chunk, got));
         while (const std::optional<QByteArray> payload = p->in.next()) {
-            const std::optional<QJsonObject> message = browserLink::readMessage(*payload, browserLink::Direction::fromBrowser);
+            const std::optional<QJsonObject> message =
+                browserLink::readMessage(*payload, browserLink::Direction::fromBrowser);
             if (!message)
                 continue;
             emit received(connection, *message);

@@ -190,10 +190,12 @@ QString describe(const QString &what, int error)
 
 LocalLineServer::LocalLineServer(qsizetype maxLine, LineHandler handler, QObject *parent)
     : QObject(parent), maxLine_(maxLine), handler_(std::move(handler))
-{
-}
+{}
 
-LocalLineServer::~LocalLineServer() { close(); }
+LocalLineServer::~LocalLineServer()
+{
+    close();
+}
 
 bool LocalLineServer::fail(const QString &what, int error)
 {

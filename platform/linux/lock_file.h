@@ -33,7 +33,7 @@ inline bool isStillAt(int fd, const char *path)
     struct stat open {};
     struct stat named {};
     return ::fstat(fd, &open) == 0 && ::lstat(path, &named) == 0 && open.st_dev == named.st_dev
-        && open.st_ino == named.st_ino;
+           && open.st_ino == named.st_ino;
 }
 
 } // namespace platform::lockFile

@@ -7,8 +7,7 @@ namespace platform {
 NullWorkspace::NullWorkspace(QObject *parent) : Workspace(parent)
 {
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::commitDataRequest, this, &Workspace::powerOff,
-                Qt::QueuedConnection);
+        connect(app, &QGuiApplication::commitDataRequest, this, &Workspace::powerOff, Qt::QueuedConnection);
     }
 }
 

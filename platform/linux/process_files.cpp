@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <unistd.h>
 
 namespace platform {
@@ -46,9 +45,15 @@ QList<QByteArray> statFieldsOf(const QByteArray &statLine)
     return statLine.mid(close + 1).trimmed().split(' ');
 }
 
-QByteArray startTimeOf(qint64 pid) { return statFields(pid).value(19); }
+QByteArray startTimeOf(qint64 pid)
+{
+    return statFields(pid).value(19);
+}
 
-qint64 parentOf(qint64 pid) { return statFields(pid).value(1).toLongLong(); }
+qint64 parentOf(qint64 pid)
+{
+    return statFields(pid).value(1).toLongLong();
+}
 
 QString localHostName()
 {

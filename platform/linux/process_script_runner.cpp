@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
-
 #include <algorithm>
 #include <memory>
 
@@ -35,17 +34,15 @@ struct RunState {
 
 ProcessScriptRunner::ProcessScriptRunner(const QString &toolPath, QObject *parent)
     : ScriptRunner(parent), toolPath_(toolPath)
-{
-}
+{}
 
-void ProcessScriptRunner::run(const QString &script, double timeoutSeconds, QObject *context,
-                              Callback done)
+void ProcessScriptRunner::run(const QString &script, double timeoutSeconds, QObject *context, Callback done)
 {
     runProgram(toolPath_, {QStringLiteral("-e"), script}, timeoutSeconds, context, std::move(done));
 }
 
-void ProcessScriptRunner::runProgram(const QString &program, const QStringList &arguments,
-                                     double timeoutSeconds, QObject *context, Callback done)
+void ProcessScriptRunner::runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds,
+                                     QObject *context, Callback done)
 {
     auto state = std::make_shared<RunState>();
     state->hasContext = context != nullptr;
@@ -97,16 +94,15 @@ void ProcessScriptRunner::runProgram(const QString &program, const QStringList &
                 deliver(result);
                 process->deleteLater();
             });
-    connect(process, &QProcess::errorOccurred, process,
-            [process, deliver](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart)
-                    return; // the others end in finished()
-                ScriptResult result;
-                result.code = -1;
-                result.error = process->errorString();
-                deliver(result);
-                process->deleteLater();
-            });
+    connect(process, &QProcess::errorOccurred, process, [process, deliver](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return; // the others end in finished()
+        ScriptResult result;
+        result.code = -1;
+        result.error = process->errorString();
+        deliver(result);
+        process->deleteLater();
+    });
 
     connect(stopTimer, &QTimer::timeout, process, [process, state, killTimer, this] {
         if (process->state() == QProcess::NotRunning)
@@ -130,6 +126,9 @@ void ProcessScriptRunner::runProgram(const QString &program, const QStringList &
     }
 }
 
-bool ProcessScriptRunner::canRunScripts() const { return QFileInfo(toolPath_).isExecutable(); }
+bool ProcessScriptRunner::canRunScripts() const
+{
+    return QFileInfo(toolPath_).isExecutable();
+}
 
 } // namespace platform

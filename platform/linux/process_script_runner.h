@@ -21,10 +21,9 @@ public:
     // How long a child may take to stop after SIGTERM before it is killed.
     void setKillGraceMilliseconds(int ms) { killGraceMs_ = ms; }
 
-    void run(const QString &script, double timeoutSeconds, QObject *context,
-             Callback done) override;
-    void runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds,
-                    QObject *context, Callback done) override;
+    void run(const QString &script, double timeoutSeconds, QObject *context, Callback done) override;
+    void runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds, QObject *context,
+                    Callback done) override;
     bool canRunScripts() const override;
 
 private:

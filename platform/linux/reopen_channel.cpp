@@ -46,13 +46,25 @@ std::optional<QByteArray> parseLine(const QByteArray &word, const QByteArray &li
 
 } // namespace
 
-QByteArray ReopenChannel::requestFor(const QByteArray &token) { return lineFor(kRequest, token); }
+QByteArray ReopenChannel::requestFor(const QByteArray &token)
+{
+    return lineFor(kRequest, token);
+}
 
-QByteArray ReopenChannel::thoughtRequestFor(const QByteArray &token) { return lineFor(kThought, token); }
+QByteArray ReopenChannel::thoughtRequestFor(const QByteArray &token)
+{
+    return lineFor(kThought, token);
+}
 
-std::optional<QByteArray> ReopenChannel::parseRequest(const QByteArray &line) { return parseLine(kRequest, line); }
+std::optional<QByteArray> ReopenChannel::parseRequest(const QByteArray &line)
+{
+    return parseLine(kRequest, line);
+}
 
-std::optional<QByteArray> ReopenChannel::parseThoughtRequest(const QByteArray &line) { return parseLine(kThought, line); }
+std::optional<QByteArray> ReopenChannel::parseThoughtRequest(const QByteArray &line)
+{
+    return parseLine(kThought, line);
+}
 
 QString ReopenChannel::socketPathFor(const QString &dataDirectory)
 {
@@ -61,7 +73,8 @@ QString ReopenChannel::socketPathFor(const QString &dataDirectory)
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && info.isDir() && info.isWritable()
         && info.ownerId() == ::getuid()) {
         // One socket per data folder: two copies with different folders never meet.
-        const QByteArray key = QCryptographicHash::hash(QDir::cleanPath(dataDirectory).toUtf8(), QCryptographicHash::Sha256);
+        const QByteArray key =
+            QCryptographicHash::hash(QDir::cleanPath(dataDirectory).toUtf8(), QCryptographicHash::Sha256);
         return QDir(runtime).filePath(QStringLiteral("sorvanel-") + QString::fromLatin1(key.toHex().left(16))
                                       + QStringLiteral(".sock"));
     }
@@ -96,7 +109,7 @@ bool ReopenChannel::listen()
     struct stat st {};
     if (::lstat(native.constData(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
         const QString aside = path_ + QStringLiteral(".unreadable-")
-            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+                              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         if (::rename(native.constData(), QFile::encodeName(aside).constData()) == 0)
             log(QStringLiteral("set aside what was in the reopen socket's place as ") + QFileInfo(aside).fileName());
         else
@@ -114,7 +127,10 @@ void ReopenChannel::log(const QString &line) const
         logger_(line);
 }
 
-bool ReopenChannel::isListening() const { return server_ && server_->isListening(); }
+bool ReopenChannel::isListening() const
+{
+    return server_ && server_->isListening();
+}
 
 bool ReopenChannel::ask(const QString &socketPath, const QByteArray &token, int timeoutMs)
 {

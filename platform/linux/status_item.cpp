@@ -6,8 +6,6 @@
 #include "platform/x11/x11_tray_watch.h"
 #include "platform/x11/x11_window_hints.h"
 
-#include <algorithm>
-
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +14,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
-
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -69,8 +67,9 @@ StatusItem::StatusItem(QMenu *menu, const QIcon &stripIcon, const QIcon &trayIco
         trayWatch_ = new X11TrayWatch(this);
         connect(trayWatch_, &X11TrayWatch::trayChanged, this, &StatusItem::followTray);
     }
-    const bool tray = kind == Kind::tray
-                      || (kind == Kind::automatic && (trayWatch_->hasTray() || QSystemTrayIcon::isSystemTrayAvailable()));
+    const bool tray =
+        kind == Kind::tray
+        || (kind == Kind::automatic && (trayWatch_->hasTray() || QSystemTrayIcon::isSystemTrayAvailable()));
     if (tray)
         showInTray();
     else
@@ -156,7 +155,10 @@ void StatusItem::followTray(bool hasTray)
     emit placeChanged();
 }
 
-StatusItem::~StatusItem() { delete strip_.data(); }
+StatusItem::~StatusItem()
+{
+    delete strip_.data();
+}
 
 bool StatusItem::eventFilter(QObject *watched, QEvent *event)
 {
@@ -232,7 +234,8 @@ void StatusItem::placeStrip()
     if (bandTop_ && area.top() == *bandTop_ + band_.height())
         area.setTop(*bandTop_);
     const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
-    const int x = rightToLeft ? area.left() + kStripSideMargin : area.x() + area.width() - strip_->width() - kStripSideMargin;
+    const int x =
+        rightToLeft ? area.left() + kStripSideMargin : area.x() + area.width() - strip_->width() - kStripSideMargin;
     strip_->move(x, area.top());
     // Told again only when the band changed: the title changes every second.
     if (bandTop_ && strip_->geometry() != band_) {

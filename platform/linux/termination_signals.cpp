@@ -1,7 +1,6 @@
 #include "platform/linux/termination_signals.h"
 
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>

@@ -64,8 +64,8 @@ void XdgWatchdogAgent::install(const QStringList &extraArguments)
     const QFileInfo guard(config_.guardPath);
     if (!guard.isFile() || !guard.isExecutable() || config_.lockPath.isEmpty())
         return;
-    QStringList args{QStringLiteral("--agent"), path, QStringLiteral("--token"), token,
-                     QStringLiteral("--lock"), config_.lockPath};
+    QStringList args{QStringLiteral("--agent"), path, QStringLiteral("--token"), token, QStringLiteral("--lock"),
+                     config_.lockPath};
     const QByteArray display = config_.display.isEmpty() ? qgetenv("DISPLAY") : config_.display;
     if (!display.isEmpty())
         args << QStringLiteral("--display") << QString::fromLocal8Bit(display);

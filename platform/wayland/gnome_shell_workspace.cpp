@@ -110,8 +110,7 @@ struct GnomeShellWorkspace::Private {
     Private(GnomeShellWorkspace *owner, const Options &o)
         : q(owner), options(o), bus(o.bus), launches(o.applicationDirs),
           shellWatcher(kShellService, o.bus, QDBusServiceWatcher::WatchForOwnerChange)
-    {
-    }
+    {}
 
     QDBusMessage call(const QString &method, const QVariantList &arguments = {}) const
     {
@@ -206,9 +205,9 @@ struct GnomeShellWorkspace::Private {
         if (requestingName)
             return;
         requestingName = true;
-        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                        QStringLiteral("/org/freedesktop/DBus"),
-                                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
         m.setArguments({QString::fromLatin1(shellExtension::kProgramBusName), 0u});
         ask(m, [this](const QDBusMessage &reply) {
             requestingName = false;
@@ -221,9 +220,9 @@ struct GnomeShellWorkspace::Private {
 
     void readShellVersion()
     {
-        QDBusMessage m = QDBusMessage::createMethodCall(kShellService, QStringLiteral("/org/gnome/Shell"),
-                                                        QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                        QStringLiteral("Get"));
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(kShellService, QStringLiteral("/org/gnome/Shell"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         m.setArguments({kShellService, QStringLiteral("ShellVersion")});
         ask(m, [this](const QDBusMessage &reply) {
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
@@ -270,7 +269,8 @@ struct GnomeShellWorkspace::Private {
             set->start(tool, {QStringLiteral("set"), QStringLiteral("org.gnome.shell"),
                               QStringLiteral("enabled-extensions"), *list});
         });
-        get->start(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.shell"), QStringLiteral("enabled-extensions")});
+        get->start(tool,
+                   {QStringLiteral("get"), QStringLiteral("org.gnome.shell"), QStringLiteral("enabled-extensions")});
     }
 
     void readExtensionState()
@@ -289,9 +289,9 @@ struct GnomeShellWorkspace::Private {
                 facts.shellState.reset();
             settle();
         });
-        QDBusMessage enabled = QDBusMessage::createMethodCall(kShellService, QStringLiteral("/org/gnome/Shell"),
-                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                              QStringLiteral("Get"));
+        QDBusMessage enabled =
+            QDBusMessage::createMethodCall(kShellService, QStringLiteral("/org/gnome/Shell"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         enabled.setArguments({QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("UserExtensionsEnabled")});
         ask(enabled, [this](const QDBusMessage &reply) {
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
@@ -322,25 +322,24 @@ struct GnomeShellWorkspace::Private {
         if (greeting || !nameHeld)
             return;
         greeting = true;
-        ask(call(QStringLiteral("Hello"), {QStringLiteral(SORVANEL_VERSION)}),
-            [this](const QDBusMessage &reply) {
-                greeting = false;
-                if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("us")) {
-                    facts.answeredVersion = reply.arguments().value(0).toUInt();
-                    settle();
-                    list();
-                    return;
-                }
-                // The extension hears of this program's name a moment after the bus gives it.
-                if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") && quickRetries++ < 20) {
-                    QTimer::singleShot(50, q, [this] { greet(); });
-                    return;
-                }
-                if (!facts.answeredVersion && facts.shellState == 1 && silentSince.elapsed() > kSilentBeforeBrokenMs) {
-                    facts.shellState = 3;
-                    settle();
-                }
-            });
+        ask(call(QStringLiteral("Hello"), {QStringLiteral(SORVANEL_VERSION)}), [this](const QDBusMessage &reply) {
+            greeting = false;
+            if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("us")) {
+                facts.answeredVersion = reply.arguments().value(0).toUInt();
+                settle();
+                list();
+                return;
+            }
+            // The extension hears of this program's name a moment after the bus gives it.
+            if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") && quickRetries++ < 20) {
+                QTimer::singleShot(50, q, [this] { greet(); });
+                return;
+            }
+            if (!facts.answeredVersion && facts.shellState == 1 && silentSince.elapsed() > kSilentBeforeBrokenMs) {
+                facts.shellState = 3;
+                settle();
+            }
+        });
     }
 
     void look()
@@ -441,9 +440,15 @@ GnomeShellWorkspace::GnomeShellWorkspace() : GnomeShellWorkspace(Options{}) {}
 
 GnomeShellWorkspace::~GnomeShellWorkspace() = default;
 
-QList<RunningApp> GnomeShellWorkspace::runningApplications() const { return d->apps; }
+QList<RunningApp> GnomeShellWorkspace::runningApplications() const
+{
+    return d->apps;
+}
 
-std::optional<RunningApp> GnomeShellWorkspace::frontmostApplication() const { return d->front; }
+std::optional<RunningApp> GnomeShellWorkspace::frontmostApplication() const
+{
+    return d->front;
+}
 
 bool GnomeShellWorkspace::hide(const RunningApp &app)
 {
@@ -503,22 +508,40 @@ bool GnomeShellWorkspace::activate(const RunningApp &app)
     return true;
 }
 
-std::optional<QString> GnomeShellWorkspace::locate(const QString &bundleID) const { return d->launches.locate(bundleID); }
+std::optional<QString> GnomeShellWorkspace::locate(const QString &bundleID) const
+{
+    return d->launches.locate(bundleID);
+}
 
-bool GnomeShellWorkspace::open(const QString &bundleID) { return d->launches.open(bundleID); }
+bool GnomeShellWorkspace::open(const QString &bundleID)
+{
+    return d->launches.open(bundleID);
+}
 
 bool GnomeShellWorkspace::isLaunching(const QString &bundleID) const
 {
     return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
 }
 
-Workspace::Reach GnomeShellWorkspace::reach() const { return reachOf(d->status); }
+Workspace::Reach GnomeShellWorkspace::reach() const
+{
+    return reachOf(d->status);
+}
 
-shellExtension::Status GnomeShellWorkspace::extensionStatus() const { return d->status; }
+shellExtension::Status GnomeShellWorkspace::extensionStatus() const
+{
+    return d->status;
+}
 
-bool GnomeShellWorkspace::isConnected() const { return d->facts.answeredVersion.has_value() && d->haveList; }
+bool GnomeShellWorkspace::isConnected() const
+{
+    return d->facts.answeredVersion.has_value() && d->haveList;
+}
 
-void GnomeShellWorkspace::onWindowsChanged() { d->list(); }
+void GnomeShellWorkspace::onWindowsChanged()
+{
+    d->list();
+}
 
 void GnomeShellWorkspace::onFocusChanged(qulonglong id)
 {
@@ -536,7 +559,10 @@ void GnomeShellWorkspace::onFocusChanged(qulonglong id)
     d->list();
 }
 
-void GnomeShellWorkspace::onWindowAdded(qulonglong) { d->list(); }
+void GnomeShellWorkspace::onWindowAdded(qulonglong)
+{
+    d->list();
+}
 
 void GnomeShellWorkspace::onActivationRequested(qulonglong id)
 {
@@ -545,6 +571,9 @@ void GnomeShellWorkspace::onActivationRequested(qulonglong id)
     d->list();
 }
 
-void GnomeShellWorkspace::onHotKeyPressed(uint time) { emit hotKeyPressed(time); }
+void GnomeShellWorkspace::onHotKeyPressed(uint time)
+{
+    emit hotKeyPressed(time);
+}
 
 } // namespace platform

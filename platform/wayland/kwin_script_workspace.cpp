@@ -308,9 +308,9 @@ void KWinScriptWorkspace::Private::start()
                          if (!owner.isEmpty())
                              loadWanted();
                      });
-    const QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("GetNameOwner"));
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
     auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(QDBusMessage(ask) << kKWin), q);
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, q, [this, pending] {
         pending->deleteLater();
@@ -362,8 +362,8 @@ void KWinScriptWorkspace::Private::load(KWinScript &script)
         return new QDBusPendingCallWatcher(bus.asyncCall(m), q);
     };
     // One copy of the script at a time: a copy left by an earlier run goes.
-    auto *unloading = call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("unloadScript"),
-                           {s->plugin});
+    auto *unloading = call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+                           QStringLiteral("unloadScript"), {s->plugin});
     QObject::connect(unloading, &QDBusPendingCallWatcher::finished, q, [this, call, unloading, owner, s] {
         unloading->deleteLater();
         // KWin restarted, or the session ended before the script was in.
@@ -395,13 +395,14 @@ void KWinScriptWorkspace::Private::load(KWinScript &script)
                 return;
             }
             // Plasma 5.27 and 6 serve a loaded script here; older ones at "/N".
-            auto *running = call(QStringLiteral("/Scripting/Script%1").arg(id.value()), QStringLiteral("org.kde.kwin.Script"),
-                                 QStringLiteral("run"), {});
+            auto *running = call(QStringLiteral("/Scripting/Script%1").arg(id.value()),
+                                 QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"), {});
             const int number = id.value();
             QObject::connect(running, &QDBusPendingCallWatcher::finished, q, [call, running, number] {
                 running->deleteLater();
                 if (running->isError())
-                    call(QStringLiteral("/%1").arg(number), QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"), {});
+                    call(QStringLiteral("/%1").arg(number), QStringLiteral("org.kde.kwin.Script"),
+                         QStringLiteral("run"), {});
             });
         });
     });
@@ -411,8 +412,9 @@ void KWinScriptWorkspace::Private::unload(KWinScript &script)
 {
     if (!script.loaded || kwinOwner.isEmpty())
         return;
-    QDBusMessage m = QDBusMessage::createMethodCall(kwinOwner, QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
-                                                    QStringLiteral("unloadScript"));
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(kwinOwner, QStringLiteral("/Scripting"),
+                                       QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("unloadScript"));
     m << script.plugin;
     // Sent and not waited for: KWin carries it out after the program is gone too.
     bus.send(m);
@@ -487,7 +489,10 @@ std::unique_ptr<KWinScriptWorkspace> KWinScriptWorkspace::create(const Options &
     return workspace;
 }
 
-std::unique_ptr<KWinScriptWorkspace> KWinScriptWorkspace::create() { return create(Options{}); }
+std::unique_ptr<KWinScriptWorkspace> KWinScriptWorkspace::create()
+{
+    return create(Options{});
+}
 
 KWinScriptWorkspace::~KWinScriptWorkspace()
 {
@@ -501,18 +506,30 @@ KWinScriptWorkspace::~KWinScriptWorkspace()
             QFile::remove(script->path);
 }
 
-QList<RunningApp> KWinScriptWorkspace::runningApplications() const { return d->book.applications(); }
+QList<RunningApp> KWinScriptWorkspace::runningApplications() const
+{
+    return d->book.applications();
+}
 
-std::optional<RunningApp> KWinScriptWorkspace::frontmostApplication() const { return d->book.frontmost(); }
+std::optional<RunningApp> KWinScriptWorkspace::frontmostApplication() const
+{
+    return d->book.frontmost();
+}
 
-bool KWinScriptWorkspace::hide(const RunningApp &app) { return d->request(QStringLiteral("minimise"), d->book.windowsOf(app.pid)); }
+bool KWinScriptWorkspace::hide(const RunningApp &app)
+{
+    return d->request(QStringLiteral("minimise"), d->book.windowsOf(app.pid));
+}
 
 bool KWinScriptWorkspace::unhide(const RunningApp &app)
 {
     return d->request(QStringLiteral("unminimise"), d->book.windowsOf(app.pid));
 }
 
-bool KWinScriptWorkspace::terminate(const RunningApp &app) { return d->request(QStringLiteral("close"), d->book.windowsOf(app.pid)); }
+bool KWinScriptWorkspace::terminate(const RunningApp &app)
+{
+    return d->request(QStringLiteral("close"), d->book.windowsOf(app.pid));
+}
 
 bool KWinScriptWorkspace::activate(const RunningApp &app)
 {
@@ -520,16 +537,25 @@ bool KWinScriptWorkspace::activate(const RunningApp &app)
     return !windows.isEmpty() && d->request(QStringLiteral("activate"), {windows.last()});
 }
 
-std::optional<QString> KWinScriptWorkspace::locate(const QString &bundleID) const { return d->launches.locate(bundleID); }
+std::optional<QString> KWinScriptWorkspace::locate(const QString &bundleID) const
+{
+    return d->launches.locate(bundleID);
+}
 
-bool KWinScriptWorkspace::open(const QString &bundleID) { return d->launches.open(bundleID); }
+bool KWinScriptWorkspace::open(const QString &bundleID)
+{
+    return d->launches.open(bundleID);
+}
 
 bool KWinScriptWorkspace::isLaunching(const QString &bundleID) const
 {
     return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
 }
 
-bool KWinScriptWorkspace::isConnected() const { return d->connected; }
+bool KWinScriptWorkspace::isConnected() const
+{
+    return d->connected;
+}
 
 } // namespace platform
 

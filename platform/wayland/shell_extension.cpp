@@ -111,13 +111,10 @@ Status statusOf(const Facts &facts)
         return Status::unknown;
     switch (*facts.shellState) {
     case 2:
-    case 6:
-        return Status::disabled;
+    case 6: return Status::disabled;
     case 3:
-    case 4:
-        return Status::broken;
-    case 99:
-        return Status::needsLogin;
+    case 4: return Status::broken;
+    case 99: return Status::needsLogin;
     default:
         // Enabled but silent so far: the first answer settles it.
         return Status::unknown;

@@ -66,8 +66,8 @@ ToplevelBook::Notices ToplevelBook::report(quint64 window, const ToplevelFacts &
     const auto found = windows_.constFind(window);
     const bool isNew = found == windows_.constEnd();
     const QString key = groupKey(facts);
-    const bool groupKnown = std::any_of(windows_.cbegin(), windows_.cend(),
-                                        [&](const Window &w) { return groupKey(w.facts) == key; });
+    const bool groupKnown =
+        std::any_of(windows_.cbegin(), windows_.cend(), [&](const Window &w) { return groupKey(w.facts) == key; });
     const bool wasHidden = groupKnown && groupHidden(key);
     const bool wasActive = !isNew && found->facts.activated;
     if (!groupKnown && !standIns_.contains(key) && facts.pid <= 0)
@@ -104,8 +104,8 @@ void ToplevelBook::remove(quint64 window)
         return;
     const QString key = groupKey(found->facts);
     windows_.erase(found);
-    const bool groupLeft = std::any_of(windows_.cbegin(), windows_.cend(),
-                                       [&](const Window &w) { return groupKey(w.facts) == key; });
+    const bool groupLeft =
+        std::any_of(windows_.cbegin(), windows_.cend(), [&](const Window &w) { return groupKey(w.facts) == key; });
     if (!groupLeft)
         standIns_.remove(key);
 }

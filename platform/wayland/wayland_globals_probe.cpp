@@ -19,7 +19,10 @@ void onGlobal(void *data, wl_registry *, uint32_t, const char *interface, uint32
 void onGlobalRemove(void *, wl_registry *, uint32_t) {}
 const wl_registry_listener kRegistry = {onGlobal, onGlobalRemove};
 
-void onDone(void *data, wl_callback *, uint32_t) { static_cast<Probe *>(data)->done = true; }
+void onDone(void *data, wl_callback *, uint32_t)
+{
+    static_cast<Probe *>(data)->done = true;
+}
 const wl_callback_listener kDone = {onDone};
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/toplevel_book.h"
-
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <QDir>
@@ -81,8 +80,8 @@ struct WlrToplevelWorkspace::Private {
     mutable CompositorLaunches launches;
 
     Private(WlrToplevelWorkspace *owner, const Options &o)
-        : q(owner), options(o), book(qint32(QCoreApplication::applicationPid()), o.ownAppId),
-          sway(o.swaySocket), launches(o.applicationDirs)
+        : q(owner), options(o), book(qint32(QCoreApplication::applicationPid()), o.ownAppId), sway(o.swaySocket),
+          launches(o.applicationDirs)
     {
         reconnect.setSingleShot(true);
         reconnect.setInterval(options.reconnectMs);
@@ -332,7 +331,8 @@ void WlrToplevelWorkspace::Private::keepShieldActive()
             continue;
         shield = h.get();
         if (!h->facts.fullscreen && !h->fullscreenAsked
-            && zwlr_foreign_toplevel_handle_v1_get_version(h->handle) >= ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_SET_FULLSCREEN_SINCE_VERSION) {
+            && zwlr_foreign_toplevel_handle_v1_get_version(h->handle)
+                   >= ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_SET_FULLSCREEN_SINCE_VERSION) {
             // The compositor picks the output; each shield already stands on its own.
             zwlr_foreign_toplevel_handle_v1_set_fullscreen(h->handle, nullptr);
             h->fullscreenAsked = true;
@@ -367,16 +367,17 @@ void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &window
                 continue;
             taken.append(withdrawal.container);
             const QByteArray command = "[con_id=" + QByteArray::number(withdrawal.container) + "] move scratchpad";
-            sway.send(swayIpc::runCommand, command, [this, self, window, withdrawal](std::optional<QJsonDocument> answer) {
-                const std::optional<ToplevelFacts> now = self ? book.facts(window) : std::nullopt;
-                // Gone, or already taken out again by the user before the answer came.
-                if (!self || !commandSucceeded(answer) || !now || now->activated)
-                    return;
-                withdrawals.insert(window, withdrawal);
-                book.setWithdrawn(window, true);
-                if (const std::optional<RunningApp> app = book.applicationOf(window))
-                    emit q->applicationWithdrawn(*app);
-            });
+            sway.send(swayIpc::runCommand, command,
+                      [this, self, window, withdrawal](std::optional<QJsonDocument> answer) {
+                          const std::optional<ToplevelFacts> now = self ? book.facts(window) : std::nullopt;
+                          // Gone, or already taken out again by the user before the answer came.
+                          if (!self || !commandSucceeded(answer) || !now || now->activated)
+                              return;
+                          withdrawals.insert(window, withdrawal);
+                          book.setWithdrawn(window, true);
+                          if (const std::optional<RunningApp> app = book.applicationOf(window))
+                              emit q->applicationWithdrawn(*app);
+                      });
         }
     });
 }
@@ -417,7 +418,10 @@ std::unique_ptr<WlrToplevelWorkspace> WlrToplevelWorkspace::create(const Options
     return workspace;
 }
 
-std::unique_ptr<WlrToplevelWorkspace> WlrToplevelWorkspace::create() { return create(Options{}); }
+std::unique_ptr<WlrToplevelWorkspace> WlrToplevelWorkspace::create()
+{
+    return create(Options{});
+}
 
 WlrToplevelWorkspace::~WlrToplevelWorkspace()
 {
@@ -439,7 +443,10 @@ WlrToplevelWorkspace::~WlrToplevelWorkspace()
         wl_display_disconnect(d->display);
 }
 
-QList<RunningApp> WlrToplevelWorkspace::runningApplications() const { return d->book.applications(); }
+QList<RunningApp> WlrToplevelWorkspace::runningApplications() const
+{
+    return d->book.applications();
+}
 
 std::optional<RunningApp> WlrToplevelWorkspace::frontmostApplication() const
 {
@@ -519,15 +526,24 @@ bool WlrToplevelWorkspace::activate(const RunningApp &app)
     return true;
 }
 
-std::optional<QString> WlrToplevelWorkspace::locate(const QString &bundleID) const { return d->launches.locate(bundleID); }
+std::optional<QString> WlrToplevelWorkspace::locate(const QString &bundleID) const
+{
+    return d->launches.locate(bundleID);
+}
 
-bool WlrToplevelWorkspace::open(const QString &bundleID) { return d->launches.open(bundleID); }
+bool WlrToplevelWorkspace::open(const QString &bundleID)
+{
+    return d->launches.open(bundleID);
+}
 
 bool WlrToplevelWorkspace::isLaunching(const QString &bundleID) const
 {
     return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
 }
 
-bool WlrToplevelWorkspace::isBound() const { return d->manager != nullptr && d->display != nullptr; }
+bool WlrToplevelWorkspace::isBound() const
+{
+    return d->manager != nullptr && d->display != nullptr;
+}
 
 } // namespace platform

@@ -5,7 +5,7 @@ namespace platform {
 bool isOnOtherDesktop(const WindowHiddenFacts &facts)
 {
     return facts.desktop && facts.currentDesktop && *facts.desktop != kAllDesktops
-        && *facts.desktop != *facts.currentDesktop;
+           && *facts.desktop != *facts.currentDesktop;
 }
 
 bool isMinimised(const WindowHiddenFacts &facts)

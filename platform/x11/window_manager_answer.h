@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QTimer>
-
-#include <xcb/xcb.h>
-
 #include <functional>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -17,18 +15,15 @@ public:
     // The wait for an answer.
     static constexpr int kTimeoutMs = 1000;
 
-    WindowManagerAnswer(xcb_connection_t *c, xcb_window_t root, xcb_atom_t requestFrameExtents,
-                        xcb_atom_t frameExtents, std::function<void()> onTimeout);
+    WindowManagerAnswer(xcb_connection_t *c, xcb_window_t root, xcb_atom_t requestFrameExtents, xcb_atom_t frameExtents,
+                        std::function<void()> onTimeout);
 
     // Sends the question (the window made the first time) and starts the wait.
     void ask();
     // Whether the window is the one the answer comes on.
     bool owns(xcb_window_t window) const { return window_ != XCB_WINDOW_NONE && window == window_; }
     // Whether a property change on the server is the answer.
-    bool isAnswer(xcb_window_t window, xcb_atom_t property) const
-    {
-        return owns(window) && property == frameExtents_;
-    }
+    bool isAnswer(xcb_window_t window, xcb_atom_t property) const { return owns(window) && property == frameExtents_; }
     // The answer came: the wait ends.
     void stopWaiting() { timeout_.stop(); }
 

@@ -4,10 +4,9 @@
 #include "platform/x11/x11_atoms.h"
 #include "platform/x11/xcb_reply.h"
 
-#include <xcb/res.h>
-
 #include <tuple>
 #include <vector>
+#include <xcb/res.h>
 
 namespace platform {
 
@@ -24,18 +23,16 @@ struct StateReads {
           transient(conn.c, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1),
           desktop(conn.c, w, conn.ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 1),
           actions(conn.c, w, conn.ewmh._NET_WM_ALLOWED_ACTIONS, XCB_ATOM_ATOM, 64)
-    {
-    }
+    {}
 };
 
 struct StateAnswers {
     PropertyValue type, state, wmState, transient, desktop, actions;
 
     explicit StateAnswers(StateReads &r)
-        : type(r.type.answer()), state(r.state.answer()), wmState(r.wmState.answer()),
-          transient(r.transient.answer()), desktop(r.desktop.answer()), actions(r.actions.answer())
-    {
-    }
+        : type(r.type.answer()), state(r.state.answer()), wmState(r.wmState.answer()), transient(r.transient.answer()),
+          desktop(r.desktop.answer()), actions(r.actions.answer())
+    {}
 
     WindowStateValues values() const
     {
@@ -71,8 +68,7 @@ qint32 ownerOf(xcb_connection_t *c, xcb_res_query_client_ids_cookie_t cookie)
 
 WindowReader::WindowReader(const WorkspaceConnection &conn, bool askServer, QString hostName)
     : conn_(conn), askServer_(askServer), hostName_(std::move(hostName))
-{
-}
+{}
 
 QList<WindowReader::FirstLook> WindowReader::firstLook(const QList<xcb_window_t> &windows) const
 {

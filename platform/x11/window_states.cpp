@@ -80,9 +80,9 @@ AppStanding appStandingOf(const QList<AppWindow> &windows)
             onlyShellWindows = false;
     }
     AppStanding standing;
-    standing.policy = regular ? ActivationPolicy::regular
-        : onlyShellWindows    ? ActivationPolicy::prohibited
-                              : ActivationPolicy::accessory;
+    standing.policy = regular            ? ActivationPolicy::regular
+                      : onlyShellWindows ? ActivationPolicy::prohibited
+                                         : ActivationPolicy::accessory;
     standing.hidden = regular ? allRegularHidden : allHidden;
     return standing;
 }

@@ -27,11 +27,11 @@ struct WindowStateAtoms {
 
 // The 32-bit values of the properties that say what a window is and how it shows.
 struct WindowStateValues {
-    QList<quint32> types;       // _NET_WM_WINDOW_TYPE
-    QList<quint32> states;      // _NET_WM_STATE
-    QList<quint32> wmState;     // WM_STATE
+    QList<quint32> types;        // _NET_WM_WINDOW_TYPE
+    QList<quint32> states;       // _NET_WM_STATE
+    QList<quint32> wmState;      // WM_STATE
     QList<quint32> transientFor; // WM_TRANSIENT_FOR
-    QList<quint32> desktop;     // _NET_WM_DESKTOP
+    QList<quint32> desktop;      // _NET_WM_DESKTOP
     // _NET_WM_ALLOWED_ACTIONS; nothing when the window has no list.
     std::optional<QList<quint32>> actions;
 };

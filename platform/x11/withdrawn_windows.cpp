@@ -49,8 +49,7 @@ QHash<xcb_window_t, WithdrawnMark> findWithdrawnWindows(const WorkspaceConnectio
     return found;
 }
 
-void withdrawWindow(const WorkspaceConnection &conn, xcb_window_t root, xcb_window_t window,
-                    const WithdrawnMark *mark)
+void withdrawWindow(const WorkspaceConnection &conn, xcb_window_t root, xcb_window_t window, const WithdrawnMark *mark)
 {
     xcb_connection_t *c = conn.c;
     if (mark) {

@@ -18,8 +18,7 @@ QHash<xcb_window_t, WithdrawnMark> findWithdrawnWindows(const WorkspaceConnectio
 
 // Unmaps the window and tells the root (ICCCM: how a client withdraws its window), after
 // writing `mark` on it when given, so that a later process of this program finds it there.
-void withdrawWindow(const WorkspaceConnection &conn, xcb_window_t root, xcb_window_t window,
-                    const WithdrawnMark *mark);
+void withdrawWindow(const WorkspaceConnection &conn, xcb_window_t root, xcb_window_t window, const WithdrawnMark *mark);
 
 // Maps a withdrawn window again with the states and desktop of its mark: the window manager
 // reads them as it takes the window on (a dialog stays modal, a window goes home to its

@@ -3,11 +3,10 @@
 #include "platform/x11/made_ahead.h"
 #include "platform/x11/xcb_reply.h"
 
-#include <xcb/res.h>
-#include <xcb/xcb_icccm.h>
-
 #include <iterator>
 #include <utility>
+#include <xcb/res.h>
+#include <xcb/xcb_icccm.h>
 
 namespace platform {
 
@@ -94,9 +93,10 @@ QList<xcb_window_t> WorkspaceConnection::clientList(bool stacking) const
     auto *e = const_cast<xcb_ewmh_connection_t *>(&ewmh);
     QList<xcb_window_t> windows;
     xcb_ewmh_get_windows_reply_t list{};
-    const bool read = stacking
-        ? xcb_ewmh_get_client_list_stacking_reply(e, xcb_ewmh_get_client_list_stacking(e, screen), &list, nullptr)
-        : xcb_ewmh_get_client_list_reply(e, xcb_ewmh_get_client_list(e, screen), &list, nullptr);
+    const bool read =
+        stacking
+            ? xcb_ewmh_get_client_list_stacking_reply(e, xcb_ewmh_get_client_list_stacking(e, screen), &list, nullptr)
+            : xcb_ewmh_get_client_list_reply(e, xcb_ewmh_get_client_list(e, screen), &list, nullptr);
     if (read) {
         for (uint32_t i = 0; i < list.windows_len; ++i)
             windows.append(list.windows[i]);

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 

@@ -28,9 +28,9 @@ void X11AppBook::forget(const QSet<quint32> &gone, const std::function<bool(qint
     for (quint32 w : gone)
         windows.remove(w);
     for (auto app = apps.begin(); app != apps.end();) {
-        app->windows.erase(std::remove_if(app->windows.begin(), app->windows.end(),
-                                          [&](quint32 w) { return gone.contains(w); }),
-                           app->windows.end());
+        app->windows.erase(
+            std::remove_if(app->windows.begin(), app->windows.end(), [&](quint32 w) { return gone.contains(w); }),
+            app->windows.end());
         if (!app->windows.isEmpty()) {
             ++app;
             continue;

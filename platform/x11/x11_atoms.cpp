@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-
 #include <cstring>
 #include <utility>
 
@@ -55,8 +54,7 @@ PropertyRead::PropertyRead(xcb_connection_t *c, xcb_window_t window, xcb_atom_t 
 
 PropertyRead::PropertyRead(PropertyRead &&other) noexcept
     : c_(other.c_), cookie_(other.cookie_), sent_(std::exchange(other.sent_, false))
-{
-}
+{}
 
 PropertyRead &PropertyRead::operator=(PropertyRead &&other) noexcept
 {
@@ -89,8 +87,8 @@ PropertyValue PropertyRead::answer()
     value.answered = true;
     value.type = r->type;
     value.format = r->format;
-    value.data = QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())),
-                            xcb_get_property_value_length(r.get()));
+    value.data =
+        QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())), xcb_get_property_value_length(r.get()));
     return value;
 }
 

@@ -3,10 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
-#include <xcb/xcb.h>
-
 #include <cstdint>
+#include <xcb/xcb.h>
 
 namespace platform {
 

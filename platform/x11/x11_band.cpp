@@ -5,11 +5,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-
-#include <xcb/xcb.h>
-
 #include <array>
 #include <cmath>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -38,7 +36,8 @@ void reserveTopBand(QWidget *window)
     }
     const auto pixels = [scale](int v) { return uint32_t(std::max(0L, std::lround(v * scale))); };
     const uint32_t bottom = pixels(g.y() + g.height());
-    const std::array<uint32_t, 12> partial{0, 0, bottom, 0, 0, 0, 0, 0, pixels(g.x()), pixels(g.x() + g.width()) - 1, 0, 0};
+    const std::array<uint32_t, 12> partial{0, 0, bottom, 0, 0, 0, 0, 0, pixels(g.x()), pixels(g.x() + g.width()) - 1,
+                                           0, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32,
                         uint32_t(partial.size()), partial.data());
     // For window managers that know only the older hint: the same band, the screen's whole width.

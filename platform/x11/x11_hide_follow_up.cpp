@@ -15,8 +15,7 @@ X11HideFollowUp::X11HideFollowUp(xcb_connection_t *c, xcb_window_t root, xcb_ato
               answered(true);
           }
       })
-{
-}
+{}
 
 void X11HideFollowUp::watch(xcb_window_t window, HideFollowUp::Goal goal)
 {
@@ -40,8 +39,8 @@ void X11HideFollowUp::answered(bool timedOut)
         return;
     answer_.stopWaiting();
     answersTimeOut_ = timedOut;
-    const HideFollowUp::Outcome outcome = followUp_.answered(
-        [this](HideFollowUp::WindowId w) { return hooks_.isHidden(xcb_window_t(w)); }, timedOut);
+    const HideFollowUp::Outcome outcome =
+        followUp_.answered([this](HideFollowUp::WindowId w) { return hooks_.isHidden(xcb_window_t(w)); }, timedOut);
     hooks_.refused(outcome);
     if (outcome.askNow) {
         ask();

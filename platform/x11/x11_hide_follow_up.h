@@ -3,10 +3,9 @@
 #include "platform/hide_follow_up.h"
 #include "platform/x11/window_manager_answer.h"
 
-#include <xcb/xcb.h>
-
 #include <functional>
 #include <optional>
+#include <xcb/xcb.h>
 
 class QObject;
 

@@ -5,7 +5,6 @@
 
 #include <QSocketNotifier>
 #include <iterator>
-
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -36,8 +35,8 @@ xcb_keycode_t findKeycode(xcb_connection_t *c)
                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
         xkb_context *ctx = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         const int32_t device = xkb_x11_get_core_keyboard_device_id(c);
-        xkb_keymap *keymap
-            = ctx && device >= 0 ? xkb_x11_keymap_new_from_device(ctx, c, device, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
+        xkb_keymap *keymap =
+            ctx && device >= 0 ? xkb_x11_keymap_new_from_device(ctx, c, device, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
         xkb_keycode_t code = keymap ? xkb_keymap_key_by_name(keymap, "AD05") : XKB_KEYCODE_INVALID;
         if (keymap)
             xkb_keymap_unref(keymap);
@@ -50,7 +49,8 @@ xcb_keycode_t findKeycode(xcb_connection_t *c)
     xcb_key_symbols_t *syms = xcb_key_symbols_alloc(c);
     xcb_keycode_t found = evdevKeycodeT;
     if (syms) {
-        if (const XcbReply<xcb_keycode_t> codes{xcb_key_symbols_get_keycode(syms, keysymT)}; codes && codes.get()[0] != XCB_NO_SYMBOL)
+        if (const XcbReply<xcb_keycode_t> codes{xcb_key_symbols_get_keycode(syms, keysymT)};
+            codes && codes.get()[0] != XCB_NO_SYMBOL)
             found = codes.get()[0];
         xcb_key_symbols_free(syms);
     }
@@ -166,7 +166,8 @@ struct X11HotKey::Private {
         notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, q);
         QObject::connect(notifier, &QSocketNotifier::activated, q, [this] { drain(); });
         // Events that arrived while we waited for replies are already queued.
-        QMetaObject::invokeMethod(q, [this] { drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            q, [this] { drain(); }, Qt::QueuedConnection);
         return true;
     }
 

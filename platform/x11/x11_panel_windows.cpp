@@ -10,10 +10,8 @@
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
-
-#include <xcb/xcb.h>
-
 #include <algorithm>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -22,10 +20,7 @@ namespace {
 // Works on the toolkit's own connection, so requests and the toolkit's own stay in order.
 class X11PanelWindows final : public PanelWindows {
 public:
-    X11PanelWindows(xcb_connection_t *c) : c_(c)
-    {
-        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    }
+    X11PanelWindows(xcb_connection_t *c) : c_(c) { screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data; }
 
     std::optional<ForeignWindow> activeForeignWindow() const override
     {
@@ -94,8 +89,8 @@ public:
         const int height = geometry->height;
         const qreal scale = window->devicePixelRatioF();
         const xcb_pixmap_t pixmap = xcb_generate_id(c_);
-        if (XcbReply<xcb_generic_error_t>{xcb_request_check(
-                c_, xcb_create_pixmap_checked(c_, 24, pixmap, w, uint16_t(width), uint16_t(height)))})
+        if (XcbReply<xcb_generic_error_t>{
+                xcb_request_check(c_, xcb_create_pixmap_checked(c_, 24, pixmap, w, uint16_t(width), uint16_t(height)))})
             return false;
         const xcb_gcontext_t gc = xcb_generate_id(c_);
         xcb_create_gc(c_, gc, pixmap, 0, nullptr);
@@ -178,8 +173,7 @@ private:
         e.type = atom("_NET_ACTIVE_WINDOW");
         e.data.data32[0] = source;
         e.data.data32[1] = time;
-        xcb_send_event(c_, 0, screen_->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb_send_event(c_, 0, screen_->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&e));
         xcb_flush(c_);
     }

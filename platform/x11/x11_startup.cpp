@@ -3,9 +3,8 @@
 #include "platform/x11/x11_atoms.h"
 
 #include <QRegularExpression>
-#include <xcb/xcb.h>
-
 #include <cstring>
+#include <xcb/xcb.h>
 
 namespace platform {
 

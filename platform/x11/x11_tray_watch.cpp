@@ -78,8 +78,7 @@ void X11TrayWatch::readEvents()
             if (reinterpret_cast<const xcb_destroy_notify_event_t *>(event.get())->window == owner_)
                 findOwner();
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

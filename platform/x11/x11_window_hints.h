@@ -1,8 +1,7 @@
 #pragma once
 
-#include <xcb/xcb.h>
-
 #include <initializer_list>
+#include <xcb/xcb.h>
 
 class QWidget;
 

@@ -1,16 +1,13 @@
 #include "platform/work_area.h"
-
 #include "platform/x11/x11_atoms.h"
 
 #include <QGuiApplication>
 #include <QList>
 #include <QScreen>
-
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -27,7 +24,8 @@ QRect withoutBands(xcb_connection_t *c, xcb_window_t root, const QSize &rootSize
     };
     std::vector<Struts> asked;
     for (uint32_t w : property32(c, root, atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096))
-        asked.push_back({PropertyRead(c, w, partial, XCB_ATOM_CARDINAL, 12), PropertyRead(c, w, plain, XCB_ATOM_CARDINAL, 4)});
+        asked.push_back(
+            {PropertyRead(c, w, partial, XCB_ATOM_CARDINAL, 12), PropertyRead(c, w, plain, XCB_ATOM_CARDINAL, 4)});
     for (Struts &struts : asked) {
         QList<uint32_t> s = struts.partial.values();
         const QList<uint32_t> old = struts.plain.values();

@@ -22,11 +22,9 @@
 #include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
-
+#include <algorithm>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
-
-#include <algorithm>
 
 namespace platform {
 
@@ -148,7 +146,13 @@ struct X11Workspace::Private {
         if (drainScheduled)
             return;
         drainScheduled = true;
-        QMetaObject::invokeMethod(q, [this] { drainScheduled = false; drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            q,
+            [this] {
+                drainScheduled = false;
+                drain();
+            },
+            Qt::QueuedConnection);
     }
 
     void scheduleListRetry()
@@ -282,8 +286,8 @@ struct X11Workspace::Private {
     void askToActivate(xcb_window_t w)
     {
         ownActivations[w] += 1;
-        xcb_ewmh_request_change_active_window(&ewmh, screen, w, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                              XCB_CURRENT_TIME, activeWindow);
+        xcb_ewmh_request_change_active_window(&ewmh, screen, w, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                              activeWindow);
     }
 
     void noteRequests(const QList<xcb_window_t> &windows)
@@ -366,7 +370,8 @@ struct X11Workspace::Private {
         const std::optional<quint32> home = cl.info.facts.desktop;
         if (!home || !currentDesktop)
             return;
-        xcb_ewmh_request_change_wm_desktop(&ewmh, screen, cl.window, *currentDesktop, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        xcb_ewmh_request_change_wm_desktop(&ewmh, screen, cl.window, *currentDesktop,
+                                           XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
         askToActivate(cl.window);
         xcb_ewmh_request_change_wm_desktop(&ewmh, screen, cl.window, *home, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     }
@@ -468,7 +473,8 @@ struct X11Workspace::Private {
             if (!apps.contains(it.key()))
                 continue;
             const bool reached = it.value() || frontKey == it.key();
-            queueNotice(reached ? WorkspaceNotices::Kind::requested : WorkspaceNotices::Kind::shown, runningApp(apps[it.key()]));
+            queueNotice(reached ? WorkspaceNotices::Kind::requested : WorkspaceNotices::Kind::shown,
+                        runningApp(apps[it.key()]));
         }
         askWhoIsInFront();
     }
@@ -596,7 +602,6 @@ struct X11Workspace::Private {
     }
 
     RunningApp runningApp(const App &app) const { return book.runningApp(app); }
-
 };
 
 X11Workspace::X11Workspace() = default;
@@ -749,8 +754,7 @@ bool X11Workspace::terminate(const RunningApp &app)
     if (!a)
         return false;
     for (xcb_window_t w : a->windows)
-        xcb_ewmh_request_close_window(&d->ewmh, d->screen, w, XCB_CURRENT_TIME,
-                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        xcb_ewmh_request_close_window(&d->ewmh, d->screen, w, XCB_CURRENT_TIME, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     xcb_flush(d->c);
     d->scheduleDrain();
     return true;

@@ -2,7 +2,6 @@
 #include "app/phone/phone_link.h"
 #include "app/ui/appearance.h"
 #include "core/data_files.h"
-
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/session_records.h"
 #include "tests/support/write_limits.h"
@@ -136,9 +135,12 @@ TEST_F(AppDataTest, ObserversHearOfAChangeOnceItIsSavedAndApplied)
         const bool applied = Appearance::shared().language() == AppLanguage::english;
         heard << QStringLiteral("settings saved=%1 applied=%2 hooks=%3").arg(saved).arg(applied).arg(hooks);
     });
-    QObject::connect(data.get(), &AppData::profilesChanged, [&] { inStep("profiles", "profiles.json", data->profiles().size()); });
-    QObject::connect(data.get(), &AppData::thoughtsChanged, [&] { inStep("thoughts", "thoughts.json", data->thoughts().size()); });
-    QObject::connect(data.get(), &AppData::historyChanged, [&] { inStep("history", "history.json", data->history().size()); });
+    QObject::connect(data.get(), &AppData::profilesChanged,
+                     [&] { inStep("profiles", "profiles.json", data->profiles().size()); });
+    QObject::connect(data.get(), &AppData::thoughtsChanged,
+                     [&] { inStep("thoughts", "thoughts.json", data->thoughts().size()); });
+    QObject::connect(data.get(), &AppData::historyChanged,
+                     [&] { inStep("history", "history.json", data->history().size()); });
     QObject::connect(data.get(), &AppData::clearedHistoryChanged,
                      [&] { inStep("cleared", "history-cleared.json", data->clearedHistory().size()); });
 
@@ -147,7 +149,8 @@ TEST_F(AppDataTest, ObserversHearOfAChangeOnceItIsSavedAndApplied)
     data->setSettings(english);
     data->setProfiles({Profile(QStringLiteral("Reading"), SessionMode::deep)});
     data->addThought(QStringLiteral("idea"));
-    const ActiveSession s(QStringLiteral("Reading"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    const ActiveSession s(QStringLiteral("Reading"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {},
+                          {});
     data->prependHistory(SessionRecord(s, 60, SessionOutcome::aborted, std::nullopt));
     data->clearHistory();
     heard.removeDuplicates();
@@ -170,7 +173,8 @@ TEST_F(AppDataTest, HistoryIsReadWhenAskedForNotWhenTheDataOpens)
     // The read begins on request (the program asks once its window is on the screen) or at
     // the first use, so a long history never competes with the start.
     auto data = open();
-    const ActiveSession s(QStringLiteral("Reading"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    const ActiveSession s(QStringLiteral("Reading"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {},
+                          {});
     const SessionRecord record(s, 600, SessionOutcome::completed, std::nullopt);
     {
         JSONStore other(tmp.path(), clock);
@@ -201,8 +205,12 @@ TEST_F(AppDataTest, UnreadableHistoryIsKeptAsideBeforeTheFirstSave)
     ActiveSession s(QStringLiteral("p"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
     data->prependHistory(SessionRecord(s, 60, SessionOutcome::aborted, QStringLiteral("tired")));
     EXPECT_EQ(read("history.json.unreadable-20260502T070809Z"), damaged);
-    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("2026-05-02T07:08:09Z skipped 1 unreadable records in history.json"),
-                                       QStringLiteral("2026-05-02T07:08:09Z kept unreadable history.json as history.json.unreadable-20260502T070809Z")}));
+    EXPECT_EQ(
+        logLines(),
+        (QStringList{
+            QStringLiteral("2026-05-02T07:08:09Z skipped 1 unreadable records in history.json"),
+            QStringLiteral(
+                "2026-05-02T07:08:09Z kept unreadable history.json as history.json.unreadable-20260502T070809Z")}));
 }
 
 TEST_F(AppDataTest, LogLinesAreStampedAndCannotBeForged)
@@ -233,15 +241,17 @@ TEST_F(AppDataTest, EveryKindOfLineBreakIsReplacedInALogLine)
 TEST_F(AppDataTest, RecordWhoseSaveFailedStaysAndIsSavedWithTheNext)
 {
     auto data = open();
-    EXPECT_TRUE(data->history().isEmpty()); // read at start, before the folder appears
+    EXPECT_TRUE(data->history().isEmpty());              // read at start, before the folder appears
     ASSERT_TRUE(QDir(tmp.path()).mkdir("history.json")); // nothing can replace a folder
-    const ActiveSession first(QStringLiteral("one"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    const ActiveSession first(QStringLiteral("one"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {},
+                              {});
     EXPECT_FALSE(data->prependHistory(SessionRecord(first, 60, SessionOutcome::aborted, std::nullopt)));
     EXPECT_EQ(data->history().size(), 1);
     EXPECT_TRUE(logLines().last().endsWith("could not save history.json, kept in memory"));
 
     ASSERT_TRUE(QDir(tmp.path()).rmdir("history.json"));
-    const ActiveSession second(QStringLiteral("two"), SessionMode::deep, QString(), 100, Schedule::deep(DeepConfig()), {}, {});
+    const ActiveSession second(QStringLiteral("two"), SessionMode::deep, QString(), 100, Schedule::deep(DeepConfig()),
+                               {}, {});
     EXPECT_TRUE(data->prependHistory(SessionRecord(second, 160, SessionOutcome::aborted, std::nullopt)));
     data.reset();
     const auto history = open()->history();
@@ -299,7 +309,8 @@ TEST_F(AppDataTest, SavesTheDiskRefusesAreToldOnceAndMadeWhenSpaceReturns)
 // every other: told once, kept in memory, saved when the disk takes it again.
 TEST_F(AppDataTest, TheTombstonesAndThePhoneLinksFileAreKeptAndToldLikeEveryOther)
 {
-    const ActiveSession locked(QStringLiteral("one"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    const ActiveSession locked(QStringLiteral("one"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {},
+                               {});
     write("phone-link.json", R"({"pairing":{"id":")" + QByteArray(16, 7).toBase64() + R"(","key":")"
                                  + QByteArray(32, 9).toBase64() + R"("},"isConfirmed":true,"lockedSessionID":")"
                                  + locked.id.toString(QUuid::WithoutBraces).toLatin1() + "\"}");
@@ -367,14 +378,16 @@ TEST_F(AppDataTest, DamagedRecordsCostOnlyThemselvesAndAreToldWithTheCopy)
     QByteArray second = good;
     second.replace("6B29FC40", "7B29FC40");
     write("history.json", "[" + good + R"(,{"id":"broken"},)" + second + "]");
-    write("thoughts.json", R"([{"text":1},{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"kept","createdAt":1,"done":false}])");
+    write("thoughts.json",
+          R"([{"text":1},{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"kept","createdAt":1,"done":false}])");
     auto data = open();
     ASSERT_EQ(data->thoughts().size(), 1);
     EXPECT_EQ(data->thoughts().first().text, QStringLiteral("kept"));
     EXPECT_EQ(data->history().size(), 2);
     EXPECT_EQ(data->takeNotices(),
-              (QList<DataNotice>{{DataNotice::Kind::recordsSkipped, "thoughts.json", "thoughts.json.unreadable-20260502T070809Z"},
-                                 {DataNotice::Kind::recordsSkipped, "history.json", "history.json.unreadable-20260502T070809Z"}}));
+              (QList<DataNotice>{
+                  {DataNotice::Kind::recordsSkipped, "thoughts.json", "thoughts.json.unreadable-20260502T070809Z"},
+                  {DataNotice::Kind::recordsSkipped, "history.json", "history.json.unreadable-20260502T070809Z"}}));
 }
 
 TEST_F(AppDataTest, RecordsWithImpossibleDurationsAreSkippedAndToldWithTheCopy)
@@ -394,8 +407,8 @@ TEST_F(AppDataTest, RecordsWithImpossibleDurationsAreSkippedAndToldWithTheCopy)
     ASSERT_EQ(data->history().size(), 2);
     EXPECT_EQ(data->history()[0].focusedSeconds, 1500);
     EXPECT_EQ(data->history()[1].focusedSeconds, 2999);
-    EXPECT_EQ(data->takeNotices(),
-              (QList<DataNotice>{{DataNotice::Kind::recordsSkipped, "history.json", "history.json.unreadable-20260502T070809Z"}}));
+    EXPECT_EQ(data->takeNotices(), (QList<DataNotice>{{DataNotice::Kind::recordsSkipped, "history.json",
+                                                       "history.json.unreadable-20260502T070809Z"}}));
     EXPECT_EQ(read("history.json.unreadable-20260502T070809Z"), history + "]");
     EXPECT_EQ(logLines().filter("skipped 4 unreadable records in history.json").size(), 1)
         << logLines().join('\n').toStdString();
@@ -440,7 +453,8 @@ TEST_F(AppDataTest, AWholeFileSetAsideIsToldWithItsCopy)
         auto data = open();
         EXPECT_TRUE(data->history().isEmpty());
         EXPECT_TRUE(data->thoughts().isEmpty());
-        EXPECT_EQ(data->takeNotices(), (QList<DataNotice>{{DataNotice::Kind::fileUnreadable, c.file, copy.arg(c.file)}}));
+        EXPECT_EQ(data->takeNotices(),
+                  (QList<DataNotice>{{DataNotice::Kind::fileUnreadable, c.file, copy.arg(c.file)}}));
         EXPECT_TRUE(QFileInfo(path(copy.arg(c.file))).exists() || QFileInfo(path(copy.arg(c.file))).isSymLink());
         // Told once: the next start finds nothing to tell.
         data.reset();
@@ -455,7 +469,8 @@ TEST_F(AppDataTest, OneRecordOfAnOverflowingPlanDoesNotBlockTheHistory)
     ActiveSession huge(QStringLiteral("huge"), SessionMode::pomodoro, QString(), 0,
                        {{SegmentKind::work, 1e308}, {SegmentKind::work, 1e308}}, {}, {});
     EXPECT_TRUE(data->prependHistory(SessionRecord(huge, 10, SessionOutcome::completed, std::nullopt)));
-    const ActiveSession normal(QStringLiteral("normal"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    const ActiveSession normal(QStringLiteral("normal"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()),
+                               {}, {});
     EXPECT_TRUE(data->prependHistory(SessionRecord(normal, 60, SessionOutcome::aborted, std::nullopt)));
     data.reset();
     EXPECT_EQ(open()->history().size(), 2);
@@ -499,10 +514,12 @@ TEST_F(AppDataTest, QuoteDrawsAreSavedShortlyWhileTheProgramRuns)
     deck.close();
     // A later draw is saved again.
     data->nextQuote(QuoteCategory::rest);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QFile f(path("quote-deck.json"));
-        return f.open(QIODevice::ReadOnly) && f.readAll() != once;
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile f(path("quote-deck.json"));
+            return f.open(QIODevice::ReadOnly) && f.readAll() != once;
+        },
+        5000));
 }
 
 TEST_F(AppDataTest, QuotesFollowTheCurrentLanguage)

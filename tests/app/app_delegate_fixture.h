@@ -5,9 +5,9 @@
 #include "app/app_data.h"
 #include "app/app_delegate.h"
 #include "app/engine/session_controller.h"
-#include "app/main_window/main_view.h"
 #include "app/main_window/display_settings_rows.h"
 #include "app/main_window/do_not_disturb_rows.h"
+#include "app/main_window/main_view.h"
 #include "app/main_window/settings_view.h"
 #include "app/main_window/start_view.h"
 #include "app/main_window/thoughts_view.h"
@@ -135,7 +135,8 @@ protected:
 
     void make(const QStringList &extraArguments = {})
     {
-        delegate = std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")} + extraArguments, environment());
+        delegate =
+            std::make_unique<AppDelegate>(QStringList{QStringLiteral("sorvanel")} + extraArguments, environment());
     }
 
     bool launch(const QStringList &extraArguments = {})

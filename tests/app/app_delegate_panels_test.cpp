@@ -115,7 +115,10 @@ struct StripCase {
     bool relaunchWithSession; // the timer is there before the strip
     AppLanguage language;
 };
-void PrintTo(const StripCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StripCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class TimerBesideTheStrip : public AppDelegateTest, public ::testing::WithParamInterface<StripCase> {};
 

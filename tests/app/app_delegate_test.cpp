@@ -77,10 +77,11 @@ QStringList toolkitWarnings;
 TEST_F(AppDelegateTest, TheTrayItemShowsWithItsMarkAndNoWarning)
 {
     toolkitWarnings.clear();
-    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            toolkitWarnings.append(text);
-    });
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                toolkitWarnings.append(text);
+        });
     statusKind = platform::StatusItem::Kind::tray;
     ASSERT_TRUE(launch());
     for (int turn = 0; turn < 20 && !delegate->statusItem(); ++turn)
@@ -88,7 +89,8 @@ TEST_F(AppDelegateTest, TheTrayItemShowsWithItsMarkAndNoWarning)
     qInstallMessageHandler(before);
     ASSERT_NE(delegate->statusItem(), nullptr);
     EXPECT_TRUE(delegate->statusItem()->usesTray());
-    EXPECT_TRUE(toolkitWarnings.filter(QStringLiteral("QSystemTrayIcon")).isEmpty()) << toolkitWarnings.join(u'\n').toStdString();
+    EXPECT_TRUE(toolkitWarnings.filter(QStringLiteral("QSystemTrayIcon")).isEmpty())
+        << toolkitWarnings.join(u'\n').toStdString();
 }
 
 TEST_F(AppDelegateTest, WatchdogRelaunchWithASessionGetsItsStatusItemAtTheFirstTurn)
@@ -190,7 +192,8 @@ TEST_F(AppDelegateTest, ACopyWhoseLockAnotherCopyTookLeavesTheSessionToIt)
     EXPECT_EQ(f.readAll(), saved);
     EXPECT_TRUE(other.controller()->isActive());
     EXPECT_EQ(other.controller()->session()->id, session.id);
-    EXPECT_EQ(countLog(QStringLiteral("instance.lock was replaced and another copy holds it; leaving this folder to it")), 1);
+    EXPECT_EQ(
+        countLog(QStringLiteral("instance.lock was replaced and another copy holds it; leaving this folder to it")), 1);
 
     // Later looks change nothing, and the other copy keeps its lock.
     delegate->keepInstanceLock();
@@ -232,8 +235,7 @@ TEST_F(AppDelegateTest, WatchdogLaunchStaysOnlyWhenThereIsSomethingToShow)
         // Ended a minute ago: the summary is still worth showing.
         {"just ended", makeSession({Segment{SegmentKind::work, 600}}, kT0 - 660), true, OverlayState::Kind::finished},
         // Ended long ago: finished quietly.
-        {"ended long ago", makeSession({Segment{SegmentKind::work, 600}}, kT0 - 7200), false,
-         OverlayState::Kind::none},
+        {"ended long ago", makeSession({Segment{SegmentKind::work, 600}}, kT0 - 7200), false, OverlayState::Kind::none},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,8 +319,8 @@ TEST_F(AppDelegateTest, StatusTitleCountsDownTheSegmentInTheCurrentLanguage)
     EXPECT_EQ(statusTitle(), QString());
 
     // 1,500 s left in the first segment, far more in the whole plan.
-    engine().begin(makeSession({Segment{SegmentKind::work, 1500}, Segment{SegmentKind::shortBreak, 300},
-                                Segment{SegmentKind::work, 1500}}));
+    engine().begin(makeSession(
+        {Segment{SegmentKind::work, 1500}, Segment{SegmentKind::shortBreak, 300}, Segment{SegmentKind::work, 1500}}));
     EXPECT_EQ(statusTitle(), QStringLiteral(" 25 min"));
     tickAt(1501); // into the break: the break's own time counts
     EXPECT_EQ(statusTitle(), QStringLiteral(" 5 min"));
@@ -520,8 +522,8 @@ TEST_F(AppDelegateTest, TheStatusToolTipRunsInTheLanguagesDirection)
     engine().begin(makeSession({Segment{SegmentKind::work, 1500}}));
     const QString persianWords = appLanguage::compactRemaining(AppLanguage::persian, 1500);
     ASSERT_EQ(statusTitle(), QStringLiteral(" ") + persianWords);
-    EXPECT_EQ(delegate->statusItem()->toolTip(),
-              QString(QChar(0x200F)) + QChar(0x2068) + QStringLiteral("Quenlow") + QChar(0x2069) + QLatin1Char(' ') + persianWords);
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QString(QChar(0x200F)) + QChar(0x2068) + QStringLiteral("Quenlow")
+                                                     + QChar(0x2069) + QLatin1Char(' ') + persianWords);
 
     setLanguage(AppLanguage::english);
     EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Quenlow 25 min"));
@@ -585,7 +587,8 @@ TEST_F(AppDelegateTest, TheStatusMarkStandsOutInEveryTheme)
     }
     panels.append({QColor(0x34, 0x65, 0xa4), QColor(0x2e, 0x34, 0x36), QColor(0x80, 0x40, 0x00)});
 
-    for (const platform::StatusItem::Kind kind : {platform::StatusItem::Kind::strip, platform::StatusItem::Kind::tray}) {
+    for (const platform::StatusItem::Kind kind :
+         {platform::StatusItem::Kind::strip, platform::StatusItem::Kind::tray}) {
         const bool tray = kind == platform::StatusItem::Kind::tray;
         statusKind = kind;
         ASSERT_TRUE(launch());
@@ -612,8 +615,9 @@ TEST_F(AppDelegateTest, TheStatusMarkStandsOutInEveryTheme)
                         p.drawImage(i * 30 + 4, 4, icon);
                     }
                     p.end();
-                    screenshots::keep(look, QDir(screenshots::directory())
-                                                .filePath(QStringLiteral("shell-tray-mark-%1.png").arg(colorTheme::rawValue(theme))));
+                    screenshots::keep(
+                        look, QDir(screenshots::directory())
+                                  .filePath(QStringLiteral("shell-tray-mark-%1.png").arg(colorTheme::rawValue(theme))));
                 }
             } else {
                 QWidget *strip = delegate->statusItem()->strip();

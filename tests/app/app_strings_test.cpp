@@ -3,11 +3,9 @@
 #include "app/ui/notice_path.h"
 #include "core/app_settings.h"
 
-#include <gtest/gtest.h>
-
 #include <QRegularExpression>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +16,10 @@ constexpr AppLanguage fa = AppLanguage::persian;
 constexpr AppLanguage en = AppLanguage::english;
 constexpr AppLanguage de = AppLanguage::german;
 
-const char *languageName(AppLanguage language) { return language == fa ? "fa" : language == en ? "en" : "de"; }
+const char *languageName(AppLanguage language)
+{
+    return language == fa ? "fa" : language == en ? "en" : "de";
+}
 
 // Every plain text field, by name, so data checks can walk the whole table.
 const std::pair<const char *, QString AppStrings::*> kTextFields[] = {
@@ -218,10 +219,16 @@ bool hasAsciiDigit(QString s)
     return false;
 }
 
-bool isArabicLetter(QChar c) { return c.unicode() >= 0x0620 && c.unicode() <= 0x06D3 && c.isLetter(); }
+bool isArabicLetter(QChar c)
+{
+    return c.unicode() >= 0x0620 && c.unicode() <= 0x06D3 && c.isLetter();
+}
 
 // Letters after which a non-joiner changes nothing: they never join the next letter.
-bool isRightJoiningOnly(QChar c) { return QStringView(u"اآأإدذرزژوؤ").contains(c); }
+bool isRightJoiningOnly(QChar c)
+{
+    return QStringView(u"اآأإدذرزژوؤ").contains(c);
+}
 
 bool hasDirectionControl(const QString &s)
 {
@@ -242,15 +249,16 @@ QStringList functionSamples(const AppStrings &s, const QString &durationText)
             << s.returnsAmount(n) << s.projectHelp(u"P"_s, durationText, n);
     }
     out << s.segmentAndTotal(durationText, durationText) << s.focusedAmount(durationText) << s.endedEarly(u"x"_s)
-        << s.dayTotal(durationText) << s.removeItem(u"x"_s) << s.checkPermission(u"x"_s)
-        << s.escapeHatchWarning(u"x"_s) << s.unsupportedBrowserWarning(u"x"_s) << s.clockAt(durationText)
-        << s.timeLeft(durationText) << s.breakLeft(durationText) << s.canWait(u"x"_s)
-        << s.endAvailableIn(durationText) << s.restLeft(durationText) << s.noAutomation(u"x"_s)
-        << s.dataFolderUnusable(u"/x"_s) << s.fileNotSaved(u"x"_s, u"/x"_s) << s.recordsUnreadable(u"x"_s, u"/x"_s)
-        << s.unsavedAtQuit({u"x"_s}, u"/x"_s) << s.unsavedAtQuit({u"x"_s, u"y"_s}, u"/x"_s) << s.sessionUnreadable(u"/x"_s) << s.fileUnreadable(u"x"_s, u"/x"_s)
-        << s.namedSession(u"x"_s, u"y"_s) << s.namedSession(QString(), u"y"_s) << s.namedSession(QString(), QString())
-        << s.sessionNotRecorded(u"x"_s, u"/x"_s) << s.sessionEndKeptOutside(u"x"_s, u"/x"_s)
-        << s.sessionEndKeptUntilRestart(u"x"_s, u"/x"_s) << s.sessionEndNotKept(u"x"_s, u"/x"_s);
+        << s.dayTotal(durationText) << s.removeItem(u"x"_s) << s.checkPermission(u"x"_s) << s.escapeHatchWarning(u"x"_s)
+        << s.unsupportedBrowserWarning(u"x"_s) << s.clockAt(durationText) << s.timeLeft(durationText)
+        << s.breakLeft(durationText) << s.canWait(u"x"_s) << s.endAvailableIn(durationText) << s.restLeft(durationText)
+        << s.noAutomation(u"x"_s) << s.dataFolderUnusable(u"/x"_s) << s.fileNotSaved(u"x"_s, u"/x"_s)
+        << s.recordsUnreadable(u"x"_s, u"/x"_s) << s.unsavedAtQuit({u"x"_s}, u"/x"_s)
+        << s.unsavedAtQuit({u"x"_s, u"y"_s}, u"/x"_s) << s.sessionUnreadable(u"/x"_s)
+        << s.fileUnreadable(u"x"_s, u"/x"_s) << s.namedSession(u"x"_s, u"y"_s) << s.namedSession(QString(), u"y"_s)
+        << s.namedSession(QString(), QString()) << s.sessionNotRecorded(u"x"_s, u"/x"_s)
+        << s.sessionEndKeptOutside(u"x"_s, u"/x"_s) << s.sessionEndKeptUntilRestart(u"x"_s, u"/x"_s)
+        << s.sessionEndNotKept(u"x"_s, u"/x"_s);
     return out;
 }
 
@@ -278,7 +286,8 @@ QString germanImperative(const QString &infinitive)
     const QChar last = stem.back();
     const QChar before = n > 1 ? stem.at(n - 2) : QChar();
     const bool lengthening = before == u'h' && n > 2 && isVowel(stem.at(n - 3));
-    const bool afterConsonant = before.isLetter() && !isVowel(before) && !QStringView(u"lrmn").contains(before) && !lengthening;
+    const bool afterConsonant =
+        before.isLetter() && !isVowel(before) && !QStringView(u"lrmn").contains(before) && !lengthening;
     const bool needsE = last == u'd' || last == u't' || ((last == u'm' || last == u'n') && afterConsonant);
     return needsE ? stem + u'e' : stem;
 }
@@ -311,9 +320,12 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {de, [](auto &s) { return s.appAndSiteCount(12, 1); }, u"12 Apps und 1 Website"},
         {fa, [](auto &s) { return s.appAndSiteCount(2, 5); }, u"۲ اپ و ۵ سایت"},
 
-        {en, [](auto &s) { return s.segmentAndTotal(u"12 min"_s, u"1 hr 5 min"_s); }, u"This part: 12 min, whole session: 1 hr 5 min"},
-        {de, [](auto &s) { return s.segmentAndTotal(u"12 Min."_s, u"1 Std."_s); }, u"Dieser Teil: 12 Min., ganze Sitzung: 1 Std."},
-        {fa, [](auto &s) { return s.segmentAndTotal(u"۱۲ دقیقه"_s, u"۱ ساعت"_s); }, u"این بخش: ۱۲ دقیقه، کل جلسه: ۱ ساعت"},
+        {en, [](auto &s) { return s.segmentAndTotal(u"12 min"_s, u"1 hr 5 min"_s); },
+         u"This part: 12 min, whole session: 1 hr 5 min"},
+        {de, [](auto &s) { return s.segmentAndTotal(u"12 Min."_s, u"1 Std."_s); },
+         u"Dieser Teil: 12 Min., ganze Sitzung: 1 Std."},
+        {fa, [](auto &s) { return s.segmentAndTotal(u"۱۲ دقیقه"_s, u"۱ ساعت"_s); },
+         u"این بخش: ۱۲ دقیقه، کل جلسه: ۱ ساعت"},
 
         {en, [](auto &s) { return s.returnedSoFar(1); }, u"You've come back to work once so far."},
         {en, [](auto &s) { return s.returnedSoFar(3); }, u"You've come back to work 3 times so far."},
@@ -364,8 +376,10 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {de, [](auto &s) { return s.checkPermission(u"Chrome"_s); }, u"Berechtigung für Chrome prüfen"},
         {fa, [](auto &s) { return s.checkPermission(u"Chrome"_s); }, u"بررسی مجوز Chrome"},
 
-        {en, [](auto &s) { return s.escapeHatchWarning(u"Terminal"_s); }, u"“Terminal” can be used to get around the lock."},
-        {de, [](auto &s) { return s.escapeHatchWarning(u"Terminal"_s); }, u"Mit „Terminal“ lässt sich die Sperre umgehen."},
+        {en, [](auto &s) { return s.escapeHatchWarning(u"Terminal"_s); },
+         u"“Terminal” can be used to get around the lock."},
+        {de, [](auto &s) { return s.escapeHatchWarning(u"Terminal"_s); },
+         u"Mit „Terminal“ lässt sich die Sperre umgehen."},
         {fa, [](auto &s) { return s.escapeHatchWarning(u"Terminal"_s); }, u"با «Terminal» می\u200cشود قفل را دور زد."},
 
         {en, [](auto &s) { return s.unsupportedBrowserWarning(u"Firefox"_s); },
@@ -392,9 +406,12 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {fa, [](auto &s) { return s.canWait(u"YouTube"_s); }, u"فعلاً «YouTube» می\u200cتواند صبر کند."},
 
         // Together with the duration formatting, as the emergency-exit screen composes it.
-        {en, [](auto &s) { return s.endAvailableIn(appLanguage::duration(en, 150)); }, u"End session becomes available in 3 min"},
-        {de, [](auto &s) { return s.endAvailableIn(appLanguage::duration(de, 150)); }, u"Beenden ist in 3 Min. möglich"},
-        {fa, [](auto &s) { return s.endAvailableIn(appLanguage::duration(fa, 150)); }, u"پایان جلسه تا ۳ دقیقه دیگر فعال می\u200cشود"},
+        {en, [](auto &s) { return s.endAvailableIn(appLanguage::duration(en, 150)); },
+         u"End session becomes available in 3 min"},
+        {de, [](auto &s) { return s.endAvailableIn(appLanguage::duration(de, 150)); },
+         u"Beenden ist in 3 Min. möglich"},
+        {fa, [](auto &s) { return s.endAvailableIn(appLanguage::duration(fa, 150)); },
+         u"پایان جلسه تا ۳ دقیقه دیگر فعال می\u200cشود"},
 
         {en, [](auto &s) { return s.restLeft(appLanguage::duration(en, 240)); }, u"4 min of rest"},
         {de, [](auto &s) { return s.restLeft(appLanguage::duration(de, 240)); }, u"4 Min. Pause"},
@@ -532,7 +549,8 @@ TEST(AppStrings, FieldsThatShareTheirTextInEveryLanguage)
     EXPECT_TRUE(AppStrings::german().menuWriteThought.contains(u"Strg+Alt+T"_s));
     // Persian tells one session from the list of sessions.
     EXPECT_NE(AppStrings::persian().sessionsWord, AppStrings::persian().sessionsHeading);
-    EXPECT_EQ(AppStrings::english().badDomain, u"That address isn't valid. Write it like "_s + AppStrings::exampleDomain() + u"."_s);
+    EXPECT_EQ(AppStrings::english().badDomain,
+              u"That address isn't valid. Write it like "_s + AppStrings::exampleDomain() + u"."_s);
     EXPECT_EQ(AppStrings::persian().listSeparator, u"، "_s);
     EXPECT_EQ(AppStrings::german().listSeparator, u", "_s);
 }
@@ -568,10 +586,12 @@ TEST(AppStrings, OneWordForEachThingAndNoStrayWords)
             texts << s.*field;
         texts << s.dataFolderUnusable(u"/x"_s);
         for (const QString &text : texts)
-            EXPECT_FALSE(pattern.match(text).hasMatch()) << languageName(rule.language) << ": " << text.toStdString() << " (" << rule.why << ")";
+            EXPECT_FALSE(pattern.match(text).hasMatch())
+                << languageName(rule.language) << ": " << text.toStdString() << " (" << rule.why << ")";
     }
     // The Wayland notice says what is enforced, in every language.
-    EXPECT_TRUE(AppStrings::persian().waylandNotice.contains(u"جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند"_s));
+    EXPECT_TRUE(
+        AppStrings::persian().waylandNotice.contains(u"جلسه\u200cها فقط روی پنجره\u200cهای X11 اعمال می\u200cشوند"_s));
     EXPECT_EQ(AppStrings::german().noApps, u"keine Apps"_s); // it follows a colon
     EXPECT_EQ(AppStrings::persian().doNotDisturbHeading, u"مزاحم نشوید"_s);
     // The program's own menus write one capitalisation: the first word only. The Edit
@@ -602,22 +622,21 @@ TEST(AppStrings, OneWordForEachThingAndNoStrayWords)
 TEST(AppStrings, GermanImperativesDropTheirEOnlyWhereTheStemAllowsIt)
 {
     const std::pair<const char16_t *, const char16_t *> rule[] = {
-        {u"legen", u"leg"},         {u"prüfen", u"prüf"},     {u"notieren", u"notier"},
-        {u"aktivieren", u"aktivier"}, {u"scannen", u"scann"},   {u"lernen", u"lern"},
-        {u"kommen", u"komm"},       {u"kümmern", u"kümmere"}, {u"ändern", u"ändere"},
-        {u"erinnern", u"erinnere"}, {u"sammeln", u"sammle"},  {u"wechseln", u"wechsle"},
-        {u"warten", u"warte"},      {u"starten", u"starte"},  {u"finden", u"finde"},
-        {u"öffnen", u"öffne"},      {u"atmen", u"atme"},      {u"rechnen", u"rechne"},
-        {u"zeichnen", u"zeichne"},  {u"lehnen", u"lehn"},     {u"wohnen", u"wohn"},
+        {u"legen", u"leg"},     {u"prüfen", u"prüf"},       {u"notieren", u"notier"},  {u"aktivieren", u"aktivier"},
+        {u"scannen", u"scann"}, {u"lernen", u"lern"},       {u"kommen", u"komm"},      {u"kümmern", u"kümmere"},
+        {u"ändern", u"ändere"}, {u"erinnern", u"erinnere"}, {u"sammeln", u"sammle"},   {u"wechseln", u"wechsle"},
+        {u"warten", u"warte"},  {u"starten", u"starte"},    {u"finden", u"finde"},     {u"öffnen", u"öffne"},
+        {u"atmen", u"atme"},    {u"rechnen", u"rechne"},    {u"zeichnen", u"zeichne"}, {u"lehnen", u"lehn"},
+        {u"wohnen", u"wohn"},
     };
     for (const auto &[infinitive, imperative] : rule)
         EXPECT_EQ(germanImperative(QString::fromUtf16(infinitive)), QString::fromUtf16(imperative));
 
     // The verbs the texts give orders with. Verbs whose wrong form is a word of its own ("Start",
     // "Wechsel") are left out: the check cannot tell the two apart.
-    const char16_t *verbs[] = {u"legen", u"prüfen", u"schreiben", u"drücken", u"notieren", u"tippen",
-                               u"scannen", u"aktivieren", u"setzen", u"wählen", u"kümmern", u"ändern",
-                               u"erinnern", u"sammeln", u"öffnen"};
+    const char16_t *verbs[] = {u"legen",   u"prüfen",  u"schreiben",  u"drücken", u"notieren",
+                               u"tippen",  u"scannen", u"aktivieren", u"setzen",  u"wählen",
+                               u"kümmern", u"ändern",  u"erinnern",   u"sammeln", u"öffnen"};
     const AppStrings &s = AppStrings::german();
     QStringList texts = functionSamples(s, u"d"_s);
     for (const auto &[name, field] : kTextFields)
@@ -626,9 +645,11 @@ TEST(AppStrings, GermanImperativesDropTheirEOnlyWhereTheStemAllowsIt)
         const QString right = germanImperative(QString::fromUtf16(verb));
         const QString wrong = right.endsWith(u'e') ? germanStem(QString::fromUtf16(verb)) : right + u'e';
         const QRegularExpression pattern(u"\\b"_s + wrong + u"\\b"_s,
-                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::UseUnicodePropertiesOption);
         for (const QString &text : texts)
-            EXPECT_FALSE(pattern.match(text).hasMatch()) << text.toStdString() << " (\"" << right.toStdString() << "\")";
+            EXPECT_FALSE(pattern.match(text).hasMatch())
+                << text.toStdString() << " (\"" << right.toStdString() << "\")";
     }
     EXPECT_TRUE(s.thoughtFieldPrompt.contains(u"kümmere dich"_s)) << s.thoughtFieldPrompt.toStdString();
 }
@@ -662,19 +683,21 @@ TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
     const AppStrings &s = AppStrings::persian();
     const QString file = u"history.json"_s;
     const QString folder = u"\u2068/home/u/.local/share/Sorvanel\u2069"_s;
-    for (const QString &notice : {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.dataFolderUnusable(folder),
-                                   s.fileUnreadable(file, folder), s.unsavedAtQuit({file}, folder), s.sessionUnreadable(folder),
-                                   s.sessionNotRecorded(s.namedSession(file, {}), folder), s.reasonNotKept, s.reasonPartlyKept,
-                                   s.sessionEndKeptOutside(s.namedSession(file, {}), folder),
-                                   s.sessionEndKeptUntilRestart(s.namedSession(file, {}), folder),
-                                   s.sessionEndNotKept(s.namedSession(file, {}), folder)}) {
+    for (const QString &notice :
+         {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.dataFolderUnusable(folder),
+          s.fileUnreadable(file, folder), s.unsavedAtQuit({file}, folder), s.sessionUnreadable(folder),
+          s.sessionNotRecorded(s.namedSession(file, {}), folder), s.reasonNotKept, s.reasonPartlyKept,
+          s.sessionEndKeptOutside(s.namedSession(file, {}), folder),
+          s.sessionEndKeptUntilRestart(s.namedSession(file, {}), folder),
+          s.sessionEndNotKept(s.namedSession(file, {}), folder)}) {
         SCOPED_TRACE(notice.toStdString());
         ASSERT_FALSE(notice.isEmpty());
         const QChar::Direction first = notice.front().direction();
         EXPECT_TRUE(first == QChar::DirAL || first == QChar::DirR);
     }
     // Each notice about one file names it as a file: «پرونده‌ی «history.json»».
-    for (const QString &notice : {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.fileUnreadable(file, folder)})
+    for (const QString &notice :
+         {s.fileNotSaved(file, folder), s.recordsUnreadable(file, folder), s.fileUnreadable(file, folder)})
         EXPECT_TRUE(notice.contains(u"پرونده\u200cی «"_s + file + u'»')) << notice.toStdString();
 }
 
@@ -684,9 +707,23 @@ TEST(AppStrings, PersianNoticesAboutAFileStartWithAPersianWord)
 TEST(AppStrings, NoTextNamesAnotherPlatform)
 {
     const QString foreign[] = {
-        u"⌃"_s, u"⌥"_s, u"⌘"_s, u"⇧"_s, u"Mac"_s, u"macOS"_s, u"مک"_s, u"System Settings"_s,
-        u"Systemeinstellungen"_s, u"Automation"_s, u"Safari"_s, u"Finder"_s,
-        u"Shortcuts app"_s, u"„Kurzbefehle“"_s, u"Set Focus"_s, u"Command"_s, u"Option"_s,
+        u"⌃"_s,
+        u"⌥"_s,
+        u"⌘"_s,
+        u"⇧"_s,
+        u"Mac"_s,
+        u"macOS"_s,
+        u"مک"_s,
+        u"System Settings"_s,
+        u"Systemeinstellungen"_s,
+        u"Automation"_s,
+        u"Safari"_s,
+        u"Finder"_s,
+        u"Shortcuts app"_s,
+        u"„Kurzbefehle“"_s,
+        u"Set Focus"_s,
+        u"Command"_s,
+        u"Option"_s,
     };
     // Whole words only: "Mac" must not match inside "Machen", nor "مک" inside "ممکن".
     QList<QRegularExpression> patterns;
@@ -701,8 +738,8 @@ TEST(AppStrings, NoTextNamesAnotherPlatform)
         texts << functionSamples(s, u"d"_s);
         for (const QString &text : texts) {
             for (const QRegularExpression &pattern : patterns) {
-                EXPECT_FALSE(pattern.match(text).hasMatch())
-                    << languageName(language) << ": " << text.toStdString() << " names " << pattern.pattern().toStdString();
+                EXPECT_FALSE(pattern.match(text).hasMatch()) << languageName(language) << ": " << text.toStdString()
+                                                             << " names " << pattern.pattern().toStdString();
             }
         }
     }
@@ -739,13 +776,15 @@ TEST(AppStrings, CurrentFollowsTheAppearanceLanguage)
 TEST(AppStrings, TheBrowserAndSessionNoticesSayWhatTheyMean)
 {
     const AppStrings &faS = AppStrings::persian();
-    EXPECT_TRUE(faS.domainsNote.contains(u"مرورگرهای دیگر می\u200cتوانند هر سایتی را باز کنند"_s)) << faS.domainsNote.toStdString();
+    EXPECT_TRUE(faS.domainsNote.contains(u"مرورگرهای دیگر می\u200cتوانند هر سایتی را باز کنند"_s))
+        << faS.domainsNote.toStdString();
     EXPECT_FALSE(faS.domainsNote.contains(u"هر سایتی را باز می\u200cکنند"_s)) << faS.domainsNote.toStdString();
     EXPECT_TRUE(faS.unsupportedBrowserWarning(u"X"_s).startsWith(u"سایت\u200cهایی که در «X» باز می\u200cشوند"_s));
     EXPECT_TRUE(faS.sessionNotRecorded(faS.namedSession({}, {}), u"p"_s).contains(u"از سر گرفته نمی\u200cشود"_s));
 
     const AppStrings &deS = AppStrings::german();
-    EXPECT_TRUE(deS.sessionNotRecorded(deS.namedSession({}, {}), u"p"_s).contains(u"Die Sitzung wird daher nicht fortgesetzt"_s));
+    EXPECT_TRUE(deS.sessionNotRecorded(deS.namedSession({}, {}), u"p"_s)
+                    .contains(u"Die Sitzung wird daher nicht fortgesetzt"_s));
     EXPECT_TRUE(deS.reasonNotKept.contains(u"daher fehlt in der Statistik der Grund, den du"_s));
     EXPECT_TRUE(deS.reasonPartlyKept.contains(u"daher fehlt in der Statistik ein Teil des Grundes, den du"_s));
 }
@@ -762,10 +801,11 @@ TEST(AppStrings, APathInANoticeStandsOnALineOfItsOwn)
     for (const AppLanguage language : {fa, en, de}) {
         SCOPED_TRACE(languageName(language));
         const AppStrings &s = AppStrings::forLanguage(language);
-        for (const QString &notice : {s.dataFolderUnusable(shown), s.fileNotSaved(u"x"_s, shown), s.recordsUnreadable(u"x"_s, shown),
-                                       s.sessionUnreadable(shown), s.unsavedAtQuit({u"x"_s}, shown), s.fileUnreadable(u"x"_s, shown),
-                                       s.sessionNotRecorded(u"x"_s, shown), s.sessionEndKeptOutside(u"x"_s, shown),
-                                       s.sessionEndKeptUntilRestart(u"x"_s, shown), s.sessionEndNotKept(u"x"_s, shown)})
+        for (const QString &notice :
+             {s.dataFolderUnusable(shown), s.fileNotSaved(u"x"_s, shown), s.recordsUnreadable(u"x"_s, shown),
+              s.sessionUnreadable(shown), s.unsavedAtQuit({u"x"_s}, shown), s.fileUnreadable(u"x"_s, shown),
+              s.sessionNotRecorded(u"x"_s, shown), s.sessionEndKeptOutside(u"x"_s, shown),
+              s.sessionEndKeptUntilRestart(u"x"_s, shown), s.sessionEndNotKept(u"x"_s, shown)})
             EXPECT_TRUE(notice.split(QLatin1Char('\n')).contains(shown)) << notice.toStdString();
     }
 }

@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         places = {dir.path() + QStringLiteral("/home"), dir.path() + QStringLiteral("/home/.config"),
-                  dir.path() + QStringLiteral("/install/sorvanel-browser-host"), dir.path() + QStringLiteral("/install/ext")};
+                  dir.path() + QStringLiteral("/install/sorvanel-browser-host"),
+                  dir.path() + QStringLiteral("/install/ext")};
         put(places.hostProgram, "#!/bin/sh\n", QFile::ExeOwner);
         put(places.extensionDirectory + QStringLiteral("/chromium/manifest.json"),
             R"({"manifest_version":3,"version":"1.0","key":"YWJj"})");
@@ -68,25 +69,30 @@ TEST_F(ExtensionSetupTest, TheChromiumFamilyGetsTheHostAndTheExtensionInItsOwnFo
               (QStringList{".config/BraveSoftware/Brave-Browser/External Extensions/" + id + ".json",
                            ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts/org.sorvanel.browser_link.json"}));
     const QJsonObject host =
-        read(places.configHome + QStringLiteral("/BraveSoftware/Brave-Browser/NativeMessagingHosts/org.sorvanel.browser_link.json"));
+        read(places.configHome
+             + QStringLiteral("/BraveSoftware/Brave-Browser/NativeMessagingHosts/org.sorvanel.browser_link.json"));
     EXPECT_EQ(host.value(QLatin1String("path")).toString(), places.hostProgram);
     EXPECT_EQ(host.value(QLatin1String("allowed_origins")).toArray(),
               QJsonArray{QStringLiteral("chrome-extension://") + id + QLatin1Char('/')});
     const QJsonObject external =
-        read(places.configHome + QStringLiteral("/BraveSoftware/Brave-Browser/External Extensions/") + id + QStringLiteral(".json"));
-    EXPECT_EQ(external.value(QLatin1String("external_crx")).toString(), places.extensionDirectory + QStringLiteral("/quenlow.crx"));
+        read(places.configHome + QStringLiteral("/BraveSoftware/Brave-Browser/External Extensions/") + id
+             + QStringLiteral(".json"));
+    EXPECT_EQ(external.value(QLatin1String("external_crx")).toString(),
+              places.extensionDirectory + QStringLiteral("/quenlow.crx"));
     EXPECT_EQ(external.value(QLatin1String("external_version")).toString(), QStringLiteral("1.0"));
 }
 
 TEST_F(ExtensionSetupTest, FirefoxGetsOnlyTheHostAndTheUserAddsTheExtension)
 {
-    ASSERT_EQ(BrowserExtensionSetup::install(BrowserKind::firefoxEsr, places), BrowserExtensionSetup::Result::addByHand);
+    ASSERT_EQ(BrowserExtensionSetup::install(BrowserKind::firefoxEsr, places),
+              BrowserExtensionSetup::Result::addByHand);
     EXPECT_EQ(filesUnder(places.home), (QStringList{".mozilla/native-messaging-hosts/org.sorvanel.browser_link.json"}));
     EXPECT_EQ(read(places.home + QStringLiteral("/.mozilla/native-messaging-hosts/org.sorvanel.browser_link.json"))
                   .value(QLatin1String("allowed_extensions"))
                   .toArray(),
               QJsonArray{browserLink::firefoxExtensionID()});
-    EXPECT_EQ(BrowserExtensionSetup::firefoxPackage(places), places.extensionDirectory + QStringLiteral("/quenlow.xpi"));
+    EXPECT_EQ(BrowserExtensionSetup::firefoxPackage(places),
+              places.extensionDirectory + QStringLiteral("/quenlow.xpi"));
 }
 
 TEST_F(ExtensionSetupTest, WithoutTheHostOrTheExtensionNothingIsWritten)

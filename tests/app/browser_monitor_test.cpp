@@ -14,8 +14,10 @@ QJsonObject tabs(qint64 request, const QList<std::pair<qint64, QString>> &window
 {
     QJsonArray list;
     for (const auto &[id, url] : windows)
-        list.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("url"), url}, {QStringLiteral("front"), false}});
-    return {{QStringLiteral("type"), QStringLiteral("tabs")}, {QStringLiteral("request"), request},
+        list.append(
+            QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("url"), url}, {QStringLiteral("front"), false}});
+    return {{QStringLiteral("type"), QStringLiteral("tabs")},
+            {QStringLiteral("request"), request},
             {QStringLiteral("windows"), list}};
 }
 
@@ -89,13 +91,10 @@ TEST(BrowserMonitor, BlankingReachesOnlyTheCopyTheWindowCameFrom)
         const char *windowID;
         bool sent;
     } cases[] = {
-        {BrowserKind::chromium, "4:77", true},
-        {BrowserKind::chromium, "6:77", false}, // another browser's copy
-        {BrowserKind::chromium, "9:77", false}, // gone
-        {BrowserKind::chromium, "4:", false},
-        {BrowserKind::chromium, "4:-1", false},
-        {BrowserKind::chromium, "77", false},
-        {BrowserKind::chromium, "4:7x", false},
+        {BrowserKind::chromium, "4:77", true},    {BrowserKind::chromium, "6:77", false}, // another browser's copy
+        {BrowserKind::chromium, "9:77", false},                                           // gone
+        {BrowserKind::chromium, "4:", false},     {BrowserKind::chromium, "4:-1", false},
+        {BrowserKind::chromium, "77", false},     {BrowserKind::chromium, "4:7x", false},
         {BrowserKind::firefoxEsr, "4:77", false},
     };
     for (const auto &c : cases) {

@@ -85,7 +85,8 @@ TEST_F(AppDelegateTest, DataFileProblemsAreToldOnceEachAfterTheWindowShows)
     QDir().mkpath(dataDir);
     QFile damaged(QDir(dataDir).filePath(dataFile::thoughts()));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(R"([{"text":1},{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"kept","createdAt":1,"done":false}])");
+    damaged.write(
+        R"([{"text":1},{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"kept","createdAt":1,"done":false}])");
     damaged.close();
     QStringList notices;
     bool windowWasUp = false;
@@ -98,7 +99,8 @@ TEST_F(AppDelegateTest, DataFileProblemsAreToldOnceEachAfterTheWindowShows)
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     const AppStrings &s = AppStrings::persian();
     const QString copy = QDir(dataDir).filePath(dataFile::thoughts() + QStringLiteral(".unreadable-20260509T061320Z"));
-    EXPECT_EQ(notices, QStringList{s.recordsUnreadable(QChar(0x2068) + dataFile::thoughts() + QChar(0x2069), noticePath(copy))});
+    EXPECT_EQ(notices,
+              QStringList{s.recordsUnreadable(QChar(0x2068) + dataFile::thoughts() + QChar(0x2069), noticePath(copy))});
     EXPECT_TRUE(windowWasUp);
     EXPECT_TRUE(QFile::exists(copy));
 
@@ -110,7 +112,8 @@ TEST_F(AppDelegateTest, DataFileProblemsAreToldOnceEachAfterTheWindowShows)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 5000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(notices, QStringList{s.fileNotSaved(QChar(0x2068) + dataFile::thoughts() + QChar(0x2069), noticePath(dataDir))});
+    EXPECT_EQ(notices,
+              QStringList{s.fileNotSaved(QChar(0x2068) + dataFile::thoughts() + QChar(0x2069), noticePath(dataDir))});
     EXPECT_EQ(delegate->data()->thoughts().size(), 3);
 }
 
@@ -130,8 +133,8 @@ TEST_F(AppDelegateTest, ASaveFailingUnderTheEndSessionScreenLeavesItTheKeyboardA
                               ->view()
                               ->emergencyExitScreen()
                               ->reasonField();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return countLog(QStringLiteral("could not save quote-deck.json, kept in memory")) == 1; },
-                                2000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return countLog(QStringLiteral("could not save quote-deck.json, kept in memory")) == 1; }, 2000))
         << logLines().join(u'\n').toStdString();
     const auto noticeShown = [] {
         for (QWidget *w : QApplication::topLevelWidgets())

@@ -89,9 +89,9 @@ protected:
     {
         workspace.setFrontmost(frontmost);
         startAndPoll({kEditor, kChromium});
-        browserBridge.say(kChromiumLink, tabs({{7, "https://news.site.org/", frontWindow},
-                                               {8, "https://example.com/", !frontWindow}},
-                                              browserBridge.lastListRequest(kChromiumLink)));
+        browserBridge.say(kChromiumLink,
+                          tabs({{7, "https://news.site.org/", frontWindow}, {8, "https://example.com/", !frontWindow}},
+                               browserBridge.lastListRequest(kChromiumLink)));
         EXPECT_EQ(countLog(QStringLiteral("blocked site in Chromium: news.site.org")), 1);
         EXPECT_EQ(engine->session()->attempts, 0);
         EXPECT_EQ(overlayKind(), OverlayState::Kind::none);
@@ -234,9 +234,14 @@ TEST_F(BrowserTest, NoAnswerChangesNothingAndIsReadAgainUnconfirmed)
         std::function<void()> happen;
     } cases[] = {
         {"silent extension", [] {}},
-        {"answer to another request", [this] { browserBridge.say(kChromiumLink, tabs({{1, "https://blocked.org/"}}, 999)); }},
-        {"answer from another browser", [this] {
-             browserBridge.say(kFirefoxLink, tabs({{1, "https://blocked.org/"}}, browserBridge.lastListRequest(kChromiumLink)));
+        {"answer to another request",
+         [this] {
+             browserBridge.say(kChromiumLink, tabs({{1, "https://blocked.org/"}}, 999));
+         }},
+        {"answer from another browser",
+         [this] {
+             browserBridge.say(kFirefoxLink,
+                               tabs({{1, "https://blocked.org/"}}, browserBridge.lastListRequest(kChromiumLink)));
          }},
     };
     startAndPoll({kEditor, kChromium});

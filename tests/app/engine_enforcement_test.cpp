@@ -131,13 +131,15 @@ TEST_F(EnforcementTest, SuppressionWindowsHideWithoutCounting)
     } cases[] = {
         {"start", [] {}, 3},
         {"return", [this] { engine->returnToWork(); }, 2},
-        {"work after a break", [this] {
+        {"work after a break",
+         [this] {
              tickAt(25 * kMin);
              tickAt(30 * kMin);
              ASSERT_EQ(overlayKind(), OverlayState::Kind::backToWork);
              // The back-to-work screen itself is a shield; take it away without a return.
              engine->setOverlay(OverlayState::none());
-         }, 2},
+         },
+         2},
     };
     for (const Case &c : cases) {
         c.open();
@@ -256,9 +258,9 @@ TEST_F(EnforcementTest, LaunchesThatAreNotCounted)
 {
     startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
     clock.set(kT0 + 10);
-    launch(makeApp(31, kEditor));                                                    // allowed
+    launch(makeApp(31, kEditor)); // allowed
     launch(makeApp(32, QStringLiteral("tray"), QString(), platform::ActivationPolicy::accessory));
-    launch(makeApp(kSelfPid, QStringLiteral("something-else")));                      // self by pid
+    launch(makeApp(kSelfPid, QStringLiteral("something-else"))); // self by pid
     EXPECT_TRUE(workspace.requests(Req::terminate).isEmpty());
     EXPECT_EQ(engine->session()->attempts, 0);
     EXPECT_EQ(countLogStarting(QStringLiteral("blocked launch")), 0);
@@ -383,7 +385,10 @@ struct ReachCase {
     qint64 hides;
 };
 
-void PrintTo(const ReachCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ReachCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Reaches : public EnforcementTest, public ::testing::WithParamInterface<ReachCase> {};
 
@@ -434,8 +439,8 @@ const ReachCase kReaches[] = {
      },
      10, 1, 1},
     {"ActivatedByTheUser", [](fakes::FakeWorkspace &w) { w.simulateActivation(20); }, 10, 1, 1},
-    {"LaunchedByTheUser",
-     [](fakes::FakeWorkspace &w) { w.simulateLaunch(makeApp(30, kMail, QStringLiteral("Mail"))); }, 10, 1, 0},
+    {"LaunchedByTheUser", [](fakes::FakeWorkspace &w) { w.simulateLaunch(makeApp(30, kMail, QStringLiteral("Mail"))); },
+     10, 1, 0},
     {"MapsAWindowItself", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, 0, 0, 1},
     {"MapsAWindowItselfWithTheEditorInFront", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, 10, 0, 1},
     {"MapsAWindowItselfWithTheProgramInFront", [](fakes::FakeWorkspace &w) { w.simulateShown(20); }, kSelfPid, 0, 1},
@@ -526,8 +531,8 @@ TEST(EngineHideLog, HidesThatNeverTakeAreLoggedOnce)
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
     // No end marks: nothing of the test is noted outside its own folder.
-    SessionController engine({data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {},
-                              QList<EndMarks::Place>{}, nullptr});
+    SessionController engine(
+        {data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{}, nullptr});
     engine.start(makeProfile(SessionMode::pomodoro, {kEditor}), QString());
     for (int s = 1; s <= 600; ++s) {
         clock.set(kT0 + s);

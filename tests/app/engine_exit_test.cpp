@@ -55,7 +55,8 @@ TEST_F(EngineTest, FocusWalksTheCandidateChain)
 TEST_F(EngineTest, FocusWithNothingToGoToDoesNothing)
 {
     // An installed file manager that does not run is not started either.
-    workspace.setInstalled(QStringLiteral("org.gnome.Nautilus"), QStringLiteral("/usr/share/applications/org.gnome.Nautilus.desktop"));
+    workspace.setInstalled(QStringLiteral("org.gnome.Nautilus"),
+                           QStringLiteral("/usr/share/applications/org.gnome.Nautilus.desktop"));
     startAt0(makeProfile(SessionMode::pomodoro, {}));
     EXPECT_TRUE(workspace.requests(Req::activate).isEmpty());
     EXPECT_TRUE(workspace.requests(Req::open).isEmpty());

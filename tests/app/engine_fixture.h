@@ -65,8 +65,7 @@ protected:
     {
         engine.reset();
         engine = std::make_unique<SessionController>(SessionController::Services{
-            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, fileManagers, endMarkPlaces,
-            bridge});
+            *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, fileManagers, endMarkPlaces, bridge});
         engine->thisAppText = [] { return QStringLiteral("THIS APP"); };
         engine->noAutomationText = [](const QString &name) { return name + QStringLiteral(" [no control]"); };
         engine->onOverlayChange = [this](const OverlayState &s) { overlayCalls.append(s); };
@@ -122,10 +121,7 @@ protected:
         return n;
     }
 
-    std::optional<ActiveSession> savedSession() const
-    {
-        return store->load<ActiveSession>(dataFile::activeSession());
-    }
+    std::optional<ActiveSession> savedSession() const { return store->load<ActiveSession>(dataFile::activeSession()); }
     bool sessionFileExists() const { return QFile::exists(store->path(dataFile::activeSession())); }
 
     QList<fakes::FakeWorkspace::Request> requestsFor(Req kind, qint32 pid) const

@@ -15,7 +15,6 @@ using namespace engine_test;
 
 namespace {
 
-
 class ResumeTest : public EngineTest {
 protected:
     // A session saved by an earlier process that started at kT0.
@@ -180,7 +179,8 @@ TEST_F(ResumeTest, UnreadableSessionIsKeptAsideToldAndWhatItHidComesBack)
         store = std::make_unique<JSONStore>(dir.path(), clock);
         data = std::make_unique<AppData>(*store, clock);
         makeEngine();
-        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID()), makeApp(20, kMail), makeApp(21, kNotes)});
+        workspace.setApps(
+            {makeApp(kSelfPid, SessionController::selfBundleID()), makeApp(20, kMail), makeApp(21, kNotes)});
         workspace.hide(*workspace.app(20));
         workspace.hide(*workspace.app(21));
         {
@@ -317,7 +317,8 @@ TEST_F(ResumeTest, SessionWhoseRecordCouldNotBeSavedIsRecordedAtTheNextLaunch)
 
 TEST_F(ResumeTest, SessionEndingOnAFullDiskIsRecordedOnceSpaceReturns)
 {
-    const ActiveSession earlier(QStringLiteral("earlier"), SessionMode::deep, QString(), 0, Schedule::deep(DeepConfig()), {}, {});
+    const ActiveSession earlier(QStringLiteral("earlier"), SessionMode::deep, QString(), 0,
+                                Schedule::deep(DeepConfig()), {}, {});
     ASSERT_TRUE(data->prependHistory(SessionRecord(earlier, 60, SessionOutcome::aborted, std::nullopt)));
     const QByteArray historyBefore = [&] {
         QFile f(store->path(dataFile::history()));
@@ -378,7 +379,8 @@ TEST_F(ResumeTest, SessionEndedOnAFullDiskIsRecordedOnceAsEndedAfterAQuit)
         data = std::make_unique<AppData>(*store, clock);
         makeEngine();
         watchdog.calls.clear();
-        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID()), makeApp(20, kMail, QStringLiteral("Mail"))});
+        workspace.setApps(
+            {makeApp(kSelfPid, SessionController::selfBundleID()), makeApp(20, kMail, QStringLiteral("Mail"))});
         workspace.setFrontmost(kSelfPid);
 
         startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
@@ -604,7 +606,8 @@ TEST_F(ResumeTest, ASessionThatEndedWhileAwayOnAFullDiskIsRecordedOnceSpaceRetur
         QStringList aside = store->names(dataFile::unrecordedSessions());
         ASSERT_EQ(aside.size(), 1);
         if (earlierName) {
-            const QString named = dataFile::activeSession() + QStringLiteral(".unrecorded-") + instant::compactStamp(clock.now());
+            const QString named =
+                dataFile::activeSession() + QStringLiteral(".unrecorded-") + instant::compactStamp(clock.now());
             ASSERT_TRUE(QDir(store->directory()).rename(aside.first(), named));
         }
         for (const DataNotice &n : data->takeNotices())
@@ -673,7 +676,8 @@ TEST_F(ResumeTest, TwoSessionsEndingWhileTheHistoryCannotBeWrittenKeepARoomEach)
         EXPECT_FALSE(engine->isActive());
         EXPECT_TRUE(began.isEmpty());
         QStringList intents;
-        for (const SessionRecord &r : store->load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>()))
+        for (const SessionRecord &r :
+             store->load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>()))
             intents.append(r.intent);
         EXPECT_EQ(intents, secondCut ? QStringList{"first"} : QStringList({"second", "first"}));
         QList<DataNotice::Kind> told;
@@ -698,9 +702,9 @@ TEST_F(ResumeTest, EndedSessionsKeptByAnEarlierVersionAreRecorded)
     workspace.hide(*workspace.app(20));
     const ActiveSession older(QStringLiteral("Reading"), SessionMode::deep, QStringLiteral("older"), kT0 - 3600,
                               Schedule::deep(DeepConfig()), {}, {});
-    QByteArray legacy = *encodeJson(QList<SessionRecord>{
-        SessionRecord(older, kT0 - 1800, SessionOutcome::aborted, QStringLiteral("first")),
-        SessionRecord(saved, kT0 + 10 * kMin, SessionOutcome::aborted, QStringLiteral("second"))});
+    QByteArray legacy = *encodeJson(
+        QList<SessionRecord>{SessionRecord(older, kT0 - 1800, SessionOutcome::aborted, QStringLiteral("first")),
+                             SessionRecord(saved, kT0 + 10 * kMin, SessionOutcome::aborted, QStringLiteral("second"))});
     legacy += QByteArray(2000, ' ');
     put(store->path(dataFile::endedSession()), legacy);
     relaunch();
@@ -709,7 +713,8 @@ TEST_F(ResumeTest, EndedSessionsKeptByAnEarlierVersionAreRecorded)
     EXPECT_FALSE(engine->isActive());
     EXPECT_FALSE(workspace.app(20)->isHidden);
     QStringList reasons;
-    for (const SessionRecord &r : store->load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>()))
+    for (const SessionRecord &r :
+         store->load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>()))
         reasons.append(r.exitReason.value_or(QString()));
     EXPECT_EQ(reasons, QStringList({"second", "first"}));
     EXPECT_FALSE(sessionFileExists());
@@ -1025,7 +1030,8 @@ TEST_P(ReadOnlyDataTest, AnEndNotedNowhereIsToldAsSuchAndRecordedOnceTheFolderTa
 
 INSTANTIATE_TEST_SUITE_P(Refusals, ReadOnlyDataTest, ::testing::Values(Refusal::faultInjected, Refusal::readOnlyMount),
                          [](const ::testing::TestParamInfo<Refusal> &info) {
-                             return std::string(info.param == Refusal::faultInjected ? "FaultInjected" : "ReadOnlyMount");
+                             return std::string(info.param == Refusal::faultInjected ? "FaultInjected"
+                                                                                     : "ReadOnlyMount");
                          });
 
 // The room holds a reason of 64 KiB as the user typed it, whatever it holds: line breaks and

@@ -37,8 +37,8 @@ TEST_F(EngineTest, OverlayNotifiesOnChangeButCallsBackOnEveryAssignment)
 TEST_F(EngineTest, StartBuildsAndSavesTheSession)
 {
     QSignalSpy sessionSpy(engine.get(), &SessionController::sessionChanged);
-    Profile profile = makeProfile(SessionMode::pomodoro, {kEditor, QStringLiteral("firefox")},
-                                  {QStringLiteral("example.com")});
+    Profile profile =
+        makeProfile(SessionMode::pomodoro, {kEditor, QStringLiteral("firefox")}, {QStringLiteral("example.com")});
     startAt0(profile, QStringLiteral("  finish chapter 3\n"));
 
     ASSERT_TRUE(engine->isActive());
@@ -272,7 +272,8 @@ TEST_F(EngineTest, DoNotDisturbCommandsRunWithoutAShellAtStartAndFinish)
     QList<fakes::FakeScriptRunner::Run> runs = programRuns(scripts);
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0].program, QStringLiteral("/opt/my tools/dnd"));
-    EXPECT_EQ(runs[0].arguments, (QStringList{QStringLiteral("on"), QStringLiteral("quiet; please"), QStringLiteral("$HOME")}));
+    EXPECT_EQ(runs[0].arguments,
+              (QStringList{QStringLiteral("on"), QStringLiteral("quiet; please"), QStringLiteral("$HOME")}));
     EXPECT_EQ(runs[0].timeoutSeconds, SessionController::doNotDisturbTimeoutSeconds);
     tickAt(330 * kMin);
     ASSERT_FALSE(engine->isActive());
@@ -306,7 +307,8 @@ TEST_F(EngineTest, AFailingDoNotDisturbCommandIsLoggedOnceASession)
     EXPECT_EQ(programRuns(scripts).size(), 1);
     EXPECT_EQ(countLogStarting(failed), 1);
     for (const QString &line : logLines())
-        EXPECT_FALSE(line.contains(QStringLiteral("secret")) || line.contains(QStringLiteral("gsettings"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("secret")) || line.contains(QStringLiteral("gsettings")))
+            << line.toStdString();
 
     // A new session logs its own first failure.
     clock.set(kT0 + 200 * kMin);

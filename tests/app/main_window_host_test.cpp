@@ -138,7 +138,8 @@ TEST_F(AppDelegateTest, TheEmergencyExitBringsTheMainWindowBack)
         engine().confirmEmergencyExit(QStringLiteral("the school called"));
         ASSERT_FALSE(engine().isActive());
         ASSERT_TRUE(engine().overlay().isNone());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->mainWindow() && delegate->mainWindow()->isVisible(); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return delegate->mainWindow() && delegate->mainWindow()->isVisible(); }, 10000));
         auto *view = qobject_cast<MainView *>(delegate->mainWindow()->centralWidget());
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->tab(), MainTab::start);
@@ -245,8 +246,18 @@ TEST_F(AppDelegateTest, BringingTheMainWindowBackKeepsItMaximizedButNotMinimized
         std::function<void(QMainWindow *)> leave;
         bool maximized;
     } cases[] = {
-        {"maximized, then closed", [](QMainWindow *w) { w->showMaximized(); w->close(); }, true},
-        {"maximized, then minimized", [](QMainWindow *w) { w->showMaximized(); w->showMinimized(); }, true},
+        {"maximized, then closed",
+         [](QMainWindow *w) {
+             w->showMaximized();
+             w->close();
+         },
+         true},
+        {"maximized, then minimized",
+         [](QMainWindow *w) {
+             w->showMaximized();
+             w->showMinimized();
+         },
+         true},
         {"minimized", [](QMainWindow *w) { w->showMinimized(); }, false},
     };
     for (const auto &c : cases) {

@@ -70,9 +70,15 @@ TEST_F(AppDelegateTest, QuitSavesWhatWaitsOnceMoreAndAsksWhenItStillCannot)
         QStringList logEnd;
     } cases[] = {
         {"the file can be saved again", true, false, true, {"saved thoughts.json again"}},
-        {"still not, kept running", false, false, false,
+        {"still not, kept running",
+         false,
+         false,
+         false,
          {"asked at quit, still not saved: thoughts.json", "kept running to save them"}},
-        {"still not, quit anyway", false, true, true,
+        {"still not, quit anyway",
+         false,
+         true,
+         true,
          {"asked at quit, still not saved: thoughts.json", "quit without saving thoughts.json"}},
     };
     for (const auto &c : cases) {
@@ -97,7 +103,9 @@ TEST_F(AppDelegateTest, QuitSavesWhatWaitsOnceMoreAndAsksWhenItStillCannot)
 
         EXPECT_EQ(delegate->requestQuit(), c.quits);
         const QString folder = noticePath(dataDir);
-        EXPECT_EQ(asked, c.roomAtQuit ? QStringList() : QStringList{AppStrings::persian().unsavedAtQuit({QChar(0x2068) + dataFile::thoughts() + QChar(0x2069)}, folder)});
+        EXPECT_EQ(asked, c.roomAtQuit ? QStringList()
+                                      : QStringList{AppStrings::persian().unsavedAtQuit(
+                                          {QChar(0x2068) + dataFile::thoughts() + QChar(0x2069)}, folder)});
         EXPECT_EQ(delegate->data()->hasUnsaved(), !c.roomAtQuit);
         if (c.roomAtQuit) {
             QFile thoughts(QDir(dataDir).filePath(dataFile::thoughts()));
@@ -109,7 +117,8 @@ TEST_F(AppDelegateTest, QuitSavesWhatWaitsOnceMoreAndAsksWhenItStillCannot)
         const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
         ASSERT_GE(lines.size(), c.logEnd.size());
         for (qsizetype i = 0; i < c.logEnd.size(); ++i)
-            EXPECT_TRUE(lines[lines.size() - c.logEnd.size() + i].endsWith(c.logEnd[i])) << lines.join(u'\n').toStdString();
+            EXPECT_TRUE(lines[lines.size() - c.logEnd.size() + i].endsWith(c.logEnd[i]))
+                << lines.join(u'\n').toStdString();
         QDir(dataDir).rmdir(dataFile::thoughts());
         // The exit a granted quit queued must end no later test's loop.
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
@@ -163,11 +172,13 @@ TEST_F(AppDelegateTest, AHistoryWhoseSessionsAreKeptForTheNextStartIsNotCalledLo
         delegate.reset();
         const QStringList lines = logLines();
         const bool historyKept = !c.asked.contains(dataFile::history());
-        EXPECT_EQ(lines.contains(QStringLiteral("history.json not saved; the sessions it lacks are kept for the next start")),
-                  historyKept)
+        EXPECT_EQ(
+            lines.contains(QStringLiteral("history.json not saved; the sessions it lacks are kept for the next start")),
+            historyKept)
             << lines.join(u'\n').toStdString();
         for (const QString &line : lines)
-            if (line.startsWith(QStringLiteral("closed with unsaved files")) || line.startsWith(QStringLiteral("asked at quit"))
+            if (line.startsWith(QStringLiteral("closed with unsaved files"))
+                || line.startsWith(QStringLiteral("asked at quit"))
                 || line.startsWith(QStringLiteral("quit without saving")))
                 EXPECT_EQ(line.contains(dataFile::history()), !historyKept) << line.toStdString();
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
@@ -219,7 +230,8 @@ TEST_F(AppDelegateTest, TheQuitQuestionListsOneTwoAndThreeFilesInEveryLanguage)
                     return;
                 shown = box->text();
                 screenshots::settle();
-                screenshots::save(box, QStringLiteral("quit-question-%1-files-").arg(files) + appLanguage::rawValue(language));
+                screenshots::save(box, QStringLiteral("quit-question-%1-files-").arg(files)
+                                           + appLanguage::rawValue(language));
                 box->reject();
             });
             look.start();
@@ -319,7 +331,8 @@ TEST_F(AppDelegateTest, ATerminationSignalAsksNobodyAndLogsWhatIsLost)
         // A second signal ends nothing twice and asks nothing.
         ::raise(c.signalNumber);
         QTest::qWait(50);
-        EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, not saved: thoughts.json").arg(c.signalNumber)), notSaved);
+        EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, not saved: thoughts.json").arg(c.signalNumber)),
+                  notSaved);
         EXPECT_EQ(asked, c.signalDuringQuestion ? 1 : 0);
         QDir(dataDir).rmdir(dataFile::thoughts());
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
@@ -361,8 +374,9 @@ TEST_F(AppDelegateTest, ATerminationSignalLogsThatAReasonTypedOnTheEndSessionScr
         ::raise(SIGTERM);
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 2000));
         const QStringList lines = logLines();
-        EXPECT_EQ(countLog(QStringLiteral("quit on signal %1, lost the reason typed on the end-session screen").arg(SIGTERM)),
-                  c.logged ? 1 : 0)
+        EXPECT_EQ(
+            countLog(QStringLiteral("quit on signal %1, lost the reason typed on the end-session screen").arg(SIGTERM)),
+            c.logged ? 1 : 0)
             << lines.join(u'\n').toStdString();
         if (!c.typed.trimmed().isEmpty())
             for (const QString &line : lines)

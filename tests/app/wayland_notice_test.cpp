@@ -1,11 +1,9 @@
-#include "app/wayland_notice.h"
-
 #include "app/ui/app_strings.h"
+#include "app/wayland_notice.h"
 
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 TEST(WaylandNotice, IsShownOnceAndRemembered)

@@ -20,9 +20,18 @@ namespace browser_test {
 
 using namespace engine_test;
 
-inline QString binDir() { return QStringLiteral(SORVANEL_TEST_BIN_DIR); }
-inline QString hostProgram() { return binDir() + QStringLiteral("/sorvanel-browser-host"); }
-inline QString extensionDir() { return binDir() + QStringLiteral("/BrowserExtension"); }
+inline QString binDir()
+{
+    return QStringLiteral(SORVANEL_TEST_BIN_DIR);
+}
+inline QString hostProgram()
+{
+    return binDir() + QStringLiteral("/sorvanel-browser-host");
+}
+inline QString extensionDir()
+{
+    return binDir() + QStringLiteral("/BrowserExtension");
+}
 
 // The Chromium extension's id, from the key its built manifest carries.
 inline QString chromiumExtensionID()
@@ -30,7 +39,8 @@ inline QString chromiumExtensionID()
     QFile f(extensionDir() + QStringLiteral("/chromium/manifest.json"));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray key = QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("key")).toString().toLatin1();
+    const QByteArray key =
+        QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("key")).toString().toLatin1();
     return browserLink::chromiumExtensionID(QByteArray::fromBase64(key));
 }
 

@@ -122,27 +122,30 @@ void ChromiumDriver::pump()
     }
 }
 
-std::optional<QJsonObject> ChromiumDriver::call(const QString &method, const QJsonObject &params, const QString &session,
-                                                int timeoutMs)
+std::optional<QJsonObject> ChromiumDriver::call(const QString &method, const QJsonObject &params,
+                                                const QString &session, int timeoutMs)
 {
     const int id = nextID_++;
-    QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+    QJsonObject message{
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
     if (!session.isEmpty())
         message.insert(QStringLiteral("sessionId"), session);
     const QByteArray bytes = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\0';
     if (::write(toBrowser_, bytes.constData(), size_t(bytes.size())) != bytes.size())
         return std::nullopt;
     std::optional<QJsonObject> answer;
-    (void)QTest::qWaitFor([&] {
-        pump();
-        for (qsizetype i = 0; i < answers_.size(); ++i) {
-            if (answers_[i].value(QLatin1String("id")).toInt() == id) {
-                answer = answers_.takeAt(i);
-                return true;
+    (void)QTest::qWaitFor(
+        [&] {
+            pump();
+            for (qsizetype i = 0; i < answers_.size(); ++i) {
+                if (answers_[i].value(QLatin1String("id")).toInt() == id) {
+                    answer = answers_.takeAt(i);
+                    return true;
+                }
             }
-        }
-        return false;
-    }, timeoutMs);
+            return false;
+        },
+        timeoutMs);
     if (!answer || answer->contains(QLatin1String("error")))
         return std::nullopt;
     return answer->value(QLatin1String("result")).toObject();
@@ -162,14 +165,16 @@ QList<QJsonObject> ChromiumDriver::targets(const QString &type)
 
 QString ChromiumDriver::attach(const QString &targetID)
 {
-    const std::optional<QJsonObject> r = call(QStringLiteral("Target.attachToTarget"),
-                                              {{QStringLiteral("targetId"), targetID}, {QStringLiteral("flatten"), true}});
+    const std::optional<QJsonObject> r =
+        call(QStringLiteral("Target.attachToTarget"),
+             {{QStringLiteral("targetId"), targetID}, {QStringLiteral("flatten"), true}});
     return r ? r->value(QLatin1String("sessionId")).toString() : QString();
 }
 
 QString ChromiumDriver::urlOf(const QString &targetID)
 {
-    const std::optional<QJsonObject> r = call(QStringLiteral("Target.getTargetInfo"), {{QStringLiteral("targetId"), targetID}});
+    const std::optional<QJsonObject> r =
+        call(QStringLiteral("Target.getTargetInfo"), {{QStringLiteral("targetId"), targetID}});
     return r ? r->value(QLatin1String("targetInfo")).toObject().value(QLatin1String("url")).toString() : QString();
 }
 

@@ -28,8 +28,8 @@ public:
     pid_t pid() const { return pid_; }
 
     // The result of a DevTools call, or nothing when it failed or took too long.
-    std::optional<QJsonObject> call(const QString &method, const QJsonObject &params = {},
-                                    const QString &session = {}, int timeoutMs = 30000);
+    std::optional<QJsonObject> call(const QString &method, const QJsonObject &params = {}, const QString &session = {},
+                                    int timeoutMs = 30000);
     // Targets of one type ("page", "service_worker").
     QList<QJsonObject> targets(const QString &type);
     // A session on the target, for page calls.

@@ -17,7 +17,8 @@ protected:
         QDir().mkpath(profile + QStringLiteral("/NativeMessagingHosts"));
         const QString id = chromiumExtensionID();
         ASSERT_EQ(id.size(), 32);
-        QFile manifest(profile + QStringLiteral("/NativeMessagingHosts/") + browserLink::hostName() + QStringLiteral(".json"));
+        QFile manifest(profile + QStringLiteral("/NativeMessagingHosts/") + browserLink::hostName()
+                       + QStringLiteral(".json"));
         ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
         manifest.write(browserLink::hostManifest(BrowserKind::chromium, hostProgram(), id));
         manifest.close();
@@ -76,8 +77,8 @@ TEST_F(ChromiumJourney, BlockedSitesAreBlankedAndTheRemovedExtensionBlocksTheBro
     // blocked site: blanked without an attempt, and the allowed one stays.
     ASSERT_TRUE(navigate(firstSession, pages.url(QStringLiteral("allowed.test"), QStringLiteral("/notes"))));
     const QString allowed = pages.url(QStringLiteral("www.allowed.test"), QStringLiteral("/work"));
-    const std::optional<QJsonObject> made =
-        browser.call(QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), allowed}, {QStringLiteral("newWindow"), true}});
+    const std::optional<QJsonObject> made = browser.call(
+        QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), allowed}, {QStringLiteral("newWindow"), true}});
     ASSERT_TRUE(made);
     const QString second = made->value(QLatin1String("targetId")).toString();
     const QString secondSession = browser.attach(second);

@@ -95,7 +95,10 @@ TEST_F(ExtensionInstall, ChromiumTakesTheExtensionFromItsExternalFolderAtItsNext
     // The id the browser gave the package is the one the host's registration names.
     const QList<QJsonObject> workers = browser.targets(QStringLiteral("service_worker"));
     ASSERT_EQ(workers.size(), 1);
-    EXPECT_TRUE(workers[0].value(QLatin1String("url")).toString().startsWith(QStringLiteral("chrome-extension://") + id + QLatin1Char('/')))
+    EXPECT_TRUE(workers[0]
+                    .value(QLatin1String("url"))
+                    .toString()
+                    .startsWith(QStringLiteral("chrome-extension://") + id + QLatin1Char('/')))
         << qPrintable(workers[0].value(QLatin1String("url")).toString());
 
     // The start page, not the browser's own pages (which count as pages too).
@@ -116,12 +119,16 @@ TEST_F(ExtensionInstall, ChromiumTakesTheExtensionFromItsExternalFolderAtItsNext
 // file the card names as a user does (for good, not for the session only).
 TEST_F(ExtensionInstall, FirefoxEsrTakesTheCardsFileOnceUnsignedAddOnsAreAllowed)
 {
-    ASSERT_EQ(BrowserExtensionSetup::install(BrowserKind::firefoxEsr, places), BrowserExtensionSetup::Result::addByHand);
+    ASSERT_EQ(BrowserExtensionSetup::install(BrowserKind::firefoxEsr, places),
+              BrowserExtensionSetup::Result::addByHand);
     const QString package = BrowserExtensionSetup::firefoxPackage(places);
     ASSERT_TRUE(QFileInfo::exists(package));
 
     FirefoxDriver browser;
-    ASSERT_TRUE(browser.start({tmp.path() + QStringLiteral("/profile"), home, runtimeDir, log(),
+    ASSERT_TRUE(browser.start({tmp.path() + QStringLiteral("/profile"),
+                               home,
+                               runtimeDir,
+                               log(),
                                {QStringLiteral("site.test")},
                                {QStringLiteral("user_pref(\"xpinstall.signatures.required\", false);")}}))
         << qPrintable(browser.lastError());

@@ -12,12 +12,11 @@
 #include <QMultiHash>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-
-#include <cstdio>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -27,8 +26,8 @@ int buildExtension(const QString &key, const QString &out, const QString &work)
 {
     QProcess p;
     p.start(QStringLiteral(SORVANEL_TEST_CMAKE),
-            {QStringLiteral("-DSOURCE=" SORVANEL_TEST_SOURCE_DIR "/../data/browser-extension"), QStringLiteral("-DOUT=") + out,
-             QStringLiteral("-DKEY=") + key, QStringLiteral("-DWORK_DIR=") + work,
+            {QStringLiteral("-DSOURCE=" SORVANEL_TEST_SOURCE_DIR "/../data/browser-extension"),
+             QStringLiteral("-DOUT=") + out, QStringLiteral("-DKEY=") + key, QStringLiteral("-DWORK_DIR=") + work,
              QStringLiteral("-DTOOL=" SORVANEL_EXTENSION_TOOL), QStringLiteral("-P"),
              QStringLiteral(SORVANEL_TEST_SOURCE_DIR "/../data/browser-extension/make-extension.cmake")});
     if (!p.waitForFinished(120000))
@@ -98,9 +97,9 @@ QByteArray idBytes(const QString &id)
 QByteArray manifestKey(const QString &out)
 {
     QFile f(out + QStringLiteral("/chromium/manifest.json"));
-    return f.open(QIODevice::ReadOnly)
-               ? QByteArray::fromBase64(QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("key")).toString().toLatin1())
-               : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? QByteArray::fromBase64(
+               QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("key")).toString().toLatin1())
+                                       : QByteArray();
 }
 
 class ExtensionKey : public ::testing::Test {
@@ -117,7 +116,8 @@ TEST_F(ExtensionKey, OneKeyGivesOneIdToEveryBuildAndToItsPackage)
     const QString key = path("keys/extension.pem");
     ASSERT_EQ(buildExtension(key, path("first"), path("work-first")), 0);
     ASSERT_TRUE(QFileInfo::exists(key));
-    EXPECT_EQ(QFileInfo(key).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(QFileInfo(key).permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     ASSERT_EQ(buildExtension(key, path("second"), path("work-second")), 0);
 

@@ -78,26 +78,31 @@ bool FirefoxDriver::start(const Options &o)
     process_.setProcessEnvironment(env);
     process_.setStandardOutputFile(o.logFile);
     process_.setStandardErrorFile(o.logFile, QIODevice::Append);
-    process_.start(QStringLiteral("firefox-esr"), {QStringLiteral("--headless"), QStringLiteral("--marionette"),
-                                                   QStringLiteral("--no-remote"), QStringLiteral("--profile"), o.profileDir});
+    process_.start(QStringLiteral("firefox-esr"),
+                   {QStringLiteral("--headless"), QStringLiteral("--marionette"), QStringLiteral("--no-remote"),
+                    QStringLiteral("--profile"), o.profileDir});
     if (!process_.waitForStarted(20000))
         return false;
 
     // Marionette listens a moment after the browser starts.
-    const bool connected = QTest::qWaitFor([&] {
-        if (socket_.state() == QAbstractSocket::ConnectedState)
-            return true;
-        if (socket_.state() == QAbstractSocket::UnconnectedState)
-            socket_.connectToHost(QHostAddress::LocalHost, port);
-        return false;
-    }, 60000);
+    const bool connected = QTest::qWaitFor(
+        [&] {
+            if (socket_.state() == QAbstractSocket::ConnectedState)
+                return true;
+            if (socket_.state() == QAbstractSocket::UnconnectedState)
+                socket_.connectToHost(QHostAddress::LocalHost, port);
+            return false;
+        },
+        60000);
     if (!connected)
         return false;
     // Its greeting, then a session.
-    const bool greeted = QTest::qWaitFor([&] {
-        in_ += socket_.readAll();
-        return takeMessage(in_).has_value();
-    }, 30000);
+    const bool greeted = QTest::qWaitFor(
+        [&] {
+            in_ += socket_.readAll();
+            return takeMessage(in_).has_value();
+        },
+        30000);
     // A first session takes the browser a while to set up on a busy machine.
     return greeted
            && call(QStringLiteral("WebDriver:NewSession"), {{QStringLiteral("capabilities"), QJsonObject{}}}, 240000)
@@ -110,17 +115,19 @@ std::optional<QJsonValue> FirefoxDriver::call(const QString &command, const QJso
     const QByteArray json = QJsonDocument(QJsonArray{0, id, command, params}).toJson(QJsonDocument::Compact);
     socket_.write(QByteArray::number(json.size()) + ':' + json);
     std::optional<QJsonArray> answer;
-    (void)QTest::qWaitFor([&] {
-        in_ += socket_.readAll();
-        while (const std::optional<QByteArray> m = takeMessage(in_)) {
-            const QJsonArray a = QJsonDocument::fromJson(*m).array();
-            if (a.size() == 4 && a[0].toInt() == 1 && a[1].toInt() == id) {
-                answer = a;
-                return true;
+    (void)QTest::qWaitFor(
+        [&] {
+            in_ += socket_.readAll();
+            while (const std::optional<QByteArray> m = takeMessage(in_)) {
+                const QJsonArray a = QJsonDocument::fromJson(*m).array();
+                if (a.size() == 4 && a[0].toInt() == 1 && a[1].toInt() == id) {
+                    answer = a;
+                    return true;
+                }
             }
-        }
-        return false;
-    }, timeoutMs);
+            return false;
+        },
+        timeoutMs);
     if (!answer) {
         lastError_ = QStringLiteral("no answer to ") + command;
         return std::nullopt;

@@ -23,15 +23,17 @@ protected:
         ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
         manifest.write(browserLink::hostManifest(BrowserKind::firefoxEsr, hostProgram(), QString()));
         manifest.close();
-        ASSERT_TRUE(browser.start({tmp.path() + QStringLiteral("/profile"), home, runtimeDir,
-                                   tmp.path() + QStringLiteral("/firefox.log"),
-                                   {QStringLiteral("allowed.test"), QStringLiteral("www.allowed.test"),
-                                    QStringLiteral("blocked.test")},
-                                   {}}))
+        ASSERT_TRUE(browser.start(
+            {tmp.path() + QStringLiteral("/profile"),
+             home,
+             runtimeDir,
+             tmp.path() + QStringLiteral("/firefox.log"),
+             {QStringLiteral("allowed.test"), QStringLiteral("www.allowed.test"), QStringLiteral("blocked.test")},
+             {}}))
             << qPrintable(browser.lastError());
         const std::optional<QJsonValue> added = browser.call(
-            QStringLiteral("Addon:Install"),
-            {{QStringLiteral("path"), extensionDir() + QStringLiteral("/firefox")}, {QStringLiteral("temporary"), true}});
+            QStringLiteral("Addon:Install"), {{QStringLiteral("path"), extensionDir() + QStringLiteral("/firefox")},
+                                              {QStringLiteral("temporary"), true}});
         ASSERT_TRUE(added) << qPrintable(browser.lastError());
         EXPECT_EQ(added->toString(), browserLink::firefoxExtensionID());
         ASSERT_TRUE(runUntil([this] { return engine->browsers().isConnected(BrowserKind::firefoxEsr); }))
@@ -107,14 +109,16 @@ TEST_F(FirefoxJourney, BlockedSitesAreBlankedAndTheRemovedExtensionBlocksTheBrow
     const QString later = pages.url(QStringLiteral("allowed.test"), QStringLiteral("/later"));
     go(later);
     ASSERT_TRUE(runUntil([&] { return url() == later; }));
-    browser.call(QStringLiteral("WebDriver:ExecuteScript"),
-                 {{QStringLiteral("script"), QStringLiteral("history.go(-2)")}, {QStringLiteral("args"), QJsonArray()}});
+    browser.call(
+        QStringLiteral("WebDriver:ExecuteScript"),
+        {{QStringLiteral("script"), QStringLiteral("history.go(-2)")}, {QStringLiteral("args"), QJsonArray()}});
     ASSERT_TRUE(runUntil([&] { return url() == QLatin1String("about:blank") && attempts() == 3; }));
     backToWork();
     EXPECT_FALSE(workspace.app(pid())->isHidden);
 
     // The extension removed: the browser is blocked whole.
-    ASSERT_TRUE(browser.call(QStringLiteral("Addon:Uninstall"), {{QStringLiteral("id"), browserLink::firefoxExtensionID()}}))
+    ASSERT_TRUE(
+        browser.call(QStringLiteral("Addon:Uninstall"), {{QStringLiteral("id"), browserLink::firefoxExtensionID()}}))
         << qPrintable(browser.lastError());
     ASSERT_TRUE(runUntil([&] { return workspace.app(pid())->isHidden; }));
     EXPECT_EQ(countLog(QStringLiteral("automation denied for Firefox ESR")), 1);

@@ -55,12 +55,17 @@ public:
     }
     bool accept(int ceilingMs = 20000)
     {
-        return QTest::qWaitFor([this] {
-            peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            return peer_ >= 0;
-        }, ceilingMs);
+        return QTest::qWaitFor(
+            [this] {
+                peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                return peer_ >= 0;
+            },
+            ceilingMs);
     }
-    void send(const QByteArray &bytes) { ASSERT_EQ(::write(peer_, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+    void send(const QByteArray &bytes)
+    {
+        ASSERT_EQ(::write(peer_, bytes.constData(), size_t(bytes.size())), bytes.size());
+    }
     // Everything that has come, read until the host is quiet for a moment.
     QByteArray received(int quietMs = 500)
     {
@@ -81,10 +86,12 @@ public:
     }
     bool hungUp()
     {
-        return QTest::qWaitFor([this] {
-            char c;
-            return ::read(peer_, &c, 1) == 0;
-        }, 20000);
+        return QTest::qWaitFor(
+            [this] {
+                char c;
+                return ::read(peer_, &c, 1) == 0;
+            },
+            20000);
     }
 
 private:
@@ -181,10 +188,12 @@ TEST_F(HostTest, PassesOnlyTheProgramsOwnMessagesToTheBrowser)
     program->send(rawFrame(R"({"type":"navigate","url":"https://x.example/"})"));
     program->send(rawFrame(R"({"type":"blank","window":42,"url":"https://x.example/"})"));
     QByteArray out;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        out += host.readAllStandardOutput();
-        return !out.isEmpty();
-    }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += host.readAllStandardOutput();
+            return !out.isEmpty();
+        },
+        20000));
     QTest::qWait(300);
     out += host.readAllStandardOutput();
     EXPECT_EQ(out, rawFrame(R"({"type":"blank","url":"https://x.example/","window":42})"));
@@ -220,7 +229,7 @@ TEST(BrowserBridge, APeerThatNoBrowserStartedIsClosedAtOnce)
     const QString path = dir.path() + QStringLiteral("/link");
     platform::LocalBrowserBridge bridge;
     ASSERT_TRUE(bridge.listen(path));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     QSignalSpy connected(&bridge, &platform::BrowserBridge::connected);
@@ -234,11 +243,13 @@ TEST(BrowserBridge, APeerThatNoBrowserStartedIsClosedAtOnce)
     const QByteArray frame = rawFrame(kTabs);
     ASSERT_EQ(::write(fd, frame.constData(), size_t(frame.size())), frame.size());
     ::fcntl(fd, F_SETFL, O_NONBLOCK);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        char c;
-        const ssize_t n = ::read(fd, &c, 1);
-        return n == 0 || (n < 0 && errno != EAGAIN);
-    }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            char c;
+            const ssize_t n = ::read(fd, &c, 1);
+            return n == 0 || (n < 0 && errno != EAGAIN);
+        },
+        20000));
     ::close(fd);
     EXPECT_EQ(connected.count(), 0);
 }

@@ -1,9 +1,8 @@
 #include "core/analog_clock_math.h"
 
-#include <gtest/gtest.h>
-
 #include <QDateTime>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -117,12 +116,12 @@ TEST_P(RemainingFraction, IsTheShareStillAheadWithinZeroAndOne)
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemainingFraction,
-                         ::testing::Values(FractionCase{3600, 3600, 1},   // before the start
-                                           FractionCase{5000, 3600, 1},   // clamped
+                         ::testing::Values(FractionCase{3600, 3600, 1},                             // before the start
+                                           FractionCase{5000, 3600, 1},                             // clamped
                                            FractionCase{900, 3600, 0.25}, FractionCase{0, 3600, 0}, // over
-                                           FractionCase{-10, 3600, 0},    // past the end
-                                           FractionCase{0, 0, 0},         // empty plan
-                                           FractionCase{100, 0, 0},       // all durations 0
+                                           FractionCase{-10, 3600, 0},                              // past the end
+                                           FractionCase{0, 0, 0},                                   // empty plan
+                                           FractionCase{100, 0, 0},                                 // all durations 0
                                            FractionCase{100, -5, 0}, FractionCase{kNaN, 3600, 0},
                                            FractionCase{100, kNaN, 0}),
                          [](const auto &info) { return "Case" + std::to_string(info.index); });

@@ -23,18 +23,18 @@ TEST(AppPolicy, DecidesByIdentityExactly)
         const char *id;
         bool allowed;
     } cases[] = {
-        {"", false},                        // no identity is never allowed
-        {"sorvanel", true},                 // the program itself
+        {"", false},        // no identity is never allowed
+        {"sorvanel", true}, // the program itself
         {"org.gnome.TextEditor", true},
-        {"org.gnome.texteditor", false},    // case-sensitive
+        {"org.gnome.texteditor", false}, // case-sensitive
         {"firefox", true},
         {"firefox-esr", false},
-        {"com.apple.finder", true},         // exempt system component
-        {"com.apple.Finder", false},        // exemptions are case-sensitive too
-        {"org.gnome.Shell", true},          // desktop shell
-        {"xscreensaver", true},             // screen locker
+        {"com.apple.finder", true},  // exempt system component
+        {"com.apple.Finder", false}, // exemptions are case-sensitive too
+        {"org.gnome.Shell", true},   // desktop shell
+        {"xscreensaver", true},      // screen locker
         {"polkit-gnome-authentication-agent-1", true},
-        {"org.gnome.Terminal", false},      // escape hatches are treated like any other app
+        {"org.gnome.Terminal", false}, // escape hatches are treated like any other app
     };
     for (const Case &c : cases)
         EXPECT_EQ(p.isAllowed(QString::fromUtf8(c.id)), c.allowed) << c.id;
@@ -57,19 +57,20 @@ TEST(AppPolicy, ConstantSetsKeepTheirEntries)
                            "com.apple.notificationcenterui", "com.apple.UserNotificationCenter",
                            "com.apple.coreservices.uiagent", "com.apple.Spotlight", "com.apple.WindowManager"})
         EXPECT_TRUE(AppPolicy::systemExempt().contains(QString::fromUtf8(id))) << id;
-    for (const char *id : {"com.apple.Terminal", "com.googlecode.iterm2", "dev.warp.Warp-Stable",
-                           "com.apple.ActivityMonitor", "com.apple.systempreferences", "com.apple.ScriptEditor2",
-                           "com.apple.Automator", "org.gnome.Terminal", "org.kde.konsole", "gnome-system-monitor",
-                           "org.gnome.Settings"})
+    for (const char *id :
+         {"com.apple.Terminal", "com.googlecode.iterm2", "dev.warp.Warp-Stable", "com.apple.ActivityMonitor",
+          "com.apple.systempreferences", "com.apple.ScriptEditor2", "com.apple.Automator", "org.gnome.Terminal",
+          "org.kde.konsole", "gnome-system-monitor", "org.gnome.Settings"})
         EXPECT_TRUE(AppPolicy::escapeHatches().contains(QString::fromUtf8(id))) << id;
-    for (const char *id : {"org.mozilla.firefox", "company.thebrowser.Browser", "com.brave.Browser",
-                           "com.microsoft.edgemac", "com.operasoftware.Opera", "com.vivaldi.Vivaldi",
-                           "org.chromium.Chromium", "chromium-browser", "firefox_firefox", "opera",
-                           "org.gnome.Epiphany"})
+    for (const char *id :
+         {"org.mozilla.firefox", "company.thebrowser.Browser", "com.brave.Browser", "com.microsoft.edgemac",
+          "com.operasoftware.Opera", "com.vivaldi.Vivaldi", "org.chromium.Chromium", "chromium-browser",
+          "firefox_firefox", "opera", "org.gnome.Epiphany"})
         EXPECT_TRUE(unsupportedBrowsers().contains(QString::fromUtf8(id))) << id;
     // The browsers the extension reaches have their sites controlled.
     for (BrowserKind kind : browserKind::allCases())
-        EXPECT_FALSE(unsupportedBrowsers().contains(browserKind::bundleID(kind))) << qPrintable(browserKind::bundleID(kind));
+        EXPECT_FALSE(unsupportedBrowsers().contains(browserKind::bundleID(kind)))
+            << qPrintable(browserKind::bundleID(kind));
     // Nothing is both exempt and a way around the lock.
     for (const QString &id : AppPolicy::escapeHatches())
         EXPECT_FALSE(AppPolicy::systemExempt().contains(id)) << qPrintable(id);

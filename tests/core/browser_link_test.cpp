@@ -26,7 +26,8 @@ TEST(BrowserLink, ReadsEachMessageStrictlyForItsDirection)
         bool taken;
     } cases[] = {
         {R"({"type":"tabs","windows":[]})", Direction::fromBrowser, true},
-        {R"({"type":"tabs","windows":[{"id":1,"url":"https://a/","front":false}],"request":7})", Direction::fromBrowser, true},
+        {R"({"type":"tabs","windows":[{"id":1,"url":"https://a/","front":false}],"request":7})", Direction::fromBrowser,
+         true},
         {R"({"type":"tabs","windows":[{"id":9007199254740991,"url":"","front":true}]})", Direction::fromBrowser, true},
         {R"({"type":"tabs","windows":[{"id":9007199254740992,"url":"","front":true}]})", Direction::fromBrowser, false},
         {R"({"type":"tabs","windows":[{"id":1,"url":"x"}]})", Direction::fromBrowser, false},
@@ -58,7 +59,8 @@ TEST(BrowserLink, RefusesAListingOfTooManyWindows)
 {
     QJsonArray windows;
     for (int i = 0; i <= browserLink::maxWindows; ++i)
-        windows.append(QJsonObject{{QStringLiteral("id"), i}, {QStringLiteral("url"), QString()}, {QStringLiteral("front"), false}});
+        windows.append(QJsonObject{
+            {QStringLiteral("id"), i}, {QStringLiteral("url"), QString()}, {QStringLiteral("front"), false}});
     QJsonObject o{{QStringLiteral("type"), QStringLiteral("tabs")}, {QStringLiteral("windows"), windows}};
     EXPECT_FALSE(browserLink::readMessage(QJsonDocument(o).toJson(), Direction::fromBrowser));
     windows.removeLast();
@@ -110,16 +112,22 @@ TEST(BrowserLink, ChromiumExtensionIDIsTheKeysHashInLetters)
 TEST(BrowserLink, HostManifestNamesOnlyThisExtension)
 {
     const QJsonObject chromium =
-        QJsonDocument::fromJson(browserLink::hostManifest(BrowserKind::brave, QStringLiteral("/opt/q/host"), QStringLiteral("abcd"))).object();
+        QJsonDocument::fromJson(
+            browserLink::hostManifest(BrowserKind::brave, QStringLiteral("/opt/q/host"), QStringLiteral("abcd")))
+            .object();
     EXPECT_EQ(chromium.value(QLatin1String("name")).toString(), browserLink::hostName());
     EXPECT_EQ(chromium.value(QLatin1String("path")).toString(), QStringLiteral("/opt/q/host"));
     EXPECT_EQ(chromium.value(QLatin1String("type")).toString(), QStringLiteral("stdio"));
-    EXPECT_EQ(chromium.value(QLatin1String("allowed_origins")).toArray(), QJsonArray{QStringLiteral("chrome-extension://abcd/")});
+    EXPECT_EQ(chromium.value(QLatin1String("allowed_origins")).toArray(),
+              QJsonArray{QStringLiteral("chrome-extension://abcd/")});
     EXPECT_FALSE(chromium.contains(QLatin1String("allowed_extensions")));
 
     const QJsonObject firefox =
-        QJsonDocument::fromJson(browserLink::hostManifest(BrowserKind::firefoxEsr, QStringLiteral("/opt/q/host"), QStringLiteral("abcd"))).object();
-    EXPECT_EQ(firefox.value(QLatin1String("allowed_extensions")).toArray(), QJsonArray{browserLink::firefoxExtensionID()});
+        QJsonDocument::fromJson(
+            browserLink::hostManifest(BrowserKind::firefoxEsr, QStringLiteral("/opt/q/host"), QStringLiteral("abcd")))
+            .object();
+    EXPECT_EQ(firefox.value(QLatin1String("allowed_extensions")).toArray(),
+              QJsonArray{browserLink::firefoxExtensionID()});
     EXPECT_FALSE(firefox.contains(QLatin1String("allowed_origins")));
 }
 
@@ -153,6 +161,8 @@ TEST(BrowserKind, EachKindRoundTripsAndHasItsFolders)
         EXPECT_EQ(browserKind::externalExtensionsFolder(k).isEmpty(), browserKind::isFirefox(k));
     }
     EXPECT_EQ(browserKind::nativeHostFolder(BrowserKind::chromium), QStringLiteral("chromium/NativeMessagingHosts"));
-    EXPECT_EQ(browserKind::nativeHostFolder(BrowserKind::firefoxEsr), QStringLiteral(".mozilla/native-messaging-hosts"));
-    EXPECT_EQ(browserKind::externalExtensionsFolder(BrowserKind::chromium), QStringLiteral("chromium/External Extensions"));
+    EXPECT_EQ(browserKind::nativeHostFolder(BrowserKind::firefoxEsr),
+              QStringLiteral(".mozilla/native-messaging-hosts"));
+    EXPECT_EQ(browserKind::externalExtensionsFolder(BrowserKind::chromium),
+              QStringLiteral("chromium/External Extensions"));
 }

@@ -22,10 +22,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SplitCase{"gsettings set org.gnome.desktop.notifications show-banners false",
                   QStringList{"gsettings", "set", "org.gnome.desktop.notifications", "show-banners", "false"}},
-        SplitCase{"  tool \t --flag  ", QStringList{"tool", "--flag"}},
-        SplitCase{"", QStringList{}},
-        SplitCase{"   ", QStringList{}},
-        SplitCase{"'/opt/My Tools/dnd' on", QStringList{"/opt/My Tools/dnd", "on"}},
+        SplitCase{"  tool \t --flag  ", QStringList{"tool", "--flag"}}, SplitCase{"", QStringList{}},
+        SplitCase{"   ", QStringList{}}, SplitCase{"'/opt/My Tools/dnd' on", QStringList{"/opt/My Tools/dnd", "on"}},
         SplitCase{"say \"it's on\"", QStringList{"say", "it's on"}},
         SplitCase{"say 'a \"b\" \\c'", QStringList{"say", "a \"b\" \\c"}},
         SplitCase{"say \"\\\"q\\\" \\$HOME \\n\"", QStringList{"say", "\"q\" $HOME \\n"}},
@@ -33,9 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"say '' \"\"", QStringList{"say", "", ""}},
         SplitCase{"say pre'fix'\"ed\"", QStringList{"say", "prefixed"}},
         // What a shell would do with these stays plain text: no pipe, no variable, no chaining.
-        SplitCase{"tool $HOME; rm -rf ~ | cat && x", QStringList{"tool", "$HOME;", "rm", "-rf", "~", "|", "cat", "&&", "x"}},
-        SplitCase{"say 'open", std::nullopt},
-        SplitCase{"say \"open", std::nullopt},
+        SplitCase{"tool $HOME; rm -rf ~ | cat && x",
+                  QStringList{"tool", "$HOME;", "rm", "-rf", "~", "|", "cat", "&&", "x"}},
+        SplitCase{"say 'open", std::nullopt}, SplitCase{"say \"open", std::nullopt},
         SplitCase{"say end\\", std::nullopt}));
 
 // The program's own command line.
@@ -63,27 +61,24 @@ TEST_P(ProgramArguments, AnswersHelpVersionAndMistakesAndPassesTheToolkitsOption
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramArguments,
-    ::testing::Values(
-        ArgumentsCase{{}, Action::run},
-        ArgumentsCase{{"--watchdog"}, Action::run, true},
-        ArgumentsCase{{"--thought"}, Action::run, false, "", true},
-        ArgumentsCase{{"-thought"}, Action::mistake, false, "unknown option '-thought'"},
-        ArgumentsCase{{"--help"}, Action::help},
-        ArgumentsCase{{"-h"}, Action::help},
-        ArgumentsCase{{"--version"}, Action::version},
-        ArgumentsCase{{"-v"}, Action::version},
-        // The first answer decides.
-        ArgumentsCase{{"--watchdog", "--help", "--bogus"}, Action::help, true},
-        ArgumentsCase{{"--bogus", "--help"}, Action::mistake, false, "unknown option '--bogus'"},
-        ArgumentsCase{{"-x"}, Action::mistake, false, "unknown option '-x'"},
-        ArgumentsCase{{"--watch"}, Action::mistake, false, "unknown option '--watch'"},
-        ArgumentsCase{{"-watchdog"}, Action::mistake, false, "unknown option '-watchdog'"},
-        ArgumentsCase{{"-"}, Action::mistake, false, "unexpected argument '-'"},
-        ArgumentsCase{{"notes.txt"}, Action::mistake, false, "unexpected argument 'notes.txt'"},
-        // The toolkit's options, with one dash or two, their values taken along.
-        ArgumentsCase{{"-platform", "offscreen", "--watchdog"}, Action::run, true},
-        ArgumentsCase{{"--display", ":1", "-reverse", "-style=fusion", "-session", "--help"}, Action::run},
-        ArgumentsCase{{"-display"}, Action::mistake, false, "option '-display' needs a value"}));
+    ::testing::Values(ArgumentsCase{{}, Action::run}, ArgumentsCase{{"--watchdog"}, Action::run, true},
+                      ArgumentsCase{{"--thought"}, Action::run, false, "", true},
+                      ArgumentsCase{{"-thought"}, Action::mistake, false, "unknown option '-thought'"},
+                      ArgumentsCase{{"--help"}, Action::help}, ArgumentsCase{{"-h"}, Action::help},
+                      ArgumentsCase{{"--version"}, Action::version}, ArgumentsCase{{"-v"}, Action::version},
+                      // The first answer decides.
+                      ArgumentsCase{{"--watchdog", "--help", "--bogus"}, Action::help, true},
+                      ArgumentsCase{{"--bogus", "--help"}, Action::mistake, false, "unknown option '--bogus'"},
+                      ArgumentsCase{{"-x"}, Action::mistake, false, "unknown option '-x'"},
+                      ArgumentsCase{{"--watch"}, Action::mistake, false, "unknown option '--watch'"},
+                      ArgumentsCase{{"-watchdog"}, Action::mistake, false, "unknown option '-watchdog'"},
+                      ArgumentsCase{{"-"}, Action::mistake, false, "unexpected argument '-'"},
+                      ArgumentsCase{{"notes.txt"}, Action::mistake, false, "unexpected argument 'notes.txt'"},
+                      // The toolkit's options, with one dash or two, their values taken along.
+                      ArgumentsCase{{"-platform", "offscreen", "--watchdog"}, Action::run, true},
+                      ArgumentsCase{{"--display", ":1", "-reverse", "-style=fusion", "-session", "--help"},
+                                    Action::run},
+                      ArgumentsCase{{"-display"}, Action::mistake, false, "option '-display' needs a value"}));
 
 TEST(ProgramArguments, TheHelpNamesTheProgramAndEveryOption)
 {

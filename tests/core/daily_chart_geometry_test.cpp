@@ -9,7 +9,10 @@ namespace {
 
 const QTimeZone utcZone = QTimeZone::utc();
 
-Instant utcDay(int y, int mo, int d) { return instant::fromDateTime(QDateTime(QDate(y, mo, d), QTime(0, 0), utcZone)); }
+Instant utcDay(int y, int mo, int d)
+{
+    return instant::fromDateTime(QDateTime(QDate(y, mo, d), QTime(0, 0), utcZone));
+}
 
 QList<Instant> consecutiveDays(int n)
 {
@@ -97,8 +100,12 @@ TEST(DailyChartScale, LabelledDaysCountBackFromTheLast)
     const struct {
         int n;
         QList<int> labelled; // 1-based positions
-    } cases[] = {{0, {}}, {1, {1}}, {7, {1, 2, 3, 4, 5, 6, 7}}, {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-                 {11, {4, 11}}, {30, {2, 9, 16, 23, 30}}};
+    } cases[] = {{0, {}},
+                 {1, {1}},
+                 {7, {1, 2, 3, 4, 5, 6, 7}},
+                 {10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                 {11, {4, 11}},
+                 {30, {2, 9, 16, 23, 30}}};
     for (const auto &c : cases) {
         const QList<Instant> days = consecutiveDays(c.n);
         QList<Instant> expected;
@@ -116,7 +123,8 @@ TEST(DailyChartScale, PieceEndsKeepAGapAndAMinimumHeight)
         double start, end, barEnd;
     } cases[] = {{0, 30, 28.8}, {30, 50, 48.8}, {50, 51, 51.2}, {0, 2.4, 1.2}};
     for (const auto &c : cases)
-        EXPECT_NEAR(dailyChart::barEnd(DaySegment{0, "A", c.start, c.end}, gap), c.barEnd, 1e-9) << c.start << "-" << c.end;
+        EXPECT_NEAR(dailyChart::barEnd(DaySegment{0, "A", c.start, c.end}, gap), c.barEnd, 1e-9)
+            << c.start << "-" << c.end;
 
     // Thirty seconds in the whole period.
     const QList<DaySegment> tiny{{0, "A", 0, 0.5}};
@@ -145,9 +153,11 @@ TEST(DailyChartScale, LegendNamesFollowTheSlotsWithTheOtherBucketLast)
         {"one", {seg("B")}, {"B"}},
         {"slot order, not the order of the pieces", {seg("C"), seg("A"), seg("B")}, {"A", "B", "C"}},
         {"slot 0 without a piece", {seg("C"), seg("B")}, {"B", "C"}},
-        {"the other bucket last, met first", {seg(ProjectSlots::otherName), seg("C"), seg("B")},
+        {"the other bucket last, met first",
+         {seg(ProjectSlots::otherName), seg("C"), seg("B")},
          {"B", "C", ProjectSlots::otherName}},
-        {"the other bucket last from the middle", {seg("A"), seg(ProjectSlots::otherName), seg("C")},
+        {"the other bucket last from the middle",
+         {seg("A"), seg(ProjectSlots::otherName), seg("C")},
          {"A", "C", ProjectSlots::otherName}},
         {"a project without a slot is not an item of its own", {seg("D"), seg("B")}, {"B"}},
     };
@@ -164,8 +174,8 @@ TEST(DailyChartScale, DisplayedMinutesDoNotGainAMinuteFromFloatSums)
 {
     // 67 s then 180 s on one day: the second piece spans 1.1166.. to 4.1166.. minutes.
     const Instant day = utcDay(2025, 3, 10);
-    const StatsSummary s({record("B", day + 7200, 180), record("A", day + 3600, 67)}, StatsPeriod::week,
-                         day + 43200, utcZone);
+    const StatsSummary s({record("B", day + 7200, 180), record("A", day + 3600, 67)}, StatsPeriod::week, day + 43200,
+                         utcZone);
     ASSERT_EQ(s.segments.size(), 2);
     const DaySegment &second = s.segments.last();
     EXPECT_EQ(appLanguage::duration(AppLanguage::english,

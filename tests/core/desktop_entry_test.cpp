@@ -23,17 +23,14 @@ TEST_P(ExecArguments, SplitsQuotesAndDropsFieldCodes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExecArguments,
-    ::testing::Values(
-        ExecCase{"firefox %u", {"firefox"}},
-        ExecCase{"gimp-2.10 %U", {"gimp-2.10"}},
-        ExecCase{"  app   --flag  ", {"app", "--flag"}},
-        ExecCase{"\"/opt/My App/run\" --new-window %F", {"/opt/My App/run", "--new-window"}},
-        ExecCase{"sh -c \"echo \\\"hi\\\" \\$HOME \\`x\\` \\\\\"", {"sh", "-c", "echo \"hi\" $HOME `x` \\"}},
-        ExecCase{"app --percent=100%% %i %c %k", {"app", "--percent=100%"}},
-        ExecCase{"app --file=%f", {"app", "--file="}},
-        ExecCase{"app \"\"", {"app", ""}},
-        ExecCase{"app \"unterminated", {}},
-        ExecCase{"", {}}));
+    ::testing::Values(ExecCase{"firefox %u", {"firefox"}}, ExecCase{"gimp-2.10 %U", {"gimp-2.10"}},
+                      ExecCase{"  app   --flag  ", {"app", "--flag"}},
+                      ExecCase{"\"/opt/My App/run\" --new-window %F", {"/opt/My App/run", "--new-window"}},
+                      ExecCase{"sh -c \"echo \\\"hi\\\" \\$HOME \\`x\\` \\\\\"",
+                               {"sh", "-c", "echo \"hi\" $HOME `x` \\"}},
+                      ExecCase{"app --percent=100%% %i %c %k", {"app", "--percent=100%"}},
+                      ExecCase{"app --file=%f", {"app", "--file="}}, ExecCase{"app \"\"", {"app", ""}},
+                      ExecCase{"app \"unterminated", {}}, ExecCase{"", {}}));
 
 TEST(DesktopEntryExec, JoinRoundTripsHostileArguments)
 {
@@ -64,7 +61,8 @@ class ValueRoundTrip : public ::testing::TestWithParam<const char16_t *> {};
 TEST_P(ValueRoundTrip, WrittenValueReadsBackEqual)
 {
     const QString value = QString::fromUtf16(GetParam());
-    const QString text = "[Desktop Entry]\nType=Application\nName = " + desktopEntry::escapeValue(value) + " \nExec=app\n";
+    const QString text =
+        "[Desktop Entry]\nType=Application\nName = " + desktopEntry::escapeValue(value) + " \nExec=app\n";
     const auto entry = desktopEntry::parse(text, "app", "/x/app.desktop", {});
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, value) << text.toStdString();
@@ -73,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ValueRoundTrip,
                          ::testing::Values(u"plain", u" lead", u"trail ", u"  both  ", u"   ", u"\tTab\t",
                                            u"vertical\v", u"\vvertical", u"form\f", u"no-break\u00A0",
                                            u"\u00A0no-break", u"ideographic\u3000", u"\u3000ideographic",
-                                           u"next line\u0085", u"line sep\u2028", u"para sep\u2029",
-                                           u"thin\u2009", u"narrow\u202F", u"ogham\u1680", u"cr\r",
-                                           u"mixed \u00A0\v \u3000 ", u"in the middle keeps  two"));
+                                           u"next line\u0085", u"line sep\u2028", u"para sep\u2029", u"thin\u2009",
+                                           u"narrow\u202F", u"ogham\u1680", u"cr\r", u"mixed \u00A0\v \u3000 ",
+                                           u"in the middle keeps  two"));
 
 struct IdCase {
     const char *id;
@@ -84,35 +82,31 @@ struct IdCase {
 class SafeIDs : public ::testing::TestWithParam<IdCase> {};
 TEST_P(SafeIDs, RejectPathsAndTraversal)
 {
-    EXPECT_EQ(desktopEntry::isSafeID(QString::fromUtf8(GetParam().id)), GetParam().safe)
-        << GetParam().id;
+    EXPECT_EQ(desktopEntry::isSafeID(QString::fromUtf8(GetParam().id)), GetParam().safe) << GetParam().id;
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SafeIDs,
-                         ::testing::Values(IdCase{"org.gnome.Terminal", true},
-                                           IdCase{"kde-konsole", true}, IdCase{"", false},
-                                           IdCase{"../../etc/passwd", false},
-                                           IdCase{"a/b", false}, IdCase{"..", false},
-                                           IdCase{"x..y", false}, IdCase{"a\nb", false}));
+                         ::testing::Values(IdCase{"org.gnome.Terminal", true}, IdCase{"kde-konsole", true},
+                                           IdCase{"", false}, IdCase{"../../etc/passwd", false}, IdCase{"a/b", false},
+                                           IdCase{"..", false}, IdCase{"x..y", false}, IdCase{"a\nb", false}));
 
 TEST(DesktopEntryParse, ReadsMainGroupAndLocalizedName)
 {
-    const QString text = QStringLiteral(
-        "# comment\n"
-        "[Desktop Entry]\r\n"
-        "Type=Application\n"
-        "Name=Files\n"
-        "Name[de]=Dateien\n"
-        "Name[fa_IR]=\u067E\u0631\u0648\u0646\u062F\u0647\u200C\u0647\u0627\n"
-        "Exec=nautilus --new-window %U\n"
-        "StartupWMClass = Org.gnome.Nautilus\n"
-        "NoDisplay=true\n"
-        "Path=/srv\\swork\n"
-        "\n"
-        "[Desktop Action new-window]\n"
-        "Name=Other\n"
-        "Exec=other\n");
-    const auto en = desktopEntry::parse(text, QStringLiteral("org.gnome.Nautilus"),
-                                        QStringLiteral("/x.desktop"), {QStringLiteral("en_GB")});
+    const QString text = QStringLiteral("# comment\n"
+                                        "[Desktop Entry]\r\n"
+                                        "Type=Application\n"
+                                        "Name=Files\n"
+                                        "Name[de]=Dateien\n"
+                                        "Name[fa_IR]=\u067E\u0631\u0648\u0646\u062F\u0647\u200C\u0647\u0627\n"
+                                        "Exec=nautilus --new-window %U\n"
+                                        "StartupWMClass = Org.gnome.Nautilus\n"
+                                        "NoDisplay=true\n"
+                                        "Path=/srv\\swork\n"
+                                        "\n"
+                                        "[Desktop Action new-window]\n"
+                                        "Name=Other\n"
+                                        "Exec=other\n");
+    const auto en = desktopEntry::parse(text, QStringLiteral("org.gnome.Nautilus"), QStringLiteral("/x.desktop"),
+                                        {QStringLiteral("en_GB")});
     ASSERT_TRUE(en);
     EXPECT_EQ(en->name, QStringLiteral("Files"));
     EXPECT_EQ(en->exec, QStringLiteral("nautilus --new-window %U"));
@@ -170,8 +164,8 @@ TEST(DesktopEntryIndexScan, EarlierFoldersWinAndHiddenShadows)
               "[Desktop Entry]\nType=Application\nName=Konsole\nExec=konsole\nStartupWMClass=konsole\n");
     writeFile(system + "/notes.txt", "not an entry");
 
-    const DesktopEntryIndex index = DesktopEntryIndex::scan(
-        {user, system, tmp.filePath(QStringLiteral("missing"))}, {});
+    const DesktopEntryIndex index =
+        DesktopEntryIndex::scan({user, system, tmp.filePath(QStringLiteral("missing"))}, {});
     ASSERT_TRUE(index.byID(QStringLiteral("editor")));
     EXPECT_EQ(index.byID(QStringLiteral("editor"))->name, QStringLiteral("User Editor"));
     EXPECT_EQ(index.byID(QStringLiteral("gone")), nullptr);
@@ -187,8 +181,7 @@ TEST(DesktopEntryDirs, FollowXdgVariablesAndSkipRelative)
     qputenv("XDG_DATA_HOME", "/home/u/data");
     qputenv("XDG_DATA_DIRS", "/opt/share:relative/share::/usr/share/");
     EXPECT_EQ(desktopEntry::applicationDirs(),
-              (QStringList{"/home/u/data/applications", "/opt/share/applications",
-                           "/usr/share/applications"}));
+              (QStringList{"/home/u/data/applications", "/opt/share/applications", "/usr/share/applications"}));
     qunsetenv("XDG_DATA_DIRS");
     EXPECT_EQ(desktopEntry::applicationDirs().mid(1),
               (QStringList{"/usr/local/share/applications", "/usr/share/applications"}));
@@ -209,10 +202,9 @@ TEST(DesktopEntryIndexScan, LaunchersAndInterpretersNeverIdentifyAProgram)
         const char *program;
         bool launcher;
     } cases[] = {
-        {"env", true}, {"/usr/bin/env", true}, {"sh", true}, {"/bin/bash", true}, {"dash", true},
-        {"python3", true}, {"/usr/bin/python3.11", true}, {"python", true}, {"perl", true},
-        {"java", true}, {"flatpak", true}, {"/usr/bin/gedit", false}, {"pythonista", false},
-        {"bashful", false}, {"envoy", false},
+        {"env", true},     {"/usr/bin/env", true},        {"sh", true},          {"/bin/bash", true}, {"dash", true},
+        {"python3", true}, {"/usr/bin/python3.11", true}, {"python", true},      {"perl", true},      {"java", true},
+        {"flatpak", true}, {"/usr/bin/gedit", false},     {"pythonista", false}, {"bashful", false},  {"envoy", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(desktopEntry::isLauncherProgram(QString::fromLatin1(c.program)), c.launcher) << c.program;
@@ -220,7 +212,8 @@ TEST(DesktopEntryIndexScan, LaunchersAndInterpretersNeverIdentifyAProgram)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString apps = tmp.filePath(QStringLiteral("applications"));
-    writeFile(apps + "/script.desktop", "[Desktop Entry]\nType=Application\nName=Script\nExec=/usr/bin/env python3 tool.py\n");
+    writeFile(apps + "/script.desktop",
+              "[Desktop Entry]\nType=Application\nName=Script\nExec=/usr/bin/env python3 tool.py\n");
     writeFile(apps + "/shell.desktop", "[Desktop Entry]\nType=Application\nName=Shell\nExec=/bin/sh -c true\n");
     const DesktopEntryIndex index = DesktopEntryIndex::scan({apps}, {});
     EXPECT_EQ(index.entries().size(), 2);
@@ -251,7 +244,8 @@ TEST(DesktopEntryLocales, LanguageListComesFirstUnlessTheLocaleIsC)
     EXPECT_EQ(desktopEntry::systemLocaleNames().first(), QStringLiteral("de_DE.UTF-8"));
 
     // The localized name follows the first language of the list that the entry has.
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\nName[fa]=\u0641\u0627\u06cc\u0644\u200c\u0647\u0627\nExec=f\n");
+    const QString text = QStringLiteral(
+        "[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\nName[fa]=\u0641\u0627\u06cc\u0644\u200c\u0647\u0627\nExec=f\n");
     set("it:de:fa", "en_US.UTF-8");
     EXPECT_EQ(desktopEntry::parse(text, QStringLiteral("f"), QString(), desktopEntry::systemLocaleNames())->name,
               QStringLiteral("Dateien"));

@@ -11,8 +11,8 @@ TEST(DomainPolicy, NormalizesTypedDomains)
         {"  GitHub.COM \n", "github.com"},
         {"https://www.example.org:8443/path?q=1#frag", "example.org"},
         {"http://user:pw@docs.example.org/x", "docs.example.org"},
-        {"www.www.example.org", "www.example.org"},   // only the first "www." goes
-        {"www.example", std::nullopt},                 // "www." and a single label
+        {"www.www.example.org", "www.example.org"}, // only the first "www." goes
+        {"www.example", std::nullopt},              // "www." and a single label
         {"localhost", std::nullopt},
         {"", std::nullopt},
         {"   \t ", std::nullopt},
@@ -45,7 +45,7 @@ TEST(DomainPolicy, AllowsPagesOfAllowedDomainsAndTheirSubdomains)
         {"https://example.com.evil.net/", false}, // begins with the domain only
         {"ftp://example.com/", false},
         {"file:///home/u/example.com", false},
-        {"example.com", false},                   // no scheme
+        {"example.com", false}, // no scheme
         {"", true},
         {"   ", true},
         {"about:blank", true},

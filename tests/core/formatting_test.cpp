@@ -1,9 +1,8 @@
 #include "core/app_language.h"
 #include "core/persian.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -19,7 +18,10 @@ Instant utc(int y, int mo, int d, int h = 12, int mi = 0)
     return instant::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc()));
 }
 
-QTimeZone zone(const char *id) { return QTimeZone(QByteArray(id)); }
+QTimeZone zone(const char *id)
+{
+    return QTimeZone(QByteArray(id));
+}
 
 bool hasAsciiDigit(const QString &s)
 {
@@ -143,16 +145,8 @@ TEST(Formatting, PersianClockCountsWholeSecondsRoundedUp)
         const char16_t *text;
     };
     const Case cases[] = {
-        {-4, u"۰۰:۰۰"},
-        {kNaN, u"۰۰:۰۰"},
-        {0, u"۰۰:۰۰"},
-        {59.2, u"۰۱:۰۰"},
-        {249, u"۰۴:۰۹"},
-        {3599, u"۵۹:۵۹"},
-        {3599.5, u"۱:۰۰:۰۰"},
-        {3600, u"۱:۰۰:۰۰"},
-        {3661, u"۱:۰۱:۰۱"},
-        {36000, u"۱۰:۰۰:۰۰"},
+        {-4, u"۰۰:۰۰"},   {kNaN, u"۰۰:۰۰"},     {0, u"۰۰:۰۰"},      {59.2, u"۰۱:۰۰"},   {249, u"۰۴:۰۹"},
+        {3599, u"۵۹:۵۹"}, {3599.5, u"۱:۰۰:۰۰"}, {3600, u"۱:۰۰:۰۰"}, {3661, u"۱:۰۱:۰۱"}, {36000, u"۱۰:۰۰:۰۰"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.seconds);

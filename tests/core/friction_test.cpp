@@ -19,10 +19,10 @@ TEST(Friction, ExitNeedsTheWaitAndAReason)
         Instant now;
         bool ok;
     } cases[] = {
-        {QStringLiteral("123456789"), until + 100, false},         // nine characters
-        {QStringLiteral("1234567890"), until, true},               // the moment itself counts
+        {QStringLiteral("123456789"), until + 100, false}, // nine characters
+        {QStringLiteral("1234567890"), until, true},       // the moment itself counts
         {QStringLiteral("1234567890"), until - 0.001, false},
-        {QStringLiteral("   1234567890 \n"), until, true},         // trimmed first
+        {QStringLiteral("   1234567890 \n"), until, true}, // trimmed first
         {QStringLiteral("  12345678  \n\t"), until, false},
         {QStringLiteral("twenty characters!!!"), until - 1, false},
         // User-perceived characters, not code units: ten Persian letters pass, nine do not,
@@ -31,7 +31,9 @@ TEST(Friction, ExitNeedsTheWaitAndAReason)
         {QStringLiteral("خستهامزیا"), until, false},
         {QStringLiteral("خَستهامزیاًّ"), until, false},
         // ...and nine family emoji (many code units each) are still nine.
-        {QString::fromUtf8("👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧"), until, false},
+        {QString::fromUtf8(
+             "👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧"),
+         until, false},
     };
     ASSERT_EQ(cases[6].reason.size(), 10);
     ASSERT_EQ(cases[7].reason.size(), 9);

@@ -2,7 +2,6 @@
 #include "core/json_store.h"
 #include "core/session_record.h"
 #include "core/thought.h"
-
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/copy_on_write_disk.h"
 #include "tests/support/write_limits.h"
@@ -59,8 +58,9 @@ TEST_F(JsonStoreTest, CreatesFolderOwnerOnlyAndKeepsExistingContent)
     EXPECT_TRUE(QDir(dir()).exists());
     const auto perms = QFile::permissions(dir());
     EXPECT_TRUE(perms.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    EXPECT_FALSE(perms
+                 & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                    | QFileDevice::WriteOther | QFileDevice::ExeOther));
     write("keep.json", "[1]");
     JSONStore again = makeStore();
     EXPECT_EQ(read("keep.json"), QByteArray("[1]"));
@@ -94,7 +94,8 @@ TEST_F(JsonStoreTest, SaveAndLoadRoundTripExactInstants)
 TEST_F(JsonStoreTest, UnknownKeysAreIgnored)
 {
     JSONStore s = makeStore();
-    write("t.json", R"([{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"x","createdAt":1,"done":false,"mood":"ok"}])");
+    write("t.json",
+          R"([{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"x","createdAt":1,"done":false,"mood":"ok"}])");
     EXPECT_TRUE(s.load<QList<Thought>>("t.json"));
 }
 
@@ -119,7 +120,8 @@ using SaveFailureCase = std::tuple<SaveBreak, SaveWriter, bool>;
 
 std::string saveFailureName(const ::testing::TestParamInfo<SaveFailureCase> &info)
 {
-    static const char *ways[] = {"FolderGone", "ReadOnlyFolder", "FolderInFilesPlace", "NoFreeDescriptors", "FileSizeLimit"};
+    static const char *ways[] = {"FolderGone", "ReadOnlyFolder", "FolderInFilesPlace", "NoFreeDescriptors",
+                                 "FileSizeLimit"};
     static const char *writers[] = {"StreamedHistory", "Thoughts", "PrivateFile"};
     const auto [way, writer, large] = info.param;
     return std::string(ways[int(way)]) + writers[int(writer)] + (large ? "Large" : "Small");
@@ -129,7 +131,9 @@ class SaveFailureTest : public JsonStoreTest, public ::testing::WithParamInterfa
 protected:
     static const char *fileName(SaveWriter w)
     {
-        return w == SaveWriter::streamedHistory ? "history.json" : w == SaveWriter::thoughts ? "thoughts.json" : "link.json";
+        return w == SaveWriter::streamedHistory ? "history.json"
+               : w == SaveWriter::thoughts      ? "thoughts.json"
+                                                : "link.json";
     }
 
     // A document of `items` entries (a few dozen bytes each), in the writer's own form.
@@ -158,10 +162,12 @@ protected:
     QMap<QString, QByteArray> folderContents() const
     {
         QMap<QString, QByteArray> contents;
-        for (const QFileInfo &info : QDir(dir()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        for (const QFileInfo &info :
+             QDir(dir()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
             QFile f(info.filePath());
-            contents.insert(info.fileName(), info.isDir() ? QByteArray("<folder>")
-                                             : f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+            contents.insert(info.fileName(), info.isDir()                  ? QByteArray("<folder>")
+                                             : f.open(QIODevice::ReadOnly) ? f.readAll()
+                                                                           : QByteArray("<unreadable>"));
         }
         return contents;
     }
@@ -191,9 +197,7 @@ TEST_P(SaveFailureTest, SaveReportsFailureAndLeavesTheFolderAsItWas)
     bool saved = true;
     switch (c.way) {
     case SaveBreak::folderGone:
-    case SaveBreak::folderInFilesPlace:
-        saved = save(s, c.writer, items);
-        break;
+    case SaveBreak::folderInFilesPlace: saved = save(s, c.writer, items); break;
     case SaveBreak::readOnlyFolder:
         QFile::setPermissions(dir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         saved = save(s, c.writer, items);
@@ -216,13 +220,14 @@ TEST_P(SaveFailureTest, SaveReportsFailureAndLeavesTheFolderAsItWas)
     EXPECT_EQ(folderContents(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, SaveFailureTest,
-    ::testing::Combine(::testing::Values(SaveBreak::folderGone, SaveBreak::readOnlyFolder, SaveBreak::folderInFilesPlace,
-                                         SaveBreak::noFreeDescriptors, SaveBreak::fileSizeLimit),
-                       ::testing::Values(SaveWriter::streamedHistory, SaveWriter::thoughts, SaveWriter::privateFile),
-                       ::testing::Bool()),
-    saveFailureName);
+INSTANTIATE_TEST_SUITE_P(Ways, SaveFailureTest,
+                         ::testing::Combine(::testing::Values(SaveBreak::folderGone, SaveBreak::readOnlyFolder,
+                                                              SaveBreak::folderInFilesPlace,
+                                                              SaveBreak::noFreeDescriptors, SaveBreak::fileSizeLimit),
+                                            ::testing::Values(SaveWriter::streamedHistory, SaveWriter::thoughts,
+                                                              SaveWriter::privateFile),
+                                            ::testing::Bool()),
+                         saveFailureName);
 
 TEST_F(JsonStoreTest, SaveFailsWhenTheTargetCannotBeReplaced)
 {
@@ -243,7 +248,8 @@ TEST_F(JsonStoreTest, PrivateSaveIsOwnerOnlyFromTheStartEvenOverAWiderFile)
     const mode_t old = umask(0);
     ASSERT_TRUE(store.savePrivateJson(QJsonObject{{"key", "x"}}, "secret.json"));
     umask(old);
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const auto ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
     EXPECT_EQ(QFile::permissions(path) & ~ownerOnly, QFileDevice::Permissions());
 
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -351,7 +357,9 @@ TEST_F(JsonStoreTest, LinkInAFilesPlaceIsSetAsideNeverWrittenThrough)
         {"history.json", false, [](JSONStore &s) { return bool(s.load<QList<SessionRecord>>("history.json")); },
          [](JSONStore &s) { return s.save(QList<SessionRecord>{SessionRecord()}, "history.json"); }},
         {"quote-deck.json", true, [](JSONStore &s) { return bool(s.loadJson("quote-deck.json")); },
-         [](JSONStore &s) { return s.saveJson(QJsonObject{{"last", QJsonObject()}}, "quote-deck.json"); }},
+         [](JSONStore &s) {
+             return s.saveJson(QJsonObject{{"last", QJsonObject()}}, "quote-deck.json");
+         }},
         {"thoughts.json", true, [](JSONStore &s) { return bool(s.load<QList<Thought>>("thoughts.json")); },
          [](JSONStore &s) { return s.save(QList<Thought>{}, "thoughts.json"); }},
     };
@@ -404,7 +412,8 @@ TEST_F(JsonStoreTest, ExistingFolderIsTightenedAndNewFilesArePrivate)
     QDir().mkpath(dir());
     QFile::setPermissions(dir(), QFileDevice::Permissions(0x7755)); // rwxr-xr-x
     JSONStore s = makeStore();
-    EXPECT_EQ(QFileInfo(dir()).permissions() & 0x7077, QFileDevice::Permissions(0x7000)) << "group and others see nothing";
+    EXPECT_EQ(QFileInfo(dir()).permissions() & 0x7077, QFileDevice::Permissions(0x7000))
+        << "group and others see nothing";
 
     ASSERT_TRUE(s.save(QList<Thought>{}, "thoughts.json"));
     ASSERT_TRUE(s.save(QList<SessionRecord>{}, "history.json"));
@@ -489,7 +498,9 @@ TEST_F(JsonStoreTest, ByteOrderMarksInStoredTextAreKept)
         EXPECT_EQ(history->first(), r);
     }
     // Written escaped by hand, and after a mark that opens the whole file.
-    write("thoughts.json", "\xEF\xBB\xBF" R"([{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"\ufeffx","createdAt":1,"done":false}])");
+    write("thoughts.json",
+          "\xEF\xBB\xBF"
+          R"([{"id":"6B29FC40-CA47-1067-B31D-00DD010662DA","text":"\ufeffx","createdAt":1,"done":false}])");
     const auto escaped = s.load<QList<Thought>>("thoughts.json");
     ASSERT_TRUE(escaped);
     EXPECT_EQ(escaped->first().text, QString(mark) + "x");
@@ -562,30 +573,40 @@ TEST_P(RecordDamageTest, ThoughtsKeepEveryThoughtTheyCanRead)
     expectKept<Thought>(thoughts, "thoughts.json", [](const Thought &t) { return t.text; });
 }
 
-QByteArray joined(const QList<QByteArray> &items) { return "[" + QByteArrayList(items).join(',') + "]"; }
+QByteArray joined(const QList<QByteArray> &items)
+{
+    return "[" + QByteArrayList(items).join(',') + "]";
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Damage, RecordDamageTest,
-    ::testing::Values(
-        DamageCase{"MiddleHasNoName",
-                   [](const QList<QByteArray> &i) {
-                       QByteArray middle = i[1];
-                       const qsizetype key = middle.indexOf("\"P1\"");
-                       middle.replace(key, 4, "null");
-                       return joined({i[0], middle, i[2]});
-                   },
-                   {0, 2}},
-        DamageCase{"MiddleCutInHalf", [](const QList<QByteArray> &i) { return joined({i[0], i[1].left(i[1].size() / 2), i[2]}); },
-                   {0, 2}},
-        DamageCase{"FirstIsNoObject", [](const QList<QByteArray> &i) { return joined({"17", i[1], i[2]}); }, {1, 2}},
-        DamageCase{"FileCutOff",
-                   [](const QList<QByteArray> &i) {
-                       const QByteArray whole = joined(i);
-                       return whole.left(whole.size() - i[2].size() / 2);
-                   },
-                   {0, 1}},
-        DamageCase{"GarbageAfterTheEnd", [](const QList<QByteArray> &i) { return joined(i) + "]x"; }, {0, 1, 2}}),
-    [](const ::testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Damage, RecordDamageTest,
+                         ::testing::Values(DamageCase{"MiddleHasNoName",
+                                                      [](const QList<QByteArray> &i) {
+                                                          QByteArray middle = i[1];
+                                                          const qsizetype key = middle.indexOf("\"P1\"");
+                                                          middle.replace(key, 4, "null");
+                                                          return joined({i[0], middle, i[2]});
+                                                      },
+                                                      {0, 2}},
+                                           DamageCase{"MiddleCutInHalf",
+                                                      [](const QList<QByteArray> &i) {
+                                                          return joined({i[0], i[1].left(i[1].size() / 2), i[2]});
+                                                      },
+                                                      {0, 2}},
+                                           DamageCase{"FirstIsNoObject",
+                                                      [](const QList<QByteArray> &i) {
+                                                          return joined({"17", i[1], i[2]});
+                                                      },
+                                                      {1, 2}},
+                                           DamageCase{"FileCutOff",
+                                                      [](const QList<QByteArray> &i) {
+                                                          const QByteArray whole = joined(i);
+                                                          return whole.left(whole.size() - i[2].size() / 2);
+                                                      },
+                                                      {0, 1}},
+                                           DamageCase{"GarbageAfterTheEnd",
+                                                      [](const QList<QByteArray> &i) { return joined(i) + "]x"; },
+                                                      {0, 1, 2}}),
+                         [](const ::testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
 
 TEST_F(JsonStoreTest, ListsThatMustBeWholeStayAllOrNothing)
 {
@@ -649,18 +670,18 @@ TEST_F(JsonStoreTest, StaleTemporaryFilesOfItsOwnSavesAreRemovedAtStart)
         {"history.json.ZZZZZZ", 5 * 60, true},
         {"events.log.q9z0aa", 24 * 3600, true},
         {"ended-session-1b4e28ba-2fa1-11d2-883f-0016d3cca427.json.x0X0x0", kOld, true}, // by its wildcard
-        {"History.json.Ab12Cd", kOld, false},   // names are told apart by case
+        {"History.json.Ab12Cd", kOld, false},                                           // names are told apart by case
         {"ended-session.json.Ab12Cd", kOld, false},
-        {"history.json", kOld, false},           // the data itself
-        {"history.json.Ab12C", kOld, false},     // not the pattern of a write
+        {"history.json", kOld, false},       // the data itself
+        {"history.json.Ab12C", kOld, false}, // not the pattern of a write
         {"history.json.Ab12Cde", kOld, false},
         {"history.json.Ab-2Cd", kOld, false},
-        {"notes.txt.Ab12Cd", kOld, false},       // not one of the program's files
-        {"profiles.json.Ab12Cd", kOld, false},   // not among the names asked for
+        {"notes.txt.Ab12Cd", kOld, false},     // not one of the program's files
+        {"profiles.json.Ab12Cd", kOld, false}, // not among the names asked for
         {"history.json.unreadable-20260301T091502Z", kOld, false},
-        {"thoughts.json.Fresh1", 0, false},      // a save may be writing it now
+        {"thoughts.json.Fresh1", 0, false}, // a save may be writing it now
         {"thoughts.json.Recent", 4 * 60, false},
-        {"thoughts.json.Future", -3600, false},  // the clock was set back since
+        {"thoughts.json.Future", -3600, false}, // the clock was set back since
     };
     for (const auto &f : files) {
         write(f.name, "[]");

@@ -4,10 +4,9 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -77,7 +76,10 @@ struct Document {
     QByteArray text;
 };
 
-void PrintTo(const Document &d, std::ostream *os) { *os << d.name; }
+void PrintTo(const Document &d, std::ostream *os)
+{
+    *os << d.name;
+}
 
 // Documents on which the platform's parser keeps to the JSON grammar. Each is read inside
 // an array, so that the platform parser takes scalars too.
@@ -123,7 +125,8 @@ const Document documents[] = {
     {"a number too large for a double", "1e400"},
     {"plain string", R"("abc")"},
     {"unclosed string", R"("abc)"},
-    {"DEL in a string", "\"a\x7f" "b\""},
+    {"DEL in a string", "\"a\x7f"
+                        "b\""},
     {"every simple escape", R"("\" \\ \/ \b \f \n \r \t")"},
     {"unicode escape", R"("\u00e9\u00E9")"},
     {"short unicode escape", R"("\u00e")"},

@@ -1,8 +1,7 @@
 #include "core/panel_placement.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
 
@@ -17,7 +16,10 @@ struct KeyCase {
     QList<QRectF> screens;
     const char *key;
 };
-void PrintTo(const KeyCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ArrangementKeys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -31,16 +33,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"twoScreens", {S1, S2}, "0,0,1512,982;1512,-98,1920,1080"},
         KeyCase{"twoScreensOtherOrder", {S2, S1}, "0,0,1512,982;1512,-98,1920,1080"},
-        KeyCase{"oneScreen", {S1}, "0,0,1512,982"},
-        KeyCase{"noScreen", {}, ""},
+        KeyCase{"oneScreen", {S1}, "0,0,1512,982"}, KeyCase{"noScreen", {}, ""},
         KeyCase{"fractionsTruncateTowardZero", {QRectF(-1440.6, 900.4, 1440, 900)}, "-1440,900,1440,900"},
         KeyCase{"negativeBelowOneIsZero", {QRectF(-0.4, 0, 10, 10)}, "0,0,10,10"},
         KeyCase{"textOrderNotNumbers",
                 {QRectF(0, 0, 800, 600), QRectF(800, 0, 1512, 982), QRectF(2312, 0, 1920, 1080)},
                 "0,0,800,600;2312,0,1920,1080;800,0,1512,982"},
         KeyCase{"commaBeforeDigit", {QRectF(-10, 0, 10, 10), QRectF(-1, 0, 10, 10)}, "-1,0,10,10;-10,0,10,10"},
-        KeyCase{"sameFrameTwice", {QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080)},
-                "0,0,1920,1080;0,0,1920,1080"},
+        KeyCase{"sameFrameTwice", {QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080)}, "0,0,1920,1080;0,0,1920,1080"},
         // A frame the window system would never give still yields a key.
         KeyCase{"notFinite", {QRectF(std::numeric_limits<double>::quiet_NaN(), 0, 10, 10)}, "0,0,10,10"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -52,7 +52,10 @@ struct FitCase {
     QList<QRectF> screens;
     std::optional<QPointF> expected;
 };
-void PrintTo(const FitCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Fitting : public ::testing::TestWithParam<FitCase> {};
 
@@ -88,7 +91,10 @@ struct TextCase {
     const char *text;
     QPointF expected;
 };
-void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StoredText : public ::testing::TestWithParam<TextCase> {};
 
@@ -97,19 +103,17 @@ TEST_P(StoredText, ReadsOrFallsBackToZero)
     EXPECT_EQ(PanelPlacement::pointFromText(QString::fromLatin1(GetParam().text)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoredText,
-    ::testing::Values(TextCase{"plain", "{200, 640}", QPointF(200, 640)},
-                      TextCase{"fractionsAndSigns", "{-12.5, 3e2}", QPointF(-12.5, 300)},
-                      TextCase{"noNumber", "abc", QPointF()},
-                      TextCase{"empty", "", QPointF()},
-                      TextCase{"oneNumber", "{200}", QPointF()},
-                      TextCase{"notFinite", "{nan, 4}", QPointF()},
-                      TextCase{"infinite", "{1e400, 4}", QPointF()},
-                      TextCase{"absurd", "{1e300, 4}", QPointF()},
-                      TextCase{"pastAnyScreen", "{2000001, 4}", QPointF()},
-                      TextCase{"trailingJunk", "{1, 2} and more", QPointF()}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StoredText,
+                         ::testing::Values(TextCase{"plain", "{200, 640}", QPointF(200, 640)},
+                                           TextCase{"fractionsAndSigns", "{-12.5, 3e2}", QPointF(-12.5, 300)},
+                                           TextCase{"noNumber", "abc", QPointF()}, TextCase{"empty", "", QPointF()},
+                                           TextCase{"oneNumber", "{200}", QPointF()},
+                                           TextCase{"notFinite", "{nan, 4}", QPointF()},
+                                           TextCase{"infinite", "{1e400, 4}", QPointF()},
+                                           TextCase{"absurd", "{1e300, 4}", QPointF()},
+                                           TextCase{"pastAnyScreen", "{2000001, 4}", QPointF()},
+                                           TextCase{"trailingJunk", "{1, 2} and more", QPointF()}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StoredText, WrittenFormReadsBack)
 {
@@ -153,7 +157,10 @@ struct ClearCase {
     QList<QRectF> bars;
     QRectF expected;
 };
-void PrintTo(const ClearCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ClearCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ClearOfBars : public ::testing::TestWithParam<ClearCase> {};
 
@@ -164,15 +171,14 @@ TEST_P(ClearOfBars, TakeOutABandOfTheFullWidth)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClearOfBars,
-    ::testing::Values(ClearCase{"noBar", S1, {}, S1},
-                      ClearCase{"barAtTheTopLeft", S1, {topBar}, QRectF(0, 0, 1512, 958)},
-                      ClearCase{"barAtTheTopRight", S1, {QRectF(1368, 958, 120, 24)}, QRectF(0, 0, 1512, 958)},
-                      // Below a menu bar the desktop already left out.
-                      ClearCase{"barInsideTheTop", QRectF(0, 0, 1512, 949), {QRectF(24, 925, 120, 24)},
-                                QRectF(0, 0, 1512, 925)},
-                      ClearCase{"barAtTheBottom", S1, {QRectF(600, 0, 300, 30)}, QRectF(0, 30, 1512, 952)},
-                      ClearCase{"barOnAnotherScreen", S2, {topBar}, S2},
-                      ClearCase{"barOnlyTouchingTheEdge", S1, {QRectF(24, 982, 120, 24)}, S1}),
+    ::testing::Values(
+        ClearCase{"noBar", S1, {}, S1}, ClearCase{"barAtTheTopLeft", S1, {topBar}, QRectF(0, 0, 1512, 958)},
+        ClearCase{"barAtTheTopRight", S1, {QRectF(1368, 958, 120, 24)}, QRectF(0, 0, 1512, 958)},
+        // Below a menu bar the desktop already left out.
+        ClearCase{"barInsideTheTop", QRectF(0, 0, 1512, 949), {QRectF(24, 925, 120, 24)}, QRectF(0, 0, 1512, 925)},
+        ClearCase{"barAtTheBottom", S1, {QRectF(600, 0, 300, 30)}, QRectF(0, 30, 1512, 952)},
+        ClearCase{"barOnAnotherScreen", S2, {topBar}, S2},
+        ClearCase{"barOnlyTouchingTheEdge", S1, {QRectF(24, 982, 120, 24)}, S1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,16 +6,18 @@
 #include "core/thought.h"
 #include "core/thought_tombstones.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonArray>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
 constexpr double kDay = 86400;
 
-QByteArray nonce(char c) { return QByteArray(PhoneWire::nonceLength, c); }
+QByteArray nonce(char c)
+{
+    return QByteArray(PhoneWire::nonceLength, c);
+}
 
 TEST(PhoneReplayGuard, TakesEachNonceOnceWithinItsBounds)
 {

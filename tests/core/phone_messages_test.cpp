@@ -1,9 +1,8 @@
 #include "core/phone_messages.h"
 #include "core/thought.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,19 +10,24 @@ const QUuid kSession = QUuid::fromString(QStringLiteral("6f2b3c4d-0000-4000-8000
 // 2023-11-14 22:13:20 UTC, 1700000000 seconds after 1970.
 const Instant kStart = instant::fromUnixSeconds(1700000000.5);
 
-QString text(const std::optional<QByteArray> &bytes) { return bytes ? QString::fromUtf8(*bytes) : QStringLiteral("<none>"); }
+QString text(const std::optional<QByteArray> &bytes)
+{
+    return bytes ? QString::fromUtf8(*bytes) : QStringLiteral("<none>");
+}
 
 TEST(PhoneCommand, WritesSortedCompactJson)
 {
-    EXPECT_EQ(text(PhoneCommand::end(kSession, 1700000000123).encoded()),
-              QStringLiteral(R"({"id":"6F2B3C4D-0000-4000-8000-00000000ABCD","seq":1700000000123,"type":"end","v":1})"));
+    EXPECT_EQ(
+        text(PhoneCommand::end(kSession, 1700000000123).encoded()),
+        QStringLiteral(R"({"id":"6F2B3C4D-0000-4000-8000-00000000ABCD","seq":1700000000123,"type":"end","v":1})"));
     EXPECT_EQ(text(PhoneCommand::start(kSession, kStart, {}, 7).encoded()),
               QStringLiteral(R"({"id":"6F2B3C4D-0000-4000-8000-00000000ABCD","segments":[],"seq":7,)"
                              R"("startedAt":1700000000.5,"type":"start","v":1})"));
     const QList<Segment> plan{{SegmentKind::work, 1500}, {SegmentKind::shortBreak, 300.5}};
     EXPECT_EQ(text(PhoneCommand::start(kSession, kStart, plan, 7).encoded()),
-              QStringLiteral(R"({"id":"6F2B3C4D-0000-4000-8000-00000000ABCD","segments":[{"kind":"work","seconds":1500},)"
-                             R"({"kind":"shortBreak","seconds":300.5}],"seq":7,"startedAt":1700000000.5,"type":"start","v":1})"));
+              QStringLiteral(
+                  R"({"id":"6F2B3C4D-0000-4000-8000-00000000ABCD","segments":[{"kind":"work","seconds":1500},)"
+                  R"({"kind":"shortBreak","seconds":300.5}],"seq":7,"startedAt":1700000000.5,"type":"start","v":1})"));
     // A time that JSON cannot hold gives no message at all.
     EXPECT_FALSE(PhoneCommand::start(kSession, qQNaN(), plan, 7).encoded());
     EXPECT_FALSE(PhoneCommand::start(kSession, kStart, {{SegmentKind::work, qInf()}}, 7).encoded());
@@ -96,7 +100,7 @@ TEST(PhoneStatus, ReadsThoughtsStrictlyWhereItMatters)
         {R"("createdAt":1700000000,"updatedAt":1700000001)", true},
         {R"("createdAt":1700000000.5,"updatedAt":1700000001,"done":true,"deleted":true)", true, true, true},
         {R"("createdAt":1700000000,"updatedAt":1700000001,"done":"yes")", true},
-        {R"("createdAt":1700000000)", false},                          // no updatedAt, no fallback
+        {R"("createdAt":1700000000)", false}, // no updatedAt, no fallback
         {R"("createdAt":"1700000000","updatedAt":1700000001)", false},
         {R"("updatedAt":1700000001)", false},
     };

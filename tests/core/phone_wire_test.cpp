@@ -1,17 +1,18 @@
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
 
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-
 #include <bitset>
+#include <gtest/gtest.h>
 
 namespace {
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
 QByteArray counting(int from, int count)
 {
     QByteArray b;
@@ -42,17 +43,17 @@ TEST(PhoneWireBase64, ReadsUrlAndStandardFormsAndNothingElse)
         {"-_8", hex("fbff")},
         {"+/8=", hex("fbff")},
         {"+/8", hex("fbff")},
-        {"QQ=", hex("41")},            // padding made up to a full group
+        {"QQ=", hex("41")}, // padding made up to a full group
         {"QQ", hex("41")},
         {"QQ==", hex("41")},
         {"QQ===", std::nullopt},
         {"QUJD=", std::nullopt},
         {"", QByteArray()},
-        {"AAAAA", std::nullopt},       // 4k+1 characters never decode
-        {"-_8 ", std::nullopt},        // white space
-        {"-_8\n", std::nullopt},       // line break
-        {"-_*8", std::nullopt},        // outside both alphabets
-        {"A=AA", std::nullopt},        // misplaced padding
+        {"AAAAA", std::nullopt}, // 4k+1 characters never decode
+        {"-_8 ", std::nullopt},  // white space
+        {"-_8\n", std::nullopt}, // line break
+        {"-_*8", std::nullopt},  // outside both alphabets
+        {"A=AA", std::nullopt},  // misplaced padding
         {"\xd8\xa7\xd8\xa8", std::nullopt},
     };
     for (const Case &c : cases) {
@@ -72,8 +73,9 @@ TEST(PhoneWireEnvelope, KnownAnswers)
     const QByteArray zeroKey(32, 0), zeroNonce(12, 0);
     EXPECT_EQ(PhoneWire::seal({}, zeroKey, QString(), zeroNonce),
               PhoneWire::base64URL(zeroNonce + hex("530f8afbc74536b9a963b4f1c4cb738b")));
-    EXPECT_EQ(PhoneWire::seal(QByteArray(16, 0), zeroKey, QString(), zeroNonce),
-              PhoneWire::base64URL(zeroNonce + hex("cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919")));
+    EXPECT_EQ(
+        PhoneWire::seal(QByteArray(16, 0), zeroKey, QString(), zeroNonce),
+        PhoneWire::base64URL(zeroNonce + hex("cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919")));
 
     // The desktop's direction letter as associated data, checked against another AES-GCM.
     const QByteArray end = R"({"id":"6F2B3C4D-0000-4000-8000-00000000ABCD","seq":1700000000123,"type":"end","v":1})";
@@ -155,8 +157,8 @@ TEST(PhoneWireEnvelope, KeysThatAesDoesNotTakeSealAndOpenNothing)
     for (int length : {0, 15, 31, 33, 64}) {
         SCOPED_TRACE(length);
         EXPECT_FALSE(PhoneWire::seal("x", counting(0, length), PhoneWire::toPhone));
-        EXPECT_FALSE(PhoneWire::open(*PhoneWire::seal("x", kKey, PhoneWire::toPhone), counting(0, length),
-                                     PhoneWire::toPhone));
+        EXPECT_FALSE(
+            PhoneWire::open(*PhoneWire::seal("x", kKey, PhoneWire::toPhone), counting(0, length), PhoneWire::toPhone));
     }
     for (int length : {16, 24}) {
         const auto sealed = PhoneWire::seal("x", counting(0, length), PhoneWire::toPhone);
@@ -225,7 +227,8 @@ TEST(PhonePairing, TopicsComeFromTheIdAlone)
     const PhonePairing p(QByteArray(16, 0), counting(1, 32));
     EXPECT_EQ(p.commandTopic(), QStringLiteral("srvl-AAAAAAAAAAAAAAAAAAAAAA-c"));
     EXPECT_EQ(p.statusTopic(), QStringLiteral("srvl-AAAAAAAAAAAAAAAAAAAAAA-s"));
-    EXPECT_EQ(p.uri(), QStringLiteral("sorvanel://pair?v=1&id=AAAAAAAAAAAAAAAAAAAAAA&k=") + PhoneWire::base64URL(p.key));
+    EXPECT_EQ(p.uri(),
+              QStringLiteral("sorvanel://pair?v=1&id=AAAAAAAAAAAAAAAAAAAAAA&k=") + PhoneWire::base64URL(p.key));
     // An id of another length is taken as it is.
     const PhonePairing shortId(hex("fbff"), kKey);
     EXPECT_EQ(shortId.commandTopic(), QStringLiteral("srvl--_8-c"));
@@ -244,9 +247,9 @@ TEST(PhonePairing, JsonFormUsesStandardBase64)
     };
     const Case cases[] = {
         {R"({"key":"AAECAw==","id":"+/8="})", true},           // other order
-        {R"({"id":"+/8=","key":"AAECAw==","extra":1})", true},   // extra key
-        {R"({"id":"+/8="})", false},                            // no key
-        {R"({"id":"-_8","key":"AAECAw=="})", false},             // the wire's alphabet
+        {R"({"id":"+/8=","key":"AAECAw==","extra":1})", true}, // extra key
+        {R"({"id":"+/8="})", false},                           // no key
+        {R"({"id":"-_8","key":"AAECAw=="})", false},           // the wire's alphabet
         {R"({"id":5,"key":"AAECAw=="})", false},
         {R"({"id":"+/8=","key":"AAEC Aw=="})", false},
     };

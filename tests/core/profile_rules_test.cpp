@@ -8,7 +8,10 @@ namespace {
 using Warning = ProfileRules::AppWarning;
 using Kind = ProfileRules::WarningKind;
 
-AllowedApp app(const char *id, const char *name = "App") { return {QString::fromUtf8(id), QString::fromUtf8(name)}; }
+AllowedApp app(const char *id, const char *name = "App")
+{
+    return {QString::fromUtf8(id), QString::fromUtf8(name)};
+}
 
 struct DomainCase {
     const char *what;
@@ -27,13 +30,21 @@ TEST(ProfileRules, AddingDomains)
         {"plain domain", {}, "example.com", one, "", false},
         {"appended at the end", {"zeta.org"}, "alpha.org", {"zeta.org", "alpha.org"}, "", false},
         {"scheme, www, port, path, query, case and spaces go",
-         {}, "  HTTPS://WWW.Example.COM:8080/a/b?q=1#top \n", one, "", false},
+         {},
+         "  HTTPS://WWW.Example.COM:8080/a/b?q=1#top \n",
+         one,
+         "",
+         false},
         {"any scheme once :// is there", {}, "ftp://files.example.org/pub", {"files.example.org"}, "", false},
         {"one www goes", {}, "www.www.example.com", {"www.example.com"}, "", false},
         {"single label", {}, "localhost", {}, "localhost", true},
         {"www and a single label", {}, "www.example", {}, "www.example", true},
         {":// further on means no scheme is put in front",
-         {}, "example.com?next=https://a.b", {}, "example.com?next=https://a.b", true},
+         {},
+         "example.com?next=https://a.b",
+         {},
+         "example.com?next=https://a.b",
+         true},
         {"empty field", {}, "", {}, "", false},
         {"only spaces", {}, spaces, {}, spaces, true},
         {"already listed in other case", one, "EXAMPLE.com", one, "", false},
@@ -107,11 +118,15 @@ TEST(ProfileRules, WarningsFollowTheAppsInOrder)
         {"a browser, then a task manager",
          {app("org.gnome.Epiphany", "Web"), app("org.gnome.SystemMonitor", "System Monitor")},
          {{Kind::unsupportedBrowser, "Web"}, {Kind::escapeHatch, "System Monitor"}}},
-        {"the same terminal twice", {app("xterm", "XTerm"), app("xterm", "XTerm")},
+        {"the same terminal twice",
+         {app("xterm", "XTerm"), app("xterm", "XTerm")},
          {{Kind::escapeHatch, "XTerm"}, {Kind::escapeHatch, "XTerm"}}},
         // The browsers the extension reaches are no warning; those in a sandbox are.
-        {"the reachable browsers", {app("chromium", "Chromium"), app("firefox-esr", "Firefox ESR"), app("firefox", "Firefox")}, {}},
-        {"sandboxed browsers", {app("org.chromium.Chromium", "Chromium"), app("firefox_firefox", "Firefox")},
+        {"the reachable browsers",
+         {app("chromium", "Chromium"), app("firefox-esr", "Firefox ESR"), app("firefox", "Firefox")},
+         {}},
+        {"sandboxed browsers",
+         {app("org.chromium.Chromium", "Chromium"), app("firefox_firefox", "Firefox")},
          {{Kind::unsupportedBrowser, "Chromium"}, {Kind::unsupportedBrowser, "Firefox"}}},
         {"letter case counts", {app("Epiphany", "Web"), app("com.google.chrome", "Chrome")}, {}},
         {"the name is kept as stored", {app("epiphany", " A & B ")}, {{Kind::unsupportedBrowser, " A & B "}}},

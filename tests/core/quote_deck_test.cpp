@@ -4,9 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace {
@@ -101,8 +99,8 @@ TEST(QuoteDeck, FreshDeckDrawsEveryUrgeOnceThenStartsANewCycleWithoutRepeat)
     QSet<qsizetype> seen;
     qsizetype previous = -1;
     for (int i = 0; i < 90; ++i) {
-        previous = positionOf(deck.next(QuoteCategory::urge, AppLanguage::english, random),
-                              QuoteCategory::urge, AppLanguage::english);
+        previous = positionOf(deck.next(QuoteCategory::urge, AppLanguage::english, random), QuoteCategory::urge,
+                              AppLanguage::english);
         ASSERT_GE(previous, 0);
         seen.insert(previous);
         EXPECT_EQ(lastOf(deck, QuoteCategory::urge), previous);
@@ -141,16 +139,13 @@ TEST(QuoteDeck, GuardMovesTheLastShownPositionToTheEndOfTheNewCycle)
     // Without a last entry, see what this random stream shuffles to.
     QuoteDeck reference;
     SeededRandom referenceRandom(99);
-    const qsizetype wouldOpen = positionOf(
-        reference.next(QuoteCategory::exit, AppLanguage::english, referenceRandom),
-        QuoteCategory::exit, AppLanguage::english);
+    const qsizetype wouldOpen = positionOf(reference.next(QuoteCategory::exit, AppLanguage::english, referenceRandom),
+                                           QuoteCategory::exit, AppLanguage::english);
     const QList<qint64> referenceStack = *remainingOf(reference, QuoteCategory::exit);
     ASSERT_EQ(referenceStack.size(), 19);
 
     // The same stream, but that position was shown last in the previous cycle.
-    const QByteArray json = QStringLiteral(R"({"remaining":{"exit":[]},"last":{"exit":%1}})")
-                                .arg(wouldOpen)
-                                .toUtf8();
+    const QByteArray json = QStringLiteral(R"({"remaining":{"exit":[]},"last":{"exit":%1}})").arg(wouldOpen).toUtf8();
     QuoteDeck deck = deckFrom(json.constData());
     SeededRandom random(99);
     const qsizetype opened = positionOf(deck.next(QuoteCategory::exit, AppLanguage::english, random),
@@ -172,7 +167,7 @@ TEST(QuoteDeck, StoredStacksAreCleanedBeforeTheDraw)
     struct Case {
         const char *json;
         QuoteCategory category;
-        qint64 drawn; // -1: any position of a new cycle
+        qint64 drawn;       // -1: any position of a new cycle
         QList<qint64> left; // checked when drawn >= 0
         qsizetype leftCount;
     };
@@ -187,8 +182,8 @@ TEST(QuoteDeck, StoredStacksAreCleanedBeforeTheDraw)
     for (const Case &c : cases) {
         QuoteDeck deck = deckFrom(c.json);
         SeededRandom random(1);
-        const qsizetype p = positionOf(deck.next(c.category, AppLanguage::english, random),
-                                       c.category, AppLanguage::english);
+        const qsizetype p =
+            positionOf(deck.next(c.category, AppLanguage::english, random), c.category, AppLanguage::english);
         const QList<qint64> left = *remainingOf(deck, c.category);
         EXPECT_EQ(left.size(), c.leftCount) << c.json;
         EXPECT_EQ(lastOf(deck, c.category), p) << c.json;
@@ -276,8 +271,7 @@ TEST(QuoteDeck, ADrawHandsOutTheConstantTextWithoutCopying)
     SeededRandom random(0);
     const QString text = deck.next(QuoteCategory::finish, AppLanguage::german, random);
     EXPECT_EQ(text, QStringLiteral("Geschafft. Diese Zeit hast du dir selbst geschenkt."));
-    EXPECT_EQ(text.constData(),
-              quoteCategory::sentences(QuoteCategory::finish, AppLanguage::german)[0].constData());
+    EXPECT_EQ(text.constData(), quoteCategory::sentences(QuoteCategory::finish, AppLanguage::german)[0].constData());
 }
 
 TEST(QuoteDeck, JsonFormRoundTripsMidCycle)

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,12 +18,12 @@ struct LanguageRules {
 const QList<LanguageRules> &rules()
 {
     static const QList<LanguageRules> all{
-        {AppLanguage::persian, QStringLiteral(".:\u060C\u061B\u061F\u00AB\u00BB\u200C"),
-         QStringLiteral(".\u061F"), QStringLiteral("\u00AB"), QStringLiteral("\u00BB")},
-        {AppLanguage::english, QStringLiteral(".,;:?'-\u201C\u201D"), QStringLiteral(".?"),
-         QStringLiteral("\u201C"), QStringLiteral("\u201D")},
-        {AppLanguage::german, QStringLiteral(".,;:?-\u201E\u201C"), QStringLiteral(".?"),
-         QStringLiteral("\u201E"), QStringLiteral("\u201C")},
+        {AppLanguage::persian, QStringLiteral(".:\u060C\u061B\u061F\u00AB\u00BB\u200C"), QStringLiteral(".\u061F"),
+         QStringLiteral("\u00AB"), QStringLiteral("\u00BB")},
+        {AppLanguage::english, QStringLiteral(".,;:?'-\u201C\u201D"), QStringLiteral(".?"), QStringLiteral("\u201C"),
+         QStringLiteral("\u201D")},
+        {AppLanguage::german, QStringLiteral(".,;:?-\u201E\u201C"), QStringLiteral(".?"), QStringLiteral("\u201E"),
+         QStringLiteral("\u201C")},
     };
     return all;
 }
@@ -34,11 +33,9 @@ bool isLetterOf(AppLanguage language, char32_t c)
     switch (language) {
     case AppLanguage::persian:
         // Persian letters only: the Arabic kaf and yeh look alike but break search and shaping.
-        return c >= 0x0621 && c <= 0x06FF && c != 0x0643 && c != 0x064A && c != 0x060C
-               && c != 0x061B && c != 0x061F && !(c >= 0x0660 && c <= 0x0669)
-               && !(c >= 0x06F0 && c <= 0x06F9);
-    case AppLanguage::english:
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        return c >= 0x0621 && c <= 0x06FF && c != 0x0643 && c != 0x064A && c != 0x060C && c != 0x061B && c != 0x061F
+               && !(c >= 0x0660 && c <= 0x0669) && !(c >= 0x06F0 && c <= 0x06F9);
+    case AppLanguage::english: return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     case AppLanguage::german:
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
                || QStringLiteral("äöüÄÖÜß").contains(QChar(char16_t(c)));
@@ -58,10 +55,10 @@ QString label(QuoteCategory category, AppLanguage language, size_t index)
 TEST(QuoteTexts, CountsAreFixedAndEqualInEveryLanguage)
 {
     const QHash<QuoteCategory, qsizetype> expected{{QuoteCategory::urge, 90},
-                                                  {QuoteCategory::returning, 40},
-                                                  {QuoteCategory::rest, 30},
-                                                  {QuoteCategory::exit, 20},
-                                                  {QuoteCategory::finish, 20}};
+                                                   {QuoteCategory::returning, 40},
+                                                   {QuoteCategory::rest, 30},
+                                                   {QuoteCategory::exit, 20},
+                                                   {QuoteCategory::finish, 20}};
     qsizetype total = 0;
     for (QuoteCategory c : quoteCategory::allCases()) {
         EXPECT_EQ(quoteCategory::count(c), expected.value(c));
@@ -99,8 +96,8 @@ TEST(QuoteTexts, EveryTextFollowsTheTypographyOfItsLanguage)
                 seen.insert(text);
 
                 for (uint c : points) {
-                    const bool allowed = c == ' ' || isLetterOf(r.language, c)
-                                         || r.punctuation.contains(QChar(char16_t(c)));
+                    const bool allowed =
+                        c == ' ' || isLetterOf(r.language, c) || r.punctuation.contains(QChar(char16_t(c)));
                     EXPECT_TRUE(allowed) << "character U+" << std::hex << c;
                     EXPECT_FALSE(QChar::isDigit(char32_t(c))) << "digit";
                 }
@@ -140,18 +137,15 @@ TEST(QuoteTexts, TheGivenExamplesKeepTheirPositions)
     const Example examples[] = {
         {QuoteCategory::urge, AppLanguage::english, 0,
          QStringLiteral("This urge comes and goes; you don't have to follow it.")},
-        {QuoteCategory::urge, AppLanguage::english, 7,
-         QStringLiteral("Write the thought down; it won't get lost.")},
+        {QuoteCategory::urge, AppLanguage::english, 7, QStringLiteral("Write the thought down; it won't get lost.")},
         {QuoteCategory::urge, AppLanguage::english, 33,
          QStringLiteral("You set this lock yourself; your calmer self was thinking of this moment.")},
         {QuoteCategory::returning, AppLanguage::english, 0,
          QStringLiteral("Welcome back. Carry on from where you left off.")},
         {QuoteCategory::returning, AppLanguage::english, 5, QStringLiteral("One breath, and begin.")},
-        {QuoteCategory::returning, AppLanguage::english, 32,
-         QStringLiteral("Read your goal once more, and begin.")},
+        {QuoteCategory::returning, AppLanguage::english, 32, QStringLiteral("Read your goal once more, and begin.")},
         {QuoteCategory::rest, AppLanguage::english, 0, QStringLiteral("Get up and walk around a little.")},
-        {QuoteCategory::rest, AppLanguage::english, 4,
-         QStringLiteral("Rest is part of the work, not a gap in it.")},
+        {QuoteCategory::rest, AppLanguage::english, 4, QStringLiteral("Rest is part of the work, not a gap in it.")},
         {QuoteCategory::rest, AppLanguage::english, 12, QStringLiteral("No phone; window, water, a few steps.")},
         {QuoteCategory::exit, AppLanguage::english, 0,
          QStringLiteral("If you really need to go, that's okay. Just be sure.")},
@@ -195,7 +189,8 @@ TEST(QuoteTexts, WordingThatReadsWrongIsAbsent)
         {AppLanguage::persian, "پرصدا|دستش بگیر|به\u200cجای تو نگه", "too literal"},
         {AppLanguage::persian, "^امیدواری", "a calque of \"hoping to find\""},
         {AppLanguage::english, "practis|colour|favour|realis(e|ing|ed)|centre\\b", "the interface spells American"},
-        {AppLanguage::german, "kurze Pause vor|kleine Pause|die Pause zwischen", "\"Pause\" is the break; pausing is \"Innehalten\""},
+        {AppLanguage::german, "kurze Pause vor|kleine Pause|die Pause zwischen",
+         "\"Pause\" is the break; pausing is \"Innehalten\""},
         {AppLanguage::german, "Nimm einen langsamen Atemzug", "\"Atme einmal tief durch\""},
         {AppLanguage::german, "\\bauf\\b.*\\bauf\\b.*\\bauf\\b", "one \"auf\" too many"},
         {AppLanguage::german, "in eine Notiz|Zurückkommen wächst", "too literal"},
@@ -213,8 +208,8 @@ TEST(QuoteTexts, WordingThatReadsWrongIsAbsent)
             const QuoteTexts texts = quoteCategory::sentences(category, rule.language);
             for (size_t i = 0; i < texts.size(); ++i) {
                 EXPECT_FALSE(pattern.match(texts[i].toString()).hasMatch())
-                    << label(category, rule.language, i).toStdString() << ": "
-                    << texts[i].toString().toStdString() << " (" << rule.why << ")";
+                    << label(category, rule.language, i).toStdString() << ": " << texts[i].toString().toStdString()
+                    << " (" << rule.why << ")";
             }
         }
     }

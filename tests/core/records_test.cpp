@@ -110,7 +110,10 @@ TEST(Profile, StrictReading)
         {"idNotUuid", [](QJsonObject &o) { o["id"] = "profile-1"; }},
         {"nullName", [](QJsonObject &o) { o["name"] = QJsonValue(); }},
         {"domainNotText", [](QJsonObject &o) { o["allowedDomains"] = QJsonArray{1}; }},
-        {"appWithoutName", [](QJsonObject &o) { o["allowedApps"] = QJsonArray{QJsonObject{{"bundleID", "a"}}}; }},
+        {"appWithoutName",
+         [](QJsonObject &o) {
+             o["allowedApps"] = QJsonArray{QJsonObject{{"bundleID", "a"}}};
+         }},
     };
     for (const Edit &e : edits) {
         SCOPED_TRACE(e.name);
@@ -145,7 +148,8 @@ ActiveSession pomodoroSession()
 
 ActiveSession deepSession()
 {
-    return ActiveSession(QStringLiteral("Lang"), SessionMode::deep, QString(), T0, Schedule::deep(DeepConfig()), {}, {});
+    return ActiveSession(QStringLiteral("Lang"), SessionMode::deep, QString(), T0, Schedule::deep(DeepConfig()), {},
+                         {});
 }
 
 TEST(ActiveSession, DerivedValues)
@@ -234,8 +238,17 @@ TEST(ActiveSession, StrictReading)
         std::function<void(QJsonObject &)> apply;
         bool accepted = false;
     };
-    const char *required[] = {"id", "profileName", "mode", "intent", "startedAt", "segments",
-                              "allowedBundleIDs", "allowedDomains", "attempts", "returns", "hiddenBundleIDs"};
+    const char *required[] = {"id",
+                              "profileName",
+                              "mode",
+                              "intent",
+                              "startedAt",
+                              "segments",
+                              "allowedBundleIDs",
+                              "allowedDomains",
+                              "attempts",
+                              "returns",
+                              "hiddenBundleIDs"};
     std::vector<Edit> edits;
     for (const char *key : required) {
         edits.push_back({key, [key](QJsonObject &o) { o.remove(key); }});
@@ -250,13 +263,36 @@ TEST(ActiveSession, StrictReading)
         {"segmentsNotList", [](QJsonObject &o) { o["segments"] = QJsonObject(); }},
         {"hiddenNotText", [](QJsonObject &o) { o["hiddenBundleIDs"] = QJsonArray{3}; }},
         {"domainsNotList", [](QJsonObject &o) { o["allowedDomains"] = "a.org"; }},
-        {"segmentWithoutDuration", [](QJsonObject &o) { o["segments"] = QJsonArray{QJsonObject{{"kind", "work"}}}; }},
-        {"durationAsText", [](QJsonObject &o) { o["segments"] = QJsonArray{QJsonObject{{"kind", "work"}, {"duration", "60"}}}; }},
-        {"negativeDuration", [&](QJsonObject &o) { o["segments"] = segments({{"work", 1500}, {"shortBreak", -300}}); }},
-        {"overflowingTotal", [&](QJsonObject &o) { o["segments"] = segments({{"work", 1e308}, {"work", 1e308}}); }},
-        {"longerThanAnyPlan", [&](QJsonObject &o) { o["segments"] = segments({{"work", Schedule::kMaxSegmentSeconds + 1}}); }},
-        {"longestPlanBlock", [&](QJsonObject &o) { o["segments"] = segments({{"work", Schedule::kMaxSegmentSeconds}}); }, true},
-        {"zeroLengthBlock", [&](QJsonObject &o) { o["segments"] = segments({{"work", 0}, {"work", 60}}); }, true},
+        {"segmentWithoutDuration",
+         [](QJsonObject &o) {
+             o["segments"] = QJsonArray{QJsonObject{{"kind", "work"}}};
+         }},
+        {"durationAsText",
+         [](QJsonObject &o) {
+             o["segments"] = QJsonArray{QJsonObject{{"kind", "work"}, {"duration", "60"}}};
+         }},
+        {"negativeDuration",
+         [&](QJsonObject &o) {
+             o["segments"] = segments({{"work", 1500}, {"shortBreak", -300}});
+         }},
+        {"overflowingTotal",
+         [&](QJsonObject &o) {
+             o["segments"] = segments({{"work", 1e308}, {"work", 1e308}});
+         }},
+        {"longerThanAnyPlan",
+         [&](QJsonObject &o) {
+             o["segments"] = segments({{"work", Schedule::kMaxSegmentSeconds + 1}});
+         }},
+        {"longestPlanBlock",
+         [&](QJsonObject &o) {
+             o["segments"] = segments({{"work", Schedule::kMaxSegmentSeconds}});
+         },
+         true},
+        {"zeroLengthBlock",
+         [&](QJsonObject &o) {
+             o["segments"] = segments({{"work", 0}, {"work", 60}});
+         },
+         true},
         {"emptyPlan", [](QJsonObject &o) { o["segments"] = QJsonArray(); }, true},
         {"unknownKey", [](QJsonObject &o) { o["colour"] = "blue"; }, true},
         {"tooManyBlocks", [&](QJsonObject &o) { o["segments"] = blocks(Schedule::kMaxSegments + 1); }},
@@ -302,7 +338,10 @@ struct CreditCase {
 };
 
 // Test names show the case's name, not its bytes.
-void PrintTo(const CreditCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CreditCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RecordCredit : public ::testing::TestWithParam<CreditCase> {};
 
@@ -319,7 +358,8 @@ TEST_P(RecordCredit, CreditsWork)
 INSTANTIATE_TEST_SUITE_P(
     Records, RecordCredit,
     ::testing::Values(CreditCase{"abortedInSecondBlock", false, 40, SessionOutcome::aborted, 1, 1500},
-                      CreditCase{"abortedJustBeforeSecondEnd", false, 55 - 0.005 / 60, SessionOutcome::aborted, 2, 3000},
+                      CreditCase{"abortedJustBeforeSecondEnd", false, 55 - 0.005 / 60, SessionOutcome::aborted, 2,
+                                 3000},
                       CreditCase{"abortedTooEarly", false, 55 - 0.02 / 60, SessionOutcome::aborted, 1, 1500},
                       CreditCase{"completedEarly", false, 120, SessionOutcome::completed, 4, 6000},
                       CreditCase{"abortedAtOnce", false, 0, SessionOutcome::aborted, 0, 0},
@@ -381,7 +421,11 @@ TEST(SessionRecord, OptionalKeysAreOmittedAndRead)
         {"badId", [](QJsonObject &x) { x["id"] = "6B29FC40CA471067B31D00DD010662DA"; }, false},
         {"nullReason", [](QJsonObject &x) { x["exitReason"] = QJsonValue(); }, true},
         {"nullRounds", [](QJsonObject &x) { x["completedRounds"] = QJsonValue(); }, true},
-        {"unknownNested", [](QJsonObject &x) { x["extra"] = QJsonObject{{"a", QJsonArray{1, "b", QJsonValue()}}}; }, true},
+        {"unknownNested",
+         [](QJsonObject &x) {
+             x["extra"] = QJsonObject{{"a", QJsonArray{1, "b", QJsonValue()}}};
+         },
+         true},
         {"lowerCaseId", [](QJsonObject &x) { x["id"] = x["id"].toString().toLower(); }, true},
     };
     for (const Edit &e : edits) {
@@ -558,7 +602,8 @@ TEST(SessionRecord, ImpossibleDurationsAreRefused)
 TEST(SessionRecord, RecordsMadeHereAreAlwaysReadable)
 {
     const QList<Segment> hugeWork{{SegmentKind::work, 1e300}};
-    const QList<Segment> manyWeeks(Schedule::kMaxSegments + 10, Segment{SegmentKind::work, Schedule::kMaxSegmentSeconds});
+    const QList<Segment> manyWeeks(Schedule::kMaxSegments + 10,
+                                   Segment{SegmentKind::work, Schedule::kMaxSegmentSeconds});
     for (const QList<Segment> &plan : {hugeWork, manyWeeks}) {
         const ActiveSession s(QStringLiteral("p"), SessionMode::pomodoro, QString(), T0, plan, {}, {});
         for (const double end : {T0 + 60, T0 + 1e300, T0 - 60}) {
@@ -576,10 +621,13 @@ TEST(SessionRecord, RecordsMadeHereAreAlwaysReadable)
 TEST(AppSettings, DefaultsWrittenInFull)
 {
     const QJsonObject o = toJson(AppSettings()).toObject();
-    EXPECT_EQ(o, parse(R"({"useFocusShortcuts":false,"focusOnShortcut":"gsettings set org.gnome.desktop.notifications show-banners false",
+    EXPECT_EQ(
+        o,
+        parse(
+            R"({"useFocusShortcuts":false,"focusOnShortcut":"gsettings set org.gnome.desktop.notifications show-banners false",
         "focusOffShortcut":"gsettings set org.gnome.desktop.notifications show-banners true",
         "showFloatingTimer":true,"showQuoteBackdrop":true,"language":"fa","colorTheme":"dusk","lockPhoneToo":false})")
-                     .toObject());
+            .toObject());
 }
 
 TEST(AppSettings, TolerantReading)
@@ -605,7 +653,8 @@ TEST(AppSettings, TolerantReading)
 
     const Row rows[] = {
         {"{}", true, AppSettings()},
-        {R"({"language":"ar","showFloatingTimer":false})", true, [] {
+        {R"({"language":"ar","showFloatingTimer":false})", true,
+         [] {
              AppSettings s;
              s.showFloatingTimer = false;
              return s;
@@ -615,7 +664,8 @@ TEST(AppSettings, TolerantReading)
         {R"({"focusOnShortcut":null})", true, AppSettings()},
         {R"({"focusOnShortcut":"Sorvanel On","focusOffShortcut":"Sorvanel Off"})", true, AppSettings()},
         {R"({"focusOnShortcut":""})", true, emptyShortcut},
-        {R"({"language":"de","colorTheme":"aurora","lockPhoneToo":true,"focusOnShortcut":"","extra":[1]})", true, custom},
+        {R"({"language":"de","colorTheme":"aurora","lockPhoneToo":true,"focusOnShortcut":"","extra":[1]})", true,
+         custom},
         {R"({"showFloatingTimer":"true","language":"en"})", false, AppSettings()},
         {R"({"lockPhoneToo":1})", false, AppSettings()},
         {R"({"focusOffShortcut":false})", false, AppSettings()},

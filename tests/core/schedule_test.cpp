@@ -31,7 +31,10 @@ struct PomodoroCase {
 };
 
 // Test names show the case's name, not its bytes.
-void PrintTo(const PomodoroCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PomodoroCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PomodoroPlans : public ::testing::TestWithParam<PomodoroCase> {};
 
@@ -43,17 +46,34 @@ TEST_P(PomodoroPlans, BuildsThePlan)
 INSTANTIATE_TEST_SUITE_P(
     Schedule, PomodoroPlans,
     ::testing::Values(
-        PomodoroCase{"defaults", {25, 5, 15, 4, 4},
-                     plan({{K::work, 25}, {K::shortBreak, 5}, {K::work, 25}, {K::shortBreak, 5}, {K::work, 25},
-                           {K::shortBreak, 5}, {K::work, 25}, {K::longBreak, 15}})},
+        PomodoroCase{"defaults",
+                     {25, 5, 15, 4, 4},
+                     plan({{K::work, 25},
+                           {K::shortBreak, 5},
+                           {K::work, 25},
+                           {K::shortBreak, 5},
+                           {K::work, 25},
+                           {K::shortBreak, 5},
+                           {K::work, 25},
+                           {K::longBreak, 15}})},
         PomodoroCase{"allZeroClampsToOne", {0, 0, 0, 0, 0}, plan({{K::work, 1}, {K::longBreak, 1}})},
         PomodoroCase{"negativeClampsToOne", {-5, -1, -1, -3, -2}, plan({{K::work, 1}, {K::longBreak, 1}})},
-        PomodoroCase{"noBreakAfterLastCycle", {25, 5, 15, 4, 3},
+        PomodoroCase{"noBreakAfterLastCycle",
+                     {25, 5, 15, 4, 3},
                      plan({{K::work, 25}, {K::shortBreak, 5}, {K::work, 25}, {K::shortBreak, 5}, {K::work, 25}})},
-        PomodoroCase{"longBreakEverySecond", {25, 5, 15, 2, 5},
-                     plan({{K::work, 25}, {K::shortBreak, 5}, {K::work, 25}, {K::longBreak, 15}, {K::work, 25},
-                           {K::shortBreak, 5}, {K::work, 25}, {K::longBreak, 15}, {K::work, 25}})},
-        PomodoroCase{"longBreakEveryCycle", {10, 5, 20, 1, 2},
+        PomodoroCase{"longBreakEverySecond",
+                     {25, 5, 15, 2, 5},
+                     plan({{K::work, 25},
+                           {K::shortBreak, 5},
+                           {K::work, 25},
+                           {K::longBreak, 15},
+                           {K::work, 25},
+                           {K::shortBreak, 5},
+                           {K::work, 25},
+                           {K::longBreak, 15},
+                           {K::work, 25}})},
+        PomodoroCase{"longBreakEveryCycle",
+                     {10, 5, 20, 1, 2},
                      plan({{K::work, 10}, {K::longBreak, 20}, {K::work, 10}, {K::longBreak, 20}})}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -64,7 +84,10 @@ struct DeepCase {
 };
 
 // Test names show the case's name, not its bytes.
-void PrintTo(const DeepCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DeepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DeepPlans : public ::testing::TestWithParam<DeepCase> {};
 
@@ -78,7 +101,8 @@ TEST_P(DeepPlans, BuildsThePlan)
 INSTANTIATE_TEST_SUITE_P(
     Schedule, DeepPlans,
     ::testing::Values(
-        DeepCase{"defaults", {180, 60, 5},
+        DeepCase{"defaults",
+                 {180, 60, 5},
                  plan({{K::work, 60}, {K::lockedBreak, 5}, {K::work, 60}, {K::lockedBreak, 5}, {K::work, 50}})},
         DeepCase{"endsOnFullBlock", {125, 60, 5}, plan({{K::work, 60}, {K::lockedBreak, 5}, {K::work, 60}})},
         DeepCase{"restNoLongerThanBreakJoinsBlock", {65, 60, 5}, plan({{K::work, 65}})},

@@ -14,7 +14,10 @@ QString sourceFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-QString shipped(const char *name) { return sourceFile(u"data/"_s + QString::fromLatin1(name)); }
+QString shipped(const char *name)
+{
+    return sourceFile(u"data/"_s + QString::fromLatin1(name));
+}
 
 QString entryValue(const QString &entry, const QString &key)
 {

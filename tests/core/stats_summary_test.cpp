@@ -5,7 +5,10 @@
 
 namespace {
 
-QTimeZone zone(const char *id) { return QTimeZone(QByteArray(id)); }
+QTimeZone zone(const char *id)
+{
+    return QTimeZone(QByteArray(id));
+}
 
 Instant at(const QTimeZone &z, int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
 {
@@ -22,7 +25,10 @@ QStringList names(const QList<ProjectTotal> &totals)
     return out;
 }
 
-QDateTime local(Instant t, const QTimeZone &z) { return instant::toDateTime(t).toTimeZone(z); }
+QDateTime local(Instant t, const QTimeZone &z)
+{
+    return instant::toDateTime(t).toTimeZone(z);
+}
 
 const QTimeZone utcZone = QTimeZone::utc();
 
@@ -40,8 +46,9 @@ TEST(StatsPeriod, RawValuesAreExact)
 
 TEST(ProjectSlots, FirstFiveNamesInOrderOfFirstUse)
 {
-    const QList<SessionRecord> oldestFirst{record("A", 10, 600), record("B", 20, 600), record("A", 25, 600), record("C", 30, 600),
-                                           record("D", 40, 600), record("E", 50, 600), record("F", 60, 600), record("F", 70, 600)};
+    const QList<SessionRecord> oldestFirst{record("A", 10, 600), record("B", 20, 600), record("A", 25, 600),
+                                           record("C", 30, 600), record("D", 40, 600), record("E", 50, 600),
+                                           record("F", 60, 600), record("F", 70, 600)};
     QList<SessionRecord> newestFirst(oldestFirst.crbegin(), oldestFirst.crend());
     for (const auto &list : {oldestFirst, newestFirst}) {
         const ProjectSlots projectSlots(list);
@@ -56,8 +63,8 @@ TEST(ProjectSlots, FirstFiveNamesInOrderOfFirstUse)
 
 TEST(ProjectSlots, EqualStartsKeepTheGivenOrder)
 {
-    const QList<SessionRecord> list{record("A", 1, 600), record("B", 2, 600), record("C", 3, 600), record("D", 4, 600),
-                                    record("Y", 5, 600), record("X", 5, 600)};
+    const QList<SessionRecord> list{record("A", 1, 600), record("B", 2, 600), record("C", 3, 600),
+                                    record("D", 4, 600), record("Y", 5, 600), record("X", 5, 600)};
     EXPECT_EQ(ProjectSlots(list).slot("Y"), 4);
     EXPECT_EQ(ProjectSlots(list).slot("X"), std::nullopt);
 }
@@ -66,7 +73,8 @@ TEST(ProjectSlots, NamesCompareUnderCanonicalEquivalenceOnly)
 {
     const QString composed = QString::fromUtf8("Caf\u00E9");
     const QString decomposed = QString::fromUtf8("Cafe\u0301");
-    const ProjectSlots projectSlots({record(composed, 1, 600), record(decomposed, 2, 600), record("cafe", 3, 600), record("Cafe ", 4, 600)});
+    const ProjectSlots projectSlots(
+        {record(composed, 1, 600), record(decomposed, 2, 600), record("cafe", 3, 600), record("Cafe ", 4, 600)});
     EXPECT_EQ(projectSlots.names(), (QList<QString>{composed, "cafe", "Cafe "}));
     EXPECT_EQ(projectSlots.slot(decomposed), 0);
     EXPECT_EQ(projectSlots.slot("Cafe"), std::nullopt);

@@ -1,7 +1,6 @@
 #include "core/timing_form.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace {
@@ -33,13 +32,28 @@ TEST(TimingForm, SnapRoundsToTheStepThenClamps)
         qint64 step, lower, upper, expected;
     };
     const Case cases[] = {
-        {22.4, 5, 5, 120, 20},   {22.5, 5, 5, 120, 25},   {22.6, 5, 5, 120, 25},  {117.5, 5, 5, 120, 120},
-        {2.49, 1, 1, 30, 2},     {2.5, 1, 1, 30, 3},      {15.0, 15, 15, 480, 15}, {22.5, 15, 15, 480, 30},
-        {472.5, 15, 15, 480, 480}, {480.0, 15, 15, 480, 480}, {17.5, 5, 15, 120, 20}, {15.0, 5, 15, 120, 15},
+        {22.4, 5, 5, 120, 20},
+        {22.5, 5, 5, 120, 25},
+        {22.6, 5, 5, 120, 25},
+        {117.5, 5, 5, 120, 120},
+        {2.49, 1, 1, 30, 2},
+        {2.5, 1, 1, 30, 3},
+        {15.0, 15, 15, 480, 15},
+        {22.5, 15, 15, 480, 30},
+        {472.5, 15, 15, 480, 480},
+        {480.0, 15, 15, 480, 480},
+        {17.5, 5, 15, 120, 20},
+        {15.0, 5, 15, 120, 15},
         // The grid counts from zero, so a range end off the grid is reached by the clamp.
-        {1.0, 5, 1, 12, 1},      {2.4, 5, 1, 12, 1},      {12.0, 5, 1, 12, 10},   {11.9, 5, 1, 12, 10},
+        {1.0, 5, 1, 12, 1},
+        {2.4, 5, 1, 12, 1},
+        {12.0, 5, 1, 12, 10},
+        {11.9, 5, 1, 12, 10},
         // Far outside the range, and a step below 1.
-        {-1e30, 5, 5, 120, 5},   {1e30, 5, 5, 120, 120},  {7.4, 0, 1, 30, 7},     {-2.5, 1, -10, 10, -3},
+        {-1e30, 5, 5, 120, 5},
+        {1e30, 5, 5, 120, 120},
+        {7.4, 0, 1, 30, 7},
+        {-2.5, 1, -10, 10, -3},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TimingForm::snap(c.position, c.step, c.lower, c.upper), c.expected)
@@ -81,9 +95,9 @@ TEST(TimingForm, WithValueChangesOnlyThatField)
     Profile base = pomodoro(25, 5, 15, 4, 4);
     base.deep = {180, 60, 5};
     base.allowedDomains = {QStringLiteral("example.org")};
-    const TimingField fields[] = {TimingField::workMinutes, TimingField::shortBreakMinutes,
+    const TimingField fields[] = {TimingField::workMinutes,      TimingField::shortBreakMinutes,
                                   TimingField::longBreakMinutes, TimingField::totalCycles,
-                                  TimingField::totalMinutes, TimingField::breakEveryMinutes,
+                                  TimingField::totalMinutes,     TimingField::breakEveryMinutes,
                                   TimingField::breakMinutes};
     for (TimingField changed : fields) {
         const Profile after = TimingForm::withValue(base, changed, 999);

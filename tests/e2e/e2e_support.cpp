@@ -16,15 +16,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
-
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace e2e {
 
@@ -49,7 +47,8 @@ QList<qint64> processesWith(const QStringList &words)
         if (!f.open(QIODevice::ReadOnly))
             continue;
         const QStringList args = QString::fromLocal8Bit(f.readAll()).split(QChar(0), Qt::SkipEmptyParts);
-        if (std::all_of(words.begin(), words.end(), [&](const QString &w) { return args.contains(w); }) && processAlive(pid))
+        if (std::all_of(words.begin(), words.end(), [&](const QString &w) { return args.contains(w); })
+            && processAlive(pid))
             found.append(pid);
     }
     return found;
@@ -100,13 +99,34 @@ UiNode UiNode::fromJson(const QJsonObject &o)
     return n;
 }
 
-Match text(const QString &t) { return [t](const UiNode &n) { return n.text == t; }; }
-Match textContains(const QString &t) { return [t](const UiNode &n) { return n.text.contains(t); }; }
-Match accessible(const QString &name) { return [name](const UiNode &n) { return n.accessible == name; }; }
-Match named(const QString &objectName) { return [objectName](const UiNode &n) { return n.name == objectName; }; }
-Match ofClass(const QString &className) { return [className](const UiNode &n) { return n.className == className; }; }
-Match inWindow(const QString &windowClass) { return [windowClass](const UiNode &n) { return n.windowClass == windowClass; }; }
-Match both(Match a, Match b) { return [a, b](const UiNode &n) { return a(n) && b(n); }; }
+Match text(const QString &t)
+{
+    return [t](const UiNode &n) { return n.text == t; };
+}
+Match textContains(const QString &t)
+{
+    return [t](const UiNode &n) { return n.text.contains(t); };
+}
+Match accessible(const QString &name)
+{
+    return [name](const UiNode &n) { return n.accessible == name; };
+}
+Match named(const QString &objectName)
+{
+    return [objectName](const UiNode &n) { return n.name == objectName; };
+}
+Match ofClass(const QString &className)
+{
+    return [className](const UiNode &n) { return n.className == className; };
+}
+Match inWindow(const QString &windowClass)
+{
+    return [windowClass](const UiNode &n) { return n.windowClass == windowClass; };
+}
+Match both(Match a, Match b)
+{
+    return [a, b](const UiNode &n) { return a(n) && b(n); };
+}
 Match labelled(const QString &t)
 {
     return [t](const UiNode &n) { return n.text == t || n.accessible == t || n.tip == t; };
@@ -145,10 +165,11 @@ void ProgramFixture::keepFailureBrief() const
     const QString dir = QStringLiteral(SORVANEL_TEST_BUILD_DIR "/test-failures");
     QDir().mkpath(dir);
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString name = test ? QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name())
-                              : QStringLiteral("unknown");
-    QString brief = QStringLiteral("=== ") + name + QStringLiteral("\n--- events.log, last lines\n") + lastLines(log(), 14)
-                    + QStringLiteral("--- program output, last lines\n") + lastLines(output(), 6)
+    const QString name =
+        test ? QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name())
+             : QStringLiteral("unknown");
+    QString brief = QStringLiteral("=== ") + name + QStringLiteral("\n--- events.log, last lines\n")
+                    + lastLines(log(), 14) + QStringLiteral("--- program output, last lines\n") + lastLines(output(), 6)
                     + QStringLiteral("--- texts on screen, by window\n");
     QMap<QString, QStringList> texts;
     for (const UiNode &n : widgets())
@@ -343,8 +364,9 @@ void keepKeysFor(const QString &text)
         if (cp < 0x20 || keys.contains(sym))
             continue;
         // The next key with nothing on it.
-        while (spare < count && std::any_of(keys.begin() + spare * perKey, keys.begin() + (spare + 1) * perKey,
-                                            [](xcb_keysym_t k) { return k != 0; }))
+        while (spare < count
+               && std::any_of(keys.begin() + spare * perKey, keys.begin() + (spare + 1) * perKey,
+                              [](xcb_keysym_t k) { return k != 0; }))
             ++spare;
         if (spare >= count)
             break;
@@ -367,8 +389,8 @@ void keepKeysFor(const QString &text)
 void ProgramFixture::type(const QString &text) const
 {
     keepKeysFor(text);
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                  QStringLiteral("30"), QStringLiteral("--"), text});
 }
 
 void ProgramFixture::key(const QString &keys) const
@@ -415,14 +437,16 @@ void ProgramFixture::drag(QPoint from, QPoint to) const
 {
     const auto xdotool = [](const QStringList &arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); };
     if (QCursor::pos() != from)
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()), QString::number(from.y())});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
+                 QString::number(from.y())});
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     // Several motions, as a hand makes them, so the window follows the pointer.
     constexpr int steps = 6;
     for (int i = 1; i <= steps; ++i) {
         const QPoint p = from + (to - from) * i / steps;
         if (p != QCursor::pos())
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())});
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                     QString::number(p.y())});
     }
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }

@@ -13,9 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace e2e {
@@ -52,9 +51,9 @@ struct UiNode {
 };
 
 using Match = std::function<bool(const UiNode &)>;
-Match text(const QString &t);            // the whole text
+Match text(const QString &t); // the whole text
 Match textContains(const QString &t);
-Match accessible(const QString &name);   // the accessible name
+Match accessible(const QString &name); // the accessible name
 Match named(const QString &objectName);
 Match ofClass(const QString &className);
 Match inWindow(const QString &windowClass);
@@ -92,8 +91,8 @@ protected:
     void clickAt(QPoint p, int button = 1) const;
     // Waits for the widget, then clicks its centre; false when it never showed.
     bool click(const Match &m, int ms = 8000) const;
-    void type(const QString &text) const;  // into whatever has the keyboard focus
-    void key(const QString &keys) const;   // xdotool key names: "ctrl+alt+t", "Return"
+    void type(const QString &text) const; // into whatever has the keyboard focus
+    void key(const QString &keys) const;  // xdotool key names: "ctrl+alt+t", "Return"
 
     // The whole screen as $SORVANEL_SCREENSHOT_DIR/journeys/NAME.png.
     void screenshot(const QString &name) const;

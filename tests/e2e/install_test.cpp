@@ -56,7 +56,8 @@ TEST(Install, PutsEveryFileInItsStandardPlaceAndTheInstalledProgramStarts)
     ASSERT_FALSE(module.isEmpty());
     EXPECT_TRUE(root.relativeFilePath(module).startsWith(QStringLiteral("lib"))) << module.toStdString();
     EXPECT_TRUE(module.endsWith(QStringLiteral("/sorvanel/libsorvanel_phone_net.so"))) << module.toStdString();
-    const bool buildHasFonts = !QDir(QStringLiteral(SORVANEL_TEST_BIN_DIR "/Fonts")).entryList({QStringLiteral("*.ttf")}).isEmpty();
+    const bool buildHasFonts =
+        !QDir(QStringLiteral(SORVANEL_TEST_BIN_DIR "/Fonts")).entryList({QStringLiteral("*.ttf")}).isEmpty();
     const QString fonts = root.filePath(QStringLiteral("share/sorvanel/fonts"));
     if (buildHasFonts) {
         EXPECT_EQ(QDir(fonts).entryList({QStringLiteral("*.ttf")}).size(), 4);
@@ -65,13 +66,15 @@ TEST(Install, PutsEveryFileInItsStandardPlaceAndTheInstalledProgramStarts)
     // The desktop's own checkers, where the machine has them.
     const QString desktopValidate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (!desktopValidate.isEmpty()) {
-        const QString said = run(desktopValidate, {root.filePath(QStringLiteral("share/applications/sorvanel.desktop"))}, &code);
+        const QString said =
+            run(desktopValidate, {root.filePath(QStringLiteral("share/applications/sorvanel.desktop"))}, &code);
         EXPECT_EQ(code, 0) << said.toStdString();
     }
     const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
     if (!appstream.isEmpty()) {
-        const QString said = run(appstream, {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                             root.filePath(QStringLiteral("share/metainfo/sorvanel.metainfo.xml"))},
+        const QString said = run(appstream,
+                                 {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                  root.filePath(QStringLiteral("share/metainfo/sorvanel.metainfo.xml"))},
                                  &code);
         // The one warning it gives is the plain ID, which is the name the program's windows
         // already carry; errors are what count.
@@ -118,6 +121,7 @@ TEST(Install, PutsEveryFileInItsStandardPlaceAndTheInstalledProgramStarts)
     EXPECT_TRUE(text.contains(QStringLiteral("guard at ") + root.filePath(QStringLiteral("libexec/sorvanel-guard"))))
         << text.toStdString();
     if (buildHasFonts) {
-        EXPECT_TRUE(text.contains(QStringLiteral("fonts from ") + fonts + QStringLiteral(" (4 faces)"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("fonts from ") + fonts + QStringLiteral(" (4 faces)")))
+            << text.toStdString();
     }
 }

@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
-
 #include <iostream>
 
 namespace {
@@ -115,7 +114,7 @@ TEST_F(JourneyDesktops, ASessionUnderThisWindowManager)
     launch();
     ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 10000)) << context();
     ASSERT_TRUE(eventually([&] { return probe.wmState(chatWindow) == 3; }, 10000)) << "the blocked app stayed\n"
-                                                                                    << context();
+                                                                                   << context();
     // The program took the session up before it hid the blocked app: its grace after taking a
     // session up has surely begun by now, however slowly the program started.
     const double resumedBy = SystemClock::instance().now();
@@ -123,10 +122,12 @@ TEST_F(JourneyDesktops, ASessionUnderThisWindowManager)
     // The strip on every desktop: a switch of desktop leaves it in sight.
     const auto strip = waitFor(named(QStringLiteral("statusStrip")));
     ASSERT_TRUE(strip.has_value()) << context();
-    EXPECT_TRUE(eventually([&] {
-        return propertyOf(xcb_window_t(strip->window), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL)
-               == QList<uint32_t>{0xFFFFFFFF};
-    }, 5000));
+    EXPECT_TRUE(eventually(
+        [&] {
+            return propertyOf(xcb_window_t(strip->window), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL)
+                   == QList<uint32_t>{0xFFFFFFFF};
+        },
+        5000));
     if (propertyOf(rootWindow(), "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL).value(0, 1) > 1) {
         switchToDesktop(1);
         ASSERT_TRUE(eventually([&] { return currentDesktop() == 1; }, 5000));
@@ -145,11 +146,14 @@ TEST_F(JourneyDesktops, ASessionUnderThisWindowManager)
     const auto panel = waitFor(named(QStringLiteral("quickThoughtView")));
     ASSERT_TRUE(panel.has_value()) << context();
     ASSERT_TRUE(probe.windowManagerRoundTrip());
-    EXPECT_TRUE(eventually([&] {
-        const qsizetype window = stackingIndex(mainWindow->window), thought = stackingIndex(panel->window);
-        return window >= 0 && thought > window;
-    }, 5000)) << "the main window stands at " << stackingIndex(mainWindow->window) << ", the panel at "
-              << stackingIndex(panel->window) << " of the stacking order";
+    EXPECT_TRUE(eventually(
+        [&] {
+            const qsizetype window = stackingIndex(mainWindow->window), thought = stackingIndex(panel->window);
+            return window >= 0 && thought > window;
+        },
+        5000))
+        << "the main window stands at " << stackingIndex(mainWindow->window) << ", the panel at "
+        << stackingIndex(panel->window) << " of the stacking order";
     screenshot(QStringLiteral("desktops-thought-over-window-") + QString::fromLatin1(wm.isEmpty() ? "openbox" : wm));
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(waitGone(named(QStringLiteral("quickThoughtView")))) << context();

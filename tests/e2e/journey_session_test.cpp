@@ -24,10 +24,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -83,21 +82,25 @@ protected:
                 .arg(whole.height() * 254 / 960)
                 .arg(x);
         };
-        run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("left"), geometry(0, half), output_});
         run(QStringLiteral("xrandr"),
-            {QStringLiteral("--setmonitor"), QStringLiteral("right"), geometry(half, whole.width() - half), QStringLiteral("none")});
+            {QStringLiteral("--setmonitor"), QStringLiteral("left"), geometry(0, half), output_});
+        run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("right"),
+                                       geometry(half, whole.width() - half), QStringLiteral("none")});
         const QString listed = run(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
         if (!listed.contains(QStringLiteral("left")) || !listed.contains(QStringLiteral("right")))
             return {whole};
-        const QList<QRect> halves{QRect(0, 0, half, whole.height()), QRect(half, 0, whole.width() - half, whole.height())};
+        const QList<QRect> halves{QRect(0, 0, half, whole.height()),
+                                  QRect(half, 0, whole.width() - half, whole.height())};
         // This process takes its screenshots by screen: it waits for the split too.
-        eventually([&] {
-            QList<QRect> seen;
-            for (QScreen *screen : QGuiApplication::screens())
-                seen.append(screen->geometry());
-            std::sort(seen.begin(), seen.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
-            return seen == halves;
-        }, 3000);
+        eventually(
+            [&] {
+                QList<QRect> seen;
+                for (QScreen *screen : QGuiApplication::screens())
+                    seen.append(screen->geometry());
+                std::sort(seen.begin(), seen.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+                return seen == halves;
+            },
+            3000);
         return halves;
     }
 
@@ -152,7 +155,8 @@ protected:
         if (anchor == all.end())
             return texts;
         for (const UiNode &n : all)
-            if (n.window == anchor->window && (n.className == QStringLiteral("QLabel") || n.className == QStringLiteral("ThemedLabel"))
+            if (n.window == anchor->window
+                && (n.className == QStringLiteral("QLabel") || n.className == QStringLiteral("ThemedLabel"))
                 && !n.text.isEmpty())
                 texts << n.text;
         return texts;
@@ -254,7 +258,8 @@ TEST_F(JourneySession, FirstLaunchOpensThePersianStartPageAndWritesNothingUntilA
     clickAt(settled->center());
     ASSERT_TRUE(waitFor(both(focusSlider, [](const UiNode &n) { return n.focus; })).has_value()) << context();
     key(QStringLiteral("Up"));
-    ASSERT_TRUE(eventually([&] { return QFile::exists(dataDir + QStringLiteral("/profiles.json")); }, 5000)) << context();
+    ASSERT_TRUE(eventually([&] { return QFile::exists(dataDir + QStringLiteral("/profiles.json")); }, 5000))
+        << context();
     const auto moved = waitFor(both(ofClass(QStringLiteral("QSlider")), accessible(fa.focusLength)));
     ASSERT_TRUE(moved.has_value());
     EXPECT_NE(moved->value, 25);
@@ -263,11 +268,13 @@ TEST_F(JourneySession, FirstLaunchOpensThePersianStartPageAndWritesNothingUntilA
     ASSERT_EQ(saved->size(), 2);
     EXPECT_EQ(saved->at(0).name, QStringLiteral("زبان"));
     EXPECT_EQ(saved->at(1).name, QStringLiteral("کار"));
-    EXPECT_TRUE(eventually([&] {
-        const auto s = JSONStore(dataDir).load<QList<Profile>>(dataFile::profiles());
-        const auto now = find(both(ofClass(QStringLiteral("QSlider")), accessible(fa.focusLength)));
-        return s && now && s->at(1).pomodoro.workMinutes == now->value;
-    }, 5000));
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto s = JSONStore(dataDir).load<QList<Profile>>(dataFile::profiles());
+            const auto now = find(both(ofClass(QStringLiteral("QSlider")), accessible(fa.focusLength)));
+            return s && now && s->at(1).pomodoro.workMinutes == now->value;
+        },
+        5000));
     // Only the profiles changed.
     EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/settings.json")));
     EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/history.json")));
@@ -294,8 +301,9 @@ TEST_F(JourneySession, PomodoroFromTheStartPageCountsDownAndShieldsEveryScreen)
     ASSERT_TRUE(waitFor(named(QStringLiteral("mainWindow")), 15000).has_value()) << context();
     ASSERT_TRUE(click(both(ofClass(QStringLiteral("ChipButton")), text(work.name)))) << context();
     const QString shownLength = TimingForm::planLengthText(AppLanguage::persian, work);
-    ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("PlanRing")), accessible(shownLength + fa.listSeparator + fa.sessionTotal)))
-                    .has_value())
+    ASSERT_TRUE(
+        waitFor(both(ofClass(QStringLiteral("PlanRing")), accessible(shownLength + fa.listSeparator + fa.sessionTotal)))
+            .has_value())
         << context();
 
     // The goal, typed in Persian.
@@ -344,7 +352,8 @@ TEST_F(JourneySession, PomodoroFromTheStartPageCountsDownAndShieldsEveryScreen)
     clock.start();
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(chatWindow)});
     ASSERT_TRUE(eventually([&] { return shieldsCoverEveryMonitor(); }, 5000))
-        << "shields at " << shields().size() << " of " << monitors_.size() << " screens\n" << context();
+        << "shields at " << shields().size() << " of " << monitors_.size() << " screens\n"
+        << context();
     std::cout << "blocked activation to every shield seen by the probe: " << clock.elapsed() << " ms\n";
     const auto sentence = waitFor(textContains(QStringLiteral("Chatter")));
     EXPECT_TRUE(sentence.has_value()) << context();
@@ -366,16 +375,21 @@ TEST_F(JourneySession, PomodoroFromTheStartPageCountsDownAndShieldsEveryScreen)
     screenshot(QStringLiteral("journey2-warning-ready-fa-dusk"));
     clickAt(ready->center());
     EXPECT_TRUE(eventually([&] { return noShields(); }, 5000)) << context();
-    EXPECT_TRUE(eventually([&] { return probe.activeWindow() == writerWindow; }, 5000)) << "the allowed application is not in front";
+    EXPECT_TRUE(eventually([&] { return probe.activeWindow() == writerWindow; }, 5000))
+        << "the allowed application is not in front";
     EXPECT_EQ(probe.wmState(chatWindow), 3u);
-    EXPECT_TRUE(eventually([&] {
-        const auto s = savedSession();
-        return s && s->attempts == 1 && s->returns == 1;
-    }, 3000)) << log().toStdString();
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto s = savedSession();
+            return s && s->attempts == 1 && s->returns == 1;
+        },
+        3000))
+        << log().toStdString();
     screenshot(QStringLiteral("journey2-back-at-work-fa-dusk"));
 
     // A minute in, both read one minute less.
-    const QString titleLater = QStringLiteral(" ") + appLanguage::compactRemaining(AppLanguage::persian, workLength - 60);
+    const QString titleLater =
+        QStringLiteral(" ") + appLanguage::compactRemaining(AppLanguage::persian, workLength - 60);
     const QString timerLater = fa.timeLeft(appLanguage::duration(AppLanguage::persian, total - 60));
     ASSERT_NE(titleLater, titleAtStart);
     ASSERT_NE(timerLater, timerAtStart);
@@ -520,7 +534,8 @@ TEST_F(JourneySession, AThoughtParkedOnTheWarningShieldIsConfirmedOnItsButton)
     // A beat is a second; the probe's look at the program adds its own round.
     EXPECT_LT(shieldMs, 2500);
     EXPECT_TRUE(eventually([&] { return probe.wmState(clockWindow) == 3; }, 1500)) << "it stayed on the screen";
-    EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, 3000)) << log().toStdString();
+    EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, 3000))
+        << log().toStdString();
     EXPECT_TRUE(waitFor(textContains(QStringLiteral("Clock")), 3000).has_value()) << context();
     const Match field = both(ofClass(QStringLiteral("AppTextField")), inWindow(QStringLiteral("ShieldWindow")));
     const Match saveButton = both(ofClass(QStringLiteral("ClearTextButtonStyle")), text(en.save));
@@ -528,7 +543,8 @@ TEST_F(JourneySession, AThoughtParkedOnTheWarningShieldIsConfirmedOnItsButton)
     ASSERT_TRUE(waitFor(saveButton).has_value()) << context();
     const auto thoughts = [&] {
         QStringList texts;
-        for (const Thought &t : JSONStore(dataDir).load<QList<Thought>>(dataFile::thoughts()).value_or(QList<Thought>()))
+        for (const Thought &t :
+             JSONStore(dataDir).load<QList<Thought>>(dataFile::thoughts()).value_or(QList<Thought>()))
             texts << t.text;
         return texts;
     };
@@ -541,11 +557,12 @@ TEST_F(JourneySession, AThoughtParkedOnTheWarningShieldIsConfirmedOnItsButton)
         QString thought;
         bool byButton;
     };
-    for (const Way &way : {Way{"return", QStringLiteral("call the bank"), false},
-                           Way{"button", QStringLiteral("buy stamps"), true}}) {
+    for (const Way &way :
+         {Way{"return", QStringLiteral("call the bank"), false}, Way{"button", QStringLiteral("buy stamps"), true}}) {
         SCOPED_TRACE(way.name);
         if (way.byButton)
-            ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("PatientReturnButton")), accessible(en.backToWork)), 15000).has_value())
+            ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("PatientReturnButton")), accessible(en.backToWork)), 15000)
+                            .has_value())
                 << context();
         ASSERT_TRUE(click(field)) << context();
         type(way.thought);
@@ -632,7 +649,11 @@ TEST_F(JourneySession, KilledWithAShieldUpComesBackWithItAndRecordsTheSessionOnc
     EXPECT_EQ(history().first().attempts, 1);
     EXPECT_EQ(history().first().outcome, SessionOutcome::completed);
     EXPECT_TRUE(processAlive(second));
-    EXPECT_TRUE(eventually([&] { return processesWith({QStringLiteral("--lock"), lockPath}).isEmpty(); }, 8000))
+    EXPECT_TRUE(eventually(
+        [&] {
+            return processesWith({QStringLiteral("--lock"), lockPath}).isEmpty();
+        },
+        8000))
         << "the guard outlived the session";
     EXPECT_EQ(log().count(QStringLiteral("session ended")), 1) << log().toStdString();
 }

@@ -26,9 +26,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,7 +47,8 @@ QString themeName(const AppStrings &s, ColorTheme theme)
 
 QString shotName(const QString &journey, const QString &step, AppLanguage language, ColorTheme theme)
 {
-    return QStringLiteral("%1-%2-%3-%4").arg(journey, step, appLanguage::rawValue(language), colorTheme::rawValue(theme));
+    return QStringLiteral("%1-%2-%3-%4")
+        .arg(journey, step, appLanguage::rawValue(language), colorTheme::rawValue(theme));
 }
 
 // A button with this text, not a label that happens to say the same.
@@ -119,10 +119,13 @@ TEST_F(SettingsJourney, LanguageAndThemeFollowInEveryOpenWindowAndSurviveARestar
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint topRight(screen.right() - 4 - thoughtPanel->rect.width(), 4);
     drag(grip->center(), grip->center() + topRight - thoughtPanel->rect.topLeft());
-    ASSERT_TRUE(eventually([&] {
-        const auto moved = find(thoughtView);
-        return moved && moved->rect.top() < 100;
-    }, 3000)) << context();
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto moved = find(thoughtView);
+            return moved && moved->rect.top() < 100;
+        },
+        3000))
+        << context();
     ASSERT_TRUE(click(both(inWindow(QStringLiteral("QMainWindow")), accessible(fa.tabSettings)))) << context();
     ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("Segment")), text(QStringLiteral("English"))))) << context();
     EXPECT_FALSE(QFile::exists(dataDir + QStringLiteral("/settings.json"))) << "nothing was changed yet";
@@ -140,8 +143,9 @@ TEST_F(SettingsJourney, LanguageAndThemeFollowInEveryOpenWindowAndSurviveARestar
             const auto view = find(panel);
             ASSERT_TRUE(view) << context();
             const bool upright = view->rect.height() > view->rect.width();
-            const auto leading = find(both(ofClass(upright ? QStringLiteral("WriteThoughtButton") : QStringLiteral("MoveGrip")),
-                                           [&](const UiNode &n) { return view->rect.contains(n.center()); }));
+            const auto leading =
+                find(both(ofClass(upright ? QStringLiteral("WriteThoughtButton") : QStringLiteral("MoveGrip")),
+                          [&](const UiNode &n) { return view->rect.contains(n.center()); }));
             ASSERT_TRUE(leading) << context();
             EXPECT_EQ(leading->center().x() > view->center().x(), rtl) << view->name.toStdString() << "\n" << context();
         }
@@ -149,7 +153,8 @@ TEST_F(SettingsJourney, LanguageAndThemeFollowInEveryOpenWindowAndSurviveARestar
     // Every open window speaks the language at once.
     const auto expectLanguage = [&](AppLanguage language) {
         const AppStrings &s = AppStrings::forLanguage(language);
-        ASSERT_TRUE(waitFor(both(inWindow(QStringLiteral("QMainWindow")), accessible(s.tabSettings)), 3000)) << context();
+        ASSERT_TRUE(waitFor(both(inWindow(QStringLiteral("QMainWindow")), accessible(s.tabSettings)), 3000))
+            << context();
         EXPECT_TRUE(find(both(inWindow(QStringLiteral("QMainWindow")), accessible(s.tabStart))));
         EXPECT_TRUE(find(both(ofClass(QStringLiteral("Segment")), both(text(appLanguage::nativeName(language)),
                                                                        [](const UiNode &n) { return n.checked; }))))
@@ -191,14 +196,16 @@ TEST_F(SettingsJourney, LanguageAndThemeFollowInEveryOpenWindowAndSurviveARestar
             screenshot(shotName(QStringLiteral("settings"), QStringLiteral("page"), language, theme));
         }
         const AppStrings &s = AppStrings::forLanguage(language);
-        ASSERT_TRUE(click(both(ofClass(QStringLiteral("ThemeTile")), accessible(themeName(s, nextTheme))))) << context();
+        ASSERT_TRUE(click(both(ofClass(QStringLiteral("ThemeTile")), accessible(themeName(s, nextTheme)))))
+            << context();
         theme = nextTheme;
         EXPECT_TRUE(eventually([&] { return settingsFileSays(language, theme); }, 3000));
         EXPECT_TRUE(waitFor(both(accessible(themeName(s, theme)), [](const UiNode &n) { return n.checked; }), 3000))
             << context();
         // The main window and the panel are painted in the new theme's colours.
         if (seen.contains(theme)) {
-            EXPECT_TRUE(eventually([&] { return colours() == seen[theme]; }, 3000)) << colorTheme::rawValue(theme).toStdString();
+            EXPECT_TRUE(eventually([&] { return colours() == seen[theme]; }, 3000))
+                << colorTheme::rawValue(theme).toStdString();
         } else {
             QTest::qWait(300);
             const QList<QRgb> now = colours();
@@ -230,7 +237,8 @@ TEST_F(SettingsJourney, LanguageAndThemeFollowInEveryOpenWindowAndSurviveARestar
     ASSERT_TRUE(waitFor(both(inWindow(QStringLiteral("QMainWindow")), accessible(de.tabSettings)), 10000)) << context();
     EXPECT_TRUE(eventually([&] { return colours() == seen[ColorTheme::dawn]; }, 3000))
         << "the windows are painted in dawn again";
-    screenshot(shotName(QStringLiteral("settings"), QStringLiteral("restarted"), AppLanguage::german, ColorTheme::dawn));
+    screenshot(
+        shotName(QStringLiteral("settings"), QStringLiteral("restarted"), AppLanguage::german, ColorTheme::dawn));
     EXPECT_TRUE(settingsFileSays(AppLanguage::german, ColorTheme::dawn));
 }
 
@@ -261,8 +269,8 @@ std::optional<PhonePairing> scanPairingCode(const QRect &onScreen)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("code.png"));
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, onScreen.x(), onScreen.y(),
-                                                                      onScreen.width(), onScreen.height());
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(),
+                                                                      onScreen.height());
     if (!shot.save(file))
         return std::nullopt;
     QProcess zbar;

@@ -17,9 +17,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,8 +39,8 @@ protected:
         settings.language = language;
         settings.colorTheme = theme;
         ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
-        suffix_ = QStringLiteral("-") + appLanguage::rawValue(language) + QStringLiteral("-")
-                  + colorTheme::rawValue(theme);
+        suffix_ =
+            QStringLiteral("-") + appLanguage::rawValue(language) + QStringLiteral("-") + colorTheme::rawValue(theme);
         s_ = &AppStrings::forLanguage(language);
     }
     const AppStrings &s() const { return *s_; }
@@ -52,7 +51,10 @@ protected:
     {
         return JSONStore(dataDir).load<T>(file);
     }
-    QList<Profile> profilesOnDisk() const { return load<QList<Profile>>(dataFile::profiles()).value_or(QList<Profile>()); }
+    QList<Profile> profilesOnDisk() const
+    {
+        return load<QList<Profile>>(dataFile::profiles()).value_or(QList<Profile>());
+    }
 
     // Replaces whatever the focused field holds.
     void retype(const QString &text) const
@@ -158,7 +160,8 @@ TEST_F(ThingsJourney, EmergencyExitWantsAReasonAndTheWaitThenRecordsTheReason)
     clickAt(button->center());
 
     ASSERT_TRUE(waitGone(named(QStringLiteral("shield")))) << context();
-    ASSERT_TRUE(eventually([&] { return !QFile::exists(dataDir + QLatin1Char('/') + dataFile::activeSession()); }, 5000));
+    ASSERT_TRUE(
+        eventually([&] { return !QFile::exists(dataDir + QLatin1Char('/') + dataFile::activeSession()); }, 5000));
     const auto history = load<QList<SessionRecord>>(dataFile::history());
     ASSERT_TRUE(history) << context();
     ASSERT_EQ(history->size(), 1);
@@ -177,10 +180,10 @@ TEST_F(ThingsJourney, ThoughtFromTheHotKeyShowsOnTheThoughtsPageAndTheLockedBrea
     useAppearance(AppLanguage::english, ColorTheme::dawn);
     // A session saved a moment ago whose locked break comes within seconds.
     const Instant now = SystemClock::instance().now();
-    const ActiveSession session(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("Draft the report"), now,
-                                {Segment{SegmentKind::work, 35}, Segment{SegmentKind::lockedBreak, 60},
-                                 Segment{SegmentKind::work, 600}},
-                                {}, {});
+    const ActiveSession session(
+        QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("Draft the report"), now,
+        {Segment{SegmentKind::work, 35}, Segment{SegmentKind::lockedBreak, 60}, Segment{SegmentKind::work, 600}}, {},
+        {});
     ASSERT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
     launch();
     ASSERT_TRUE(waitFor(named(QStringLiteral("statusStrip")), 10000)) << context();
@@ -189,10 +192,13 @@ TEST_F(ThingsJourney, ThoughtFromTheHotKeyShowsOnTheThoughtsPageAndTheLockedBrea
     // Ctrl+Alt+T opens the panel with the keyboard in its field; Return parks the thought.
     const Match panel = named(QStringLiteral("quickThoughtView"));
     const Match panelField = both(inWindow(QStringLiteral("MovablePanel")), accessible(s().quickThoughtPlaceholder));
-    ASSERT_TRUE(eventually([&] {
-        key(QStringLiteral("ctrl+alt+t"));
-        return waitFor(panel, 1500).has_value();
-    }, 8000)) << context();
+    ASSERT_TRUE(eventually(
+        [&] {
+            key(QStringLiteral("ctrl+alt+t"));
+            return waitFor(panel, 1500).has_value();
+        },
+        8000))
+        << context();
     ASSERT_TRUE(eventually([&] { return find(panelField).value_or(UiNode()).focus; }, 4000)) << context();
     const QString thought = QStringLiteral("Call the dentist about Tuesday");
     type(thought);

@@ -21,9 +21,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,21 +43,31 @@ Sample sampleFor(AppLanguage language)
 {
     switch (language) {
     case AppLanguage::persian:
-        return {QStringLiteral("نوشتن"), QStringLiteral("مطالعه"), QStringLiteral("فصل دوم کتاب"),
+        return {QStringLiteral("نوشتن"),
+                QStringLiteral("مطالعه"),
+                QStringLiteral("فصل دوم کتاب"),
                 QStringLiteral("خرید نان"),
-                {QStringLiteral("به مریم زنگ بزنم"), QStringLiteral("قبض برق"), QStringLiteral("ایده‌ای برای فصل سوم")},
-                {QStringLiteral("فصل دوم کتاب"), QStringLiteral("بازخوانی یادداشت‌ها"), QStringLiteral("مقاله")}};
+                {QStringLiteral("به مریم زنگ بزنم"), QStringLiteral("قبض برق"),
+                 QStringLiteral("ایده‌ای برای فصل سوم")},
+                {QStringLiteral("فصل دوم کتاب"), QStringLiteral("بازخوانی یادداشت‌ها"),
+                 QStringLiteral("مقاله")}};
     case AppLanguage::english:
-        return {QStringLiteral("Writing"), QStringLiteral("Reading"), QStringLiteral("Chapter two"),
+        return {QStringLiteral("Writing"),
+                QStringLiteral("Reading"),
+                QStringLiteral("Chapter two"),
                 QStringLiteral("Buy bread"),
-                {QStringLiteral("Call Mary back"), QStringLiteral("Pay the power bill"), QStringLiteral("An idea for chapter three")},
+                {QStringLiteral("Call Mary back"), QStringLiteral("Pay the power bill"),
+                 QStringLiteral("An idea for chapter three")},
                 {QStringLiteral("Chapter two"), QStringLiteral("Notes review"), QStringLiteral("Article draft")}};
     case AppLanguage::german:
-        return {QStringLiteral("Schreiben"), QStringLiteral("Lesen"), QStringLiteral("Zweites Kapitel"),
+        return {QStringLiteral("Schreiben"),
+                QStringLiteral("Lesen"),
+                QStringLiteral("Zweites Kapitel"),
                 QStringLiteral("Brot kaufen"),
                 {QStringLiteral("Maria zurückrufen"), QStringLiteral("Stromrechnung bezahlen"),
                  QStringLiteral("Eine Idee für das dritte Kapitel")},
-                {QStringLiteral("Zweites Kapitel"), QStringLiteral("Notizen durchsehen"), QStringLiteral("Artikelentwurf")}};
+                {QStringLiteral("Zweites Kapitel"), QStringLiteral("Notizen durchsehen"),
+                 QStringLiteral("Artikelentwurf")}};
     }
     return {};
 }
@@ -94,7 +103,10 @@ protected:
     {
         // The tour also runs on smaller screens: the screen's size names its pictures.
         const QSize screen = QGuiApplication::primaryScreen()->size();
-        screenshot(QStringLiteral("tour-%1x%2-%3-%4").arg(screen.width()).arg(screen.height()).arg(step, lookName(GetParam())));
+        screenshot(QStringLiteral("tour-%1x%2-%3-%4")
+                       .arg(screen.width())
+                       .arg(screen.height())
+                       .arg(step, lookName(GetParam())));
         std::printf("  %5.1f s  %s\n", clock.elapsed() / 1000.0, qPrintable(step));
         std::fflush(stdout);
     }
@@ -234,7 +246,8 @@ protected:
                                       .arg(usable.width())
                                       .arg(usable.height());
             if (name == QLatin1String("floatingTimerView")) {
-                EXPECT_EQ(frame, QRect(usable.x() + 24, usable.y() + 16, 580, 86)) << qPrintable(step) << ": " << qPrintable(where);
+                EXPECT_EQ(frame, QRect(usable.x() + 24, usable.y() + 16, 580, 86))
+                    << qPrintable(step) << ": " << qPrintable(where);
             } else {
                 EXPECT_NEAR(frame.x() * 2 + frame.width(), usable.x() * 2 + usable.width(), 1)
                     << qPrintable(step) << ": " << qPrintable(where);
@@ -329,8 +342,9 @@ TEST_P(Tour, EveryScreen)
     }));
     const auto thoughts = JSONStore(dataDir).load<QList<Thought>>(dataFile::thoughts());
     ASSERT_TRUE(thoughts.has_value());
-    EXPECT_TRUE(std::any_of(thoughts->begin(), thoughts->end(), [&](const Thought &t) { return t.text == sample.typedThought; }))
-        << "typed thought missing";
+    EXPECT_TRUE(std::any_of(thoughts->begin(), thoughts->end(), [&](const Thought &t) {
+        return t.text == sample.typedThought;
+    })) << "typed thought missing";
 
     // --- the main window, page by page --------------------------------------------------------
     if (!find(named(QStringLiteral("mainWindow")))) {
@@ -377,20 +391,17 @@ TEST_P(Tour, EveryScreen)
     expectPanelsAtTheirFirstPlaces(QStringLiteral("18-session-backdrop"), {QStringLiteral("floatingTimerView")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, Tour,
-                         ::testing::Values(Look{AppLanguage::persian, ColorTheme::dusk},
-                                           Look{AppLanguage::persian, ColorTheme::dawn},
-                                           Look{AppLanguage::persian, ColorTheme::aurora},
-                                           Look{AppLanguage::english, ColorTheme::dusk},
-                                           Look{AppLanguage::english, ColorTheme::dawn},
-                                           Look{AppLanguage::english, ColorTheme::aurora},
-                                           Look{AppLanguage::german, ColorTheme::dusk},
-                                           Look{AppLanguage::german, ColorTheme::dawn},
-                                           Look{AppLanguage::german, ColorTheme::aurora}),
-                         [](const ::testing::TestParamInfo<Look> &info) {
-                             QString name = lookName(info.param);
-                             name.replace(QLatin1Char('-'), QLatin1Char('_'));
-                             return name.toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Looks, Tour,
+    ::testing::Values(Look{AppLanguage::persian, ColorTheme::dusk}, Look{AppLanguage::persian, ColorTheme::dawn},
+                      Look{AppLanguage::persian, ColorTheme::aurora}, Look{AppLanguage::english, ColorTheme::dusk},
+                      Look{AppLanguage::english, ColorTheme::dawn}, Look{AppLanguage::english, ColorTheme::aurora},
+                      Look{AppLanguage::german, ColorTheme::dusk}, Look{AppLanguage::german, ColorTheme::dawn},
+                      Look{AppLanguage::german, ColorTheme::aurora}),
+    [](const ::testing::TestParamInfo<Look> &info) {
+        QString name = lookName(info.param);
+        name.replace(QLatin1Char('-'), QLatin1Char('_'));
+        return name.toStdString();
+    });
 
 } // namespace

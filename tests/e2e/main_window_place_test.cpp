@@ -13,11 +13,10 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
-#include <xcb/xcb.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <iostream>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -56,12 +55,23 @@ public:
     {
         const xcb_window_t w = xcb_generate_id(c_);
         const QRect screen = rootSize();
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, 0, screen.height() - std::max(bottom, 1), uint16_t(screen.width()),
-                          uint16_t(std::max(bottom, 1)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, 0, screen.height() - std::max(bottom, 1),
+                          uint16_t(screen.width()), uint16_t(std::max(bottom, 1)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
         const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
-        const std::array<uint32_t, 12> strut{0, 0, uint32_t(top), uint32_t(bottom), 0, 0, 0, 0,
-                                             0, uint32_t(screen.width() - 1), 0, uint32_t(screen.width() - 1)};
+        const std::array<uint32_t, 12> strut{0,
+                                             0,
+                                             uint32_t(top),
+                                             uint32_t(bottom),
+                                             0,
+                                             0,
+                                             0,
+                                             0,
+                                             0,
+                                             uint32_t(screen.width() - 1),
+                                             0,
+                                             uint32_t(screen.width() - 1)};
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
                             strut.data());
         xcb_map_window(c_, w);
@@ -77,7 +87,8 @@ public:
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
-        const std::array<uint32_t, 12> strut{0, 0, uint32_t(height), 0, 0, 0, 0, 0, uint32_t(x), uint32_t(x + width - 1), 0, 0};
+        const std::array<uint32_t, 12> strut{0, 0,           uint32_t(height),        0, 0, 0, 0,
+                                             0, uint32_t(x), uint32_t(x + width - 1), 0, 0};
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
                             strut.data());
         xcb_map_window(c_, w);
@@ -89,8 +100,8 @@ public:
     {
         const xcb_atom_t vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
         bool found = false;
-        if (auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
-                                             nullptr)) {
+        if (auto *r = xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32), nullptr)) {
             const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
             for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
                 found = found || v[i] == vertical;
@@ -238,10 +249,16 @@ TEST_F(MainWindowPlace, OnTwoMonitorsWithAPanelEverythingStandsInsideTheWorkArea
         GTEST_SKIP() << "the X server gives no RandR monitors";
     const int half = screen.width() / 2;
     const auto geometry = [&](int x, int w) {
-        return QStringLiteral("%1/%2x%3/%4+%5+0").arg(w).arg(w * 254 / 960).arg(screen.height()).arg(screen.height() * 254 / 960).arg(x);
+        return QStringLiteral("%1/%2x%3/%4+%5+0")
+            .arg(w)
+            .arg(w * 254 / 960)
+            .arg(screen.height())
+            .arg(screen.height() * 254 / 960)
+            .arg(x);
     };
     xrandr({QStringLiteral("--setmonitor"), QStringLiteral("left"), geometry(0, half), output});
-    xrandr({QStringLiteral("--setmonitor"), QStringLiteral("right"), geometry(half, screen.width() - half), QStringLiteral("none")});
+    xrandr({QStringLiteral("--setmonitor"), QStringLiteral("right"), geometry(half, screen.width() - half),
+            QStringLiteral("none")});
     const struct Unsplit {
         ~Unsplit()
         {
@@ -262,7 +279,8 @@ TEST_F(MainWindowPlace, OnTwoMonitorsWithAPanelEverythingStandsInsideTheWorkArea
     EXPECT_TRUE(frameSettles([&](const QRect &f) {
         frame = f;
         return left.contains(f);
-    })) << "frame " << str(frame) << " work area " << str(left);
+    })) << "frame "
+        << str(frame) << " work area " << str(left);
     const auto strip = find(named(QStringLiteral("statusStrip")));
     ASSERT_TRUE(strip);
     EXPECT_TRUE(left.contains(strip->rect)) << "strip " << str(strip->rect);
@@ -272,10 +290,13 @@ TEST_F(MainWindowPlace, OnTwoMonitorsWithAPanelEverythingStandsInsideTheWorkArea
     const auto done = waitFor(text(strings().done));
     ASSERT_TRUE(done) << context();
     QRect picker;
-    EXPECT_TRUE(eventually([&] {
-        picker = probe.frameOf(xcb_window_t(done->window));
-        return left.contains(picker);
-    }, 5000)) << "picker " << str(picker);
+    EXPECT_TRUE(eventually(
+        [&] {
+            picker = probe.frameOf(xcb_window_t(done->window));
+            return left.contains(picker);
+        },
+        5000))
+        << "picker " << str(picker);
     screenshot(QStringLiteral("two-monitors-picker"));
 }
 
@@ -292,18 +313,23 @@ TEST_F(MainWindowPlace, ComesBackWhereItWasAfterAReopen)
     ASSERT_TRUE(frameSettles([&](const QRect &) { return probe.geometryOf(w) == put; })) << str(probe.geometryOf(w));
     const QRect frame = probe.frameOf(w);
 
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w)});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w)});
     key(QStringLiteral("ctrl+w"));
     ASSERT_TRUE(waitGone(named(QStringLiteral("mainWindow")))) << context();
     launch();
-    EXPECT_TRUE(frameSettles([&](const QRect &now) { return now == frame; })) << str(probe.frameOf(mainWindow())) << " not " << str(frame) << output().toStdString();
+    EXPECT_TRUE(frameSettles([&](const QRect &now) { return now == frame; }))
+        << str(probe.frameOf(mainWindow())) << " not " << str(frame) << output().toStdString();
 }
 
 struct Return {
     const char *name;
     bool maximised;
 };
-void PrintTo(const Return &r, std::ostream *os) { *os << r.name; }
+void PrintTo(const Return &r, std::ostream *os)
+{
+    *os << r.name;
+}
 
 class MainWindowReturn : public MainWindowPlace, public ::testing::WithParamInterface<Return> {};
 
@@ -325,10 +351,12 @@ TEST_P(MainWindowReturn, KeepsItsPlaceAndStateAcrossASession)
     const QRect frame = probe.frameOf(w);
     if (GetParam().maximised) {
         desk.maximise(w);
-        ASSERT_TRUE(eventually([&] { return desk.isMaximised(w) && probe.frameOf(w).height() > frame.height(); }, 5000));
+        ASSERT_TRUE(
+            eventually([&] { return desk.isMaximised(w) && probe.frameOf(w).height() > frame.height(); }, 5000));
     }
     const QRect before = probe.frameOf(w);
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w)});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w)});
     key(QStringLiteral("ctrl+w"));
     ASSERT_TRUE(waitGone(named(QStringLiteral("mainWindow")))) << context();
 
@@ -344,7 +372,8 @@ TEST_P(MainWindowReturn, KeepsItsPlaceAndStateAcrossASession)
     EXPECT_TRUE(probe.workArea().contains(probe.frameOf(again))) << str(probe.frameOf(again));
     if (GetParam().maximised) {
         // Un-maximised, it takes the place it had before.
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(again)});
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(again)});
         desk.unmaximise(again);
         EXPECT_TRUE(frameSettles([&](const QRect &now) { return now == frame; }))
             << str(probe.frameOf(mainWindow())) << " not " << str(frame);
@@ -356,7 +385,10 @@ struct LowArea {
     AppLanguage language;
     SessionMode mode;
 };
-void PrintTo(const LowArea &l, std::ostream *os) { *os << l.name; }
+void PrintTo(const LowArea &l, std::ostream *os)
+{
+    *os << l.name;
+}
 
 class StartInSight : public MainWindowPlace, public ::testing::WithParamInterface<LowArea> {};
 
@@ -389,13 +421,14 @@ TEST_P(StartInSight, OnAWorkArea640High)
     const auto page = find(named(QStringLiteral("startPage")));
     const auto scrolling = find(named(QStringLiteral("startPageScroll")));
     ASSERT_TRUE(page && scrolling) << context();
-    for (const auto &[what, match] : std::initializer_list<std::pair<const char *, Match>>{
-             {"start", text(s.startSession)},
-             {"reset", ofClass(QStringLiteral("ResetTimingsButton"))},
-             {"note", text(s.appsStayOpen)}}) {
+    for (const auto &[what, match] :
+         std::initializer_list<std::pair<const char *, Match>>{{"start", text(s.startSession)},
+                                                               {"reset", ofClass(QStringLiteral("ResetTimingsButton"))},
+                                                               {"note", text(s.appsStayOpen)}}) {
         const auto node = find(match);
         ASSERT_TRUE(node) << what << context();
-        EXPECT_TRUE(page->rect.contains(node->rect)) << what << " at " << str(node->rect) << ", page " << str(page->rect);
+        EXPECT_TRUE(page->rect.contains(node->rect))
+            << what << " at " << str(node->rect) << ", page " << str(page->rect);
         EXPECT_TRUE(scrolling->rect.contains(node->rect) || node->rect.top() > scrolling->rect.bottom())
             << what << " at " << str(node->rect) << ", scrolling part " << str(scrolling->rect);
     }

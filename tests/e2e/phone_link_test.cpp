@@ -84,8 +84,8 @@ protected:
 TEST_F(PhoneEndToEnd, AResumedSessionLocksThePhoneAndItsEndUnlocksIt)
 {
     const PhonePairing p = *PhonePairing::generate();
-    const QByteArray pairing = R"({"pairing":{"id":")" + p.id.toBase64() + R"(","key":")" + p.key.toBase64()
-                               + R"("},"isConfirmed":true})";
+    const QByteArray pairing =
+        R"({"pairing":{"id":")" + p.id.toBase64() + R"(","key":")" + p.key.toBase64() + R"("},"isConfirmed":true})";
     {
         QFile f(dataDir + QStringLiteral("/phone-link.json"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

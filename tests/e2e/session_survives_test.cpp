@@ -17,13 +17,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <xcb/xcb.h>
-
 #include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -110,10 +109,13 @@ TEST_F(EndToEnd, TerminateSignalWithAThoughtThatCannotBeSavedEndsWithinSecondsAn
     ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::thoughts()));
 
     const Match panel = named(QStringLiteral("quickThoughtView"));
-    ASSERT_TRUE(eventually([&] {
-        key(QStringLiteral("ctrl+alt+t"));
-        return waitFor(panel, 1500).has_value();
-    }, 8000)) << context();
+    ASSERT_TRUE(eventually(
+        [&] {
+            key(QStringLiteral("ctrl+alt+t"));
+            return waitFor(panel, 1500).has_value();
+        },
+        8000))
+        << context();
     type(QStringLiteral("Call the dentist"));
     key(QStringLiteral("Return"));
     ASSERT_TRUE(eventually([&] { return log().contains(QStringLiteral("could not save thoughts.json")); }, 5000))

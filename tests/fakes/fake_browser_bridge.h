@@ -39,7 +39,8 @@ public:
     qint64 lastListRequest(int connection) const
     {
         for (qsizetype i = sent.size() - 1; i >= 0; --i)
-            if (sent[i].connection == connection && sent[i].message.value(QLatin1String("type")) == QLatin1String("list"))
+            if (sent[i].connection == connection
+                && sent[i].message.value(QLatin1String("type")) == QLatin1String("list"))
                 return qint64(sent[i].message.value(QLatin1String("request")).toDouble());
         return -1;
     }

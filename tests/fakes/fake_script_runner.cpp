@@ -46,8 +46,7 @@ int FakeScriptRunner::deliverAnswers()
     return delivered;
 }
 
-void FakeScriptRunner::run(const QString &script, double timeoutSeconds, QObject *context,
-                           Callback done)
+void FakeScriptRunner::run(const QString &script, double timeoutSeconds, QObject *context, Callback done)
 {
     Entry e;
     e.run.script = script;
@@ -60,11 +59,12 @@ void FakeScriptRunner::run(const QString &script, double timeoutSeconds, QObject
     const bool answered = e.answer.has_value();
     entries_.append(std::move(e));
     if (answered)
-        QMetaObject::invokeMethod(this, [this] { deliverAnswers(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { deliverAnswers(); }, Qt::QueuedConnection);
 }
 
-void FakeScriptRunner::runProgram(const QString &program, const QStringList &arguments,
-                                  double timeoutSeconds, QObject *context, Callback done)
+void FakeScriptRunner::runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds,
+                                  QObject *context, Callback done)
 {
     Entry e;
     e.run.program = program;

@@ -39,11 +39,10 @@ public:
     // Delivers responder answers that are still queued.
     int deliverAnswers();
 
-    void run(const QString &script, double timeoutSeconds, QObject *context,
-             Callback done) override;
+    void run(const QString &script, double timeoutSeconds, QObject *context, Callback done) override;
     // Recorded like a script run; only `finish` completes it (the responder answers scripts).
-    void runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds,
-                    QObject *context, Callback done) override;
+    void runProgram(const QString &program, const QStringList &arguments, double timeoutSeconds, QObject *context,
+                    Callback done) override;
 
 private:
     struct Entry {

@@ -46,10 +46,7 @@ public:
     };
     QList<Played> played;
 
-    void play(platform::EventSound sound, double volume) override
-    {
-        played.append({sound, volume});
-    }
+    void play(platform::EventSound sound, double volume) override { played.append({sound, volume}); }
 };
 
 class FakeWatchdogAgent final : public platform::WatchdogAgent {

@@ -110,7 +110,8 @@ void FakeWorkspace::queue(Notice notice)
 {
     pending_.append(std::move(notice));
     // Delivery through the event loop as well, for tests that just spin it.
-    QMetaObject::invokeMethod(this, [this] { deliverNotices(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliverNotices(); }, Qt::QueuedConnection);
 }
 
 int FakeWorkspace::deliverNotices()
@@ -120,24 +121,12 @@ int FakeWorkspace::deliverNotices()
         const Notice notice = pending_.takeFirst();
         ++delivered;
         switch (notice.kind) {
-        case NoticeKind::activated:
-            emit applicationActivated(notice.app);
-            break;
-        case NoticeKind::launched:
-            emit applicationLaunched(notice.app);
-            break;
-        case NoticeKind::shown:
-            emit applicationShown(notice.app);
-            break;
-        case NoticeKind::requested:
-            emit applicationRequested(notice.app);
-            break;
-        case NoticeKind::withdrawn:
-            emit applicationWithdrawn(notice.app);
-            break;
-        case NoticeKind::powerOff:
-            emit powerOff();
-            break;
+        case NoticeKind::activated: emit applicationActivated(notice.app); break;
+        case NoticeKind::launched: emit applicationLaunched(notice.app); break;
+        case NoticeKind::shown: emit applicationShown(notice.app); break;
+        case NoticeKind::requested: emit applicationRequested(notice.app); break;
+        case NoticeKind::withdrawn: emit applicationWithdrawn(notice.app); break;
+        case NoticeKind::powerOff: emit powerOff(); break;
         }
     }
     return delivered;

@@ -13,16 +13,16 @@ namespace fakes {
 //
 // Requests are recorded in order and change the fake's state the way a desktop would
 // (hide/unhide flip `isHidden`, activate makes the app frontmost; terminate only removes an app
-// the test marked as quitting, like a real app that may ignore the request). Notices are queued and delivered later: by `deliverNotices()`, or by
-// the event loop once control returns to it. Requests never deliver a notice themselves.
+// the test marked as quitting, like a real app that may ignore the request). Notices are queued and delivered later: by
+// `deliverNotices()`, or by the event loop once control returns to it. Requests never deliver a notice themselves.
 class FakeWorkspace : public platform::Workspace {
     Q_OBJECT
 public:
     enum class RequestKind { hide, unhide, terminate, activate, open };
     struct Request {
         RequestKind kind;
-        qint32 pid = 0;     // for hide, unhide, terminate, activate
-        QString bundleID;   // the app's ID, or the ID asked for by open
+        qint32 pid = 0;   // for hide, unhide, terminate, activate
+        QString bundleID; // the app's ID, or the ID asked for by open
         bool operator==(const Request &) const = default;
     };
 

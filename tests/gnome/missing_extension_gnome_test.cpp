@@ -31,13 +31,15 @@ TEST(GnomeShellWithoutExtension, InstallsItAndSaysItWaitsForTheNextLogin)
     EXPECT_TRUE(QFile::exists(platform::shellExtension::folderIn(dataHome.path()) + QStringLiteral("/metadata.json")));
 
     // Turned on for the next login in the shell's settings.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        QProcess get;
-        get.start(QStringLiteral("gsettings"), {QStringLiteral("get"), QStringLiteral("org.gnome.shell"),
-                                                QStringLiteral("enabled-extensions")});
-        get.waitForFinished(5000);
-        return get.readAllStandardOutput().contains(platform::shellExtension::kUuid);
-    }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QProcess get;
+            get.start(QStringLiteral("gsettings"),
+                      {QStringLiteral("get"), QStringLiteral("org.gnome.shell"), QStringLiteral("enabled-extensions")});
+            get.waitForFinished(5000);
+            return get.readAllStandardOutput().contains(platform::shellExtension::kUuid);
+        },
+        10000));
 
     // Nothing seen, nothing done, nothing pretended.
     EXPECT_FALSE(workspace.isConnected());

@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -202,9 +201,9 @@ TEST_F(GnomeShellExtension, KeepsWhatItHidWhenTheProgramComesBackInTime)
 
     // Killed, and brought back by the guard a few seconds later.
     workspace.reset();
-    QDBusMessage release = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                          QStringLiteral("/org/freedesktop/DBus"),
-                                                          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+    QDBusMessage release =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
     release.setArguments({QString::fromLatin1(platform::shellExtension::kProgramBusName)});
     QDBusConnection::sessionBus().call(release);
     QTest::qWait(4000);
@@ -225,7 +224,8 @@ TEST(GnomeShellTakeOver, QueuedBehindAnEarlierCopyItTakesOverWhenThatCopyGoes)
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         GTEST_SKIP() << "runs only under scripts/with-gnome-shell";
     const QString name = QString::fromLatin1(platform::shellExtension::kProgramBusName);
-    QDBusConnection earlier = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("earlier copy"));
+    QDBusConnection earlier =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("earlier copy"));
     ASSERT_TRUE(earlier.registerService(name));
 
     GnomeShellWorkspace::Options options;

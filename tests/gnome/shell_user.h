@@ -14,8 +14,9 @@ namespace shellUser {
 
 inline QDBusMessage call(const QString &method, const QVariantList &args)
 {
-    QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/sorvanel/TestUser"),
-                                                    QStringLiteral("org.sorvanel.TestUser"), method);
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/sorvanel/TestUser"),
+                                       QStringLiteral("org.sorvanel.TestUser"), method);
     m.setArguments(args);
     return QDBusConnection::sessionBus().call(m, QDBus::Block, 5000);
 }

@@ -8,13 +8,11 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTest>
-#include <gtest/gtest.h>
-
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 

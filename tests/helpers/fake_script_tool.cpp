@@ -37,7 +37,10 @@ void waitSeconds(int seconds)
         ::usleep(100000);
 }
 
-void onTermExitZero(int) { ::_exit(0); }
+void onTermExitZero(int)
+{
+    ::_exit(0);
+}
 
 } // namespace
 

@@ -4,7 +4,6 @@
 #include "platform/wayland/shell_extension.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -16,8 +15,8 @@ int main(int argc, char **argv)
     const std::optional<int> major = platform::shellExtension::shellMajor(args.at(2));
     if (!major)
         return 2;
-    const std::optional<bool> done = platform::shellExtension::install(
-        platform::shellExtension::folderIn(args.at(1)), platform::shellExtension::filesFor(*major));
+    const std::optional<bool> done = platform::shellExtension::install(platform::shellExtension::folderIn(args.at(1)),
+                                                                       platform::shellExtension::filesFor(*major));
     if (!done) {
         std::fprintf(stderr, "shell_extension_install: could not write the files\n");
         return 1;

@@ -10,7 +10,6 @@
 #include <QCommandLineParser>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -19,7 +18,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "wayland");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption appId(QStringLiteral("app-id"), {}, QStringLiteral("id"), QStringLiteral("org.example.Tester"));
+    const QCommandLineOption appId(QStringLiteral("app-id"), {}, QStringLiteral("id"),
+                                   QStringLiteral("org.example.Tester"));
     const QCommandLineOption title(QStringLiteral("title"), {}, QStringLiteral("text"), QStringLiteral("Tester"));
     const QCommandLineOption windows(QStringLiteral("windows"), {}, QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption later(QStringLiteral("map-later"), {}, QStringLiteral("ms"));
@@ -32,7 +32,8 @@ int main(int argc, char **argv)
         auto *w = new QWidget;
         w->setAttribute(Qt::WA_DeleteOnClose);
         ++shown;
-        w->setWindowTitle(shown == 1 ? parser.value(title) : parser.value(title) + QLatin1Char(' ') + QString::number(shown));
+        w->setWindowTitle(shown == 1 ? parser.value(title)
+                                     : parser.value(title) + QLatin1Char(' ') + QString::number(shown));
         w->resize(320, 200);
         w->show();
     };

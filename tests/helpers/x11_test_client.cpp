@@ -39,10 +39,7 @@
 // With X11_TEST_CLIENT_PID_DIR set, every process of the client (the forked one too) puts a
 // file named after its pid there, so a test can end each client it caused to start, also one
 // started by the program under test.
-#include <xcb/xcb.h>
-
 #include <algorithm>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +48,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -105,26 +103,46 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--class") o.cls = next();
-        else if (a == "--windows") o.windows = std::atoi(next().c_str());
-        else if (a == "--type") o.type = next();
-        else if (a == "--skip-taskbar") o.skipTaskbar = true;
-        else if (a == "--no-input") o.noInput = true;
-        else if (a == "--input") o.input = true;
-        else if (a == "--gtk-id") o.gtkID = next();
-        else if (a == "--no-pid") o.pid = false;
-        else if (a == "--claim-pid") o.claimPid = std::atol(next().c_str());
-        else if (a == "--claim-host") o.claimHost = next();
-        else if (a == "--ignore-close") o.ignoreClose = true;
-        else if (a == "--map-later") o.mapLaterMs = std::atoi(next().c_str());
-        else if (a == "--later-type") o.laterType = next();
-        else if (a == "--startup-id") o.startupID = next();
-        else if (a == "--fork") o.fork = true;
-        else if (a == "--wait-for") o.waitFor = next();
-        else if (a == "--write-states") o.writeStates = next();
-        else if (a == "--no-minimise-action") o.noMinimiseAction = true;
-        else if (a == "--modal-dialog") o.modalDialog = true;
-        else if (a == "--remap-when-iconic") o.remapWhenIconic = true;
+        if (a == "--class")
+            o.cls = next();
+        else if (a == "--windows")
+            o.windows = std::atoi(next().c_str());
+        else if (a == "--type")
+            o.type = next();
+        else if (a == "--skip-taskbar")
+            o.skipTaskbar = true;
+        else if (a == "--no-input")
+            o.noInput = true;
+        else if (a == "--input")
+            o.input = true;
+        else if (a == "--gtk-id")
+            o.gtkID = next();
+        else if (a == "--no-pid")
+            o.pid = false;
+        else if (a == "--claim-pid")
+            o.claimPid = std::atol(next().c_str());
+        else if (a == "--claim-host")
+            o.claimHost = next();
+        else if (a == "--ignore-close")
+            o.ignoreClose = true;
+        else if (a == "--map-later")
+            o.mapLaterMs = std::atoi(next().c_str());
+        else if (a == "--later-type")
+            o.laterType = next();
+        else if (a == "--startup-id")
+            o.startupID = next();
+        else if (a == "--fork")
+            o.fork = true;
+        else if (a == "--wait-for")
+            o.waitFor = next();
+        else if (a == "--write-states")
+            o.writeStates = next();
+        else if (a == "--no-minimise-action")
+            o.noMinimiseAction = true;
+        else if (a == "--modal-dialog")
+            o.modalDialog = true;
+        else if (a == "--remap-when-iconic")
+            o.remapWhenIconic = true;
         else if (a == "--write-startup-id") {
             const std::string file = next();
             const char *id = std::getenv("DESKTOP_STARTUP_ID");
@@ -216,22 +234,22 @@ int main(int argc, char **argv)
         const xcb_window_t w = xcb_generate_id(c);
         const uint32_t values[] = {screen->white_pixel,
                                    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(20 + 30 * index),
-                          int16_t(20 + 30 * index), 200, 120, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(20 + 30 * index), int16_t(20 + 30 * index),
+                          200, 120, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
         if (leader == XCB_WINDOW_NONE)
             leader = w;
         const std::string title = o.cls + " " + std::to_string(index + 1);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            uint32_t(title.size()), title.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, uint32_t(title.size()),
+                            title.data());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             uint32_t(wmClass.size()), wmClass.data());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, wmProtocols, XCB_ATOM_ATOM, 32, 1, &wmDelete);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, leaderAtom, XCB_ATOM_WINDOW, 32, 1, &leader);
         if (o.pid) {
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netPid, XCB_ATOM_CARDINAL, 32, 1, &claimedPid);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE,
-                                XCB_ATOM_STRING, 8, uint32_t(std::strlen(host)), host);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
+                                uint32_t(std::strlen(host)), host);
         }
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netType, XCB_ATOM_ATOM, 32, 1, &typeAtom);
         if (o.skipTaskbar)
@@ -242,11 +260,10 @@ int main(int argc, char **argv)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
         }
         if (!o.startupID.empty())
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, startupAtom, utf8, 8,
-                                uint32_t(o.startupID.size()), o.startupID.data());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, startupAtom, utf8, 8, uint32_t(o.startupID.size()),
+                                o.startupID.data());
         if (!o.gtkID.empty())
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, gtkID, utf8, 8,
-                                uint32_t(o.gtkID.size()), o.gtkID.data());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, gtkID, utf8, 8, uint32_t(o.gtkID.size()), o.gtkID.data());
         xcb_map_window(c, w);
         windows.push_back(w);
         return w;
@@ -283,8 +300,8 @@ int main(int argc, char **argv)
         // Mapped once the window manager has its parent, as a dialog opened from it is.
         free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         for (int tries = 0; tries < 500; ++tries) {
-            xcb_get_property_reply_t *r = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, parent, wmStateAtom, wmStateAtom, 0, 2), nullptr);
+            xcb_get_property_reply_t *r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, parent, wmStateAtom, wmStateAtom, 0, 2), nullptr);
             const bool managed = r && xcb_get_property_value_length(r) > 0;
             free(r);
             if (managed)

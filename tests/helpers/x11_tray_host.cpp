@@ -3,12 +3,11 @@
 // standard output, and then takes in every icon that asks to dock: the icon's window is
 // put into the tray's own window and shown there, and "docked ICON" is printed. It leaves
 // the tray (its window destroyed, the selection free) when it ends.
-#include <xcb/xcb.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -46,8 +45,8 @@ int main()
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
                       values);
     const uint32_t horizontal = 0;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, tray, atom(c, "_NET_SYSTEM_TRAY_ORIENTATION"), XCB_ATOM_CARDINAL,
-                        32, 1, &horizontal);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, tray, atom(c, "_NET_SYSTEM_TRAY_ORIENTATION"), XCB_ATOM_CARDINAL, 32,
+                        1, &horizontal);
     const uint32_t visual = screen->root_visual;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, tray, atom(c, "_NET_SYSTEM_TRAY_VISUAL"), XCB_ATOM_VISUALID, 32, 1,
                         &visual);

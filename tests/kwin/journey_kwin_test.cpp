@@ -18,13 +18,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
-
-#include <linux/input-event-codes.h>
-
 #include <algorithm>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <iostream>
+#include <linux/input-event-codes.h>
 
 namespace {
 
@@ -88,7 +86,10 @@ protected:
             return std::nullopt;
         return std::all_of(apps.cbegin(), apps.cend(), [](const RunningApp &a) { return a.isHidden; });
     }
-    int attempts() const { return int(log().count(QRegularExpression(QStringLiteral("(^|\\n)[^\\n]*attempt \\d+ target=")))); }
+    int attempts() const
+    {
+        return int(log().count(QRegularExpression(QStringLiteral("(^|\\n)[^\\n]*attempt \\d+ target="))));
+    }
     bool shieldShown() const { return find(named(QStringLiteral("shield"))).has_value(); }
     bool programInFront(qint64 pid) const
     {
@@ -97,8 +98,9 @@ protected:
     }
     void clickOn(QPoint p) const
     {
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                                                      QStringLiteral("click"), QStringLiteral("1")});
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                           QStringLiteral("click"), QStringLiteral("1")});
     }
 
     kwintest::KWinServer kwin;
@@ -157,7 +159,8 @@ TEST_F(JourneyKWin, ASessionOnKWin)
     const int before = attempts();
     blocked.write("window Chat 2\n");
     ASSERT_TRUE(eventually([&] { return !shown.isEmpty(); }, 15000)) << "the further window never showed";
-    EXPECT_TRUE(eventually([&] { return hidden(kBlocked) == true; }, 10000)) << "the self-mapped window stayed\n" << context();
+    EXPECT_TRUE(eventually([&] { return hidden(kBlocked) == true; }, 10000)) << "the self-mapped window stayed\n"
+                                                                             << context();
     EXPECT_EQ(attempts(), before) << "a window the app mapped by itself was counted\n" << context();
 
     // Killed: the guard brings the program back, the session goes on, the window stays hidden
@@ -171,8 +174,9 @@ TEST_F(JourneyKWin, ASessionOnKWin)
 
     // The end of the plan: every hidden window back.
     ASSERT_TRUE(waitFor(text(en.done), 90000).has_value()) << context();
-    EXPECT_TRUE(eventually([&] { return hidden(kBlocked) == false; }, 15000)) << "the hidden app stayed hidden after the session\n"
-                                                                              << context();
+    EXPECT_TRUE(eventually([&] { return hidden(kBlocked) == false; }, 15000))
+        << "the hidden app stayed hidden after the session\n"
+        << context();
     EXPECT_TRUE(log().contains(QStringLiteral("attempts=1"))) << context();
     std::cout << "journey on KWin: " << journey.elapsed() / 1000 << " s\n";
 }

@@ -1,15 +1,14 @@
 #include "tests/kwin/kwin_server.h"
 
+#include "fake-input-client-protocol.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-#include "fake-input-client-protocol.h"
-#include <wayland-client.h>
-
 #include <cstring>
+#include <wayland-client.h>
 
 namespace kwintest {
 
@@ -144,8 +143,9 @@ bool KWinServer::startKWin()
     kwin_->setProcessEnvironment(environment());
     kwin_->setProcessChannelMode(QProcess::MergedChannels);
     kwin_->setProgram(runtime_.path() + QStringLiteral("/kwin/kwin_wayland"));
-    QStringList arguments{QStringLiteral("--virtual"), QStringLiteral("--width"), QStringLiteral("1280"), QStringLiteral("--height"),
-                          QStringLiteral("720"), QStringLiteral("--socket"), QLatin1String(kSocket)};
+    QStringList arguments{QStringLiteral("--virtual"), QStringLiteral("--width"), QStringLiteral("1280"),
+                          QStringLiteral("--height"),  QStringLiteral("720"),     QStringLiteral("--socket"),
+                          QLatin1String(kSocket)};
     const QString told = runtime_.path() + QStringLiteral("/display");
     QFile::remove(told);
     x11Display_.clear();
@@ -168,7 +168,8 @@ bool KWinServer::startKWin()
     if (xwayland_) {
         if (!QTest::qWaitFor([&] { return QFile::exists(told) || kwin_->state() == QProcess::NotRunning; }, 60000)
             || kwin_->state() == QProcess::NotRunning) {
-            problem_ = QStringLiteral("KWin's X server did not start: ") + QString::fromLocal8Bit(kwin_->readAll().right(3000));
+            problem_ = QStringLiteral("KWin's X server did not start: ")
+                       + QString::fromLocal8Bit(kwin_->readAll().right(3000));
             return false;
         }
         QFile f(told);
@@ -213,7 +214,10 @@ void KWinServer::stopKWin()
     kwin_.reset();
 }
 
-QDBusConnection KWinServer::connect(const QString &name) const { return QDBusConnection::connectToBus(busAddress_, name); }
+QDBusConnection KWinServer::connect(const QString &name) const
+{
+    return QDBusConnection::connectToBus(busAddress_, name);
+}
 
 std::unique_ptr<QProcess> KWinServer::startClient(const QStringList &arguments) const
 {

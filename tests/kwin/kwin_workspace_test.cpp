@@ -8,9 +8,8 @@
 #include <QDBusReply>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -60,8 +59,9 @@ protected:
     }
     bool scriptLoaded(const QString &kind = QStringLiteral("bridge")) const
     {
-        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
-                                                        QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("isScriptLoaded"));
+        QDBusMessage m =
+            QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                                           QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("isScriptLoaded"));
         m << QStringLiteral("sorvanel-%1").arg(kind);
         const QDBusReply<bool> reply = kwin.connect(QStringLiteral("kwin-test-probe")).call(m);
         return reply.isValid() && reply.value();
@@ -86,15 +86,19 @@ TEST_F(KWinWorkspace, SeesActivatesHidesAndClosesNativeWindows)
 
     QSignalSpy activated(workspace.get(), &platform::Workspace::applicationActivated);
     ASSERT_TRUE(workspace->activate(*appOf(kWriter)));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto front = workspace->frontmostApplication();
-        return front && front->bundleID == kWriter;
-    }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return std::any_of(activated.cbegin(), activated.cend(), [](const QList<QVariant> &notice) {
-            return notice.first().value<RunningApp>().bundleID == kWriter;
-        });
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto front = workspace->frontmostApplication();
+            return front && front->bundleID == kWriter;
+        },
+        10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(activated.cbegin(), activated.cend(), [](const QList<QVariant> &notice) {
+                return notice.first().value<RunningApp>().bundleID == kWriter;
+            });
+        },
+        5000));
 
     QSignalSpy shown(workspace.get(), &platform::Workspace::applicationShown);
     ASSERT_TRUE(workspace->hide(*appOf(kChatter)));
@@ -163,16 +167,22 @@ TEST_F(KWinWorkspace, HoldsTheThoughtHotKeyAsAGlobalShortcut)
     QSignalSpy pressed(workspace.get(), &KWinScriptWorkspace::hotKeyPressed);
     QDBusConnection probe = kwin.connect(QStringLiteral("kwin-test-probe"));
     // Pressed the way the desktop's shortcut service presses it.
-    QDBusMessage press = QDBusMessage::createMethodCall(QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/kwin"),
-                                                        QStringLiteral("org.kde.kglobalaccel.Component"),
-                                                        QStringLiteral("invokeShortcut"));
+    QDBusMessage press = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/kwin"),
+        QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("invokeShortcut"));
     press << QStringLiteral("sorvanel-quick-thought");
     // The script is in once KWin has run it and the shortcut is KWin's.
-    const QDBusMessage names = QDBusMessage::createMethodCall(QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/kwin"),
-                                                              QStringLiteral("org.kde.kglobalaccel.Component"),
-                                                              QStringLiteral("shortcutNames"));
+    const QDBusMessage names = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/component/kwin"),
+        QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("shortcutNames"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return answerTo(probe, names).arguments().value(0).toStringList().contains(QStringLiteral("sorvanel-quick-thought")); },
+        [&] {
+            return answerTo(probe, names)
+                .arguments()
+                .value(0)
+                .toStringList()
+                .contains(QStringLiteral("sorvanel-quick-thought"));
+        },
         20000));
     const QDBusMessage answer = answerTo(probe, press);
     ASSERT_NE(answer.type(), QDBusMessage::ErrorMessage) << qPrintable(answer.errorMessage());
@@ -189,15 +199,15 @@ TEST_F(KWinWorkspace, RefusesEveryCallerButKWin)
     QDBusConnection stranger = kwin.connect(QStringLiteral("kwin-test-stranger"));
     const QString forged = QStringLiteral(R"({"id":"x","appId":"org.example.Forged","pid":1,"active":true})");
     for (const QString &kind : {QStringLiteral("added"), QStringLiteral("list")}) {
-        QDBusMessage m = QDBusMessage::createMethodCall(program, QStringLiteral("/Bridge"), QStringLiteral("org.sorvanel.KWinBridge"),
-                                                        QStringLiteral("Report"));
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            program, QStringLiteral("/Bridge"), QStringLiteral("org.sorvanel.KWinBridge"), QStringLiteral("Report"));
         m << kind << (kind == QLatin1String("list") ? QStringLiteral("[]") : forged);
         const QDBusMessage reply = answerTo(stranger, m);
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << qPrintable(kind);
         EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied")) << qPrintable(kind);
     }
-    QDBusMessage next = QDBusMessage::createMethodCall(program, QStringLiteral("/Bridge"), QStringLiteral("org.sorvanel.KWinBridge"),
-                                                       QStringLiteral("Next"));
+    QDBusMessage next = QDBusMessage::createMethodCall(
+        program, QStringLiteral("/Bridge"), QStringLiteral("org.sorvanel.KWinBridge"), QStringLiteral("Next"));
     EXPECT_EQ(answerTo(stranger, next).type(), QDBusMessage::ErrorMessage);
     QCoreApplication::processEvents();
     EXPECT_FALSE(appOf(QStringLiteral("org.example.Forged")));

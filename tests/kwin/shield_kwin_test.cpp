@@ -10,16 +10,14 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTest>
-#include <gtest/gtest.h>
-
-#include <linux/input-event-codes.h>
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -46,7 +44,8 @@ public:
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 640, 360, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
         const char role[] = "sorvanel-shield";
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING, 8, std::strlen(role), role);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING, 8,
+                            std::strlen(role), role);
         const uint32_t pid = uint32_t(QCoreApplication::applicationPid());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
         xcb_map_window(c, window);
@@ -218,11 +217,12 @@ TEST_F(KWinShield, HoldsTheKeyboardFullScreenAboveABlockedNativeWindow)
     ASSERT_TRUE(shield.ok()) << "no connection to KWin's X server";
     ASSERT_TRUE(QTest::qWaitFor([&] { return shield.grabKeyboard(); }, kShieldWaitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shield.frame() == QRect(0, 0, 1280, 720); }, kShieldWaitMs))
-        << "the shield was not made full screen; it is at " << qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                              .arg(shield.frame().x())
-                                                                              .arg(shield.frame().y())
-                                                                              .arg(shield.frame().width())
-                                                                              .arg(shield.frame().height()));
+        << "the shield was not made full screen; it is at "
+        << qPrintable(QStringLiteral("%1,%2 %3x%4")
+                          .arg(shield.frame().x())
+                          .arg(shield.frame().y())
+                          .arg(shield.frame().width())
+                          .arg(shield.frame().height()));
     keysGoToTheShieldOnly(shield);
     // The shield is the program's own: it is not told as an application in front.
     EXPECT_TRUE(blockedInFront());

@@ -12,9 +12,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -57,7 +56,13 @@ public:
         upperHeight_ = height * 2 / 5;
         // Millimetres for 96 dots per inch, as the whole screen has.
         const auto geometry = [&](int x, int y, int w, int h) {
-            return QStringLiteral("%1/%2x%3/%4+%5+%6").arg(w).arg(w * 254 / 960).arg(h).arg(h * 254 / 960).arg(x).arg(y);
+            return QStringLiteral("%1/%2x%3/%4+%5+%6")
+                .arg(w)
+                .arg(w * 254 / 960)
+                .arg(h)
+                .arg(h * 254 / 960)
+                .arg(x)
+                .arg(y);
         };
         const QString first = sideBySide ? geometry(0, 0, width / 2, height) : geometry(0, 0, width, upperHeight_);
         const QString second = sideBySide ? geometry(width / 2, 0, width - width / 2, height)
@@ -86,7 +91,8 @@ private:
 // A desktop panel 30 high at the top of `monitor`, holding its band for as long as it lives.
 class TopBand {
 public:
-    explicit TopBand(const QRect &monitor) : panel_(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    explicit TopBand(const QRect &monitor)
+        : panel_(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     {
         panel_.setGeometry(monitor.x() + 200, 0, 240, kHeight);
         panel_.show();
@@ -126,7 +132,8 @@ TEST(BandX11, OnlyAMonitorWithNothingAboveItKeepsABand)
         const char *name;
         int top;
         bool keepsBand;
-    } cases[] = {{"at the top of the upper monitor", 0, true}, {"at the top of the lower monitor", monitors.upperHeight(), false}};
+    } cases[] = {{"at the top of the upper monitor", 0, true},
+                 {"at the top of the lower monitor", monitors.upperHeight(), false}};
     for (const Case &cs : cases) {
         SCOPED_TRACE(cs.name);
         QWidget strip(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -189,7 +196,8 @@ TEST(BandX11, TheFloatingPanelsReadEachMonitorsWorkArea)
     if (!monitors.isSplit())
         GTEST_SKIP() << "the X server gives no RandR monitors";
     QList<QScreen *> screens = QGuiApplication::screens();
-    std::sort(screens.begin(), screens.end(), [](QScreen *a, QScreen *b) { return a->geometry().x() < b->geometry().x(); });
+    std::sort(screens.begin(), screens.end(),
+              [](QScreen *a, QScreen *b) { return a->geometry().x() < b->geometry().x(); });
     const QRect holder = screens[1]->geometry();
     const TopBand band(holder);
     ASSERT_TRUE(band.isHeld()) << "the window manager took no band";
@@ -202,7 +210,8 @@ TEST(BandX11, TheFloatingPanelsReadEachMonitorsWorkArea)
         const QRectF expected = PanelPlacement::fromScreen(QRectF(platform::workArea(screen)), primary);
         EXPECT_TRUE(areas.contains(expected)) << screen->name().toStdString();
     }
-    EXPECT_TRUE(areas.contains(PanelPlacement::fromScreen(QRectF(holder.adjusted(0, TopBand::kHeight, 0, 0)), primary)));
+    EXPECT_TRUE(
+        areas.contains(PanelPlacement::fromScreen(QRectF(holder.adjusted(0, TopBand::kHeight, 0, 0)), primary)));
     EXPECT_TRUE(areas.contains(PanelPlacement::fromScreen(QRectF(screens[0]->geometry()), primary)));
 }
 

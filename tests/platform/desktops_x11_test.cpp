@@ -110,11 +110,18 @@ protected:
     // A session engine on the real desktop with a hand-moved clock and beat.
     struct Engine {
         explicit Engine(const QString &dataDir, platform::Workspace &workspace)
-            : store(dataDir, time), data(store, time),
-              engine({data, time, workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{},
-                      nullptr})
-        {
-        }
+            : store(dataDir, time), data(store, time), engine({data,
+                                                               time,
+                                                               workspace,
+                                                               ticker,
+                                                               sound,
+                                                               watchdog,
+                                                               scripts,
+                                                               launcher,
+                                                               {},
+                                                               QList<EndMarks::Place>{},
+                                                               nullptr})
+        {}
         FakeClock time{kT0};
         JSONStore store;
         AppData data;
@@ -165,7 +172,10 @@ struct StateRow {
 
 class HiddenStates : public DesktopsX11Test, public ::testing::WithParamInterface<StateRow> {};
 
-void PrintTo(const StateRow &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const StateRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 TEST_P(HiddenStates, AreReadFromTheStatesAndTheDesktops)
 {
@@ -205,10 +215,12 @@ TEST_F(DesktopsX11Test, AWindowThatCannotBeMinimisedIsTakenOffTheScreenUntilUnhi
     const xcb_window_t w = client.windows().first();
     ASSERT_TRUE(probe.waitForWmState(client.windows(), XCB_ICCCM_WM_STATE_NORMAL));
     const xcb_atom_t minimise = look.atom("_NET_WM_ACTION_MINIMIZE");
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QList<uint32_t> actions = look.values(w, "_NET_WM_ALLOWED_ACTIONS");
-        return !actions.isEmpty() && !actions.contains(minimise);
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<uint32_t> actions = look.values(w, "_NET_WM_ALLOWED_ACTIONS");
+            return !actions.isEmpty() && !actions.contains(minimise);
+        },
+        10000));
     ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()).has_value(); }));
     QSignalSpy withdrawn(workspace_.get(), &platform::Workspace::applicationWithdrawn);
 
@@ -376,10 +388,12 @@ TEST_F(DesktopsX11Test, AWindowTakenOffFromAnotherDesktopGoesBackThere)
     look.ask(w, "_NET_WM_DESKTOP", {1, 2});
     ASSERT_TRUE(eventually([&] { return look.values(w, "_NET_WM_DESKTOP").value(0) == 1u; }));
     const xcb_atom_t minimise = look.atom("_NET_WM_ACTION_MINIMIZE");
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QList<uint32_t> actions = look.values(w, "_NET_WM_ALLOWED_ACTIONS");
-        return !actions.isEmpty() && !actions.contains(minimise);
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<uint32_t> actions = look.values(w, "_NET_WM_ALLOWED_ACTIONS");
+            return !actions.isEmpty() && !actions.contains(minimise);
+        },
+        10000));
     ASSERT_TRUE(eventually([&] { return appWithPid(client.pid()).has_value(); }));
 
     ASSERT_TRUE(workspace_->hide(*appWithPid(client.pid())));
@@ -416,7 +430,7 @@ TEST_F(DesktopsX11Test, ABlockedDialogComesBackModalAboveItsParentAfterARestart)
         ASSERT_TRUE(eventually(
             [&] {
                 return probe.wmState(parent) != XCB_ICCCM_WM_STATE_NORMAL
-                    && probe.wmState(dialog) != XCB_ICCCM_WM_STATE_NORMAL;
+                       && probe.wmState(dialog) != XCB_ICCCM_WM_STATE_NORMAL;
             },
             15000))
             << "left in sight";
@@ -452,7 +466,8 @@ TEST_F(DesktopsX11Test, ABlockedDialogComesBackModalAboveItsParentAfterARestart)
     const QList<uint32_t> stacking = look.rootValues("_NET_CLIENT_LIST_STACKING");
     ASSERT_TRUE(stacking.contains(parent) && stacking.contains(dialog));
     EXPECT_GT(stacking.indexOf(dialog), stacking.indexOf(parent)) << "the dialog sank behind its parent";
-    EXPECT_TRUE(look.values(parent, "_SORVANEL_WITHDRAWN").isEmpty() && look.values(dialog, "_SORVANEL_WITHDRAWN").isEmpty())
+    EXPECT_TRUE(look.values(parent, "_SORVANEL_WITHDRAWN").isEmpty()
+                && look.values(dialog, "_SORVANEL_WITHDRAWN").isEmpty())
         << "a mark outlived its window's return";
 }
 
@@ -470,7 +485,10 @@ struct ReachRow {
 
 class Reaches : public DesktopsX11Test, public ::testing::WithParamInterface<ReachRow> {};
 
-void PrintTo(const ReachRow &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const ReachRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 TEST_P(Reaches, EachReachBringsTheShieldAndOneAttempt)
 {
@@ -504,10 +522,10 @@ TEST_P(Reaches, EachReachBringsTheShieldAndOneAttempt)
         // Alt held a moment around Tab, as a hand does: a window manager that ends its switch on
         // the release of Alt sees the Tab first on a busy machine too.
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                    QStringList{QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("sleep"),
-                                                QStringLiteral("0.1"), QStringLiteral("key"), QStringLiteral("Tab"),
-                                                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("keyup"),
-                                                QStringLiteral("alt")}),
+                                    QStringList{QStringLiteral("keydown"), QStringLiteral("alt"),
+                                                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("key"),
+                                                QStringLiteral("Tab"), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                                                QStringLiteral("keyup"), QStringLiteral("alt")}),
                   0);
         break;
     case ReachRow::Way::taskList: probe.askToActivate(w, 2); break;
@@ -518,8 +536,8 @@ TEST_P(Reaches, EachReachBringsTheShieldAndOneAttempt)
         ASSERT_TRUE(QTest::qWaitFor([&] { return e.engine.session()->attempts >= 1; }, 10000))
             << "the reach was lost: the active window is " << probe.activeWindow() << ", the blocked one " << w
             << " in state " << probe.wmState(w) << ", the front application's pid "
-            << (workspace_->frontmostApplication() ? workspace_->frontmostApplication()->pid : 0) << " (the blocked one "
-            << chat.pid() << ", the allowed one " << writer.pid() << ")";
+            << (workspace_->frontmostApplication() ? workspace_->frontmostApplication()->pid : 0)
+            << " (the blocked one " << chat.pid() << ", the allowed one " << writer.pid() << ")";
         EXPECT_EQ(e.engine.overlay().kind, OverlayState::Kind::warning);
         EXPECT_EQ(e.engine.overlay().warningInfo.target, QStringLiteral("Chat"));
     } else {

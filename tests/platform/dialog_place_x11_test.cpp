@@ -15,9 +15,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -27,7 +26,10 @@ struct DialogCase {
     // Made with the main window as its parent, or none; shown by the test.
     std::function<QDialog *(QWidget *parent, const QRect &screen)> make;
 };
-void PrintTo(const DialogCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DialogCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DialogPlaceX11 : public ::testing::TestWithParam<DialogCase> {};
 
@@ -59,11 +61,14 @@ TEST_P(DialogPlaceX11, StandsByItsFrameInsideTheWorkArea)
     const QRect area = probe.workArea();
     QRect frame;
     // Checked again once framed: the place may move once, then holds.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        frame = probe.frameOf(xcb_window_t(dialog->winId()));
-        return area.contains(frame);
-    }, 3000)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
-               << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = probe.frameOf(xcb_window_t(dialog->winId()));
+            return area.contains(frame);
+        },
+        3000))
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
+        << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
     EXPECT_GT(frame.height(), dialog->height()) << "no title bar: the window manager did not frame it";
 
     if (!screenshots::directory().isEmpty())
@@ -74,34 +79,33 @@ TEST_P(DialogPlaceX11, StandsByItsFrameInsideTheWorkArea)
     qApp->removeEventFilter(&place);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, DialogPlaceX11,
-    ::testing::Values(
-        // Taller than the screen, as the app picker is on a laptop's screen.
-        DialogCase{"TallerThanTheScreen",
-                   [](QWidget *parent, const QRect &screen) {
-                       auto *d = new QDialog(parent);
-                       auto *column = new QVBoxLayout(d);
-                       auto *body = new QLabel(QStringLiteral("apps"));
-                       body->setMinimumSize(200, 200);
-                       column->addWidget(body);
-                       d->resize(screen.width() / 3, screen.height() + 100);
-                       return d;
-                   }},
-        // Of ordinary size over a window at the top: centred, its title bar not above the area.
-        DialogCase{"OverAWindowAtTheTop",
-                   [](QWidget *parent, const QRect &screen) {
-                       auto *d = new QDialog(parent);
-                       d->resize(screen.width() / 3, screen.height() / 2 + 60);
-                       return d;
-                   }},
-        // A question without a window of its own to belong to.
-        DialogCase{"AQuestionWithoutAWindow",
-                   [](QWidget *, const QRect &) {
-                       return new QMessageBox(QMessageBox::Warning, QStringLiteral("Quenlow"),
-                                              QStringLiteral("Quit with unsaved changes?"),
-                                              QMessageBox::Ok | QMessageBox::Cancel);
-                   }}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogPlaceX11,
+                         ::testing::Values(
+                             // Taller than the screen, as the app picker is on a laptop's screen.
+                             DialogCase{"TallerThanTheScreen",
+                                        [](QWidget *parent, const QRect &screen) {
+                                            auto *d = new QDialog(parent);
+                                            auto *column = new QVBoxLayout(d);
+                                            auto *body = new QLabel(QStringLiteral("apps"));
+                                            body->setMinimumSize(200, 200);
+                                            column->addWidget(body);
+                                            d->resize(screen.width() / 3, screen.height() + 100);
+                                            return d;
+                                        }},
+                             // Of ordinary size over a window at the top: centred, its title bar not above the area.
+                             DialogCase{"OverAWindowAtTheTop",
+                                        [](QWidget *parent, const QRect &screen) {
+                                            auto *d = new QDialog(parent);
+                                            d->resize(screen.width() / 3, screen.height() / 2 + 60);
+                                            return d;
+                                        }},
+                             // A question without a window of its own to belong to.
+                             DialogCase{"AQuestionWithoutAWindow",
+                                        [](QWidget *, const QRect &) {
+                                            return new QMessageBox(QMessageBox::Warning, QStringLiteral("Quenlow"),
+                                                                   QStringLiteral("Quit with unsaved changes?"),
+                                                                   QMessageBox::Ok | QMessageBox::Cancel);
+                                        }}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

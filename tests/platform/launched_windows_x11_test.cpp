@@ -40,8 +40,8 @@ protected:
               "true --class StandinTerm --wait-for " + apps_.filePath(QStringLiteral("gate")).toUtf8());
         entry("org.example.Remote", "Remote Editor",
               "true --write-startup-id " + apps_.filePath(QStringLiteral("startup-id")).toUtf8());
-        workspace_ = platform::X11Workspace::create({.display = {}, .verifyPidWithServer = true,
-                                                     .applicationDirs = {apps_.path()}});
+        workspace_ = platform::X11Workspace::create(
+            {.display = {}, .verifyPidWithServer = true, .applicationDirs = {apps_.path()}});
         ASSERT_TRUE(workspace_);
     }
 
@@ -75,8 +75,7 @@ protected:
         for (pid_t pid : started)
             if (isStandIn(pid))
                 ::kill(pid, SIGKILL);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return std::none_of(started.begin(), started.end(), isStandIn); }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::none_of(started.begin(), started.end(), isStandIn); }, 10000))
             << "a stand-in outlived its test";
     }
 

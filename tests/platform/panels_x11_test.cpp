@@ -116,7 +116,8 @@ QImage themeBackground(QSize size, ColorTheme theme)
 // Whether two colours differ by no more than rounding.
 bool near(QRgb a, QRgb b)
 {
-    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 && std::abs(qBlue(a) - qBlue(b)) <= 3;
+    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3
+           && std::abs(qBlue(a) - qBlue(b)) <= 3;
 }
 
 // The panel fixture with the real window system in place of the fake.
@@ -143,7 +144,10 @@ struct StripSide {
     const char *name;
     AppLanguage language;
 };
-void PrintTo(const StripSide &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StripSide &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PanelsBesideTheStripX11 : public PanelsX11Test, public ::testing::WithParamInterface<StripSide> {};
 
@@ -159,7 +163,8 @@ TEST_P(PanelsBesideTheStripX11, StandWhereTheyWerePut)
     item.setTitle(QStringLiteral(" 24:59"));
     stack.keepClearOf(item.strip());
     startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}));
-    FloatingTimer timer(*engine, stack, [] {}, clock, *settings, *real);
+    FloatingTimer timer(
+        *engine, stack, [] {}, clock, *settings, *real);
     timer.setVisible(true);
     QuickThoughtPanel quick(*data, stack, *settings, *real);
     quick.show();
@@ -213,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelsBesideTheStripX11,
 // begin below it, and the band is given back when the strip goes.
 TEST_P(PanelsBesideTheStripX11, KeepsItsBandClearOfMaximisedWindows)
 {
-    QGuiApplication::setLayoutDirection(GetParam().language == AppLanguage::persian ? Qt::RightToLeft : Qt::LeftToRight);
+    QGuiApplication::setLayoutDirection(GetParam().language == AppLanguage::persian ? Qt::RightToLeft
+                                                                                    : Qt::LeftToRight);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     Probe probe;
     ASSERT_EQ(probe.workArea().top(), screen.top()) << "another panel holds the top";
@@ -225,7 +231,8 @@ TEST_P(PanelsBesideTheStripX11, KeepsItsBandClearOfMaximisedWindows)
     const QRect bar = serverGeometry(xcb_window_t(item->strip()->winId()));
     EXPECT_EQ(bar.top(), screen.top());
     EXPECT_EQ(probe.workArea().top(), bar.bottom() + 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::primaryScreen()->availableGeometry().top() == bar.bottom() + 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::primaryScreen()->availableGeometry().top() == bar.bottom() + 1; }, 3000));
 
     // A title change every second keeps the strip where it is.
     item->setTitle(QStringLiteral(" 24:58"));
@@ -245,7 +252,8 @@ TEST_P(PanelsBesideTheStripX11, KeepsItsBandClearOfMaximisedWindows)
 
     item->strip()->hide();
     ASSERT_TRUE(probe.windowManagerRoundTrip());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.workArea().top() == screen.top(); }, 3000)) << probe.workArea().top();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.workArea().top() == screen.top(); }, 3000))
+        << probe.workArea().top();
     item.reset();
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
@@ -259,7 +267,8 @@ TEST_F(PanelsX11Test, WithoutACompositorThePanelsEdgeIsTheHairlineOverItsBackgro
     startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}));
     for (const ColorTheme theme : {ColorTheme::dawn, ColorTheme::dusk}) {
         screenshots::applyLook(AppLanguage::english, theme);
-        FloatingTimer timer(*engine, stack, [] {}, clock, *settings, *real);
+        FloatingTimer timer(
+            *engine, stack, [] {}, clock, *settings, *real);
         timer.setVisible(true);
         QWidget *panel = timer.panel();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
@@ -280,10 +289,10 @@ TEST_F(PanelsX11Test, WithoutACompositorThePanelsEdgeIsTheHairlineOverItsBackgro
         while (firstOnTop < w && !panel->mask().contains(QPoint(firstOnTop, 0)))
             ++firstOnTop;
         const std::pair<QPoint, QPoint> edges[] = {{{w / 2, 0}, {w / 2, 3}},
-                                                    {{w / 2, h - 1}, {w / 2, h - 4}},
-                                                    {{0, h / 2}, {3, h / 2}},
-                                                    {{w - 1, h / 2}, {w - 4, h / 2}},
-                                                    {{firstOnTop, 0}, {firstOnTop, 3}}};
+                                                   {{w / 2, h - 1}, {w / 2, h - 4}},
+                                                   {{0, h / 2}, {3, h / 2}},
+                                                   {{w - 1, h / 2}, {w - 4, h / 2}},
+                                                   {{firstOnTop, 0}, {firstOnTop, 3}}};
         for (const auto &[edge, inside] : edges) {
             QImage expected(1, 1, QImage::Format_RGB32);
             expected.fill(shown.pixel(inside));
@@ -295,9 +304,9 @@ TEST_F(PanelsX11Test, WithoutACompositorThePanelsEdgeIsTheHairlineOverItsBackgro
                 << " shows " << shown.pixel(edge) << " where " << expected.pixel(0, 0) << " belongs";
         }
         if (!screenshots::directory().isEmpty())
-            screenshots::keep(shown.scaled(shown.size() * 4), QDir(screenshots::directory()).filePath(
-                                                                  QStringLiteral("x11-panel-edge-%1.png")
-                                                                      .arg(colorTheme::rawValue(theme))));
+            screenshots::keep(shown.scaled(shown.size() * 4),
+                              QDir(screenshots::directory())
+                                  .filePath(QStringLiteral("x11-panel-edge-%1.png").arg(colorTheme::rawValue(theme))));
     }
 }
 
@@ -318,8 +327,8 @@ TEST_F(PanelsX11Test, AThoughtCoveredByAShieldComesForwardWithTheKeyboardWhenItG
         if (wasUp && state.isNone())
             quick.shieldGone();
     };
-    startSession(panels_test::minutesPlan(
-        {{SegmentKind::work, 1}, {SegmentKind::lockedBreak, 1}, {SegmentKind::work, 1}}));
+    startSession(
+        panels_test::minutesPlan({{SegmentKind::work, 1}, {SegmentKind::lockedBreak, 1}, {SegmentKind::work, 1}}));
     tickAt(61);
     ASSERT_TRUE(shields.isShowing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return shields.isHoldingKeyboard(); }, 5000));
@@ -343,7 +352,8 @@ TEST_F(PanelsX11Test, TheTimerTakesNoFocusWhenClicked)
 {
     const auto normal = activeNormalWindow(QRect(200, 300, 500, 300));
     int parks = 0;
-    FloatingTimer timer(*engine, stack, [&parks] { ++parks; }, clock, *settings, *real);
+    FloatingTimer timer(
+        *engine, stack, [&parks] { ++parks; }, clock, *settings, *real);
     timer.setVisible(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(timer.panel(), 5000));
     // A press on the text column, then one on the write button.
@@ -427,7 +437,8 @@ TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
         EXPECT_EQ(thoughts.hintLabel()->text(), AppStrings::current().thoughtsHintKeyTaken);
     }
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
-    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
+    BackdropWindows backdrop(
+        *engine, *data, [] {}, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();
@@ -440,10 +451,10 @@ TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
             const RotatingQuote *quote = qobject_cast<BackdropPanel *>(panel)->view()->quote();
             ASSERT_TRUE(QTest::qWaitFor([quote] { return !quote->isFading(); }, 5000));
             if (!screenshots::directory().isEmpty())
-                screenshots::keep(shownOnServer(panel),
-                                  QDir(screenshots::directory())
-                                      .filePath(QStringLiteral("backdrop-key-taken-%1-%2.png")
-                                                    .arg(appLanguage::rawValue(language), colorTheme::rawValue(theme))));
+                screenshots::keep(shownOnServer(panel), QDir(screenshots::directory())
+                                                            .filePath(QStringLiteral("backdrop-key-taken-%1-%2.png")
+                                                                          .arg(appLanguage::rawValue(language),
+                                                                               colorTheme::rawValue(theme))));
         }
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     backdrop.setVisible(false);
@@ -458,7 +469,8 @@ TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
 TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFirstClick)
 {
     int writes = 0;
-    BackdropWindows backdrop(*engine, *data, [&writes] { ++writes; }, clock, *real, [] { return true; });
+    BackdropWindows backdrop(
+        *engine, *data, [&writes] { ++writes; }, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();
@@ -482,7 +494,8 @@ TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFi
 TEST_F(PanelsX11Test, TheBackdropKeepsNoScreenSizedPictureAndShowsTheThemeAndTheClock)
 {
     startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}), QStringLiteral("Write the summary"));
-    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
+    BackdropWindows backdrop(
+        *engine, *data, [] {}, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     auto *panel = qobject_cast<BackdropPanel *>(backdrop.windows().first().data());
@@ -516,12 +529,13 @@ TEST_F(PanelsX11Test, TheBackdropKeepsNoScreenSizedPictureAndShowsTheThemeAndThe
         ASSERT_EQ(shown.size(), screen);
         const QImage background = themeBackground(screen, theme);
         // Outside the column, the theme's background, corners and edges alike.
-        for (const QPoint at : {QPoint(3, 3), QPoint(screen.width() - 4, 3), QPoint(3, screen.height() - 4),
-                                QPoint(screen.width() - 4, screen.height() - 4), QPoint(column.left() - 6, column.center().y()),
-                                QPoint(column.center().x(), column.bottom() + 6)})
+        for (const QPoint at :
+             {QPoint(3, 3), QPoint(screen.width() - 4, 3), QPoint(3, screen.height() - 4),
+              QPoint(screen.width() - 4, screen.height() - 4), QPoint(column.left() - 6, column.center().y()),
+              QPoint(column.center().x(), column.bottom() + 6)})
             EXPECT_TRUE(near(shown.pixel(at), background.pixel(at)))
-                << colorTheme::rawValue(theme).toStdString() << " at " << at.x() << "," << at.y() << ": "
-                << std::hex << shown.pixel(at) << " against " << background.pixel(at);
+                << colorTheme::rawValue(theme).toStdString() << " at " << at.x() << "," << at.y() << ": " << std::hex
+                << shown.pixel(at) << " against " << background.pixel(at);
         // Inside the column where nothing stands, the same background without a seam.
         const QPoint inside = column.topLeft() + columnCorner;
         EXPECT_TRUE(near(shown.pixel(inside), background.pixel(inside)))
@@ -548,7 +562,8 @@ TEST_F(PanelsX11Test, TheBackdropCoversTheDesktopIconsAndStaysBelowNormalWindows
     ASSERT_TRUE(QTest::qWaitFor([&] { return stackIndex(iconsWindow) >= 0; }, 5000));
     const auto normal = activeNormalWindow(QRect(40, 40, 300, 200));
 
-    BackdropWindows backdrop(*engine, *data, [] {}, clock, *real, [] { return true; });
+    BackdropWindows backdrop(
+        *engine, *data, [] {}, clock, *real, [] { return true; });
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();

@@ -18,10 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
-
-#include <csignal>
 
 namespace {
 

@@ -9,11 +9,10 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <xcb/xcb.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -24,8 +23,8 @@ public:
     {
         process_.setProgram(QStringLiteral(SORVANEL_TEST_BIN_DIR "/x11_tray_host"));
         process_.start();
-        ready_ = QTest::qWaitFor([&] { return process_.canReadLine(); }, 10000)
-                 && process_.readLine().startsWith("ready ");
+        ready_ =
+            QTest::qWaitFor([&] { return process_.canReadLine(); }, 10000) && process_.readLine().startsWith("ready ");
     }
     ~TrayHost() { stop(); }
 
@@ -33,12 +32,14 @@ public:
     // Waits for an icon's request to dock, taken in.
     bool waitForDock()
     {
-        return QTest::qWaitFor([&] {
-            while (process_.canReadLine())
-                if (process_.readLine().startsWith("docked "))
-                    return true;
-            return false;
-        }, 10000);
+        return QTest::qWaitFor(
+            [&] {
+                while (process_.canReadLine())
+                    if (process_.readLine().startsWith("docked "))
+                        return true;
+                return false;
+            },
+            10000);
     }
     void stop()
     {
@@ -157,7 +158,8 @@ TEST(StatusItemX11, MovesToATrayThatComesLaterAndBackToTheStripWhenItGoes)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(item.strip(), 5000));
     // The new strip shows what the item shows.
     const auto title = item.strip()->findChildren<QLabel *>();
-    EXPECT_TRUE(std::any_of(title.begin(), title.end(), [](QLabel *l) { return l->text() == QStringLiteral(" 24:59"); }));
+    EXPECT_TRUE(
+        std::any_of(title.begin(), title.end(), [](QLabel *l) { return l->text() == QStringLiteral(" 24:59"); }));
     EXPECT_EQ(item.strip()->accessibleName(), QStringLiteral("Quenlow"));
     EXPECT_EQ(moved.size(), 2);
 }

@@ -12,10 +12,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -145,12 +144,8 @@ void putInPlace(Odd odd, const QString &path, const QString &elsewhere)
         ASSERT_TRUE(QFile::link(elsewhere, path));
         break;
     }
-    case Odd::danglingLink:
-        ASSERT_TRUE(QFile::link(elsewhere, path));
-        break;
-    case Odd::folder:
-        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
-        break;
+    case Odd::danglingLink: ASSERT_TRUE(QFile::link(elsewhere, path)); break;
+    case Odd::folder: ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside"))); break;
     case Odd::readOnlyFile: {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -227,9 +222,8 @@ protected:
 TEST_F(WatchdogTest, AutostartEntryCarriesTheCommandAndAToken)
 {
     platform::XdgWatchdogAgent agent(agentConfig());
-    const QStringList extra{QStringLiteral("it's"), QStringLiteral("a b"),
-                            QStringLiteral("$(touch pwned2)"), QStringLiteral("100%"),
-                            QStringLiteral("line\nbreak")};
+    const QStringList extra{QStringLiteral("it's"), QStringLiteral("a b"), QStringLiteral("$(touch pwned2)"),
+                            QStringLiteral("100%"), QStringLiteral("line\nbreak")};
     agent.install(extra);
     guards_.append(agent.guardProcessID());
 
@@ -291,8 +285,8 @@ TEST_F(WatchdogTest, GuardRelaunchesAKilledProgramWithItsArgumentsUnchanged)
     const qint64 first = startProgram();
     ASSERT_GT(first, 0);
     platform::XdgWatchdogAgent agent(agentConfig());
-    const QStringList extra{QStringLiteral("it's"), QStringLiteral("a b"),
-                            QStringLiteral("$(touch pwned2)"), QStringLiteral("line\nbreak")};
+    const QStringList extra{QStringLiteral("it's"), QStringLiteral("a b"), QStringLiteral("$(touch pwned2)"),
+                            QStringLiteral("line\nbreak")};
     agent.install(extra);
     ASSERT_GT(agent.guardProcessID(), 0);
     guards_.append(agent.guardProcessID());
@@ -595,8 +589,8 @@ TEST(FileInstanceLock, WhateverStandsInItsPlaceTheLockIsHeldByOneCopy)
         EXPECT_EQ(second.tryLock(), platform::InstanceLock::Attempt::heldElsewhere);
         EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
 
-        const QStringList aside = QDir(tmp.path()).entryList({QStringLiteral("instance.lock.unreadable-*")},
-                                                             QDir::AllEntries | QDir::System);
+        const QStringList aside =
+            QDir(tmp.path()).entryList({QStringLiteral("instance.lock.unreadable-*")}, QDir::AllEntries | QDir::System);
         EXPECT_EQ(aside.size(), odd == Odd::readOnlyFile ? 0 : 1);
         if (odd == Odd::link) {
             EXPECT_EQ(QFileInfo(elsewhere).size(), 6); // never followed

@@ -10,12 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
-
-#include <functional>
 
 namespace {
 
@@ -205,11 +204,13 @@ TEST_F(X11WorkspaceTest, HideIconifiesAndUnhideMapsAgain)
     ASSERT_TRUE(probe.waitForWmState(client.windows(), XCB_ICCCM_WM_STATE_NORMAL));
     // ...and lists both as its clients, which is where the workspace learns of windows: the
     // application is known from its first window, and a hide takes the windows known to it.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QList<xcb_window_t> listed = probe.clientList();
-        return std::all_of(client.windows().cbegin(), client.windows().cend(),
-                           [&](xcb_window_t w) { return listed.contains(w); });
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<xcb_window_t> listed = probe.clientList();
+            return std::all_of(client.windows().cbegin(), client.windows().cend(),
+                               [&](xcb_window_t w) { return listed.contains(w); });
+        },
+        10000));
     workspace_->sync();
 
     EXPECT_TRUE(workspace_->hide(*appWithPid(client.pid())));
@@ -263,8 +264,8 @@ TEST_F(X11WorkspaceTest, ActivateMakesTheAppFrontmostWithOneNoticeDeliveredLater
     EXPECT_EQ(workspace_->frontmostApplication()->pid, second.pid());
 
     // Focus moving between windows of the same application is no new activation.
-    const xcb_window_t other = second.windows().first() == probe.activeWindow()
-        ? second.windows().last() : second.windows().first();
+    const xcb_window_t other =
+        second.windows().first() == probe.activeWindow() ? second.windows().last() : second.windows().first();
     // Asked of the window manager, as a task list does: a value written straight onto the root
     // window could be overwritten by the window manager still finishing the activation above.
     probe.askToActivate(other);
@@ -283,7 +284,8 @@ TEST_F(X11WorkspaceTest, DocksAndDesktopsNeverCountAsFrontmost)
     X11Client desktop({"--class", "Desk", "--type", "desktop"});
     X11Client normal({"--class", "Plain"});
     ASSERT_TRUE(dock.isReady() && desktop.isReady() && normal.isReady());
-    ASSERT_TRUE(eventually([&] { return appWithPid(dock.pid()) && appWithPid(desktop.pid()) && appWithPid(normal.pid()); }));
+    ASSERT_TRUE(
+        eventually([&] { return appWithPid(dock.pid()) && appWithPid(desktop.pid()) && appWithPid(normal.pid()); }));
     // Let the window manager settle its own focus first, so it does not overwrite ours.
     ASSERT_TRUE(workspace_->activate(*appWithPid(normal.pid())));
     ASSERT_TRUE(eventually([&] {

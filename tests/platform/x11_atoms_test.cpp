@@ -5,9 +5,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 

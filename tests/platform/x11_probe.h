@@ -28,10 +28,7 @@ inline void programRoundTrip()
 
 class Probe {
 public:
-    Probe() : c_(xcb_connect(nullptr, nullptr))
-    {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    }
+    Probe() : c_(xcb_connect(nullptr, nullptr)) { root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
     ~Probe() { xcb_disconnect(c_); }
 
     xcb_atom_t atom(const char *name)
@@ -78,8 +75,7 @@ public:
     // Writes _NET_ACTIVE_WINDOW directly, as a window manager would.
     void setActiveWindow(xcb_window_t w)
     {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"),
-                            XCB_ATOM_WINDOW, 32, 1, &w);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1, &w);
         xcb_flush(c_);
     }
 
@@ -173,8 +169,8 @@ public:
     QRect workArea()
     {
         QRect out;
-        auto *r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4),
-                                         nullptr);
+        auto *r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, root_, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
         if (r && xcb_get_property_value_length(r) >= 16) {
             const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r));
             out = QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
@@ -241,7 +237,8 @@ private:
         if (!viewable)
             return 0;
         auto *p = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        const bool ours = p && xcb_get_property_value_length(p) >= 4 && *static_cast<uint32_t *>(xcb_get_property_value(p)) == pid;
+        const bool ours =
+            p && xcb_get_property_value_length(p) >= 4 && *static_cast<uint32_t *>(xcb_get_property_value(p)) == pid;
         free(p);
         if (ours) {
             auto *g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
@@ -266,4 +263,3 @@ private:
     xcb_connection_t *c_;
     xcb_window_t root_ = 0;
 };
-

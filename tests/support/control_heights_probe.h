@@ -20,7 +20,10 @@ inline QStringList offHeight(const QWidget *root)
     QStringList out;
     const auto check = [&](const QWidget *w, const char *kind, const QString &text, double height) {
         if (w->isVisibleTo(root) && w->height() != qRound(height))
-            out << QStringLiteral("%1 \"%2\" is %3 tall, not %4").arg(QLatin1String(kind), text).arg(w->height()).arg(qRound(height));
+            out << QStringLiteral("%1 \"%2\" is %3 tall, not %4")
+                       .arg(QLatin1String(kind), text)
+                       .arg(w->height())
+                       .arg(qRound(height));
     };
     const QList<FieldBox *> boxes = root->findChildren<FieldBox *>();
     for (qsizetype i = 0; i < boxes.size(); ++i)

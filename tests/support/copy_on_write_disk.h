@@ -42,7 +42,9 @@ public:
         folder_ = base_.filePath(QStringLiteral("mounted"));
         QDir().mkpath(folder_);
         if (runTool(mkfs, {QStringLiteral("-q"), QStringLiteral("-f"), image}) != 0
-            || runTool(mount, {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"), QStringLiteral("btrfs"), image, folder_}) != 0) {
+            || runTool(mount, {QStringLiteral("-o"), QStringLiteral("loop"), QStringLiteral("-t"),
+                               QStringLiteral("btrfs"), image, folder_})
+                   != 0) {
             missing_ = "a btrfs loop mount";
             return;
         }
@@ -76,7 +78,8 @@ public:
                                  O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(probe, 0);
         const QByteArray page(4096, 'p');
-        const bool written = ::write(probe, page.constData(), size_t(page.size())) == page.size() && ::fsync(probe) == 0;
+        const bool written =
+            ::write(probe, page.constData(), size_t(page.size())) == page.size() && ::fsync(probe) == 0;
         ::close(probe);
         ::unlink(QFile::encodeName(folder_ + QStringLiteral("/probe")).constData());
         ASSERT_FALSE(written) << "the disk is full";
@@ -93,13 +96,15 @@ public:
     // block its files have now, so writing one of them in place needs new space.
     bool snapshot(const QString &subvolume, const QString &name) const
     {
-        return runTool(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("snapshot"), QStringLiteral("-r"), subvolume,
-                             folder_ + QLatin1Char('/') + name})
-            == 0;
+        return runTool(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("snapshot"), QStringLiteral("-r"),
+                                 subvolume, folder_ + QLatin1Char('/') + name})
+               == 0;
     }
     bool deleteSnapshot(const QString &name) const
     {
-        return runTool(btrfs(), {QStringLiteral("subvolume"), QStringLiteral("delete"), folder_ + QLatin1Char('/') + name}) == 0;
+        return runTool(btrfs(),
+                       {QStringLiteral("subvolume"), QStringLiteral("delete"), folder_ + QLatin1Char('/') + name})
+               == 0;
     }
 
     // Gives the disk's room back: the filler goes, and the space it held is free once the
@@ -113,8 +118,9 @@ public:
 private:
     static QString btrfs()
     {
-        const QString found = QStandardPaths::findExecutable(QStringLiteral("btrfs"), {QStringLiteral("/usr/bin"),
-                                                                                      QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/bin")});
+        const QString found = QStandardPaths::findExecutable(
+            QStringLiteral("btrfs"),
+            {QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/bin")});
         return found.isEmpty() ? QStringLiteral("btrfs") : found;
     }
 

@@ -37,8 +37,14 @@ void prepareGui(const QString &fallbackFontDir)
     motion::setSource(&motionSetting());
 }
 
-void setReducedMotion(bool reduced) { motionSetting().reduce = reduced; }
+void setReducedMotion(bool reduced)
+{
+    motionSetting().reduce = reduced;
+}
 
-QString fontDirectory() { return usedFontDir(); }
+QString fontDirectory()
+{
+    return usedFontDir();
+}
 
 } // namespace testsupport

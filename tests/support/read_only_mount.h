@@ -48,7 +48,6 @@ public:
     }
 
 private:
-
     QString folder_;
     const char *missing_ = nullptr;
     bool mounted_ = false;

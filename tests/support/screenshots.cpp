@@ -14,7 +14,10 @@
 
 namespace screenshots {
 
-QString directory() { return qEnvironmentVariable("SORVANEL_SCREENSHOT_DIR"); }
+QString directory()
+{
+    return qEnvironmentVariable("SORVANEL_SCREENSHOT_DIR");
+}
 
 namespace {
 
@@ -98,8 +101,8 @@ void saveAllLooks(QWidget *widget, const QString &name, AppData *data, const std
             look(language, theme);
             if (prepare)
                 prepare();
-            save(widget, QStringLiteral("%1-%2-%3").arg(name, appLanguage::rawValue(language),
-                                                        colorTheme::rawValue(theme)));
+            save(widget,
+                 QStringLiteral("%1-%2-%3").arg(name, appLanguage::rawValue(language), colorTheme::rawValue(theme)));
         }
     look(AppLanguage::persian, ColorTheme::dusk);
 }
@@ -109,8 +112,8 @@ void saveAllLooks(QWidget *widget, const QString &name)
     for (AppLanguage language : appLanguage::allCases())
         for (ColorTheme theme : colorTheme::allCases()) {
             applyLook(language, theme);
-            save(widget, QStringLiteral("%1-%2-%3").arg(name, appLanguage::rawValue(language),
-                                                        colorTheme::rawValue(theme)));
+            save(widget,
+                 QStringLiteral("%1-%2-%3").arg(name, appLanguage::rawValue(language), colorTheme::rawValue(theme)));
         }
     applyLook(AppLanguage::persian, ColorTheme::dusk);
 }

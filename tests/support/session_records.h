@@ -13,8 +13,8 @@ namespace testRecords {
 // A finished session with `focused` seconds of work and five minutes of breaks after it:
 // Pomodoro when it counted rounds, deep otherwise; aborted when it gives a reason.
 inline SessionRecord record(const QString &name, Instant startedAt, double focused = 1500,
-                            std::optional<qint64> rounds = std::nullopt, qint64 returns = 0,
-                            const QString &intent = {}, std::optional<QString> exitReason = std::nullopt)
+                            std::optional<qint64> rounds = std::nullopt, qint64 returns = 0, const QString &intent = {},
+                            std::optional<QString> exitReason = std::nullopt)
 {
     SessionRecord r;
     r.id = QUuid::createUuid();

@@ -85,15 +85,17 @@ TestCertificate make(const QStringList &hosts, bool isAuthority, const TestCerti
 
     TestCertificate out;
     out.certificatePem = pem([&](BIO *bio) { return PEM_write_bio_X509(bio, certificate.get()); });
-    out.keyPem = pem([&](BIO *bio) {
-        return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    });
+    out.keyPem =
+        pem([&](BIO *bio) { return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
     return out;
 }
 
 } // namespace
 
-TestCertificate testCertificates::authority() { return make({}, true, nullptr); }
+TestCertificate testCertificates::authority()
+{
+    return make({}, true, nullptr);
+}
 
 TestCertificate testCertificates::server(const QStringList &hosts, const TestCertificate *issuer)
 {

@@ -15,8 +15,14 @@ using TestApplication = QCoreApplication;
 // Under the sanitizers (make test): a report names where it happened, and a finding ends
 // the test with a failure. Leaks are not hunted here: the platform's libraries keep caches
 // for the life of the process that would drown any real report.
-extern "C" const char *__asan_default_options() { return "detect_leaks=0:abort_on_error=0:halt_on_error=1"; }
-extern "C" const char *__ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0:abort_on_error=0:halt_on_error=1";
+}
+extern "C" const char *__ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
 #endif
 
 int main(int argc, char **argv)

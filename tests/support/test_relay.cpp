@@ -18,30 +18,18 @@ namespace {
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 307:
-        return "Temporary Redirect";
-    case 400:
-        return "Bad Request";
-    case 413:
-        return "Request Entity Too Large";
-    case 414:
-        return "URI Too Long";
-    case 429:
-        return "Too Many Requests";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 502:
-        return "Bad Gateway";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Status";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 413: return "Request Entity Too Large";
+    case 414: return "URI Too Long";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
     }
 }
 
@@ -51,8 +39,7 @@ class TlsServer : public QTcpServer {
 public:
     TlsServer(const TestRelay::Tls &tls, QObject *parent)
         : QTcpServer(parent), certificate_(tls.certificatePem, QSsl::Pem), key_(tls.keyPem, QSsl::Ec, QSsl::Pem)
-    {
-    }
+    {}
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -80,15 +67,9 @@ QByteArray chunkedUnit(TestRelay::Misbehaviour misbehaviour)
     QByteArray unit;
     while (unit.size() < 64 * 1024) {
         switch (misbehaviour) {
-        case TestRelay::Misbehaviour::endlessTrailer:
-            unit += "X-Trailer: " + QByteArray(100, 't') + "\r\n";
-            break;
-        case TestRelay::Misbehaviour::junkAfterChunk:
-            unit += "5\r\nhelloJUNK\r\n";
-            break;
-        default:
-            unit += "1;e=" + QByteArray(1020, 'e') + "\r\nx\r\n";
-            break;
+        case TestRelay::Misbehaviour::endlessTrailer: unit += "X-Trailer: " + QByteArray(100, 't') + "\r\n"; break;
+        case TestRelay::Misbehaviour::junkAfterChunk: unit += "5\r\nhelloJUNK\r\n"; break;
+        default: unit += "1;e=" + QByteArray(1020, 'e') + "\r\nx\r\n"; break;
         }
     }
     return unit;
@@ -131,7 +112,10 @@ void TestRelay::failNextStreams(int count, int status)
     failStreamStatus_ = status;
 }
 
-qint64 TestRelay::now() const { return QDateTime::currentSecsSinceEpoch(); }
+qint64 TestRelay::now() const
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 void TestRelay::accept()
 {
@@ -328,9 +312,15 @@ QByteArray TestRelay::eventLine(const Message &m, const char *event) const
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
-void TestRelay::dropStreams() { endStreams(true); }
+void TestRelay::dropStreams()
+{
+    endStreams(true);
+}
 
-void TestRelay::closeStreams() { endStreams(false); }
+void TestRelay::closeStreams()
+{
+    endStreams(false);
+}
 
 void TestRelay::endStreams(bool dropQueued)
 {
@@ -449,29 +439,25 @@ void TestRelay::misbehave(QTcpSocket *socket, Misbehaviour misbehaviour, const R
         socket->disconnectFromHost();
         return;
     }
-    case Misbehaviour::endlessBody:
-        c.pumpUnit = QByteArray(64 * 1024, 'x');
-        break;
+    case Misbehaviour::endlessBody: c.pumpUnit = QByteArray(64 * 1024, 'x'); break;
     case Misbehaviour::junkFlood: {
         // Every kind of line that brings nothing: not JSON, no message, no id, a message
         // that opens under no key.
-        const QByteArray lines = "not json\n"
-                                 "{\"event\":\"keepalive\",\"id\":\"k\"}\n"
-                                 "{\"event\":\"message\",\"id\":7,\"message\":\"x\"}\n"
-                                 "{\"event\":\"message\",\"id\":\"j\",\"message\":\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\"}\n";
+        const QByteArray lines =
+            "not json\n"
+            "{\"event\":\"keepalive\",\"id\":\"k\"}\n"
+            "{\"event\":\"message\",\"id\":7,\"message\":\"x\"}\n"
+            "{\"event\":\"message\",\"id\":\"j\",\"message\":\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\"}\n";
         while (c.pumpUnit.size() < 64 * 1024)
             c.pumpUnit += lines;
         break;
     }
-    case Misbehaviour::endlessLine:
-        c.pumpUnit = QByteArray(64 * 1024, 'x');
-        break;
-    case Misbehaviour::slowDrip:
-        drip(socket, endless);
-        return;
+    case Misbehaviour::endlessLine: c.pumpUnit = QByteArray(64 * 1024, 'x'); break;
+    case Misbehaviour::slowDrip: drip(socket, endless); return;
     case Misbehaviour::endlessRefusal:
         c.pumpUnit = QByteArray(64 * 1024, 'x');
-        socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+        socket->write(
+            "HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
         floodRate_ > 0 ? pumpAtRate(socket) : pump(socket);
         return;
     case Misbehaviour::endlessTrailer:
@@ -486,9 +472,7 @@ void TestRelay::misbehave(QTcpSocket *socket, Misbehaviour misbehaviour, const R
         floodRate_ > 0 ? pumpAtRate(socket) : pump(socket);
         return;
     }
-    case Misbehaviour::scripted:
-        socket->write(scripted_);
-        return;
+    case Misbehaviour::scripted: socket->write(scripted_); return;
     case Misbehaviour::endlessHeader:
         while (c.pumpUnit.size() < 64 * 1024)
             c.pumpUnit += "X-Padding: " + QByteArray(100, 'x') + "\r\n";

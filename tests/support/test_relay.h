@@ -20,8 +20,8 @@ class TestRelay : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray path;   // as sent, still percent-encoded
-        QByteArray query;  // as sent, without "?"
+        QByteArray path;  // as sent, still percent-encoded
+        QByteArray query; // as sent, without "?"
         QByteArray body;
     };
     struct Message {
@@ -134,10 +134,10 @@ signals:
 private:
     struct Connection {
         QByteArray buffer;
-        QString streamTopic;  // empty unless the socket carries a stream
+        QString streamTopic; // empty unless the socket carries a stream
         bool closeAfterAnswer = false;
         bool misbehaving = false;
-        QByteArray pumpUnit;  // written again and again while the client takes it
+        QByteArray pumpUnit; // written again and again while the client takes it
     };
 
     void misbehave(QTcpSocket *socket, Misbehaviour misbehaviour, const Request &request);

@@ -133,7 +133,8 @@ private:
     static ssize_t write(int fd, const void *data, size_t size)
     {
         char target[4096];
-        const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target - 1);
+        const ssize_t n =
+            ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target - 1);
         target[n > 0 ? n : 0] = 0;
         return refused(n > 0 && inside(target)) ? -1 : ::write(fd, data, size);
     }

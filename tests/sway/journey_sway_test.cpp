@@ -20,9 +20,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <iostream>
 
 namespace {
@@ -34,8 +33,8 @@ const QString kWriterID = QStringLiteral("org.example.Writer");
 const QString kChatterID = QStringLiteral("org.example.Chatter");
 
 // The first node of sway's tree the test says yes to, with the workspace it stands on.
-std::optional<QPair<QJsonObject, QString>> nodeWhere(const QJsonObject &node, const std::function<bool(const QJsonObject &)> &test,
-                                                     const QString &workspace = {})
+std::optional<QPair<QJsonObject, QString>>
+nodeWhere(const QJsonObject &node, const std::function<bool(const QJsonObject &)> &test, const QString &workspace = {})
 {
     const QString here = node.value(QLatin1String("type")).toString() == QLatin1String("workspace")
                              ? node.value(QLatin1String("name")).toString()
@@ -103,7 +102,8 @@ protected:
         app->setProcessEnvironment(env);
         app->start();
         apps.emplace_back(app);
-        const bool shown = eventually([&] { return app->canReadLine() || app->state() == QProcess::NotRunning; }, 30000);
+        const bool shown =
+            eventually([&] { return app->canReadLine() || app->state() == QProcess::NotRunning; }, 30000);
         return shown && app->readLine().startsWith("shown") ? app : nullptr;
     }
     std::optional<ActiveSession> savedSession() const

@@ -14,14 +14,12 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTest>
-#include <gtest/gtest.h>
-
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -174,7 +172,8 @@ bool focusedIn(const QJsonObject &node, const QString &title)
 // Whether sway shows the window with this title full screen.
 bool fullScreenIn(const QJsonObject &node, const QString &title)
 {
-    if (node.value(QLatin1String("name")).toString() == title && node.value(QLatin1String("fullscreen_mode")).toInt() == 1)
+    if (node.value(QLatin1String("name")).toString() == title
+        && node.value(QLatin1String("fullscreen_mode")).toInt() == 1)
         return true;
     for (const char *list : {"nodes", "floating_nodes"})
         for (const QJsonValue &child : node.value(QLatin1String(list)).toArray())
@@ -204,11 +203,13 @@ TEST_F(ShieldSway, HoldsTheKeyboardFullScreenWhateverTheUserReachesFor)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shield->grabKeyboard(); }, kWaitMs));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return fullScreenIn(QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
-                                QLatin1String(platform::shieldTitle));
+            return fullScreenIn(
+                QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
+                QLatin1String(platform::shieldTitle));
         },
         kWaitMs))
-        << "the shield is not full screen: " << sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")}).toStdString();
+        << "the shield is not full screen: "
+        << sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")}).toStdString();
 
     // What the user does while the shield shows; each time, what is typed next reaches the
     // shield and nothing reaches the blocked window.
@@ -224,8 +225,9 @@ TEST_F(ShieldSway, HoldsTheKeyboardFullScreenWhateverTheUserReachesFor)
         // The compositor gives the shield the keyboard; only then does the user type.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return focusedIn(QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
-                                 QLatin1String(platform::shieldTitle));
+                return focusedIn(
+                    QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
+                    QLatin1String(platform::shieldTitle));
             },
             kWaitMs))
             << "the shield does not have the keyboard";

@@ -20,7 +20,10 @@ SwayServer::SwayServer(bool xwayland) : xwayland_(xwayland)
     }
 }
 
-SwayServer::~SwayServer() { stop(); }
+SwayServer::~SwayServer()
+{
+    stop();
+}
 
 QProcess *SwayServer::asUser(const QString &program, const QStringList &arguments) const
 {
@@ -124,8 +127,7 @@ std::unique_ptr<QProcess> SwayServer::startClient(const QStringList &arguments) 
 {
     std::unique_ptr<QProcess> p(asUser(runtime_.path() + QStringLiteral("/wayland_test_client"), arguments));
     p->start();
-    const bool ready = QTest::qWaitFor(
-        [&] { return p->canReadLine() || p->state() == QProcess::NotRunning; }, 30000);
+    const bool ready = QTest::qWaitFor([&] { return p->canReadLine() || p->state() == QProcess::NotRunning; }, 30000);
     if (!ready || !p->readLine().startsWith("ready"))
         return nullptr;
     return p;
@@ -133,7 +135,8 @@ std::unique_ptr<QProcess> SwayServer::startClient(const QStringList &arguments) 
 
 QByteArray SwayServer::ask(const QStringList &arguments) const
 {
-    std::unique_ptr<QProcess> p(asUser(QStringLiteral("swaymsg"), QStringList{QStringLiteral("-s"), swaySocket()} + arguments));
+    std::unique_ptr<QProcess> p(
+        asUser(QStringLiteral("swaymsg"), QStringList{QStringLiteral("-s"), swaySocket()} + arguments));
     p->start();
     if (!p->waitForFinished(10000))
         return {};
@@ -160,8 +163,9 @@ QString SwayServer::xDisplay() const
     // XWayland serves only the compositor's user: the test's own user (root, when the
     // compositor runs as another) is let in first.
     const passwd *me = getpwuid(geteuid());
-    const QString letIn = me ? QStringLiteral("xhost +si:localuser:%1 >/dev/null && ").arg(QString::fromLocal8Bit(me->pw_name))
-                             : QString();
+    const QString letIn =
+        me ? QStringLiteral("xhost +si:localuser:%1 >/dev/null && ").arg(QString::fromLocal8Bit(me->pw_name))
+           : QString();
     ask({QStringLiteral("exec"), letIn + QStringLiteral("printenv DISPLAY > %1.part && mv %1.part %1").arg(file)});
     QString display;
     (void)QTest::qWaitFor(

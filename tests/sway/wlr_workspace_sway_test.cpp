@@ -59,8 +59,8 @@ protected:
     }
     QString placeOf(const QString &title) const
     {
-        return workspaceOf(QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
-                           title);
+        return workspaceOf(
+            QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(), title);
     }
 
     SwayServer sway;
@@ -106,7 +106,8 @@ TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBri
     EXPECT_EQ(placeOf(QStringLiteral("Chat 2")), QStringLiteral("__i3_scratch"));
     // The compositor gave the new window the keyboard by itself: no one reached for it.
     for (const QList<QVariant> &signal : std::as_const(activated))
-        EXPECT_NE(signal.first().value<RunningApp>().bundleID, kChatter) << "a window that mapped by itself was told as activated";
+        EXPECT_NE(signal.first().value<RunningApp>().bundleID, kChatter)
+            << "a window that mapped by itself was told as activated";
 
     ASSERT_TRUE(workspace->unhide(*appOf(*workspace, kChatter)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("1"); }, 10000));
@@ -124,7 +125,8 @@ TEST_F(WlrWorkspaceSway, HidesAgainAWindowTheUserBroughtBackFromTheScratchpad)
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(workspace->hide(*appOf(*workspace, kChatter)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("__i3_scratch"); }, 10000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("__i3_scratch"); }, 10000))
             << sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")}).toStdString();
         // The user takes it out of the scratchpad.
         sway.ask({QStringLiteral("[app_id=\"%1\"] focus").arg(kChatter)});
@@ -169,16 +171,18 @@ TEST_F(WlrWorkspaceSway, ActivatesTellsActivationAndClosesPolitely)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !placeOf(QStringLiteral("Chat")).isEmpty(); }, 10000));
     auto workspace = connect();
     ASSERT_TRUE(workspace);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto front = workspace->frontmostApplication();
-        return front && front->bundleID == kChatter && appOf(*workspace, kWriter);
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto front = workspace->frontmostApplication();
+            return front && front->bundleID == kChatter && appOf(*workspace, kWriter);
+        },
+        10000));
 
     QSignalSpy activated(workspace.get(), &platform::Workspace::applicationActivated);
     ASSERT_TRUE(workspace->activate(*appOf(*workspace, kWriter)));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return !activated.isEmpty() && activated.last().first().value<RunningApp>().bundleID == kWriter;
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !activated.isEmpty() && activated.last().first().value<RunningApp>().bundleID == kWriter; },
+        10000));
     EXPECT_EQ(workspace->frontmostApplication()->bundleID, kWriter);
 
     ASSERT_TRUE(workspace->terminate(*appOf(*workspace, kWriter)));

@@ -9,13 +9,12 @@
 #include "app/ui/theme.h"
 #include "tests/support/screenshots.h"
 
-#include <gtest/gtest.h>
-
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTest>
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace {
@@ -29,9 +28,13 @@ protected:
 
     SegmentedBar *make(QList<Period> options, int width)
     {
-        bar.reset(SegmentedBar::make<Period>(
-            options, Binding<Period>{[this] { return value; }, [this](const Period &p) { value = p; ++writes; }},
-            [](const Period &p) { return QStringLiteral("P%1").arg(int(p)); }));
+        bar.reset(SegmentedBar::make<Period>(options,
+                                             Binding<Period>{[this] { return value; },
+                                                             [this](const Period &p) {
+                                                                 value = p;
+                                                                 ++writes;
+                                                             }},
+                                             [](const Period &p) { return QStringLiteral("P%1").arg(int(p)); }));
         bar->setFixedWidth(width);
         bar->adjustSize();
         bar->show();
@@ -178,7 +181,8 @@ TEST(PlanRing, ReadoutShrinksOnlyWhenItMustAndTheRingKeepsItsSize)
     EXPECT_EQ(ring.size(), QSize(324, 324));
     ring.setTexts(QStringLiteral("2:10"), QStringLiteral("Whole session"));
     EXPECT_DOUBLE_EQ(ring.lengthPointSize(), 68);
-    EXPECT_EQ(ring.accessibleName(), QStringLiteral("2:10") + AppStrings::current().listSeparator + QStringLiteral("Whole session"));
+    EXPECT_EQ(ring.accessibleName(),
+              QStringLiteral("2:10") + AppStrings::current().listSeparator + QStringLiteral("Whole session"));
     ring.setTexts(QString::fromUtf16(u"۳ ساعت و ۱۵ دقیقه و بیشتر"), QStringLiteral("x"));
     EXPECT_LT(ring.lengthPointSize(), 68);
     EXPECT_GE(ring.lengthPointSize(), 34);
@@ -236,7 +240,8 @@ Heard heard(QAccessibleInterface *i)
 
 std::ostream &operator<<(std::ostream &out, const Heard &h)
 {
-    return out << int(h.role) << " '" << h.name.toStdString() << "' checkable=" << h.checkable << " checked=" << h.checked;
+    return out << int(h.role) << " '" << h.name.toStdString() << "' checkable=" << h.checkable
+               << " checked=" << h.checked;
 }
 
 } // namespace

@@ -76,7 +76,8 @@ TEST_F(MainViewTest, OpensOnTheStartTabWithTheRailInOrder)
 {
     EXPECT_EQ(view->tab(), MainTab::start);
     ASSERT_NE(startPage(), nullptr);
-    const QList<MainTab> expected{MainTab::start, MainTab::profiles, MainTab::thoughts, MainTab::stats, MainTab::settings};
+    const QList<MainTab> expected{MainTab::start, MainTab::profiles, MainTab::thoughts, MainTab::stats,
+                                  MainTab::settings};
     EXPECT_EQ(mainTab::allCases(), expected);
     int lastY = -1;
     for (MainTab tab : expected) {
@@ -282,12 +283,14 @@ TEST_F(MainViewTest, EveryPageKeepsItsColumnInOnePlace)
 {
     // From the leftmost to the rightmost edge of two widgets, in the view.
     const auto span = [&](QWidget *a, QWidget *b) {
-        const QRect r = QRect(a->mapTo(view.get(), QPoint()), a->size()) | QRect(b->mapTo(view.get(), QPoint()), b->size());
+        const QRect r =
+            QRect(a->mapTo(view.get(), QPoint()), a->size()) | QRect(b->mapTo(view.get(), QPoint()), b->size());
         return std::pair{r.left(), r.right()};
     };
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::persian, AppLanguage::german}) {
         screenshots::applyLook(language, ColorTheme::dusk);
-        for (const QSize size : {QSize(980, 820), QSize(1366, 820), QSize(1920, 820), QSize(1366, 680), QSize(1920, 680)}) {
+        for (const QSize size :
+             {QSize(980, 820), QSize(1366, 820), QSize(1920, 820), QSize(1366, 680), QSize(1920, 680)}) {
             const int width = size.width();
             SCOPED_TRACE(appLanguage::rawValue(language).toStdString() + " " + std::to_string(width) + "x"
                          + std::to_string(size.height()));
@@ -371,8 +374,9 @@ TEST_F(MainViewTest, PhoneSymbolShowsOnlyWhilePaired)
         PhoneLink::PairingState state;
         bool shown;
     };
-    for (const Case &c : {Case{PhoneLink::PairingState::waitingForPhone, false}, Case{PhoneLink::PairingState::paired, true},
-                          Case{PhoneLink::PairingState::notPaired, false}}) {
+    for (const Case &c :
+         {Case{PhoneLink::PairingState::waitingForPhone, false}, Case{PhoneLink::PairingState::paired, true},
+          Case{PhoneLink::PairingState::notPaired, false}}) {
         phone->setPairing(c.state);
         QCoreApplication::processEvents();
         EXPECT_EQ(mark->isVisible(), c.shown) << int(c.state);
@@ -437,9 +441,8 @@ TEST_F(MainViewTest, ScreenshotsOfEveryTab)
         for (MainTab tab : mainTab::allCases()) {
             content->select(tab);
             flushDeletes();
-            screenshots::save(&window, QStringLiteral("main-window-%1-%2")
-                                           .arg(appLanguage::rawValue(language))
-                                           .arg(int(tab)));
+            screenshots::save(&window,
+                              QStringLiteral("main-window-%1-%2").arg(appLanguage::rawValue(language)).arg(int(tab)));
         }
     }
     content->select(MainTab::start);
@@ -453,8 +456,9 @@ TEST_F(MainViewTest, ScreenshotsOfTheStartPageOnCommonScreens)
     const struct {
         const char *name;
         QSize content;
-    } screens[] = {{"1280x720", {980, 640}},  {"1280x720-filled", {1280, 640}}, {"1366x768", {980, 688}},
-                   {"1366x768-filled", {1366, 688}}, {"1920x1080", {980, 820}},  {"1920x1080-filled", {1920, 1010}}};
+    } screens[] = {{"1280x720", {980, 640}},  {"1280x720-filled", {1280, 640}},
+                   {"1366x768", {980, 688}},  {"1366x768-filled", {1366, 688}},
+                   {"1920x1080", {980, 820}}, {"1920x1080-filled", {1920, 1010}}};
     QList<Profile> list = useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
     list[0].allowedApps = {{QStringLiteral("org.example.Writer"), QStringLiteral("Writer")}};
     list[0].allowedDomains = {QStringLiteral("wikipedia.org")};

@@ -202,8 +202,10 @@ TEST_F(StartViewTest, SliderColoursStandOutThreeToOneInEveryTheme)
         const ThemeColors c = Theme::colors(theme);
         // The page is the theme's base, lit by its two glows.
         for (const QColor &page : {c.base, c.glowA, c.glowB}) {
-            EXPECT_GE(contrast::ratio(over(TimeSlider::trackColor(c), page), page), 3.0) << colorTheme::rawValue(theme).toStdString();
-            EXPECT_GE(contrast::ratio(over(TimeSlider::knobColor(c), page), page), 3.0) << colorTheme::rawValue(theme).toStdString();
+            EXPECT_GE(contrast::ratio(over(TimeSlider::trackColor(c), page), page), 3.0)
+                << colorTheme::rawValue(theme).toStdString();
+            EXPECT_GE(contrast::ratio(over(TimeSlider::knobColor(c), page), page), 3.0)
+                << colorTheme::rawValue(theme).toStdString();
             EXPECT_GE(contrast::ratio(c.accent, page), 3.0) << colorTheme::rawValue(theme).toStdString();
         }
     }
@@ -317,7 +319,8 @@ TEST_F(StartViewTest, ThePageIsABlockAtMost900WideWith24AtItsSidesAnd34AboveTheR
 TEST_F(StartViewTest, ALongGoalWrapsAndTheFieldGrows)
 {
     useProfiles({QStringLiteral("A")});
-    const QString goal = QStringLiteral("Finish the draft of the second chapter before lunch and send it to the editor for a first read");
+    const QString goal = QStringLiteral(
+        "Finish the draft of the second chapter before lunch and send it to the editor for a first read");
     for (const AppLanguage language : appLanguage::allCases()) {
         screenshots::applyLook(language, ColorTheme::dusk);
         auto v = makeView();
@@ -556,7 +559,11 @@ TEST_F(StartViewTest, ResetButtonFollowsTheTimingsAndResetsBothSets)
         {"a pomodoro timing", [](Profile &p) { p.pomodoro.workMinutes = 30; }},
         {"a deep timing while in pomodoro mode", [](Profile &p) { p.deep.breakMinutes = 9; }},
         {"the long-break rhythm that no slider shows", [](Profile &p) { p.pomodoro.cyclesBeforeLongBreak = 2; }},
-        {"values no slider can set", [](Profile &p) { p.pomodoro.workMinutes = 3; p.deep.totalMinutes = 600; }},
+        {"values no slider can set",
+         [](Profile &p) {
+             p.pomodoro.workMinutes = 3;
+             p.deep.totalMinutes = 600;
+         }},
     };
     for (const Case &c : cases) {
         QList<Profile> l = data->profiles();
@@ -714,7 +721,8 @@ TEST_F(StartViewTest, TheShellExtensionNoteOnCommonScreens)
             SCOPED_TRACE(std::string(screen) + " " + appLanguage::rawValue(language).toStdString());
             workspace.setReach(platform::Workspace::Reach::full);
             const Hosted plain = makeHostedView(page);
-            const QRect startWithout(plain.view->startButton()->mapTo(plain.view, QPoint()), plain.view->startButton()->size());
+            const QRect startWithout(plain.view->startButton()->mapTo(plain.view, QPoint()),
+                                     plain.view->startButton()->size());
             const QRect noteWithout(plain.view->note()->mapTo(plain.view, QPoint()), plain.view->note()->size());
             workspace.setReach(platform::Workspace::Reach::companionNeedsLogin);
             settle();
@@ -726,7 +734,8 @@ TEST_F(StartViewTest, TheShellExtensionNoteOnCommonScreens)
             EXPECT_EQ(start, startWithout);
             EXPECT_TRUE(v->rect().contains(start)) << start.y() << " in a page of " << v->height();
             if (v->rect().contains(noteWithout))
-                EXPECT_TRUE(v->rect().contains(note)) << note.y() << "+" << note.height() << " in a page of " << v->height();
+                EXPECT_TRUE(v->rect().contains(note))
+                    << note.y() << "+" << note.height() << " in a page of " << v->height();
             EXPECT_GE(note.height(), v->note()->heightForWidth(note.width()));
             screenshots::save(v, QStringLiteral("start-page-extension-waits-%1-%2")
                                      .arg(appLanguage::rawValue(language), QLatin1String(screen)));
@@ -751,7 +760,8 @@ TEST_P(TimeSliderDirections, TheKnobTravelsTheWholeTrackFromTheMinimumsEndAndThe
     const SliderDirectionCase c = GetParam();
     screenshots::applyLook(AppLanguage::english, ColorTheme::dawn);
     qint64 stored = 0;
-    TimeSlider slider(QStringLiteral("Focus"), Binding<qint64>{[&stored] { return stored; }, [&stored](const qint64 &v) { stored = v; }},
+    TimeSlider slider(QStringLiteral("Focus"),
+                      Binding<qint64>{[&stored] { return stored; }, [&stored](const qint64 &v) { stored = v; }},
                       TimingSliderSpec{TimingField::workMinutes, 0, 100, 1, false});
     slider.setLayoutDirection(c.direction);
     slider.resize(320, slider.sizeHint().height());
@@ -789,7 +799,8 @@ TEST(TimeSliderLook, AThemeChangeRecoloursItInPlace)
 {
     screenshots::applyLook(AppLanguage::english, ColorTheme::dawn);
     qint64 stored = 40;
-    TimeSlider slider(QStringLiteral("Focus"), Binding<qint64>{[&stored] { return stored; }, [&stored](const qint64 &v) { stored = v; }},
+    TimeSlider slider(QStringLiteral("Focus"),
+                      Binding<qint64>{[&stored] { return stored; }, [&stored](const qint64 &v) { stored = v; }},
                       TimingSliderSpec{TimingField::workMinutes, 0, 100, 1, false});
     slider.resize(320, slider.sizeHint().height());
     slider.show();
@@ -849,8 +860,10 @@ TEST_F(StartViewTest, TheFullRhythmHoldsFromTheLeastWindowUpAndOnlyALowerPageClo
                     bottom = std::max(bottom, w->mapTo(content, QPoint(0, w->height())).y());
                 return bottom;
             };
-            const auto top = [&] { return std::min(v->formColumn()->mapTo(content, QPoint()).y(),
-                                                   v->preview()->mapTo(content, QPoint()).y()); };
+            const auto top = [&] {
+                return std::min(v->formColumn()->mapTo(content, QPoint()).y(),
+                                v->preview()->mapTo(content, QPoint()).y());
+            };
             // The full rhythm's content, measured on a tall page.
             show(2000);
             const int fullNeed = contentBottom() + StartView::kFullRhythm.bottom;
@@ -932,7 +945,10 @@ struct ChangeCase {
     PageChange change;
     QSize page;
 };
-void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ChangeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // Each language, each change, on the page of a maximised window on a 1280x720, a 1366x768 and a
 // 1920x1080 screen under a desktop panel: the page beside the rail, under the title and menu bars.
@@ -950,7 +966,8 @@ std::vector<ChangeCase> changeCases()
     for (const auto &[languageName, language] : languages)
         for (const auto &[changeName, change] : changes)
             for (const auto &[screenName, page] : screens)
-                cases.push_back({std::string(languageName) + "_" + changeName + "_" + screenName, language, change, page});
+                cases.push_back(
+                    {std::string(languageName) + "_" + changeName + "_" + screenName, language, change, page});
     return cases;
 }
 
@@ -976,7 +993,13 @@ protected:
         std::string out;
         for (const auto &[name, w] : parts(v)) {
             const QRect r(w->mapTo(&v, QPoint()), w->size());
-            out += QStringLiteral("%1 %2,%3 %4x%5; ").arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+            out += QStringLiteral("%1 %2,%3 %4x%5; ")
+                       .arg(name)
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height())
+                       .toStdString();
         }
         return out;
     }
@@ -1016,7 +1039,8 @@ TEST_P(StartPageAfterAChange, StartStaysWhereItStoodAndAPressAtAnyOldPlaceStarts
     const QRect start = inWindow(v->startButton()), reset = inWindow(v->resetButton());
     const Qt::LayoutDirection direction = v->layoutDirection();
     if (c.change == PageChange::deepToPomodoro)
-        screenshots::save(v, QStringLiteral("start-page-") + QString::fromStdString(c.name) + QStringLiteral("-before"));
+        screenshots::save(v,
+                          QStringLiteral("start-page-") + QString::fromStdString(c.name) + QStringLiteral("-before"));
 
     switch (c.change) {
     case PageChange::deepToPomodoro: v->preview()->modeSwitch()->press(0); break;
@@ -1036,7 +1060,9 @@ TEST_P(StartPageAfterAChange, StartStaysWhereItStoodAndAPressAtAnyOldPlaceStarts
     };
     EXPECT_TRUE(samePlace(v->startButton(), start));
     // The reset stands at the column's leading edge, however long its text.
-    const auto leading = [](const QRect &r, Qt::LayoutDirection d) { return d == Qt::RightToLeft ? r.right() : r.left(); };
+    const auto leading = [](const QRect &r, Qt::LayoutDirection d) {
+        return d == Qt::RightToLeft ? r.right() : r.left();
+    };
     const QRect resetNow = inWindow(v->resetButton());
     const int resetEdge = mirrored ? page.left() + page.right() - leading(reset, direction) : leading(reset, direction);
     EXPECT_EQ(resetNow.top(), reset.top());
@@ -1096,7 +1122,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, StartPageAfterAChange, ::testing::ValuesIn(cha
 TEST_F(StartViewTest, APressOnStartCountsOnlyWhenThePointerWasNotCarriedOntoIt)
 {
     useProfiles({QStringLiteral("Writing")});
-    const QString goal = QStringLiteral("Finish the draft of the second chapter before lunch and send it to the editor for a first read");
+    const QString goal = QStringLiteral(
+        "Finish the draft of the second chapter before lunch and send it to the editor for a first read");
     const Hosted hosted = makeHostedView({1156, 1000});
     StartView *const v = hosted.view;
     QWindow *window = hosted.window->windowHandle();

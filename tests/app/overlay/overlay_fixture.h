@@ -23,7 +23,10 @@ using namespace engine_test;
 inline const QString kGoal = QStringLiteral("Finish the second chapter & send it");
 
 // The set a quote text belongs to, in the current language; empty when none.
-inline std::optional<QuoteCategory> categoryOf(const QString &text) { return testsupport::quoteSetOf(text); }
+inline std::optional<QuoteCategory> categoryOf(const QString &text)
+{
+    return testsupport::quoteSetOf(text);
+}
 
 inline WarningInfo warningAt(Instant startedAt, double pause, const QString &target = QStringLiteral("Chat"))
 {
@@ -49,9 +52,15 @@ inline void fire(QTimer *timer)
 }
 
 // Runs what was posted for later: the quotes draw their first text just after showing.
-inline void drainPosted() { QCoreApplication::sendPostedEvents(); }
+inline void drainPosted()
+{
+    QCoreApplication::sendPostedEvents();
+}
 
-inline void deleteLaterNow() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+inline void deleteLaterNow()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 class OverlayTest : public EngineTest {
 protected:

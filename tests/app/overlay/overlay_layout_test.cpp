@@ -33,9 +33,11 @@ protected:
     {
         startSession(SessionMode::pomodoro, kLongGoal);
         data->setThoughts({
-            Thought(QStringLiteral("Ask the bank why the card payment for the conference hotel was refused twice"), kT0),
+            Thought(QStringLiteral("Ask the bank why the card payment for the conference hotel was refused twice"),
+                    kT0),
             Thought(QStringLiteral("پیام به سارا دربارهٔ جلسهٔ فردا و فرستادن فایل ارائه پیش از ساعت نه صبح"), kT0),
-            Thought(QStringLiteral("Die Zugverbindung für Freitag nachsehen und die Sitzplatzreservierung buchen"), kT0),
+            Thought(QStringLiteral("Die Zugverbindung für Freitag nachsehen und die Sitzplatzreservierung buchen"),
+                    kT0),
             Thought(QStringLiteral("Look up the train times for Friday and book a seat before the prices go up"), kT0),
         });
         runTo(1);
@@ -136,9 +138,10 @@ TEST_F(ShieldLayoutTest, NoScreenSqueezesItsTextsAndTheWayOnStaysInReach)
                 const int room = v.height() - 2 * qRound(40 * v.scale());
                 EXPECT_EQ(v.scroller()->verticalScrollBar()->isVisible(), needed > room)
                     << where << ": the content needs " << needed << " of " << room;
-                const bool picture = size.width() < 1920 && (QString::fromLatin1(s.name) == QLatin1String("warning")
-                                                              || QString::fromLatin1(s.name) == QLatin1String("locked-break")
-                                                              || QString::fromLatin1(s.name) == QLatin1String("summary"));
+                const bool picture = size.width() < 1920
+                                     && (QString::fromLatin1(s.name) == QLatin1String("warning")
+                                         || QString::fromLatin1(s.name) == QLatin1String("locked-break")
+                                         || QString::fromLatin1(s.name) == QLatin1String("summary"));
                 if (picture)
                     screenshots::save(&v, QStringLiteral("overlay-fit-%1-%2x%3-%4")
                                               .arg(QString::fromLatin1(s.name))
@@ -203,8 +206,8 @@ TEST_F(ShieldLayoutTest, TheControlsKeepStillWhileTheQuoteChanges)
             fire(w->quote()->rotationTimer());
             w->quote()->crossFade()->setCurrentTime(w->quote()->crossFade()->duration());
             settle();
-            EXPECT_EQ(placeOf(w->returnButton()), returnAt) << appLanguage::rawValue(language).toStdString()
-                                                            << " after change " << i + 1;
+            EXPECT_EQ(placeOf(w->returnButton()), returnAt)
+                << appLanguage::rawValue(language).toStdString() << " after change " << i + 1;
             EXPECT_EQ(placeOf(w->endLink()), endAt);
         }
         view.reset();
@@ -220,7 +223,8 @@ TEST_F(ShieldLayoutTest, AShieldsQuietLinkKeepsTheShieldsLowerHeight)
         OverlayState state;
         std::function<QuietLinkStyle *(OverlayView &)> link;
     } cases[] = {
-        {"warning", OverlayState::warning(warningAt(kT0, 5)), [](OverlayView &v) { return v.warningScreen()->endLink(); }},
+        {"warning", OverlayState::warning(warningAt(kT0, 5)),
+         [](OverlayView &v) { return v.warningScreen()->endLink(); }},
         {"locked break", OverlayState::lockedBreak(), [](OverlayView &v) { return v.lockedBreakScreen()->backLink(); }},
     };
     for (const auto &c : cases)
@@ -239,7 +243,8 @@ TEST_F(ShieldLayoutTest, AShieldsQuietLinkKeepsTheShieldsLowerHeight)
 // "End session" opens like a gate, in ink and the semi-bold face, once it may be pressed.
 TEST_F(ShieldLayoutTest, TheWarningsEndSessionIsAQuietLinkAndTheExitScreenKeepsItsGate)
 {
-    for (const QSize size : {QSize(1280, 720), QSize(1366, 768), QSize(1280, 800), QSize(1920, 1080), QSize(1920, 1440)}) {
+    for (const QSize size :
+         {QSize(1280, 720), QSize(1366, 768), QSize(1280, 800), QSize(1920, 1080), QSize(1920, 1440)}) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         OverlayView &v = showState(OverlayState::warning(warningAt(kT0, 5)), size);
         const double s = v.scale();

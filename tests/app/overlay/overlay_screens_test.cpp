@@ -67,8 +67,8 @@ TEST_F(ScreensTest, WarningShowsGoalTimeLeftAndTargetAsPlainText)
     EXPECT_EQ(w->card()->labelLine()->text(), QStringLiteral("This session's work"));
     EXPECT_EQ(w->card()->intentLine()->text(), kGoal);
     ASSERT_TRUE(engine->status());
-    EXPECT_EQ(w->card()->detailLine()->text(),
-              AppStrings::current().timeLeft(appLanguage::duration(AppLanguage::english, engine->status()->remainingTotal)));
+    EXPECT_EQ(w->card()->detailLine()->text(), AppStrings::current().timeLeft(appLanguage::duration(
+                                                   AppLanguage::english, engine->status()->remainingTotal)));
     EXPECT_TRUE(w->card()->detailLine()->isVisibleTo(w));
     EXPECT_EQ(categoryOf(w->quote()->text()), QuoteCategory::urge);
     EXPECT_EQ(w->endLink()->label(), QStringLiteral("End session"));
@@ -113,8 +113,8 @@ TEST(PatientReturnButtonTest, ProgressFollowsThePauseAndIsClamped)
         double at; // seconds after the start
         double progress;
     } cases[] = {
-        {5, 0, 0},     {5, 2.5, 0.5}, {5, 5, 1},      {5, 60, 1},     {5, -3, 0},
-        {0, 0.05, 0.5}, {0, 0.1, 1},  {-4, 0.1, 1},   {-4, 0.05, 0.5},
+        {5, 0, 0},      {5, 2.5, 0.5}, {5, 5, 1},    {5, 60, 1},      {5, -3, 0},
+        {0, 0.05, 0.5}, {0, 0.1, 1},   {-4, 0.1, 1}, {-4, 0.05, 0.5},
     };
     for (const auto &c : cases) {
         const WarningInfo info = warningAt(1000, c.pause);
@@ -129,7 +129,8 @@ TEST(PatientReturnButtonTest, ProgressFollowsThePauseAndIsClamped)
 TEST_F(ScreensTest, PatientButtonOpensOnlyWhenThePauseHasRunOut)
 {
     int calls = 0;
-    PatientReturnButton button(clock, [&] { ++calls; }, nullptr);
+    PatientReturnButton button(
+        clock, [&] { ++calls; }, nullptr);
     button.setInfo(warningAt(clock.now(), 5));
     button.show();
     EXPECT_FALSE(button.isEnabled());
@@ -173,7 +174,8 @@ TEST_F(ScreensTest, PatientButtonAtTheLargestScale)
 {
     QWidget root;
     OverlayScale::set(&root, 1.5);
-    PatientReturnButton button(clock, [] {}, &root);
+    PatientReturnButton button(
+        clock, [] {}, &root);
     EXPECT_EQ(button.sizeHint(), QSize(510, 84));
 }
 
@@ -266,13 +268,17 @@ TEST_F(ExitTest, TheGateOpensAfterTheWaitWithTenCharactersOfReason)
         bool open;
         QString label;
     } cases[] = {
-        {"waiting, long reason", 10, QStringLiteral("a real emergency"), false, QStringLiteral("End session becomes available in 1 min")},
+        {"waiting, long reason", 10, QStringLiteral("a real emergency"), false,
+         QStringLiteral("End session becomes available in 1 min")},
         {"over, nine characters", 60, QStringLiteral("  123456789 \n"), false, tooShort},
         {"over, ten characters", 60, QStringLiteral("1234567890"), true, QStringLiteral("End session")},
         {"over, ten with inner space", 61, QStringLiteral("12345 7890"), true, QStringLiteral("End session")},
         {"over, only white space", 61, QStringLiteral(" \n\t          "), false, tooShort},
-        {"emoji of several code points count once", 61, QStringLiteral("👩‍👩‍👧‍👦👍🏽ééééééé"), false, tooShort},
-        {"combining marks count once", 61, QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"), true, QStringLiteral("End session")},
+        {"emoji of several code points count once", 61,
+         QStringLiteral("👩‍👩‍👧‍👦👍🏽ééééééé"), false, tooShort},
+        {"combining marks count once", 61,
+         QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"), true,
+         QStringLiteral("End session")},
     };
     const Instant opened = clock.now();
     for (const auto &c : cases) {
@@ -283,7 +289,8 @@ TEST_F(ExitTest, TheGateOpensAfterTheWaitWithTenCharactersOfReason)
         EXPECT_EQ(screen.isGateOpen(), c.open);
         EXPECT_EQ(screen.endButton()->isEnabled(), c.open);
         EXPECT_EQ(screen.endButton()->label(), c.label);
-        EXPECT_EQ(screen.endButton()->font().family(), AppFonts::font(c.open ? AppFontFace::semiBold : AppFontFace::regular, 16).family());
+        EXPECT_EQ(screen.endButton()->font().family(),
+                  AppFonts::font(c.open ? AppFontFace::semiBold : AppFontFace::regular, 16).family());
     }
 }
 
@@ -295,9 +302,12 @@ TEST_F(ExitTest, TheHintNamesTheMinutesLeftRoundedUp)
         double left;
         const char *hint;
     } cases[] = {
-        {180, "End session becomes available in 3 min"}, {120.0, "End session becomes available in 2 min"},
-        {60.4, "End session becomes available in 2 min"}, {60.0, "End session becomes available in 1 min"},
-        {0.4, "End session becomes available in 1 min"},  {0, "To end the session, write your reason a little more fully"},
+        {180, "End session becomes available in 3 min"},
+        {120.0, "End session becomes available in 2 min"},
+        {60.4, "End session becomes available in 2 min"},
+        {60.0, "End session becomes available in 1 min"},
+        {0.4, "End session becomes available in 1 min"},
+        {0, "To end the session, write your reason a little more fully"},
         {-500, "To end the session, write your reason a little more fully"},
         {3660, "End session becomes available in 1 hr 1 min"},
     };
@@ -374,8 +384,8 @@ TEST_F(OverlayTest, RestLeftIsWholeMinutesRoundedUpAndGoneWithoutStatus)
     runTo(1);
     ASSERT_TRUE(engine->status().has_value());
     EXPECT_TRUE(screen->restLeft()->isVisible());
-    EXPECT_EQ(screen->restLeft()->text(),
-              AppStrings::current().restLeft(appLanguage::duration(AppLanguage::english, engine->status()->remainingInSegment)));
+    EXPECT_EQ(screen->restLeft()->text(), AppStrings::current().restLeft(appLanguage::duration(
+                                              AppLanguage::english, engine->status()->remainingInSegment)));
     EXPECT_TRUE(screen->restLeft()->text().endsWith(QStringLiteral(" of rest")));
 }
 
@@ -438,8 +448,9 @@ TEST_F(ScreensTest, SummaryTilesForDeepAndPomodoroRecords)
             EXPECT_EQ(values, c.values);
         EXPECT_EQ(values.size(), c.rounds ? 4 : 3);
         EXPECT_EQ(screen->shownTiles().last()->label(), AppStrings::current().thoughtsKept);
-        EXPECT_EQ(screen->shownTiles().last()->accessibleName(),
-                  screen->shownTiles().last()->value() + AppStrings::current().listSeparator + AppStrings::current().thoughtsKept);
+        EXPECT_EQ(screen->shownTiles().last()->accessibleName(), screen->shownTiles().last()->value()
+                                                                     + AppStrings::current().listSeparator
+                                                                     + AppStrings::current().thoughtsKept);
     }
 
     // The thoughts tile follows the store while the summary shows.

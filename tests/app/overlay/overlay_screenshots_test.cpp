@@ -38,17 +38,16 @@ protected:
 TEST_F(OverlayScreenshotsTest, Warning)
 {
     const WarningInfo info = warningAt(clock.now() - 2, 5, QStringLiteral("Telegram"));
-    shoot(OverlayState::warning(info), true, QStringLiteral("warning"), {1280, 900}, [&](OverlayView &v) {
-        v.warningScreen()->returnButton()->step();
-    });
+    shoot(OverlayState::warning(info), true, QStringLiteral("warning"), {1280, 900},
+          [&](OverlayView &v) { v.warningScreen()->returnButton()->step(); });
     shoot(OverlayState::warning(warningAt(clock.now() - 10, 5, QStringLiteral("news.example"))), true,
           QStringLiteral("warning-ready"), {1280, 900}, [&](OverlayView &v) {
               v.warningScreen()->thoughtField()->field()->setText(QStringLiteral("reply to the email"));
           });
     // On the common laptop and desktop screens.
     for (const QSize size : {QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080)})
-        shoot(OverlayState::warning(info), true,
-              QStringLiteral("warning-%1x%2").arg(size.width()).arg(size.height()), size);
+        shoot(OverlayState::warning(info), true, QStringLiteral("warning-%1x%2").arg(size.width()).arg(size.height()),
+              size);
 }
 
 TEST_F(OverlayScreenshotsTest, EmergencyExit)
@@ -80,4 +79,3 @@ TEST_F(OverlayScreenshotsTest, SecondaryScreens)
 }
 
 } // namespace
-

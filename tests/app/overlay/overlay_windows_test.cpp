@@ -444,8 +444,10 @@ TEST_F(OverlayWindowsTest, TheSetBuiltAheadWaitsWithTheWarningLaidOut)
         Kind shown;
     } steps[] = {
         {"first warning", OverlayState::warning(warningAt(clock.now(), 5, QStringLiteral("Mail"))), Kind::warning},
-        {"the same application again", OverlayState::warning(warningAt(clock.now(), 10, QStringLiteral("Mail"))), Kind::warning},
-        {"another application", OverlayState::warning(warningAt(clock.now(), 20, QStringLiteral("Chat"))), Kind::warning},
+        {"the same application again", OverlayState::warning(warningAt(clock.now(), 10, QStringLiteral("Mail"))),
+         Kind::warning},
+        {"another application", OverlayState::warning(warningAt(clock.now(), 20, QStringLiteral("Chat"))),
+         Kind::warning},
         {"a break", OverlayState::lockedBreak(), Kind::lockedBreak},
     };
     for (const auto &step : steps) {

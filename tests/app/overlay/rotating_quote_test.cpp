@@ -8,11 +8,10 @@
 #include "tests/app/overlay/overlay_fixture.h"
 #include "tests/support/gui_setup.h"
 
-#include <QVariantAnimation>
-
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QTest>
+#include <QVariantAnimation>
 #include <cmath>
 #include <limits>
 
@@ -25,7 +24,10 @@ protected:
     std::optional<QuoteDeck> savedDeck() const { return store->load<QuoteDeck>(dataFile::quoteDeck()); }
     bool deckSaved() const { return QFileInfo::exists(store->path(dataFile::quoteDeck())); }
     // The deck is written a moment after a draw, off the way to the screen.
-    bool deckSavedSoon() const { return QTest::qWaitFor([this] { return deckSaved(); }, 5000); }
+    bool deckSavedSoon() const
+    {
+        return QTest::qWaitFor([this] { return deckSaved(); }, 5000);
+    }
 };
 
 TEST_F(RotatingQuoteTest, IntervalsThatAreNoIntervalKeepTheFirstText)
@@ -58,8 +60,9 @@ TEST_F(RotatingQuoteTest, DrawsOnShowAndTakesTurnsWithTheAlternateSet)
         fire(quote.rotationTimer());
         sets.append(categoryOf(quote.text()));
     }
-    EXPECT_EQ(sets, (QList<std::optional<QuoteCategory>>{QuoteCategory::urge, QuoteCategory::returning, QuoteCategory::urge,
-                                                         QuoteCategory::returning, QuoteCategory::urge}));
+    EXPECT_EQ(sets,
+              (QList<std::optional<QuoteCategory>>{QuoteCategory::urge, QuoteCategory::returning, QuoteCategory::urge,
+                                                   QuoteCategory::returning, QuoteCategory::urge}));
     EXPECT_TRUE(quote.isFading());
 
     // Leaving the screen stops everything; coming back starts over with the main set.
@@ -225,12 +228,15 @@ TEST_F(RotatingQuoteTest, LinesStandTheSpacingApartAndAWrappedQuoteDoesNotEndOnA
         QString text;
         QString firstLine; // as it would stand alone at the width, the rest left over
         bool latin;
-        double mostStep;   // the step as a share of the size, at most
+        double mostStep; // the step as a share of the size, at most
     };
     const Case cases[] = {
-        {"de", QStringLiteral("Geh kurz nach draußen, wenn du kannst."), QStringLiteral("Geh kurz nach draußen, wenn du"), true, 1.32},
-        {"en", QStringLiteral("Take a slow breath before the next step."), QStringLiteral("Take a slow breath before the next"), true, 1.32},
-        {"fa", QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار خودت."), QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار"), false, 1.5},
+        {"de", QStringLiteral("Geh kurz nach draußen, wenn du kannst."),
+         QStringLiteral("Geh kurz nach draußen, wenn du"), true, 1.32},
+        {"en", QStringLiteral("Take a slow breath before the next step."),
+         QStringLiteral("Take a slow breath before the next"), true, 1.32},
+        {"fa", QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار خودت."),
+         QStringLiteral("یک نفس آرام بکش و بعد برگرد سر کار"), false, 1.5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,7 +31,10 @@ ActiveSession sessionOf(const QList<Segment> &segments, const QString &intent = 
 
 using testsupport::quoteSetOf;
 
-void fire(QTimer *timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
+void fire(QTimer *timer)
+{
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+}
 
 class ActiveSessionViewTest : public EngineTest {
 protected:

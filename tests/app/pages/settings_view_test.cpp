@@ -35,7 +35,10 @@
 namespace {
 
 // The language bar lists the languages in their declared order.
-int index(AppLanguage language) { return int(appLanguage::allCases().indexOf(language)); }
+int index(AppLanguage language)
+{
+    return int(appLanguage::allCases().indexOf(language));
+}
 
 class SettingsViewTest : public engine_test::EngineTest {
 protected:
@@ -71,8 +74,8 @@ TEST_F(SettingsViewTest, PageShowsItsBlocksInOrderInEnglish)
     auto page = openPage();
     EXPECT_EQ(page->page()->titleLabel()->text(), QStringLiteral("Settings"));
     EXPECT_EQ(page->page()->subtitleLabel()->text(), QStringLiteral("How the app looks, and the link to your phone."));
-    const QList<QWidget *> blocks = {page->themeCard(), page->languageCard(), page->phoneSection(),
-                                     page->displayCard(), page->doNotDisturbCard()};
+    const QList<QWidget *> blocks = {page->themeCard(), page->languageCard(), page->phoneSection(), page->displayCard(),
+                                     page->doNotDisturbCard()};
     for (int i = 1; i < blocks.size(); ++i)
         EXPECT_GT(blocks[i]->mapTo(page.get(), QPoint()).y(), blocks[i - 1]->mapTo(page.get(), QPoint()).y());
     EXPECT_EQ(page->themeCard()->title(), QStringLiteral("Color theme"));
@@ -273,9 +276,8 @@ TEST_F(SettingsViewTest, TypedCommandsRunAsProgramAndArgumentsNeverThroughAShell
     };
     ASSERT_EQ(programRuns().size(), 1);
     EXPECT_EQ(programRuns()[0].program, QStringLiteral("quiet;"));
-    EXPECT_EQ(programRuns()[0].arguments,
-              (QStringList{QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("~"), QStringLiteral("$(reboot)"),
-                           QStringLiteral("x y")}));
+    EXPECT_EQ(programRuns()[0].arguments, (QStringList{QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("~"),
+                                                       QStringLiteral("$(reboot)"), QStringLiteral("x y")}));
     tickAt(61);
     ASSERT_FALSE(engine->isActive());
     ASSERT_EQ(programRuns().size(), 2);
@@ -307,7 +309,8 @@ TEST_F(SettingsViewTest, CommandFieldsKeepACommandOnOneLineTheCardsWidth)
         }
         const QStringList helpLines = rows->helpLabel()->text().split(QLatin1Char('\n'));
         for (const QString &command : {defaults.focusOnShortcut, defaults.focusOffShortcut})
-            EXPECT_TRUE(helpLines.contains(QChar(0x2066) + command + QChar(0x2069))) << rows->helpLabel()->text().toStdString();
+            EXPECT_TRUE(helpLines.contains(QChar(0x2066) + command + QChar(0x2069)))
+                << rows->helpLabel()->text().toStdString();
     }
 }
 

@@ -344,7 +344,10 @@ TEST_F(ThoughtsViewTest, TheFocusRingOfTheDoneToggleIsRound)
     const QColor accent = Theme::current().accent;
     const auto isAccent = [&](int x, int y) {
         const QColor c = picture.pixelColor(x, y);
-        return c.alpha() > 100 && std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) + std::abs(c.blue() - accent.blue()) < 90;
+        return c.alpha() > 100
+               && std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green())
+                          + std::abs(c.blue() - accent.blue())
+                      < 90;
     };
     // No square: the corners stay clear...
     const int w = picture.width() - 1, h = picture.height() - 1;
@@ -416,8 +419,8 @@ TEST_F(ThoughtsViewTest, LanguageAndDirectionFollowTheAppearanceInPlace)
         EXPECT_EQ(page->layoutDirection(), c.direction);
         const bool toggleOnTheRight = row->doneToggle()->x() > row->deleteButton()->x();
         EXPECT_EQ(toggleOnTheRight, c.direction == Qt::RightToLeft);
-        const bool fieldOnTheRight = page->field()->mapTo(page.get(), QPoint()).x()
-                                     > page->saveButton()->mapTo(page.get(), QPoint()).x();
+        const bool fieldOnTheRight =
+            page->field()->mapTo(page.get(), QPoint()).x() > page->saveButton()->mapTo(page.get(), QPoint()).x();
         EXPECT_EQ(fieldOnTheRight, c.direction == Qt::RightToLeft);
     }
 }
@@ -566,7 +569,8 @@ TEST_F(ThoughtsViewTest, TheViewStaysOnItsThoughtWhileThoughtsAboveChange)
     const QList<Case> cases = {
         {"the first thought deleted", [](AppData &d) { ThoughtRow::remove(d, d.thoughts()[0].id); }},
         {"a long thought deleted", [](AppData &d) { ThoughtRow::remove(d, d.thoughts()[2].id); }},
-        {"a thought arriving at the top", [](AppData &d) { d.addThought(QStringLiteral("from the phone\nwith two lines")); }},
+        {"a thought arriving at the top",
+         [](AppData &d) { d.addThought(QStringLiteral("from the phone\nwith two lines")); }},
         {"a thought above marked done", [](AppData &d) { ThoughtRow::toggleDone(d, d.thoughts()[1].id); }},
     };
     for (const Case &c : cases) {

@@ -28,9 +28,9 @@ using K = SegmentKind;
 class BackdropTest : public PanelTest {
 protected:
     BackdropTest()
-        : backdrop(*engine, *data, [this] { ++writes; }, clock, windows, [this] { return reduceMotion; })
-    {
-    }
+        : backdrop(
+            *engine, *data, [this] { ++writes; }, clock, windows, [this] { return reduceMotion; })
+    {}
     BackdropView *view(int i) const
     {
         auto *panel = qobject_cast<BackdropPanel *>(backdrop.windows().at(i).data());
@@ -222,10 +222,10 @@ TEST_F(BackdropTest, ThePromptStaysWholeWhenTheHotKeyIsTaken)
             box->resize(box->sizeHint());
             // The leading end: the padding, the mark, the gap and the whole prompt.
             const double s = box->height() / 60.0;
-            const int leading = int(std::ceil((22 + 19 + 12) * s
-                                              + QFontMetricsF(box->font()).horizontalAdvance(
-                                                  AppStrings::current().thoughtBoxPrompt)))
-                                + 2;
+            const int leading =
+                int(std::ceil((22 + 19 + 12) * s
+                              + QFontMetricsF(box->font()).horizontalAdvance(AppStrings::current().thoughtBoxPrompt)))
+                + 2;
             const bool rtl = box->layoutDirection() == Qt::RightToLeft;
             const QRect prompt(rtl ? box->width() - leading : 0, 0, leading, box->height());
             ASSERT_FALSE(ThoughtHotKey::desktopHoldsKey());
@@ -238,7 +238,8 @@ TEST_F(BackdropTest, ThePromptStaysWholeWhenTheHotKeyIsTaken)
                 const QImage held = box->grab(prompt).toImage();
                 EXPECT_EQ(held, free) << "the prompt is drawn otherwise when the key is taken";
                 if (HasFailure())
-                    screenshots::save(box, QStringLiteral("backdrop-box-key-taken-%1").arg(appLanguage::rawValue(language)));
+                    screenshots::save(box,
+                                      QStringLiteral("backdrop-box-key-taken-%1").arg(appLanguage::rawValue(language)));
             }
         }
     }

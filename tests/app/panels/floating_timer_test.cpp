@@ -24,7 +24,10 @@ using K = SegmentKind;
 
 class FloatingTimerTest : public PanelTest {
 protected:
-    FloatingTimerTest() : timer(*engine, stack, [this] { ++parks; }, clock, *settings, windows) {}
+    FloatingTimerTest()
+        : timer(
+            *engine, stack, [this] { ++parks; }, clock, *settings, windows)
+    {}
     FloatingTimerView *view() const { return timer.view(); }
     void show()
     {
@@ -41,7 +44,10 @@ struct RemainingCase {
     const char *text;
     std::optional<double> fraction;
 };
-void PrintTo(const RemainingCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RemainingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class TimeLeftLine : public FloatingTimerTest, public ::testing::WithParamInterface<RemainingCase> {};
 
@@ -57,14 +63,13 @@ TEST_P(TimeLeftLine, FollowsThePlan)
     EXPECT_NEAR(*fraction, *GetParam().fraction, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TimeLeftLine,
-    ::testing::Values(
-        // Work shows the whole session's time left, breaks included; minutes round up.
-        RemainingCase{"work", 12 * 60 + 30, "43 min left", 42.5 / 55},
-        RemainingCase{"break", 27 * 60, "Break: 3 min", 28.0 / 55},
-        RemainingCase{"lastSeconds", 55 * 60 - 30, "1 min left", 0.5 / 55}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TimeLeftLine,
+                         ::testing::Values(
+                             // Work shows the whole session's time left, breaks included; minutes round up.
+                             RemainingCase{"work", 12 * 60 + 30, "43 min left", 42.5 / 55},
+                             RemainingCase{"break", 27 * 60, "Break: 3 min", 28.0 / 55},
+                             RemainingCase{"lastSeconds", 55 * 60 - 30, "1 min left", 0.5 / 55}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FloatingTimerTest, BreaksOfEveryKindShowTheBreaksTimeLeft)
 {
@@ -72,7 +77,8 @@ TEST_F(FloatingTimerTest, BreaksOfEveryKindShowTheBreaksTimeLeft)
         engine.reset();
         engine = std::make_unique<SessionController>(SessionController::Services{
             *data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, noEndMarks, nullptr});
-        FloatingTimer own(*engine, stack, [] {}, clock, *settings, windows);
+        FloatingTimer own(
+            *engine, stack, [] {}, clock, *settings, windows);
         startSession(minutesPlan({{K::work, 10}, {kind, 90}, {K::work, 10}}));
         clock.set(kT0 + 11 * 60);
         EXPECT_EQ(own.view()->remainingText(clock.now()), QStringLiteral("Break: 1 hr 29 min"));
@@ -204,7 +210,10 @@ struct FormCase {
     Plan plan;
     double offset; // seconds after the start
 };
-void PrintTo(const FormCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FormCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class OneForm : public FloatingTimerTest, public ::testing::WithParamInterface<FormCase> {};
 
@@ -220,15 +229,16 @@ TEST_P(OneForm, ShowsItsTextsWholeAndButtonsWithinReach)
     EXPECT_EQ(timer.panel()->size(), QSize(580, 86));
     EXPECT_EQ(view()->size(), QSize(580, 86));
     EXPECT_EQ(view()->remainingLine()->text(), view()->remainingText(now));
-    EXPECT_EQ(view()->timeLine()->text(), s.clockAt(appLanguage::timeOfDay(c.language, now, QTimeZone::systemTimeZone())));
+    EXPECT_EQ(view()->timeLine()->text(),
+              s.clockAt(appLanguage::timeOfDay(c.language, now, QTimeZone::systemTimeZone())));
     for (ThemedLabel *line : {view()->timeLine(), view()->remainingLine()}) {
         EXPECT_FALSE(line->text().contains(QLatin1Char('\n')));
         EXPECT_LE(QFontMetricsF(line->font()).horizontalAdvance(line->text()), line->width() + 0.5)
             << line->text().toStdString();
         EXPECT_TRUE(view()->rect().contains(line->geometry())) << line->text().toStdString();
     }
-    for (StyledButton *button : {static_cast<StyledButton *>(view()->writeButton()),
-                                 static_cast<StyledButton *>(view()->endButton())}) {
+    for (StyledButton *button :
+         {static_cast<StyledButton *>(view()->writeButton()), static_cast<StyledButton *>(view()->endButton())}) {
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->label().toStdString();
         EXPECT_TRUE(view()->rect().contains(button->geometry()));
     }
@@ -238,22 +248,21 @@ TEST_P(OneForm, ShowsItsTextsWholeAndButtonsWithinReach)
     screenshots::save(timer.panel(), QStringLiteral("floating-timer-case-") + QString::fromLatin1(c.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OneForm,
-    ::testing::Values(FormCase{"faWork", AppLanguage::persian, Plan::pomodoro, 12 * 60 + 30},
-                      FormCase{"faLastMinute", AppLanguage::persian, Plan::pomodoro, 55 * 60 - 30},
-                      FormCase{"faBreak", AppLanguage::persian, Plan::pomodoro, 27 * 60},
-                      FormCase{"faLongBreak", AppLanguage::persian, Plan::longBreak, 11 * 60},
-                      FormCase{"faDeep", AppLanguage::persian, Plan::deep, 37 * 60},
-                      FormCase{"enWork", AppLanguage::english, Plan::pomodoro, 12 * 60 + 30},
-                      FormCase{"enBreak", AppLanguage::english, Plan::pomodoro, 27 * 60},
-                      FormCase{"enLongBreak", AppLanguage::english, Plan::longBreak, 11 * 60},
-                      FormCase{"enDeep", AppLanguage::english, Plan::deep, 37 * 60},
-                      FormCase{"deWork", AppLanguage::german, Plan::pomodoro, 43 * 60},
-                      FormCase{"deBreak", AppLanguage::german, Plan::pomodoro, 27 * 60},
-                      FormCase{"deLongBreak", AppLanguage::german, Plan::longBreak, 11 * 60},
-                      FormCase{"deDeep", AppLanguage::german, Plan::deep, 37 * 60}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OneForm,
+                         ::testing::Values(FormCase{"faWork", AppLanguage::persian, Plan::pomodoro, 12 * 60 + 30},
+                                           FormCase{"faLastMinute", AppLanguage::persian, Plan::pomodoro, 55 * 60 - 30},
+                                           FormCase{"faBreak", AppLanguage::persian, Plan::pomodoro, 27 * 60},
+                                           FormCase{"faLongBreak", AppLanguage::persian, Plan::longBreak, 11 * 60},
+                                           FormCase{"faDeep", AppLanguage::persian, Plan::deep, 37 * 60},
+                                           FormCase{"enWork", AppLanguage::english, Plan::pomodoro, 12 * 60 + 30},
+                                           FormCase{"enBreak", AppLanguage::english, Plan::pomodoro, 27 * 60},
+                                           FormCase{"enLongBreak", AppLanguage::english, Plan::longBreak, 11 * 60},
+                                           FormCase{"enDeep", AppLanguage::english, Plan::deep, 37 * 60},
+                                           FormCase{"deWork", AppLanguage::german, Plan::pomodoro, 43 * 60},
+                                           FormCase{"deBreak", AppLanguage::german, Plan::pomodoro, 27 * 60},
+                                           FormCase{"deLongBreak", AppLanguage::german, Plan::longBreak, 11 * 60},
+                                           FormCase{"deDeep", AppLanguage::german, Plan::deep, 37 * 60}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FloatingTimerTest, ShownAndHiddenOnRequestOnly)
 {

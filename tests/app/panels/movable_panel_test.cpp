@@ -21,12 +21,11 @@
 #include "tests/app/panels/panel_fixture.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
-#include <QPainter>
-
-#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -49,7 +48,10 @@ void dragTo(QWidget *panel, QPointF grab, QPoint topLeft)
 
 class MovablePanelTest : public PanelTest {
 protected:
-    MovablePanelTest() : timer(*engine, stack, [] {}, clock, *settings, windows) {}
+    MovablePanelTest()
+        : timer(
+            *engine, stack, [] {}, clock, *settings, windows)
+    {}
     MovablePanel *panel() const { return timer.panel(); }
     FloatingTimer timer;
 };
@@ -113,8 +115,7 @@ TEST_F(MovablePanelTest, AClickWithoutMovingStoresTheCurrentPlace)
 
 TEST_F(MovablePanelTest, AMoveWithoutAPressMovesNothing)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(900, 900), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(900, 900), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(panel(), &move);
     EXPECT_EQ(panel()->pos(), QPoint(24, 16));
 }
@@ -124,7 +125,10 @@ struct StoredCase {
     QVariant stored;
     QPoint expected;
 };
-void PrintTo(const StoredCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StoredCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StoredPlaces : public MovablePanelTest, public ::testing::WithParamInterface<StoredCase> {};
 
@@ -140,18 +144,18 @@ TEST_P(StoredPlaces, NeverPutThePanelOffEveryScreen)
     EXPECT_TRUE(visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoredPlaces,
-    ::testing::Values(
-        // Unreadable text is the zero point: the primary screen's bottom-left corner.
-        StoredCase{"noNumber", QStringLiteral("abc"), QPoint(0, 896)},
-        StoredCase{"notFinite", QStringLiteral("{nan, inf}"), QPoint(0, 896)},
-        StoredCase{"absurd", QStringLiteral("{1e300, -1e300}"), QPoint(0, 896)},
-        StoredCase{"notText", QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")}), QPoint(0, 896)},
-        // A place from screens that are gone: the first place.
-        StoredCase{"farAway", QStringLiteral("{9000, 9000}"), QPoint(24, 16)},
-        StoredCase{"onTheFarScreen", QStringLiteral("{4000, 300}"), QPoint(4000, 596)}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StoredPlaces,
+                         ::testing::Values(
+                             // Unreadable text is the zero point: the primary screen's bottom-left corner.
+                             StoredCase{"noNumber", QStringLiteral("abc"), QPoint(0, 896)},
+                             StoredCase{"notFinite", QStringLiteral("{nan, inf}"), QPoint(0, 896)},
+                             StoredCase{"absurd", QStringLiteral("{1e300, -1e300}"), QPoint(0, 896)},
+                             StoredCase{"notText", QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")}),
+                                        QPoint(0, 896)},
+                             // A place from screens that are gone: the first place.
+                             StoredCase{"farAway", QStringLiteral("{9000, 9000}"), QPoint(24, 16)},
+                             StoredCase{"onTheFarScreen", QStringLiteral("{4000, 300}"), QPoint(4000, 596)}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MovablePanelTest, EachPanelHasItsOwnPlace)
 {
@@ -212,7 +216,8 @@ TEST_F(MovablePanelTest, AStackRaisesOnlyItsOwnPanels)
         PanelStack &secondStack = c.sameStack ? stack : other;
         timer.setVisible(true);
         const QRect first = panel()->frameGeometry();
-        FloatingTimer second(*engine, secondStack, [] {}, clock, *settings, windows);
+        FloatingTimer second(
+            *engine, secondStack, [] {}, clock, *settings, windows);
         int raisedHere = 0;
         const QMetaObject::Connection counting =
             QObject::connect(&stack, &PanelStack::raised, [&raisedHere] { ++raisedHere; });
@@ -293,7 +298,10 @@ struct DirectionCase {
     const char *name;
     AppLanguage language;
 };
-void PrintTo(const DirectionCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DirectionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BesideTheStrip : public MovablePanelTest, public ::testing::WithParamInterface<DirectionCase> {};
 
@@ -342,7 +350,10 @@ struct ScreenCase {
     bool rightToLeft;
     bool strip;
 };
-void PrintTo(const ScreenCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CommonScreens : public PanelTest, public ::testing::WithParamInterface<ScreenCase> {};
 
@@ -384,7 +395,8 @@ TEST_P(CommonScreens, PanelsStandAtTheirFirstPlaces)
     const auto drawAt = [&](QWidget *w, const QRectF &plane) {
         p.drawPixmap(QPointF(plane.x(), screen.height() - plane.y() - plane.height()), w->grab());
     };
-    FloatingTimer shownTimer(*engine, stack, [] {}, clock, *settings, windows);
+    FloatingTimer shownTimer(
+        *engine, stack, [] {}, clock, *settings, windows);
     startSession(minutesPlan({{SegmentKind::work, 25}}));
     shownTimer.setVisible(true);
     QuickThoughtPanel quick(*data, stack, *settings, windows);
@@ -396,16 +408,18 @@ TEST_P(CommonScreens, PanelsStandAtTheirFirstPlaces)
     drawAt(quick.window(), quickRect);
     p.end();
     quick.close();
-    screenshots::keep(desktop, QDir(screenshots::directory()).filePath(QStringLiteral("panels-first-places-")
-                                                                       + QString::fromLatin1(c.name) + QStringLiteral(".png")));
+    screenshots::keep(desktop, QDir(screenshots::directory())
+                                   .filePath(QStringLiteral("panels-first-places-") + QString::fromLatin1(c.name)
+                                             + QStringLiteral(".png")));
 }
 
 std::vector<ScreenCase> commonScreens()
 {
     std::vector<ScreenCase> out;
-    const std::pair<const char *, QSize> sizes[] = {
-        {"1280x720", QSize(1280, 720)}, {"1366x768", QSize(1366, 768)}, {"1920x1080", QSize(1920, 1080)},
-        {"1024x600", QSize(1024, 600)}};
+    const std::pair<const char *, QSize> sizes[] = {{"1280x720", QSize(1280, 720)},
+                                                    {"1366x768", QSize(1366, 768)},
+                                                    {"1920x1080", QSize(1920, 1080)},
+                                                    {"1024x600", QSize(1024, 600)}};
     static std::vector<std::string> names;
     for (const auto &[size, extent] : sizes)
         for (const bool rtl : {true, false})
@@ -427,13 +441,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommonScreens, ::testing::ValuesIn(commonScreens
 // screen and with the first screen beside or below another.
 struct FirstPlaceCase {
     const char *name;
-    QRectF primary;  // the first screen's frame
-    QRectF usable;   // its usable area
+    QRectF primary;     // the first screen's frame
+    QRectF usable;      // its usable area
     QPointF timerPlane; // the timer's origin in the placement plane
-    QPointF timer;   // its top-left on the screen
-    QPointF quick;   // the thought panel's top-left on the screen
+    QPointF timer;      // its top-left on the screen
+    QPointF quick;      // the thought panel's top-left on the screen
 };
-void PrintTo(const FirstPlaceCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FirstPlaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FirstPlaces : public ::testing::TestWithParam<FirstPlaceCase> {};
 
@@ -447,7 +464,8 @@ TEST_P(FirstPlaces, StandAtTheTopLeftAndAboveTheMiddle)
     EXPECT_EQ(PanelPlacement::toScreenOrigin(timerOrigin, timerSize, c.primary), c.timer);
 
     const QSizeF quickSize(QuickThoughtView::kWidth, QuickThoughtView::kHeight);
-    const QPointF quick = PanelPlacement::toScreenOrigin(QuickThoughtPanel::firstPlace(plane, quickSize), quickSize, c.primary);
+    const QPointF quick =
+        PanelPlacement::toScreenOrigin(QuickThoughtPanel::firstPlace(plane, quickSize), quickSize, c.primary);
     EXPECT_EQ(quick, c.quick);
     // Said the other way round: its bottom edge 120 above the middle, its middle on the area's.
     EXPECT_EQ(quick.y() + quickSize.height(), c.usable.center().y() - 120);
@@ -483,7 +501,8 @@ TEST_F(MovablePanelTest, NothingShownMovesAFirstPlace)
     QWidget window;
     window.setGeometry(QGuiApplication::primaryScreen()->geometry());
     window.show();
-    BackdropWindows backdrop(*engine, *data, [] {}, clock, windows, [] { return true; });
+    BackdropWindows backdrop(
+        *engine, *data, [] {}, clock, windows, [] { return true; });
     backdrop.setVisible(true);
     timer.setVisible(true);
     QuickThoughtPanel quick(*data, stack, *settings, windows);
@@ -538,7 +557,10 @@ struct BackdropScreenCase {
     AppLanguage language;
     ColorTheme theme;
 };
-void PrintTo(const BackdropScreenCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BackdropScreenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class OverTheBackdrop : public PanelTest, public ::testing::WithParamInterface<BackdropScreenCase> {};
 
@@ -550,7 +572,8 @@ TEST_P(OverTheBackdrop, PanelsStandAtTheirFirstPlaces)
     tickAt(12 * 60);
     const QRect frame(QPoint(0, 0), c.screen);
     BackdropPanel screen(frame);
-    auto *view = new BackdropView(*engine, *data, OverlayScale::forScreenHeight(frame.height()), [] {}, &screen);
+    auto *view = new BackdropView(
+        *engine, *data, OverlayScale::forScreenHeight(frame.height()), [] {}, &screen);
     screen.setView(view);
     AppLayout::apply(&screen);
     view->refresh(clock.now());
@@ -570,7 +593,8 @@ TEST_P(OverTheBackdrop, PanelsStandAtTheirFirstPlaces)
 
     if (screenshots::directory().isEmpty())
         return;
-    FloatingTimer shownTimer(*engine, stack, [] {}, clock, *settings, windows);
+    FloatingTimer shownTimer(
+        *engine, stack, [] {}, clock, *settings, windows);
     shownTimer.setVisible(true);
     QuickThoughtPanel quick(*data, stack, *settings, windows);
     quick.show();
@@ -583,20 +607,22 @@ TEST_P(OverTheBackdrop, PanelsStandAtTheirFirstPlaces)
     p.drawPixmap(quickTop, quick.window()->grab());
     p.end();
     quick.close();
-    screenshots::keep(desktop, QDir(screenshots::directory()).filePath(QStringLiteral("panels-over-backdrop-")
-                                                                       + QString::fromLatin1(c.name) + QStringLiteral(".png")));
+    screenshots::keep(desktop, QDir(screenshots::directory())
+                                   .filePath(QStringLiteral("panels-over-backdrop-") + QString::fromLatin1(c.name)
+                                             + QStringLiteral(".png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OverTheBackdrop,
-    ::testing::Values(BackdropScreenCase{"1280x720_fa_dusk", QSize(1280, 720), AppLanguage::persian, ColorTheme::dusk},
-                      BackdropScreenCase{"1280x720_en_dawn", QSize(1280, 720), AppLanguage::english, ColorTheme::dawn},
-                      BackdropScreenCase{"1280x720_de_aurora", QSize(1280, 720), AppLanguage::german, ColorTheme::aurora},
-                      BackdropScreenCase{"1366x768_de_dawn", QSize(1366, 768), AppLanguage::german, ColorTheme::dawn},
-                      BackdropScreenCase{"1366x768_fa_dawn", QSize(1366, 768), AppLanguage::persian, ColorTheme::dawn},
-                      BackdropScreenCase{"1366x768_en_dusk", QSize(1366, 768), AppLanguage::english, ColorTheme::dusk},
-                      BackdropScreenCase{"1920x1080_de_dawn", QSize(1920, 1080), AppLanguage::german, ColorTheme::dawn},
-                      BackdropScreenCase{"1920x1080_en_dusk", QSize(1920, 1080), AppLanguage::english, ColorTheme::dusk}),
+    ::testing::Values(
+        BackdropScreenCase{"1280x720_fa_dusk", QSize(1280, 720), AppLanguage::persian, ColorTheme::dusk},
+        BackdropScreenCase{"1280x720_en_dawn", QSize(1280, 720), AppLanguage::english, ColorTheme::dawn},
+        BackdropScreenCase{"1280x720_de_aurora", QSize(1280, 720), AppLanguage::german, ColorTheme::aurora},
+        BackdropScreenCase{"1366x768_de_dawn", QSize(1366, 768), AppLanguage::german, ColorTheme::dawn},
+        BackdropScreenCase{"1366x768_fa_dawn", QSize(1366, 768), AppLanguage::persian, ColorTheme::dawn},
+        BackdropScreenCase{"1366x768_en_dusk", QSize(1366, 768), AppLanguage::english, ColorTheme::dusk},
+        BackdropScreenCase{"1920x1080_de_dawn", QSize(1920, 1080), AppLanguage::german, ColorTheme::dawn},
+        BackdropScreenCase{"1920x1080_en_dusk", QSize(1920, 1080), AppLanguage::english, ColorTheme::dusk}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

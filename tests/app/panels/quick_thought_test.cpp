@@ -68,7 +68,10 @@ struct GiveUpCase {
     const char *typed;
     Qt::Key key;
 };
-void PrintTo(const GiveUpCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const GiveUpCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GivingUp : public QuickThoughtTest, public ::testing::WithParamInterface<GiveUpCase> {};
 

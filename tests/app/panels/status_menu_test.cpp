@@ -20,13 +20,11 @@ class StatusMenuTest : public PanelTest {
 protected:
     StatusMenuTest()
         : filler(menu, *engine, *data,
-                 StatusMenu::Actions{[this] { calls << QStringLiteral("open"); },
-                                     [this] { calls << QStringLiteral("write"); },
-                                     [this] { calls << QStringLiteral("toggle"); },
-                                     [this] { calls << QStringLiteral("end"); },
-                                     [this] { calls << QStringLiteral("quit"); }})
-    {
-    }
+                 StatusMenu::Actions{
+                     [this] { calls << QStringLiteral("open"); }, [this] { calls << QStringLiteral("write"); },
+                     [this] { calls << QStringLiteral("toggle"); }, [this] { calls << QStringLiteral("end"); },
+                     [this] { calls << QStringLiteral("quit"); }})
+    {}
 
     // The entries as shown: separators as "--", disabled ones in brackets.
     QStringList entries() const
@@ -69,7 +67,10 @@ struct LockCase {
     Lock state;
     QString AppStrings::*line; // nullptr: no phone line
 };
-void PrintTo(const LockCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LockCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PhoneLines : public StatusMenuTest, public ::testing::WithParamInterface<LockCase> {};
 
@@ -140,12 +141,15 @@ TEST_F(StatusMenuTest, AnEntryWhoseActionChangesTheStateIsNotPulledAway)
     // the entry has finished.
     QMenu own;
     StatusMenu toggling(own, *engine, *data,
-                        StatusMenu::Actions{{}, {}, [this] {
+                        StatusMenu::Actions{{},
+                                            {},
+                                            [this] {
                                                 AppSettings s = data->settings();
                                                 s.showFloatingTimer = !s.showFloatingTimer;
                                                 data->setSettings(s);
                                             },
-                                            {}, {}});
+                                            {},
+                                            {}});
     startSession(minutesPlan({{SegmentKind::work, 25}}));
     toggling.rebuild();
     QAction *toggle = own.actions().at(3);

@@ -10,13 +10,12 @@
 #include "core/system_clock.h"
 #include "tests/support/test_relay.h"
 
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -70,13 +69,14 @@ protected:
         plan.retryWait = 10;
         plan.requestTimeout = requestTimeout;
         plan.deliveredLine = QStringLiteral("sent");
-        auto *task = new RelayPublisher(network, topicURL(), "sealed", plan, SystemClock::instance(),
-                                        [this](const QString &line) {
-                                            log.append(line);
-                                            if (lastTask)
-                                                heldWhenLogged = lastTask->peakHeldBytes();
-                                        },
-                                        &tasks);
+        auto *task = new RelayPublisher(
+            network, topicURL(), "sealed", plan, SystemClock::instance(),
+            [this](const QString &line) {
+                log.append(line);
+                if (lastTask)
+                    heldWhenLogged = lastTask->peakHeldBytes();
+            },
+            &tasks);
         lastTask = task;
         task->start();
         return task;
@@ -87,14 +87,15 @@ protected:
     {
         RelayListener::Plan plan;
         plan.reconnectPause = 20;
-        auto listener = std::make_unique<RelayListener>(
-            network, relay.url(), pairing.statusTopic(), std::nullopt, plan, SystemClock::instance(),
-            [this, &opened](const RelayListener::Message &m) {
-                const std::optional<QByteArray> plain = PhoneWire::open(m.text, pairing.key, PhoneWire::fromPhone);
-                if (plain)
-                    opened.append(*plain);
-                return plain.has_value();
-            });
+        auto listener =
+            std::make_unique<RelayListener>(network, relay.url(), pairing.statusTopic(), std::nullopt, plan,
+                                            SystemClock::instance(), [this, &opened](const RelayListener::Message &m) {
+                                                const std::optional<QByteArray> plain =
+                                                    PhoneWire::open(m.text, pairing.key, PhoneWire::fromPhone);
+                                                if (plain)
+                                                    opened.append(*plain);
+                                                return plain.has_value();
+                                            });
         listener->start();
         return listener;
     }
@@ -190,18 +191,19 @@ TEST_P(HostileRelayEndlessAnswer, AtMostAFewKiBAreHeldAndTheNextAttemptGoesOut)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Floods, HostileRelayEndlessAnswer,
-                         ::testing::Values(EndlessAnswer{Misbehaviour::endlessRefusal, 0, "RefusalAtFullSpeed"},
-                                           EndlessAnswer{Misbehaviour::endlessRefusal, 300 << 20, "RefusalAt300MBs"},
-                                           EndlessAnswer{Misbehaviour::endlessBody, 0, "DeliveryAtFullSpeed"},
-                                           EndlessAnswer{Misbehaviour::endlessBody, 300 << 20, "DeliveryAt300MBs"},
-                                           // Framing alone, never a byte of body: it counts all the same.
-                                           EndlessAnswer{Misbehaviour::endlessTrailer, 0, "RefusalWithAnEndlessTrailer", kOverBudget},
-                                           // libcurl itself refuses data where a chunk's end belongs.
-                                           EndlessAnswer{Misbehaviour::junkAfterChunk, 0, "RefusalWithJunkAfterChunkData",
-                                                         "(connection): Failure when receiving data from the peer"},
-                                           EndlessAnswer{Misbehaviour::chunkExtensions, 0, "RefusalWithChunkExtensions", kOverBudget}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Floods, HostileRelayEndlessAnswer,
+    ::testing::Values(EndlessAnswer{Misbehaviour::endlessRefusal, 0, "RefusalAtFullSpeed"},
+                      EndlessAnswer{Misbehaviour::endlessRefusal, 300 << 20, "RefusalAt300MBs"},
+                      EndlessAnswer{Misbehaviour::endlessBody, 0, "DeliveryAtFullSpeed"},
+                      EndlessAnswer{Misbehaviour::endlessBody, 300 << 20, "DeliveryAt300MBs"},
+                      // Framing alone, never a byte of body: it counts all the same.
+                      EndlessAnswer{Misbehaviour::endlessTrailer, 0, "RefusalWithAnEndlessTrailer", kOverBudget},
+                      // libcurl itself refuses data where a chunk's end belongs.
+                      EndlessAnswer{Misbehaviour::junkAfterChunk, 0, "RefusalWithJunkAfterChunkData",
+                                    "(connection): Failure when receiving data from the peer"},
+                      EndlessAnswer{Misbehaviour::chunkExtensions, 0, "RefusalWithChunkExtensions", kOverBudget}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(HostileRelayTest, AnEndlessHeaderOnAPublishEndsTheAttemptAndTheNextGoesOut)
 {
@@ -240,8 +242,7 @@ TEST_P(HostileRelayEndlessHeaderOnTheStream, IsCutOffAndTheStreamOpensAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, HostileRelayEndlessHeaderOnTheStream,
-                         ::testing::Values(Misbehaviour::endlessHeader, Misbehaviour::slowDrip),
-                         [](const auto &info) {
+                         ::testing::Values(Misbehaviour::endlessHeader, Misbehaviour::slowDrip), [](const auto &info) {
                              return std::string(info.param == Misbehaviour::endlessHeader ? "AtFullSpeed" : "Dripped");
                          });
 
@@ -314,12 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Framing, HostileRelayChunkedStream,
                                            Misbehaviour::chunkExtensions),
                          [](const auto &info) {
                              switch (info.param) {
-                             case Misbehaviour::endlessTrailer:
-                                 return std::string("EndlessTrailer");
-                             case Misbehaviour::junkAfterChunk:
-                                 return std::string("JunkAfterChunkData");
-                             default:
-                                 return std::string("ChunkExtensions");
+                             case Misbehaviour::endlessTrailer: return std::string("EndlessTrailer");
+                             case Misbehaviour::junkAfterChunk: return std::string("JunkAfterChunkData");
+                             default: return std::string("ChunkExtensions");
                              }
                          });
 
@@ -604,10 +602,10 @@ TEST_F(HostileRelayTest, AFailedExchangeLogsItsKindAndReasonAndNothingElse)
 // the message it frames is never taken, and the stream opens again.
 TEST_F(HostileRelayTest, AChunkSizeOfAnotherFormIsNeverTaken)
 {
-    const QByteArray line = relay.store(pairing.statusTopic(),
-                                        *PhoneWire::seal(R"({"type":"hello"})", pairing.key, PhoneWire::fromPhone));
+    const QByteArray line =
+        relay.store(pairing.statusTopic(), *PhoneWire::seal(R"({"type":"hello"})", pairing.key, PhoneWire::fromPhone));
     const QByteArray size = QByteArray::number(line.size(), 16);
-    const QByteArray sizes[] = {"-" + size, "+" + size, "0x" + size, "1" + size.rightJustified(16, '0'),
+    const QByteArray sizes[] = {"-" + size,         "+" + size,         "0x" + size, "1" + size.rightJustified(16, '0'),
                                 "ffffffffffffffff", "8000000000000000", " " + size};
     for (const QByteArray &written : sizes) {
         SCOPED_TRACE(written.toStdString());
@@ -619,8 +617,9 @@ TEST_F(HostileRelayTest, AChunkSizeOfAnotherFormIsNeverTaken)
         RelayListener::Plan plan;
         plan.reconnectPause = 20;
         // After the stored message: only the scripted chunk could bring it.
-        RelayListener listener(network, relay.url(), pairing.statusTopic(), relay.messages(pairing.statusTopic()).last().id,
-                               plan, SystemClock::instance(), [&](const RelayListener::Message &m) {
+        RelayListener listener(network, relay.url(), pairing.statusTopic(),
+                               relay.messages(pairing.statusTopic()).last().id, plan, SystemClock::instance(),
+                               [&](const RelayListener::Message &m) {
                                    opened.append(m.text.toUtf8());
                                    return true;
                                });

@@ -7,8 +7,6 @@
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/test_relay.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -22,6 +20,7 @@
 #include <QUrlQuery>
 #include <cmath>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -68,7 +67,8 @@ protected:
         options.relay = relay.url();
         options.clock = &clock;
         options.timing = timing;
-        auto link = std::make_unique<PhoneLink>(store, [this](const QString &line) { log.append(line); }, options);
+        auto link = std::make_unique<PhoneLink>(
+            store, [this](const QString &line) { log.append(line); }, options);
         link->onThought = [this](const PhoneThought &t) { fromPhone.append(t); };
         link->onPaired = [this] { ++pairedCalls; };
         return link;
@@ -115,8 +115,8 @@ protected:
         QFile f(store.path(PhoneLink::fileName));
         return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
     }
-    void writeFile(const QByteArray &bytes, QFileDevice::Permissions permissions = QFileDevice::ReadOwner |
-                                                                                   QFileDevice::WriteOwner)
+    void writeFile(const QByteArray &bytes,
+                   QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
     {
         QFile f(store.path(PhoneLink::fileName));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -153,8 +153,8 @@ protected:
     }
 };
 
-constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                            | QFileDevice::WriteUser;
+constexpr auto kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 TEST_F(PhoneLinkTest, WithoutAFileNothingIsPairedAndNothingListens)
 {
@@ -544,9 +544,12 @@ TEST_F(PhoneLinkTest, JunkLinesAreSkippedAndForeignEnvelopesIgnoredQuietly)
     const QByteArray junk[] = {
         "not json\n",
         "\n",
-        R"({"event":"keepalive","id":"k1","message":"x"})" "\n",
-        R"({"event":"message","id":7,"message":"x"})" "\n",
-        R"({"event":"message","id":"j1"})" "\n",
+        R"({"event":"keepalive","id":"k1","message":"x"})"
+        "\n",
+        R"({"event":"message","id":7,"message":"x"})"
+        "\n",
+        R"({"event":"message","id":"j1"})"
+        "\n",
         "[1,2]\n",
     };
     for (const QByteArray &line : junk)
@@ -560,8 +563,8 @@ TEST_F(PhoneLinkTest, JunkLinesAreSkippedAndForeignEnvelopesIgnoredQuietly)
     EXPECT_EQ(savedFile().value("lastMessageID").toString(), cursor);
 
     // Another key, damaged text, no status: still that one line.
-    relay.publish(p.statusTopic(), *PhoneWire::seal(R"({"type":"hello"})", PhonePairing::generate()->key,
-                                                    PhoneWire::fromPhone));
+    relay.publish(p.statusTopic(),
+                  *PhoneWire::seal(R"({"type":"hello"})", PhonePairing::generate()->key, PhoneWire::fromPhone));
     relay.publish(p.statusTopic(), QStringLiteral("garbage"));
     phoneSays(p, R"({"type":"bye"})");
     const QString good = phoneSays(p, R"({"type":"thought","id":"x","text":"t","createdAt":1,"updatedAt":2})");
@@ -754,7 +757,8 @@ TEST_F(PhoneLinkTest, ARelaunchPicksUpTheSavedPairing)
     const QByteArray pairing = R"("pairing":{"id":")" + p.id.toBase64() + R"(","key":")" + p.key.toBase64() + "\"}";
     const Case cases[] = {
         {"{" + pairing + R"(,"isConfirmed":false})", PhoneLink::PairingState::waitingForPhone, "since=latest"},
-        {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":null})", PhoneLink::PairingState::paired, "since=latest"},
+        {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":null})", PhoneLink::PairingState::paired,
+         "since=latest"},
         {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":"Ab9_-.~x"})", PhoneLink::PairingState::paired,
          "since=Ab9_-.~x"},
         {"{" + pairing + R"(,"isConfirmed":true,"lastMessageID":"a+b/c d&e=f%#?"})", PhoneLink::PairingState::paired,
@@ -866,7 +870,8 @@ TEST_F(PhoneLinkTest, ARepeatedEnvelopeIsTakenOnlyOnce)
     relaunched->resumeListening();
     ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(p.statusTopic()) == 1; }, kWait));
     relay.publish(p.statusTopic(), thought);
-    phoneSays(p, R"({"type":"thought","id":"6f2b3c4d-0000-4000-8000-00000000abcf","text":"v","createdAt":1,"updatedAt":2})");
+    phoneSays(
+        p, R"({"type":"thought","id":"6f2b3c4d-0000-4000-8000-00000000abcf","text":"v","createdAt":1,"updatedAt":2})");
     ASSERT_TRUE(QTest::qWaitFor([&] { return fromPhone.size() == 3; }, kWait));
     EXPECT_EQ(fromPhone[2].text, QStringLiteral("v"));
 }
@@ -905,7 +910,8 @@ TEST_F(PhoneLinkTest, WithoutARelayNothingIsDrawnOrSentAndTheLogSaysWhy)
     options.relayProblem = QStringLiteral("plain http is for a relay on this machine only; another needs https");
     options.clock = &clock;
     options.timing = fastTiming();
-    PhoneLink link(store, [this](const QString &line) { log.append(line); }, options);
+    PhoneLink link(
+        store, [this](const QString &line) { log.append(line); }, options);
     EXPECT_FALSE(link.hasRelay());
 
     link.beginPairing();
@@ -921,7 +927,8 @@ TEST_F(PhoneLinkTest, WithoutARelayNothingIsDrawnOrSentAndTheLogSaysWhy)
     const PhonePairing p = *PhonePairing::generate();
     writeFile(R"({"pairing":{"id":")" + p.id.toBase64() + R"(","key":")" + p.key.toBase64()
               + R"("},"isConfirmed":true})");
-    PhoneLink paired(store, [this](const QString &line) { log.append(line); }, options);
+    PhoneLink paired(
+        store, [this](const QString &line) { log.append(line); }, options);
     paired.resumeListening();
     paired.sendStart(session(clock.now()));
     paired.sendThought(PhoneThought(QUuid::createUuid().toString(), QStringLiteral("t"), 1, 2, false, false));
@@ -1005,11 +1012,14 @@ TEST(PhoneRelayAddress, PlainHttpIsForThisMachineByItsOwnNameOnly)
         const char *host;
         bool thisMachine;
     } cases[] = {
-        {"127.0.0.1", true},         {"[::1]", true},           {"[0:0:0:0:0:0:0:1]", true},
-        {"localhost", true},         {"LocalHost", true},       {"localhost.example.org", false},
-        {"localhost.", false},       {"relay.localhost", false}, {"127.0.0.2", false},
-        {"127.255.3.9", false},      {"[::ffff:127.0.0.1]", false}, {"[::2]", false},
-        {"10.0.0.1", false},         {"0.0.0.0", false},        {"relay.example.org", false},
+        {"127.0.0.1", true},           {"[::1]", true},
+        {"[0:0:0:0:0:0:0:1]", true},   {"localhost", true},
+        {"LocalHost", true},           {"localhost.example.org", false},
+        {"localhost.", false},         {"relay.localhost", false},
+        {"127.0.0.2", false},          {"127.255.3.9", false},
+        {"[::ffff:127.0.0.1]", false}, {"[::2]", false},
+        {"10.0.0.1", false},           {"0.0.0.0", false},
+        {"relay.example.org", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.host);
@@ -1027,7 +1037,8 @@ TEST(RelayListenerLines, OnlyMessageLinesWithStringIdAndMessage)
         std::optional<RelayListener::Message> message;
     };
     const Case cases[] = {
-        {R"({"id":"abc","time":1,"event":"message","topic":"t","message":"xyz"})", RelayListener::Message{"abc", "xyz"}},
+        {R"({"id":"abc","time":1,"event":"message","topic":"t","message":"xyz"})",
+         RelayListener::Message{"abc", "xyz"}},
         {R"({"event":"message","id":"abc","message":""})", RelayListener::Message{"abc", ""}},
         {R"({"event":"open","id":"abc","message":"xyz"})", std::nullopt},
         {R"({"event":"Message","id":"abc","message":"xyz"})", std::nullopt},

@@ -2,12 +2,11 @@
 #include "core/phone_wire.h"
 #include "platform/linux/install_layout.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <qrencode.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 namespace {
 

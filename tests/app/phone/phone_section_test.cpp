@@ -14,14 +14,13 @@
 #include "tests/support/screenshots.h"
 #include "tests/support/test_relay.h"
 
-#include <gtest/gtest.h>
-
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -49,7 +48,8 @@ protected:
         screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
         PhoneLink::Options options;
         options.relay = relay.url();
-        link = std::make_unique<StagedPhoneLink>(store, [](const QString &) {}, options);
+        link = std::make_unique<StagedPhoneLink>(
+            store, [](const QString &) {}, options);
     }
     void TearDown() override
     {
@@ -59,11 +59,12 @@ protected:
 
     void build()
     {
-        section = new PhoneSection(*link, Binding<bool>{[this] { return lockPhoneToo; },
-                                                        [this](const bool &on) {
-                                                            lockPhoneToo = on;
-                                                            ++settingWrites;
-                                                        }},
+        section = new PhoneSection(*link,
+                                   Binding<bool>{[this] { return lockPhoneToo; },
+                                                 [this](const bool &on) {
+                                                     lockPhoneToo = on;
+                                                     ++settingWrites;
+                                                 }},
                                    &window);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(24, 24, 24, 24);
@@ -282,7 +283,8 @@ TEST_F(PhoneSectionTest, WithoutARelayTheSectionSaysSoAndConnectStaysEnabled)
 {
     PhoneLink::Options options;
     options.relay = std::nullopt;
-    link = std::make_unique<StagedPhoneLink>(store, [](const QString &) {}, options);
+    link = std::make_unique<StagedPhoneLink>(
+        store, [](const QString &) {}, options);
     build();
     EXPECT_EQ(section->connectRow()->detailLabel()->text(), AppStrings::current().phoneNoRelay);
     EXPECT_TRUE(section->connectButton()->isEnabled());

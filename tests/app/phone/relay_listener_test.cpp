@@ -116,8 +116,8 @@ TEST_F(RelayListenerStream, AChunkedStreamIsReadAcrossItsChunksAndEndsWithItsLas
 {
     relay.setChunkedStreams(true);
     relay.closeStreams();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.requests("GET").size() == 2 && relay.openStreams(kTopic) == 1; },
-                                kWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return relay.requests("GET").size() == 2 && relay.openStreams(kTopic) == 1; }, kWait));
     const QByteArray first = relay.store(kTopic, QStringLiteral("first"));
     const QByteArray second = relay.store(kTopic, QStringLiteral("second"));
     // Every inject is a chunk of its own: a line split across two, and a chunk of one byte.
@@ -129,8 +129,8 @@ TEST_F(RelayListenerStream, AChunkedStreamIsReadAcrossItsChunksAndEndsWithItsLas
     EXPECT_EQ(taken.value(1), (Taken{QStringLiteral("m2"), QStringLiteral("second"), QStringLiteral("m1")}));
     // The last chunk ends the stream; the next one resumes after what was taken.
     relay.closeStreams();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.requests("GET").size() == 3 && relay.openStreams(kTopic) == 1; },
-                                kWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return relay.requests("GET").size() == 3 && relay.openStreams(kTopic) == 1; }, kWait));
     takeAMarker();
     EXPECT_EQ(taken.size(), 3);
     EXPECT_EQ(sinces(), (QStringList{kStart, kStart, QStringLiteral("m2")}));
@@ -154,8 +154,8 @@ TEST_P(RelayListenerStreamEnd, EachMessageIsTakenOnceAcrossTheReconnect)
     relay.inject(kTopic, first + (GetParam().wholeLine ? last.chopped(1) : last.left(last.size() / 2)));
     ASSERT_TRUE(waitForTaken(1));
     relay.closeStreams();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.requests("GET").size() == 2 && relay.openStreams(kTopic) == 1; },
-                                kWait));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return relay.requests("GET").size() == 2 && relay.openStreams(kTopic) == 1; }, kWait));
     takeAMarker();
     ASSERT_EQ(taken.size(), 3);
     EXPECT_EQ(taken[0], (Taken{QStringLiteral("m1"), QStringLiteral("first"), kStart}));

@@ -7,14 +7,13 @@
 #include "app/phone/relay_publisher.h"
 #include "tests/helpers/slow_lookup/slow_lookup.h"
 
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,7 +60,10 @@ struct Case {
     const char *name;
 };
 
-void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class RelaySlowLookup : public ::testing::TestWithParam<Case> {
 protected:
@@ -119,8 +121,9 @@ TEST_P(RelaySlowLookup, EndsAtOnceAndTheEventLoopNeverStands)
         plan.retryWait = 10;
         plan.requestTimeout = 300;
         plan.givenUpLine = QStringLiteral("given up");
-        auto *publisher = new RelayPublisher(network, topic(), "sealed", plan, SystemClock::instance(),
-                                             [this](const QString &line) { log.append(line); }, &tasks);
+        auto *publisher = new RelayPublisher(
+            network, topic(), "sealed", plan, SystemClock::instance(),
+            [this](const QString &line) { log.append(line); }, &tasks);
         publisher->start();
         ended = [this] { return log.contains(QStringLiteral("given up")); };
         break;
@@ -137,7 +140,8 @@ TEST_P(RelaySlowLookup, EndsAtOnceAndTheEventLoopNeverStands)
         // The phone link shows a pairing code and listens for the phone; then the program quits.
         PhoneLink::Options options;
         options.relay = relay();
-        link = std::make_unique<PhoneLink>(store, [this](const QString &line) { log.append(line); }, options);
+        link = std::make_unique<PhoneLink>(
+            store, [this](const QString &line) { log.append(line); }, options);
         link->beginPairing();
         trigger = [&link] { link.reset(); };
         ended = [] { return true; };

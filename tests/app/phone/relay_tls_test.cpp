@@ -6,11 +6,10 @@
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_relay.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -20,10 +20,12 @@ TEST(CompositorChoice, PicksOneBackendFromWhatTheSessionOffers)
         {"X11 session with GNOME Shell", {false, true, {QStringLiteral("org.gnome.Shell")}, {}}, Compositor::x11},
         {"no display at all", {false, false, {}, {}}, Compositor::none},
         {"GNOME on Wayland", {true, true, {QStringLiteral("org.gnome.Shell")}, {}}, Compositor::gnomeShell},
-        {"GNOME on Wayland without XWayland", {true, false, {QStringLiteral("org.gnome.Shell")}, {}},
+        {"GNOME on Wayland without XWayland",
+         {true, false, {QStringLiteral("org.gnome.Shell")}, {}},
          Compositor::gnomeShell},
         // Names alone: a session type or desktop name does not make it GNOME.
-        {"unknown Wayland compositor with XWayland", {true, true, {QStringLiteral("org.freedesktop.Notifications")}, {}},
+        {"unknown Wayland compositor with XWayland",
+         {true, true, {QStringLiteral("org.freedesktop.Notifications")}, {}},
          Compositor::x11},
         {"unknown Wayland compositor without XWayland", {true, false, {}, {}}, Compositor::none},
     };

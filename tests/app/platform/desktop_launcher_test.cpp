@@ -24,7 +24,8 @@ protected:
         // The Exec line as a desktop file holds it: quoting, a field code, escapes.
         write(QStringLiteral("org.example.Recorder.desktop"),
               QStringLiteral("[Desktop Entry]\nType=Application\nName=Recorder\n"
-                             "Exec=\"%1\" \"two words\" \"\\\\$HOME\" %U\n").arg(tool));
+                             "Exec=\"%1\" \"two words\" \"\\\\$HOME\" %U\n")
+                  .arg(tool));
         write(QStringLiteral("sub/nested.desktop"),
               QStringLiteral("[Desktop Entry]\nType=Application\nName=Nested\nExec=%1 nested\n").arg(tool));
         write(QStringLiteral("missing-program.desktop"),
@@ -76,9 +77,9 @@ TEST_F(DesktopLauncherTest, RefusesUnsafeUnknownAndUnstartableIDs)
     outside.close();
 
     platform::DesktopLauncher launcher({apps_});
-    for (const QString &id : {QStringLiteral("../evil"), QStringLiteral("sub/nested"), QStringLiteral(""),
-                              QStringLiteral("unknown"), QStringLiteral("missing-program"),
-                              QStringLiteral("no-tryexec")}) {
+    for (const QString &id :
+         {QStringLiteral("../evil"), QStringLiteral("sub/nested"), QStringLiteral(""), QStringLiteral("unknown"),
+          QStringLiteral("missing-program"), QStringLiteral("no-tryexec")}) {
         EXPECT_FALSE(launcher.open(id)) << id.toStdString();
     }
     EXPECT_FALSE(launcher.locate(QStringLiteral("../evil")).has_value());

@@ -67,9 +67,11 @@ TEST(FakeWorkspace, RequestsChangeStateAndAreRecorded)
     EXPECT_EQ(activated.count(), 0); // a request is never a notice
 
     using K = fakes::FakeWorkspace::RequestKind;
-    const QList<fakes::FakeWorkspace::Request> expected{
-        {K::hide, 11, "chat"}, {K::activate, 10, "editor"}, {K::terminate, 11, "chat"},
-        {K::terminate, 12, "chat"}, {K::open, 0, "missing"}};
+    const QList<fakes::FakeWorkspace::Request> expected{{K::hide, 11, "chat"},
+                                                        {K::activate, 10, "editor"},
+                                                        {K::terminate, 11, "chat"},
+                                                        {K::terminate, 12, "chat"},
+                                                        {K::open, 0, "missing"}};
     EXPECT_EQ(ws.requests(), expected);
 }
 

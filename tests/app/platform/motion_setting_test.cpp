@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 namespace {
@@ -171,7 +170,8 @@ TEST_F(ConfigFiles, OnlyPlainFilesOfASensibleSizeAreRead)
 
     QFile::remove(home.filePath(QStringLiteral("gtk-3.0/settings.ini")));
     write(QStringLiteral("managed.ini"), "[Settings]\ngtk-enable-animations=false\n");
-    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("managed.ini")), home.filePath(QStringLiteral("gtk-3.0/settings.ini"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("managed.ini")),
+                            home.filePath(QStringLiteral("gtk-3.0/settings.ini"))));
     EXPECT_TRUE(platform::configFilesReduceMotion());
 }
 

@@ -4,7 +4,6 @@
 
 #include <QProcess>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
@@ -27,14 +26,13 @@ TEST_P(StatFieldsOf, TheFieldsStartAfterTheLastBracketOfTheCommandName)
     EXPECT_EQ(fields.value(1), GetParam().parent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, StatFieldsOf,
-    ::testing::Values(StatRow{"Plain", "42 (bash) S 17 42 42 0 -1\n", "S", "17"},
-                      // A program may name itself anything, brackets and spaces included.
-                      StatRow{"BracketsAndSpaces", "42 (a) R 1 (b) S 23 42\n", "S", "23"},
-                      StatRow{"NoCommandName", "42 bash S 17", "", ""},
-                      StatRow{"Empty", "", "", ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, StatFieldsOf,
+                         ::testing::Values(StatRow{"Plain", "42 (bash) S 17 42 42 0 -1\n", "S", "17"},
+                                           // A program may name itself anything, brackets and spaces included.
+                                           StatRow{"BracketsAndSpaces", "42 (a) R 1 (b) S 23 42\n", "S", "23"},
+                                           StatRow{"NoCommandName", "42 bash S 17", "", ""},
+                                           StatRow{"Empty", "", "", ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ProcessFiles, ReadsThisProcessAndNothingOfAGoneOne)
 {
@@ -59,7 +57,10 @@ TEST(ProcessFiles, ReadsThisProcessAndNothingOfAGoneOne)
     }
 }
 
-AppIdentity identity(const QString &id) { return AppIdentity{id, id, QString()}; }
+AppIdentity identity(const QString &id)
+{
+    return AppIdentity{id, id, QString()};
+}
 
 TEST(LaunchedApps, AStartIsFoundFromItsProcessOrABranchOfIt)
 {

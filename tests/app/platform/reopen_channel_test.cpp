@@ -56,7 +56,8 @@ TEST(ReopenChannel, SocketLivesInTheRuntimeFolderOnePerDataFolder)
 
     for (const char *unusable : {"", "relative/run", "/nonexistent/run"}) {
         qputenv("XDG_RUNTIME_DIR", unusable);
-        EXPECT_EQ(ReopenChannel::socketPathFor(QStringLiteral("/data/Sorvanel")), QStringLiteral("/data/Sorvanel/instance.sock"))
+        EXPECT_EQ(ReopenChannel::socketPathFor(QStringLiteral("/data/Sorvanel")),
+                  QStringLiteral("/data/Sorvanel/instance.sock"))
             << unusable;
     }
     if (saved.isNull())

@@ -19,8 +19,7 @@ struct Outcome {
     bool calledInsideRun = false;
 };
 
-Outcome runScript(platform::ProcessScriptRunner &runner, const QString &script, double timeout,
-                  int waitMs = 15000)
+Outcome runScript(platform::ProcessScriptRunner &runner, const QString &script, double timeout, int waitMs = 15000)
 {
     Outcome outcome;
     bool inside = true;
@@ -45,16 +44,15 @@ TEST(ProcessScriptRunner, DeliversOutputOnceAndLater)
     EXPECT_FALSE(o.calledInsideRun);
     EXPECT_EQ(o.result->code, 0);
     EXPECT_TRUE(o.result->succeeded());
-    EXPECT_EQ(o.result->output,
-              QStringLiteral("101|||https://news.example.com/today\n202|||about:blank\n"));
+    EXPECT_EQ(o.result->output, QStringLiteral("101|||https://news.example.com/today\n202|||about:blank\n"));
     EXPECT_EQ(o.result->error, QString());
 }
 
 TEST(ProcessScriptRunner, PassesTheScriptAsOneArgumentUnchanged)
 {
     platform::ProcessScriptRunner runner(toolPath);
-    const QString script = QStringLiteral(
-        "echo tell application id \"com.example\"\n    set x to \"$(rm -rf ~)\" & 'q' `z`\n\u062A");
+    const QString script =
+        QStringLiteral("echo tell application id \"com.example\"\n    set x to \"$(rm -rf ~)\" & 'q' `z`\n\u062A");
     const Outcome o = runScript(runner, script, 10);
     ASSERT_TRUE(o.result);
     EXPECT_EQ(o.result->output, script);
@@ -92,8 +90,7 @@ TEST_P(StoppedRuns, NeverReadAsSuccess)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoppedRuns,
-                         ::testing::Values(StopCase{"slow", "dies on SIGTERM"},
-                                           StopCase{"stubborn", "ignores SIGTERM"},
+                         ::testing::Values(StopCase{"slow", "dies on SIGTERM"}, StopCase{"stubborn", "ignores SIGTERM"},
                                            StopCase{"graceful", "exits 0 on SIGTERM"}));
 
 TEST(ProcessScriptRunner, CrashIsAFailure)

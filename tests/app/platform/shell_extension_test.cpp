@@ -18,8 +18,8 @@ TEST(ShellExtension, ReadsTheMajorVersionOfTheShell)
     const struct {
         const char *text;
         std::optional<int> major;
-    } cases[] = {{"43.9", 43}, {"44", 44}, {"45.beta", 45}, {"50.1", 50}, {" 47.2", 47}, {"", std::nullopt},
-                 {"beta", std::nullopt}, {"4x.1", std::nullopt}};
+    } cases[] = {{"43.9", 43},  {"44", 44},         {"45.beta", 45},        {"50.1", 50},
+                 {" 47.2", 47}, {"", std::nullopt}, {"beta", std::nullopt}, {"4x.1", std::nullopt}};
     for (const auto &c : cases)
         EXPECT_EQ(ext::shellMajor(QString::fromLatin1(c.text)), c.major) << c.text;
 }
@@ -30,7 +30,8 @@ TEST(ShellExtension, GivesModulesFrom45AndTheOlderImportsBefore)
         int major;
         bool modules;
         const char *listed;
-    } cases[] = {{43, false, "43"}, {44, false, "44"}, {45, true, "45"}, {48, true, "48"}, {50, true, "50"}, {53, true, "53"}};
+    } cases[] = {{43, false, "43"}, {44, false, "44"}, {45, true, "45"},
+                 {48, true, "48"},  {50, true, "50"},  {53, true, "53"}};
     for (const auto &c : cases) {
         const QMap<QString, QByteArray> files = ext::filesFor(c.major);
         const QByteArray script = files.value(QStringLiteral("extension.js"));
@@ -107,7 +108,8 @@ TEST(ShellExtension, AddsItselfToTheShellsListOfEnabledExtensions)
         {"", std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(platform::shellExtension::withExtensionEnabled(QString::fromLatin1(c.printed)), c.expected) << c.printed;
+        EXPECT_EQ(platform::shellExtension::withExtensionEnabled(QString::fromLatin1(c.printed)), c.expected)
+            << c.printed;
 }
 
 } // namespace

@@ -14,7 +14,7 @@ TEST(CanberraSoundPlayer, VolumesBecomeDecibels)
     const struct {
         double volume;
         const char *db;
-    } cases[] = {{1.0, "0.00"}, {0.4, "-7.96"}, {0.3, "-10.46"}, {2.0, "0.00"},
+    } cases[] = {{1.0, "0.00"},   {0.4, "-7.96"},   {0.3, "-10.46"}, {2.0, "0.00"},
                  {0.0, "-96.00"}, {-1.0, "-96.00"}, {NAN, "-96.00"}, {1e-9, "-96.00"}};
     for (const auto &c : cases)
         EXPECT_EQ(platform::CanberraSoundPlayer::decibels(c.volume), QString::fromLatin1(c.db)) << c.volume;

@@ -24,7 +24,10 @@ ToplevelWindow window(quint64 id, const QString &cls, qint32 pid, bool minimised
     return w;
 }
 
-AppIdentity byClass(const ToplevelWindow &w) { return {w.applicationID.isEmpty() ? w.windowClass : w.applicationID, w.windowClass, {}}; }
+AppIdentity byClass(const ToplevelWindow &w)
+{
+    return {w.applicationID.isEmpty() ? w.windowClass : w.applicationID, w.windowClass, {}};
+}
 
 QList<RunningApp> group(const QList<ToplevelWindow> &windows, qint32 self = -1)
 {
@@ -33,15 +36,17 @@ QList<RunningApp> group(const QList<ToplevelWindow> &windows, qint32 self = -1)
 
 TEST(ToplevelApps, GroupsWindowsByProcessAndTellsPolicyAndHidden)
 {
-    const QList<RunningApp> apps = group({
-        window(1, QStringLiteral("editor"), 100),
-        window(2, QStringLiteral("editor"), 100, true, Kind::dialog),
-        window(3, QStringLiteral("palette"), 200, false, Kind::other),
-        window(4, QStringLiteral("tray"), 300, false, Kind::normal, true),
-        window(5, QStringLiteral("player"), 400, true),
-        window(6, QStringLiteral("player"), 400, true, Kind::other),
-        window(7, QStringLiteral("quenlow"), 500),
-    }, 500);
+    const QList<RunningApp> apps = group(
+        {
+            window(1, QStringLiteral("editor"), 100),
+            window(2, QStringLiteral("editor"), 100, true, Kind::dialog),
+            window(3, QStringLiteral("palette"), 200, false, Kind::other),
+            window(4, QStringLiteral("tray"), 300, false, Kind::normal, true),
+            window(5, QStringLiteral("player"), 400, true),
+            window(6, QStringLiteral("player"), 400, true, Kind::other),
+            window(7, QStringLiteral("quenlow"), 500),
+        },
+        500);
     ASSERT_EQ(apps.size(), 5);
     EXPECT_EQ(apps[0].pid, 100);
     EXPECT_EQ(apps[0].bundleID, QStringLiteral("editor"));
@@ -59,8 +64,9 @@ TEST(ToplevelApps, GroupsWindowsByProcessAndTellsPolicyAndHidden)
 
 TEST(ToplevelApps, WindowsWithoutAProcessKeepAStableNegativeKeyPerApplication)
 {
-    const QList<RunningApp> first = group({window(1, QStringLiteral("remote"), 0), window(2, QStringLiteral("remote"), 0),
-                                           window(3, QStringLiteral("other"), 0)});
+    const QList<RunningApp> first =
+        group({window(1, QStringLiteral("remote"), 0), window(2, QStringLiteral("remote"), 0),
+               window(3, QStringLiteral("other"), 0)});
     ASSERT_EQ(first.size(), 2);
     EXPECT_LT(first[0].pid, 0);
     EXPECT_LT(first[1].pid, 0);
@@ -86,7 +92,8 @@ TEST(ToplevelApps, TheFocusedShowingWindowNamesTheFrontmost)
 
 TEST(ToplevelApps, TellsNewApplicationsAndHiddenOnesThatShowAgain)
 {
-    const QList<RunningApp> before = group({window(1, QStringLiteral("a"), 10, true), window(2, QStringLiteral("b"), 20)});
+    const QList<RunningApp> before =
+        group({window(1, QStringLiteral("a"), 10, true), window(2, QStringLiteral("b"), 20)});
     const struct {
         const char *name;
         QList<ToplevelWindow> after;
@@ -94,12 +101,21 @@ TEST(ToplevelApps, TellsNewApplicationsAndHiddenOnesThatShowAgain)
     } cases[] = {
         {"nothing changed", {window(1, QStringLiteral("a"), 10, true), window(2, QStringLiteral("b"), 20)}, {}, {}},
         {"a hidden one shows", {window(1, QStringLiteral("a"), 10), window(2, QStringLiteral("b"), 20)}, {}, {10}},
-        {"a new one comes", {window(1, QStringLiteral("a"), 10, true), window(2, QStringLiteral("b"), 20),
-                             window(3, QStringLiteral("c"), 30)}, {30}, {}},
+        {"a new one comes",
+         {window(1, QStringLiteral("a"), 10, true), window(2, QStringLiteral("b"), 20),
+          window(3, QStringLiteral("c"), 30)},
+         {30},
+         {}},
         // Born minimised: told when it first shows, not now.
-        {"a new one comes minimised", {window(1, QStringLiteral("a"), 10, true), window(2, QStringLiteral("b"), 20),
-                                       window(3, QStringLiteral("c"), 30, true)}, {}, {}},
-        {"a showing one hides", {window(1, QStringLiteral("a"), 10, true), window(2, QStringLiteral("b"), 20, true)}, {}, {}},
+        {"a new one comes minimised",
+         {window(1, QStringLiteral("a"), 10, true), window(2, QStringLiteral("b"), 20),
+          window(3, QStringLiteral("c"), 30, true)},
+         {},
+         {}},
+        {"a showing one hides",
+         {window(1, QStringLiteral("a"), 10, true), window(2, QStringLiteral("b"), 20, true)},
+         {},
+         {}},
         {"one quits", {window(2, QStringLiteral("b"), 20)}, {}, {}},
     };
     for (const auto &c : cases) {

@@ -52,24 +52,23 @@ TEST_P(WindowKindOf, TheFirstTypeUnderstoodWins)
     EXPECT_EQ(platform::windowStatesOf(values, atoms()).kind, row.kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, WindowKindOf,
-    ::testing::Values(KindRow{"NoType", {}, false, WindowKind::normal},
-                      KindRow{"NoTypeTransient", {}, true, WindowKind::dialog},
-                      KindRow{"NormalThoughTransient", {101}, true, WindowKind::normal},
-                      KindRow{"Dialog", {102}, false, WindowKind::dialog},
-                      KindRow{"Desktop", {103}, false, WindowKind::desktop},
-                      KindRow{"Dock", {104}, false, WindowKind::dock},
-                      KindRow{"Notification", {105}, false, WindowKind::notification},
-                      KindRow{"Utility", {106}, false, WindowKind::other},
-                      KindRow{"Toolbar", {107}, false, WindowKind::other},
-                      KindRow{"Menu", {108}, false, WindowKind::other},
-                      KindRow{"Splash", {109}, false, WindowKind::other},
-                      // A program names a type of its own first, and a standard one after it.
-                      KindRow{"UnknownThenDock", {kUnknownType, 104}, false, WindowKind::dock},
-                      KindRow{"UnknownOnlyTransient", {kUnknownType}, true, WindowKind::dialog},
-                      KindRow{"DialogBeforeNormal", {102, 101}, false, WindowKind::dialog}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, WindowKindOf,
+                         ::testing::Values(KindRow{"NoType", {}, false, WindowKind::normal},
+                                           KindRow{"NoTypeTransient", {}, true, WindowKind::dialog},
+                                           KindRow{"NormalThoughTransient", {101}, true, WindowKind::normal},
+                                           KindRow{"Dialog", {102}, false, WindowKind::dialog},
+                                           KindRow{"Desktop", {103}, false, WindowKind::desktop},
+                                           KindRow{"Dock", {104}, false, WindowKind::dock},
+                                           KindRow{"Notification", {105}, false, WindowKind::notification},
+                                           KindRow{"Utility", {106}, false, WindowKind::other},
+                                           KindRow{"Toolbar", {107}, false, WindowKind::other},
+                                           KindRow{"Menu", {108}, false, WindowKind::other},
+                                           KindRow{"Splash", {109}, false, WindowKind::other},
+                                           // A program names a type of its own first, and a standard one after it.
+                                           KindRow{"UnknownThenDock", {kUnknownType, 104}, false, WindowKind::dock},
+                                           KindRow{"UnknownOnlyTransient", {kUnknownType}, true, WindowKind::dialog},
+                                           KindRow{"DialogBeforeNormal", {102, 101}, false, WindowKind::dialog}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WindowStatesOf, ReadsTheStatesDesktopParentAndMinimising)
 {
@@ -129,13 +128,12 @@ TEST_P(MinimisableOf, AWindowManagerThatListsNoActionsOffersEverything)
     EXPECT_EQ(platform::windowStatesOf(values, atoms()).minimisable, GetParam().minimisable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, MinimisableOf,
-    ::testing::Values(MinimiseRow{"NoList", std::nullopt, true},
-                      MinimiseRow{"EmptyList", QList<quint32>{}, false},
-                      MinimiseRow{"ListWithoutMinimise", QList<quint32>{302, 303}, false},
-                      MinimiseRow{"ListWithMinimise", QList<quint32>{302, 301}, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, MinimisableOf,
+                         ::testing::Values(MinimiseRow{"NoList", std::nullopt, true},
+                                           MinimiseRow{"EmptyList", QList<quint32>{}, false},
+                                           MinimiseRow{"ListWithoutMinimise", QList<quint32>{302, 303}, false},
+                                           MinimiseRow{"ListWithMinimise", QList<quint32>{302, 301}, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct StandingRow {
     const char *name;
@@ -170,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StandingRow{"OneOfTwoShown", {kMinimised, kShown}, ActivationPolicy::regular, false},
                       StandingRow{"ADialogIsRegular", {kShownDialog}, ActivationPolicy::regular, false},
                       // A toolbox left in sight does not make a minimised application shown.
-                      StandingRow{"MinimisedBesideAShownUtility", {kMinimised, kShownUtility},
-                                  ActivationPolicy::regular, true},
+                      StandingRow{
+                          "MinimisedBesideAShownUtility", {kMinimised, kShownUtility}, ActivationPolicy::regular, true},
                       StandingRow{"SkipTaskbarOnly", {kShownSkipTaskbar}, ActivationPolicy::accessory, false},
                       StandingRow{"UtilitiesAllHidden", {kHiddenUtility}, ActivationPolicy::accessory, true},
                       StandingRow{"UtilityBesideADock", {kDock, kShownUtility}, ActivationPolicy::accessory, false},

@@ -98,8 +98,8 @@ TEST_F(AppCatalogTest, NamesAndOrderFollowTheProgramsLanguage)
 }
 
 platform::RunningApp running(qint32 pid, const QString &id, const QString &name,
-                            platform::ActivationPolicy policy = platform::ActivationPolicy::regular,
-                            const QString &path = {})
+                             platform::ActivationPolicy policy = platform::ActivationPolicy::regular,
+                             const QString &path = {})
 {
     platform::RunningApp r;
     r.pid = pid;
@@ -115,17 +115,17 @@ TEST_F(AppCatalogTest, RunningProgramsWithoutAnEntryAreOfferedByTheirWindowsName
     AppCatalog::Options o = options(AppLanguage::english);
     o.selfPid = 100;
     o.running = {
-        running(11, "Blender-custom", "Blender-custom"),                 // a self-built binary
-        running(12, "notepad++.exe", "notepad++.exe"),                   // through a compatibility layer
-        running(13, "Krita-appimage", QString()),                        // no name: its identity
+        running(11, "Blender-custom", "Blender-custom"), // a self-built binary
+        running(12, "notepad++.exe", "notepad++.exe"),   // through a compatibility layer
+        running(13, "Krita-appimage", QString()),        // no name: its identity
         running(14, "editor", "Editor window", platform::ActivationPolicy::regular,
-                user() + "/editor.desktop"),                             // has an entry
-        running(15, "helper", "Helper"),                                 // its entry hides it
+                user() + "/editor.desktop"), // has an entry
+        running(15, "helper", "Helper"),     // its entry hides it
         running(16, "tray-thing", "Tray", platform::ActivationPolicy::accessory),
-        running(17, "Blender-custom", "Second copy"),                    // once per identity
-        running(100, "Sorvanel", "Quenlow"),                             // the program itself
+        running(17, "Blender-custom", "Second copy"), // once per identity
+        running(100, "Sorvanel", "Quenlow"),          // the program itself
         running(18, "sorvanel", "Quenlow"),
-        running(19, "org.gnome.Shell", "Shell"),                         // exempt desktop part
+        running(19, "org.gnome.Shell", "Shell"), // exempt desktop part
         running(20, QString(), "Nameless"),
     };
     const QList<InstalledApp> apps = AppCatalog::scan(o);

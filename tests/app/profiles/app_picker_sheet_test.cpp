@@ -114,10 +114,11 @@ TEST_F(AppPickerSheetTest, SearchMatchesNamesIgnoringCaseAndKeepsTheOrder)
     } cases[] = {
         {"", ids(catalogue())},
         {"TEXT", {"org.gnome.TextEditor"}},
-        {"o", {"org.gnome.Calculator", "firefox", "gimp", "com.google.Chrome", "libreoffice-writer",
-               "org.gnome.TextEditor", "tom-and-jerry"}},
-        {"org.gnome", {}},     // identifiers are not searched
-        {"Firefox ", {}},      // a blank counts
+        {"o",
+         {"org.gnome.Calculator", "firefox", "gimp", "com.google.Chrome", "libreoffice-writer", "org.gnome.TextEditor",
+          "tom-and-jerry"}},
+        {"org.gnome", {}}, // identifiers are not searched
+        {"Firefox ", {}},  // a blank counts
         {" ", {"gimp", "com.google.Chrome", "libreoffice-writer", "org.gnome.TextEditor", "tom-and-jerry"}},
         {"& J", {"tom-and-jerry"}},
         {"nothing like it", {}},
@@ -155,7 +156,8 @@ TEST_F(AppPickerSheetTest, EachTickAndUntickIsOneWrite)
     selection.apps.insert(0, {"org.gnome.Calculator", "Calculator copy"});
     sheet->setAllowed(calculator, false);
     EXPECT_EQ(selection.writes, 2);
-    EXPECT_EQ(selection.apps, (QList<AllowedApp>{{"org.gnome.TextEditor", "Editor (old name)"}, {"not-installed", "Gone"}}));
+    EXPECT_EQ(selection.apps,
+              (QList<AllowedApp>{{"org.gnome.TextEditor", "Editor (old name)"}, {"not-installed", "Gone"}}));
 
     sheet->setAllowed(calculator, false);
     EXPECT_EQ(selection.writes, 2);
@@ -218,8 +220,8 @@ TEST_F(AppPickerSheetTest, RoundTicksAndAFadingLastRow)
     };
     const QRgb ringMiddle = tickPixel(unticked, QPoint(0, 0));
     const QRgb beside = tickPixel(unticked, QPoint(15, 0));
-    EXPECT_TRUE(near(ringMiddle, beside)) << "the unticked mark is filled: " << std::hex << ringMiddle << " against the row's "
-                                          << beside;
+    EXPECT_TRUE(near(ringMiddle, beside))
+        << "the unticked mark is filled: " << std::hex << ringMiddle << " against the row's " << beside;
 
     // The lowest row whose tick shows inside the list: it lies in the fade.
     const int foot = list->viewport()->height();
@@ -273,8 +275,9 @@ TEST_F(AppPickerSheetTest, NoHeadingTheProgramsScrollBarAndNoLineForAnEmptyList)
         AppLanguage language;
         const AppStrings &texts;
     };
-    for (const Case &c : {Case{AppLanguage::persian, AppStrings::persian()}, Case{AppLanguage::english, AppStrings::english()},
-                          Case{AppLanguage::german, AppStrings::german()}}) {
+    for (const Case &c :
+         {Case{AppLanguage::persian, AppStrings::persian()}, Case{AppLanguage::english, AppStrings::english()},
+          Case{AppLanguage::german, AppStrings::german()}}) {
         screenshots::applyLook(c.language, ColorTheme::dawn);
         offered = catalogue();
         auto sheet = open();
@@ -293,7 +296,8 @@ TEST_F(AppPickerSheetTest, NoHeadingTheProgramsScrollBarAndNoLineForAnEmptyList)
         EXPECT_EQ(sheet->list()->model()->rowCount(), 0);
         EXPECT_TRUE(sheet->list()->isVisible());
         EXPECT_TRUE(sheet->findChildren<QLabel *>().isEmpty());
-        screenshots::save(sheet.get(), QStringLiteral("app-picker-nothing-found-%1").arg(appLanguage::rawValue(c.language)));
+        screenshots::save(sheet.get(),
+                          QStringLiteral("app-picker-nothing-found-%1").arg(appLanguage::rawValue(c.language)));
         sheet->close();
     }
 }

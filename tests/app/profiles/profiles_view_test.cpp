@@ -244,7 +244,8 @@ TEST_F(ProfilesViewTest, TypingANameSavesEachKeystrokeAndKeepsTheEditor)
 // box grow by those lines, in every language.
 TEST_F(ProfilesViewTest, ALongNameWrapsAndItsFieldGrows)
 {
-    const QString name = QStringLiteral("Writing the third chapter of the book and reading the notes of yesterday's meeting again");
+    const QString name =
+        QStringLiteral("Writing the third chapter of the book and reading the notes of yesterday's meeting again");
     for (const AppLanguage language : appLanguage::allCases()) {
         screenshots::applyLook(language, ColorTheme::dusk);
         auto v = view({profile(QStringLiteral("Writing"))});
@@ -409,8 +410,10 @@ TEST_F(ProfilesViewTest, WarningsNameTheAppInTheCurrentLanguage)
     const QString lrm = QString(QChar(0x200E));
     const QString rlm = QString(QChar(0x200F));
     const QString isolated = QString(QChar(0x2068)) + "%1" + QChar(0x2069);
-    auto v = view({profile("Risky", {{"org.gnome.Epiphany", "Web"}, {"org.gnome.TextEditor", "Text Editor"},
-                                     {"org.gnome.Terminal", "Terminal"}, {"com.google.Chrome", "Google Chrome"},
+    auto v = view({profile("Risky", {{"org.gnome.Epiphany", "Web"},
+                                     {"org.gnome.TextEditor", "Text Editor"},
+                                     {"org.gnome.Terminal", "Terminal"},
+                                     {"com.google.Chrome", "Google Chrome"},
                                      {"chromium", "Chromium"}})});
     ProfileEditor *e = v->editor();
     const AppStrings &en = AppStrings::english();
@@ -514,7 +517,8 @@ TEST_F(ProfilesViewTest, ACheckSetsTheExtensionUpAtThePressAndNamesTheStepLeft)
         {BrowserKind::firefoxEsr, BrowserExtensionSetup::Result::addByHand},
         {BrowserKind::vivaldi, BrowserExtensionSetup::Result::unavailable},
     };
-    auto v = view({profile("Web", {{"chromium", "Chromium"}, {"firefox-esr", "Firefox ESR"}, {"vivaldi-stable", "Vivaldi"}})});
+    auto v = view(
+        {profile("Web", {{"chromium", "Chromium"}, {"firefox-esr", "Firefox ESR"}, {"vivaldi-stable", "Vivaldi"}})});
     v->setPermissionRequest(pending.request(), [&](BrowserKind kind) {
         setUp.append(kind);
         return results.value(kind);
@@ -537,7 +541,8 @@ TEST_F(ProfilesViewTest, ACheckSetsTheExtensionUpAtThePressAndNamesTheStepLeft)
                   s.permissionNoAnswer + " " + s.extensionRestartStep(isolated.arg("Chromium")));
         EXPECT_TRUE(e->permissionMessages().value(BrowserKind::firefoxEsr).startsWith(s.permissionNoAnswer + " "));
         EXPECT_TRUE(e->permissionMessages().value(BrowserKind::firefoxEsr).contains("quenlow.xpi"));
-        EXPECT_EQ(e->permissionMessages().value(BrowserKind::vivaldi), s.permissionNoAnswer + " " + s.extensionUnavailable);
+        EXPECT_EQ(e->permissionMessages().value(BrowserKind::vivaldi),
+                  s.permissionNoAnswer + " " + s.extensionUnavailable);
     }
     screenshots::saveAllLooks(v.get(), "profiles-browser-steps");
     screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
@@ -616,9 +621,12 @@ TEST_F(ProfilesViewTest, ThePageGrowsWithItsRows)
 
 TEST_F(ProfilesViewTest, Looks)
 {
-    auto v = view({profile("Writing", {{"org.gnome.TextEditor", "Text Editor"}, {"firefox-esr", "Firefox ESR"},
-                                       {"org.gnome.Terminal", "Terminal"}, {"google-chrome", "Google Chrome"},
-                                       {"org.gnome.Epiphany", "Web"}},
+    auto v = view({profile("Writing",
+                           {{"org.gnome.TextEditor", "Text Editor"},
+                            {"firefox-esr", "Firefox ESR"},
+                            {"org.gnome.Terminal", "Terminal"},
+                            {"google-chrome", "Google Chrome"},
+                            {"org.gnome.Epiphany", "Web"}},
                            {"wikipedia.org", "scholar.google.com"}),
                    profile("Study"), profile("Reading & Notes"), profile("Deep work")});
     PendingChecks pending;

@@ -30,10 +30,11 @@ using testRecords::record;
 inline QList<SessionRecord> realisticMonth()
 {
     std::mt19937 random(17);
-    const QStringList projects{QStringLiteral("نوشتن"), QStringLiteral("Thesis"), QStringLiteral("زبان"),
-                               QStringLiteral("Code review"), QStringLiteral("کار"), QStringLiteral("Email")};
-    const QStringList intents{QString(), QStringLiteral("Chapter 3 draft"), QStringLiteral("مرور واژه‌ها"),
-                              QString(), QStringLiteral("Fix the parser tests"), QString()};
+    const QStringList projects{QStringLiteral("نوشتن"),       QStringLiteral("Thesis"), QStringLiteral("زبان"),
+                               QStringLiteral("Code review"), QStringLiteral("کار"),    QStringLiteral("Email")};
+    const QStringList intents{
+        QString(), QStringLiteral("Chapter 3 draft"),      QStringLiteral("مرور واژه‌ها"),
+        QString(), QStringLiteral("Fix the parser tests"), QString()};
     QList<SessionRecord> records;
     for (int day = 34; day >= 0; --day) {
         if (random() % 7 == 0)

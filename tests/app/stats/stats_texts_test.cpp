@@ -9,7 +9,10 @@ namespace {
 constexpr QChar lrm(0x200E);
 constexpr QChar rlm(0x200F);
 
-QString iso(const QString &s) { return QChar(0x2068) + s + QChar(0x2069); }
+QString iso(const QString &s)
+{
+    return QChar(0x2068) + s + QChar(0x2069);
+}
 
 } // namespace
 
@@ -51,7 +54,8 @@ TEST(StatsTexts, EndedEarlyAndDayShareKeepOutsideTextIsolated)
     EXPECT_EQ(statsTexts::endedEarly(AppLanguage::persian, QStringLiteral("Meeting")),
               rlm + QStringLiteral("زودتر تمام شد: ") + iso("Meeting"));
     EXPECT_EQ(statsTexts::endedEarly(AppLanguage::english, QString()), lrm + QStringLiteral("Ended early: ") + iso(""));
-    EXPECT_EQ(statsTexts::dayShare(AppLanguage::german, ProjectSlots::otherName, 90), lrm + iso("Andere") + ": 1 Std. 30 Min.");
+    EXPECT_EQ(statsTexts::dayShare(AppLanguage::german, ProjectSlots::otherName, 90),
+              lrm + iso("Andere") + ": 1 Std. 30 Min.");
     EXPECT_EQ(statsTexts::projectHelp(AppLanguage::persian, ProjectSlots::otherName, 60, 3),
               rlm + iso(QStringLiteral("بقیه")) + QStringLiteral(": ۱ دقیقه، ۳ جلسه"));
     // A project's own name is never looked up, even when it reads like an interface word.

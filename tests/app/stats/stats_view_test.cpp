@@ -62,7 +62,10 @@ QStringList tileValues(const StatsView &view)
     return out;
 }
 
-void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
 
 // The pointer comes to `at` over `w` with no button held, as the window hands a move on: at
 // once, wherever the desktop's own pointer stands and whether or not that point is on screen.
@@ -183,7 +186,8 @@ TEST_F(StatsWidgetTest, TheTilesOfARowShrinkTheirValuesTogether)
     EXPECT_LT(shrunk, full);
     for (StatTile *tile : tiles)
         EXPECT_EQ(tile->shownValueFont().pixelSize(), shrunk);
-    EXPECT_LE(QFontMetricsF(tiles[0]->shownValueFont()).horizontalAdvance(tiles[0]->value()), tiles[0]->width() - 2 * 12);
+    EXPECT_LE(QFontMetricsF(tiles[0]->shownValueFont()).horizontalAdvance(tiles[0]->value()),
+              tiles[0]->width() - 2 * 12);
 
     tiles[0]->setValue(QStringLiteral("5 min"));
     for (StatTile *tile : tiles)
@@ -437,9 +441,10 @@ TEST_F(StatsWidgetTest, TheDayCheckIsAimedJustPastMidnight)
 
 TEST_F(StatsWidgetTest, LongLegendNamesEndWithAnEllipsisInTheirOwnDirection)
 {
-    const QStringList names{QStringLiteral("A project with a very long name indeed, longer than any legend item may be"),
-                            QStringLiteral("نام یک پروژهٔ بسیار طولانی برای آزمودن که از هر بخش راهنما بلندتر است و باز هم ادامه دارد"),
-                            QStringLiteral("Another rather long project name here, which goes on past the widest item")};
+    const QStringList names{
+        QStringLiteral("A project with a very long name indeed, longer than any legend item may be"),
+        QStringLiteral("نام یک پروژهٔ بسیار طولانی برای آزمودن که از هر بخش راهنما بلندتر است و باز هم ادامه دارد"),
+        QStringLiteral("Another rather long project name here, which goes on past the widest item")};
     QList<SessionRecord> history;
     for (int i = 0; i < names.size(); ++i)
         history << record(names[i], at(2026, 3, 20 - i, 9));
@@ -490,8 +495,8 @@ TEST_F(StatsWidgetTest, TheLegendWrapsWholeNamesAndPutsTheOtherBucketLast)
     DailyChart *chart = w.view->dailyChart();
     ASSERT_EQ(w.view->summary().byProject.first().name, ProjectSlots::otherName);
     // In slot order (the earliest project first), the other bucket last.
-    EXPECT_EQ(chart->legendNames(), (QList<QString>{slotted[4], slotted[3], slotted[2], slotted[1], slotted[0],
-                                                     ProjectSlots::otherName}));
+    EXPECT_EQ(chart->legendNames(),
+              (QList<QString>{slotted[4], slotted[3], slotted[2], slotted[1], slotted[0], ProjectSlots::otherName}));
     ASSERT_TRUE(chart->legend()->isVisible());
 
     QSet<int> rows;
@@ -591,7 +596,9 @@ TEST_F(StatsWidgetTest, ProjectBarNamesStandAtTheTitlesEdgeAndTimesAtTheOther)
         const char *name;
         QString project;
         bool shortened;
-    } rows[] = {{"short Persian name", persian, false}, {"short Latin name", latin, false}, {"long Latin name", longLatin, true}};
+    } rows[] = {{"short Persian name", persian, false},
+                {"short Latin name", latin, false},
+                {"long Latin name", longLatin, true}};
     for (const AppLanguage language : {AppLanguage::persian, AppLanguage::english}) {
         SCOPED_TRACE(appLanguage::rawValue(language).toStdString());
         screenshots::applyLook(language, ColorTheme::dusk);
@@ -604,8 +611,8 @@ TEST_F(StatsWidgetTest, ProjectBarNamesStandAtTheTitlesEdgeAndTimesAtTheOther)
         const QImage image = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint origin = bars->mapTo(card, QPoint(0, 0));
         // Between the first two rows nothing is painted but the card.
-        const QRgb background =
-            image.pixel(origin + QPoint(bars->width() / 2, int(bars->rowRect(0).bottom()) + ProjectBars::kRowSpacing / 2));
+        const QRgb background = image.pixel(
+            origin + QPoint(bars->width() / 2, int(bars->rowRect(0).bottom()) + ProjectBars::kRowSpacing / 2));
         ThemedLabel *title = card->titleLabel();
         const Ink titleInk = inkIn(image, QRect(title->mapTo(card, QPoint(0, 0)), title->size()), background);
         ASSERT_TRUE(titleInk.any());
@@ -621,7 +628,8 @@ TEST_F(StatsWidgetTest, ProjectBarNamesStandAtTheTitlesEdgeAndTimesAtTheOther)
                                 - bars->totals().cbegin();
             ASSERT_LT(i, bars->totals().size());
             const QRect rowRect = bars->rowRect(i).toAlignedRect().translated(origin);
-            const QRect nameColumn(rtl ? barsRight + 1 - int(names) : barsLeft, rowRect.top(), int(names), rowRect.height());
+            const QRect nameColumn(rtl ? barsRight + 1 - int(names) : barsLeft, rowRect.top(), int(names),
+                                   rowRect.height());
             const Ink name = inkIn(image, nameColumn, background);
             ASSERT_TRUE(name.any());
             // The name's ink ends at the title's edge (a glyph's side bearing apart).
@@ -644,7 +652,8 @@ TEST_F(StatsWidgetTest, ProjectBarNamesStandAtTheTitlesEdgeAndTimesAtTheOther)
                 continue;
             // A Latin name ends at the right: only the dots of "…" stand there, low on the
             // line, while its first letter stands tall at the left.
-            const Ink end = inkIn(image, QRect(name.right + 1 - int(dots), rowRect.top(), int(dots), rowRect.height()), background);
+            const Ink end =
+                inkIn(image, QRect(name.right + 1 - int(dots), rowRect.top(), int(dots), rowRect.height()), background);
             const Ink start = inkIn(image, QRect(name.left, rowRect.top(), int(dots), rowRect.height()), background);
             ASSERT_TRUE(end.any());
             ASSERT_TRUE(start.any());
@@ -777,8 +786,8 @@ TEST_F(StatsWidgetTest, DayCardRoundsSharesBeforeShowingThem)
     Window w(*data);
     DailyChart *chart = w.view->dailyChart();
     hover(chart->canvas(), QPoint(int(chart->canvas()->geometry().bandCentre(6)), 100));
-    EXPECT_EQ(chart->canvas()->cardLines(),
-              (QStringList{"20 Mar", u"\u200E\u2068A\u2069: 2 min"_qs, u"\u200E\u2068B\u2069: 3 min"_qs, "Total: 5 min"}));
+    EXPECT_EQ(chart->canvas()->cardLines(), (QStringList{"20 Mar", u"\u200E\u2068A\u2069: 2 min"_qs,
+                                                         u"\u200E\u2068B\u2069: 3 min"_qs, "Total: 5 min"}));
 }
 
 TEST_F(StatsWidgetTest, RecentSessionsShowTheNewestThirty)

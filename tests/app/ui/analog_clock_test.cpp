@@ -2,12 +2,10 @@
 #include "app/ui/theme_background.h"
 #include "tests/support/screenshots.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QHBoxLayout>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include "app/ui/app_fonts.h"
 #include "tests/support/gui_setup.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -11,6 +9,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -3,12 +3,11 @@
 #include "app/ui/overlay_scale.h"
 #include "tests/support/screenshots.h"
 
-#include <gtest/gtest.h>
-
 #include <QGuiApplication>
 #include <QLabel>
 #include <QWidget>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {

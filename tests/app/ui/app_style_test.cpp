@@ -1,11 +1,10 @@
 #include "app/ui/app_style.h"
 
-#include <gtest/gtest.h>
-
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <gtest/gtest.h>
 
 namespace {
 

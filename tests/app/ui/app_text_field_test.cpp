@@ -5,8 +5,6 @@
 #include "app/ui/theme_background.h"
 #include "tests/support/screenshots.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -23,6 +21,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,7 +39,10 @@ protected:
     void keyPressEvent(QKeyEvent *e) override { unhandledKeys.append(e->key()); }
 };
 
-void typeText(QWidget *w, const QString &text) { QTest::keyClicks(w, text); }
+void typeText(QWidget *w, const QString &text)
+{
+    QTest::keyClicks(w, text);
+}
 
 // --- Keys -----------------------------------------------------------------------------
 
@@ -85,10 +87,13 @@ TEST_F(AppTextFieldTest, ASingleLineFieldNeverTakesALineBreak)
     };
     const QList<Case> cases{
         {"Return", [](AppTextField &f) { QTest::keyClick(&f, Qt::Key_Return); }, QStringLiteral("ab")},
-        {"Shift+Return", [](AppTextField &f) { QTest::keyClick(&f, Qt::Key_Return, Qt::ShiftModifier); }, QStringLiteral("ab")},
-        {"Shift+Enter", [](AppTextField &f) { QTest::keyClick(&f, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier); },
+        {"Shift+Return", [](AppTextField &f) { QTest::keyClick(&f, Qt::Key_Return, Qt::ShiftModifier); },
          QStringLiteral("ab")},
-        {"pasted breaks", paste(QStringLiteral("1\n2\r\n3\r4") + QChar(QChar::ParagraphSeparator) + QStringLiteral("5")),
+        {"Shift+Enter",
+         [](AppTextField &f) { QTest::keyClick(&f, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier); },
+         QStringLiteral("ab")},
+        {"pasted breaks",
+         paste(QStringLiteral("1\n2\r\n3\r4") + QChar(QChar::ParagraphSeparator) + QStringLiteral("5")),
          QStringLiteral("ab1 2 3 4 5")},
     };
     for (const Case &c : cases) {
@@ -208,11 +213,13 @@ TEST_F(AppTextFieldTest, APastedOrComposedTabBecomesASpace)
         std::function<void(AppTextField &)> act;
     };
     const QList<Case> cases{
-        {"pasted", [](AppTextField &f) {
+        {"pasted",
+         [](AppTextField &f) {
              QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\t"));
              f.paste();
          }},
-        {"committed by an input method", [](AppTextField &f) {
+        {"committed by an input method",
+         [](AppTextField &f) {
              QInputMethodEvent commit;
              commit.setCommitString(QStringLiteral("1\t2\t"));
              QApplication::sendEvent(&f, &commit);
@@ -339,13 +346,13 @@ TEST_P(AppTextFieldDirection, FollowsTheLanguageUnlessForced)
               c.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AppTextFieldDirection,
-    ::testing::Values(DirectionCase{"Persian", AppLanguage::persian, false, Qt::RightToLeft},
-                      DirectionCase{"English", AppLanguage::english, false, Qt::LeftToRight},
-                      DirectionCase{"German", AppLanguage::german, false, Qt::LeftToRight},
-                      DirectionCase{"PersianForcedLeftToRight", AppLanguage::persian, true, Qt::LeftToRight}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AppTextFieldDirection,
+                         ::testing::Values(DirectionCase{"Persian", AppLanguage::persian, false, Qt::RightToLeft},
+                                           DirectionCase{"English", AppLanguage::english, false, Qt::LeftToRight},
+                                           DirectionCase{"German", AppLanguage::german, false, Qt::LeftToRight},
+                                           DirectionCase{"PersianForcedLeftToRight", AppLanguage::persian, true,
+                                                         Qt::LeftToRight}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AppTextFieldTest, ColoursFollowTheThemeAndThePlaceholderNamesTheField)
 {
@@ -362,7 +369,10 @@ TEST_F(AppTextFieldTest, ColoursFollowTheThemeAndThePlaceholderNamesTheField)
 
 // --- Measuring ------------------------------------------------------------------------
 
-double lineSpacing(double size) { return QFontMetricsF(AppFonts::font(AppFontFace::regular, size)).lineSpacing(); }
+double lineSpacing(double size)
+{
+    return QFontMetricsF(AppFonts::font(AppFontFace::regular, size)).lineSpacing();
+}
 
 TEST_F(AppTextFieldTest, AnEmptyFieldIsOneLineHighPlusItsInsets)
 {
@@ -461,9 +471,13 @@ TEST_F(AppTextFieldTest, EveryFieldWrapsAtWordsAndGrowsByWholeLines)
     const QList<Case> cases{
         {"thought", false, true, QStringLiteral("words that keep going well past the width of a narrow field"), false},
         {"goal", true, false, QStringLiteral("Finish the draft of the second chapter before lunch today"), false},
-        {"Persian name", true, false, QStringLiteral("نوشتن فصل سوم کتاب و مرور یادداشت‌های جلسهٔ دیروز"), false},
-        {"command", true, true, QStringLiteral("gsettings set org.gnome.desktop.notifications show-banners false"), false},
-        {"one long word", true, true, QStringLiteral("https://example.org/a/very/long/path/without/any/space/in/it"), true},
+        {"Persian name", true, false,
+         QStringLiteral("نوشتن فصل سوم کتاب و مرور یادداشت‌های جلسهٔ دیروز"),
+         false},
+        {"command", true, true, QStringLiteral("gsettings set org.gnome.desktop.notifications show-banners false"),
+         false},
+        {"one long word", true, true, QStringLiteral("https://example.org/a/very/long/path/without/any/space/in/it"),
+         true},
     };
     for (const Case &c : cases) {
         QWidget window;
@@ -507,7 +521,8 @@ TEST_F(AppTextFieldTest, ALongCompositionTakesRoomBeforeItIsCommitted)
 {
     AppTextField field(QStringLiteral("Thought"), 16);
     const int oneLine = field.heightForWidth(150);
-    QInputMethodEvent compose(QStringLiteral("یک ترکیب بلند که هنوز ثبت نشده و چند خط می‌گیرد"), {});
+    QInputMethodEvent compose(
+        QStringLiteral("یک ترکیب بلند که هنوز ثبت نشده و چند خط می‌گیرد"), {});
     QApplication::sendEvent(&field, &compose);
     EXPECT_GT(field.heightForWidth(150), oneLine);
     QInputMethodEvent cancel(QString(), {});
@@ -604,7 +619,8 @@ TEST_F(AppTextFieldTest, TheCaretShowsInEveryLanguageAndState)
         const QString what = appLanguage::rawValue(c.language) + QStringLiteral(" '") + c.text + QLatin1Char('\'');
         ASSERT_TRUE(field->hasFocus());
         EXPECT_GE(caretPixels(*field), QFontMetricsF(field->font()).height() / 2) << what.toStdString();
-        screenshots::save(&window, QStringLiteral("text-field-caret-%1-%2").arg(appLanguage::rawValue(c.language)).arg(i));
+        screenshots::save(&window,
+                          QStringLiteral("text-field-caret-%1-%2").arg(appLanguage::rawValue(c.language)).arg(i));
     }
     QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
@@ -653,9 +669,11 @@ TEST_F(AppTextFieldTest, ScreenshotsInEveryLook)
     ThemeBackground window;
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(24, 24, 24, 24);
-    auto *empty = new Card(std::nullopt, 0, new AppTextField(QStringLiteral("امروز روی چه کار می‌کنی؟"), 18));
+    auto *empty = new Card(std::nullopt, 0,
+                           new AppTextField(QStringLiteral("امروز روی چه کار می‌کنی؟"), 18));
     auto *filled = new AppTextField(QStringLiteral("placeholder"), 18);
-    filled->setText(QStringLiteral("نوشتن فصل سوم کتاب و مرور یادداشت‌های جلسهٔ دیروز با Ali & Sara"));
+    filled->setText(QStringLiteral(
+        "نوشتن فصل سوم کتاب و مرور یادداشت‌های جلسهٔ دیروز با Ali & Sara"));
     auto *card = new Card(std::nullopt, 0, filled);
     auto *ltr = new AppTextField(QStringLiteral("example.com"), 16);
     ltr->setLeftToRight(true);

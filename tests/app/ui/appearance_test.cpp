@@ -1,9 +1,8 @@
 #include "app/ui/appearance.h"
 #include "tests/support/screenshots.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -8,8 +8,6 @@
 #include "app/ui/theme_background.h"
 #include "tests/support/screenshots.h"
 
-#include <gtest/gtest.h>
-
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsEffect>
@@ -21,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -265,8 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
                      pill->setFocus(Qt::TabFocusReason);
                      ASSERT_TRUE(pill->hasFocus());
                  }},
-        GlowCase{"AnotherTheme",
-                 [](QWidget &, PrimaryPillStyle *) { screenshots::applyLook(AppLanguage::english, ColorTheme::aurora); }},
+        GlowCase{
+            "AnotherTheme",
+            [](QWidget &, PrimaryPillStyle *) { screenshots::applyLook(AppLanguage::english, ColorTheme::aurora); }},
         GlowCase{"RightToLeft", [](QWidget &host, PrimaryPillStyle *) { host.setLayoutDirection(Qt::RightToLeft); }}),
     [](const ::testing::TestParamInfo<GlowCase> &info) { return std::string(info.param.name); });
 

@@ -11,11 +11,6 @@
 #include "app/ui/themed_label.h"
 #include "tests/support/screenshots.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <vector>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
@@ -29,6 +24,9 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -93,7 +91,8 @@ TEST_F(ControlsTest, ChipRunsItsActionAndLeavesTheSelectionToItsUser)
 {
     QWidget window;
     int runs = 0;
-    auto *chip = new ChipButton(QStringLiteral("Deep"), false, [&runs] { ++runs; }, &window);
+    auto *chip = new ChipButton(
+        QStringLiteral("Deep"), false, [&runs] { ++runs; }, &window);
     chip->resize(chip->sizeHint());
     window.show();
     QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
@@ -226,8 +225,7 @@ TEST_P(PageWidths, ColumnIsAtMost680WideAndCentred)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PageWidths,
-                         ::testing::Values(PageWidthCase{1000, 680}, PageWidthCase{744, 680},
-                                           PageWidthCase{600, 536}),
+                         ::testing::Values(PageWidthCase{1000, 680}, PageWidthCase{744, 680}, PageWidthCase{600, 536}),
                          [](const auto &info) { return "Window" + std::to_string(info.param.windowWidth); });
 
 // A page that scrolls puts its column where a page that does not puts it, whichever side
@@ -341,8 +339,10 @@ TEST_P(PageScrollBars, TheHandleTakesThePagesShareOfTheTrackAndAtLeastForty)
     option.sliderPosition = bar.sliderPosition();
     option.pageStep = bar.pageStep();
     EXPECT_EQ(bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar), c.handle);
-    EXPECT_TRUE(bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).isEmpty());
-    EXPECT_TRUE(bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, &bar).isEmpty());
+    EXPECT_TRUE(
+        bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).isEmpty());
+    EXPECT_TRUE(
+        bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, &bar).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, PageScrollBars,
@@ -438,7 +438,8 @@ TEST_F(ControlsTest, BadgeFindsThemeSymbolsWhereTheSessionNamesOnlyTheBaseTheme)
 TEST_F(ControlsTest, LabelsStartAtTheLeadingEdgeWhateverTheirScript)
 {
     QWidget window;
-    auto *persianName = new ThemedLabel(QStringLiteral("پروژهٔ نوشتن"), AppFontFace::regular, 15, &ThemeColors::ink, &window);
+    auto *persianName =
+        new ThemedLabel(QStringLiteral("پروژهٔ نوشتن"), AppFontFace::regular, 15, &ThemeColors::ink, &window);
     screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
     EXPECT_EQ(persianName->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft | Qt::AlignAbsolute);
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
@@ -461,7 +462,8 @@ TEST_F(ControlsTest, ThemedLabelsRecolourInPlace)
 TEST_F(ControlsTest, WrappedLabelHeightsFollowEveryChangeOfTextFontAndMargins)
 {
     // Each step asks again for a width asked before, so a height kept too long shows.
-    const QString longText = QStringLiteral("A goal long enough to wrap onto a few lines in a narrow column of the form");
+    const QString longText =
+        QStringLiteral("A goal long enough to wrap onto a few lines in a narrow column of the form");
     ThemedLabel label(QStringLiteral("Short"), AppFontFace::regular, 15, &ThemeColors::ink);
     label.setWordWrap(true);
     const int oneLine = label.heightForWidth(200);
@@ -479,7 +481,12 @@ TEST_F(ControlsTest, WrappedLabelHeightsFollowEveryChangeOfTextFontAndMargins)
         {"larger face", [&] { label.setFace(AppFontFace::bold, 22); }, taller},
         {"margins", [&] { label.setContentsMargins(0, 10, 0, 10); }, taller},
         {"margin", [&] { label.setMargin(6); }, taller},
-        {"no margins", [&] { label.setContentsMargins(0, 0, 0, 0); label.setMargin(0); }, shorter},
+        {"no margins",
+         [&] {
+             label.setContentsMargins(0, 0, 0, 0);
+             label.setMargin(0);
+         },
+         shorter},
         {"smaller face", [&] { label.setFace(AppFontFace::regular, 15); }, shorter},
         {"short text", [&] { label.setText(QStringLiteral("Short")); }, shorter},
     };
@@ -521,12 +528,13 @@ TEST_F(ControlsTest, ScreenshotsOfAFormPage)
     column->addWidget(languageCard);
 
     auto *panelsCard = new Card(std::nullopt, 14);
-    panelsCard->bodyLayout()->addWidget(new SettingRow(QStringLiteral("alarm"), QStringLiteral("زمان‌سنج شناور"),
-                                                       QStringLiteral("یک پنل کوچک که زمان باقی‌مانده را نشان می‌دهد."),
-                                                       new AppToggle(QStringLiteral("timer"), true)));
+    panelsCard->bodyLayout()->addWidget(new SettingRow(
+        QStringLiteral("alarm"), QStringLiteral("زمان‌سنج شناور"),
+        QStringLiteral("یک پنل کوچک که زمان باقی‌مانده را نشان می‌دهد."),
+        new AppToggle(QStringLiteral("timer"), true)));
     panelsCard->bodyLayout()->addWidget(new SettingRow(QStringLiteral("weather-clear-night"),
-                                                       QStringLiteral("پس‌زمینهٔ نقل‌قول"), std::nullopt,
-                                                       new AppToggle(QStringLiteral("backdrop"), false)));
+                                                       QStringLiteral("پس‌زمینهٔ نقل‌قول"),
+                                                       std::nullopt, new AppToggle(QStringLiteral("backdrop"), false)));
     column->addWidget(panelsCard);
 
     auto *footer = new QWidget;
@@ -535,7 +543,8 @@ TEST_F(ControlsTest, ScreenshotsOfAFormPage)
     footerRow->addStretch();
     footerRow->addWidget(new SoftButtonStyle(QStringLiteral("بازنشانی")));
 
-    root->addWidget(new Page(QStringLiteral("تنظیمات"), QStringLiteral("زبان، پوسته و پنل‌ها"), content, footer));
+    root->addWidget(
+        new Page(QStringLiteral("تنظیمات"), QStringLiteral("زبان، پوسته و پنل‌ها"), content, footer));
     window.resize(760, 620);
     window.show();
     screenshots::saveAllLooks(&window, QStringLiteral("form-page"));

@@ -3,13 +3,12 @@
 #include "tests/support/picture_probe.h"
 #include "tests/support/resident_pages.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QBackingStore>
 #include <QTest>
 #include <QWidget>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 
 namespace {

@@ -14,13 +14,12 @@
 #include "tests/support/contrast.h"
 #include "tests/support/screenshots.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -155,8 +154,9 @@ TEST_F(FocusAndOutlinesTest, ASelectedControlsRingStandsOutFromItsFill)
         {"selected chip", [] { return new ChipButton(QStringLiteral("Writing"), true); }, middle},
         {"selected segment",
          [] {
-             return SegmentedBar::make<int>(QList<int>{0, 1}, Binding<int>{[] { return 0; }, [](const int &) {}},
-                                            [](const int &i) { return i == 0 ? QStringLiteral("Pomodoro") : QStringLiteral("Deep"); });
+             return SegmentedBar::make<int>(
+                 QList<int>{0, 1}, Binding<int>{[] { return 0; }, [](const int &) {}},
+                 [](const int &i) { return i == 0 ? QStringLiteral("Pomodoro") : QStringLiteral("Deep"); });
          },
          [](QWidget *w) { return int(static_cast<SegmentedBar *>(w)->segmentRect(0).center().x()); }},
         {"selected rail tab",
@@ -209,7 +209,9 @@ TEST_F(FocusAndOutlinesTest, ASelectedControlsRingStandsOutFromItsFill)
             EXPECT_GE(strong, 2) << "ring " << first << ".." << last << " colour " << qPrintable(focused[first].name())
                                  << " between " << qPrintable(above.name()) << " and " << qPrintable(below.name());
             if (theme == ColorTheme::dawn)
-                screenshots::save(&stage.window, QStringLiteral("focus-") + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+                screenshots::save(&stage.window,
+                                  QStringLiteral("focus-")
+                                      + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
         }
     }
 }
@@ -271,7 +273,8 @@ TEST_F(FocusAndOutlinesTest, TheOutlineColourStandsOutThreeToOneFromPageAndCard)
         const ThemeColors c = Theme::colors(theme);
         for (const QColor &page : {c.base, c.glowA, c.glowB}) {
             for (const QColor &behind : {page, over(c.raised, page)}) {
-                EXPECT_GE(contrast::ratio(over(c.outline, behind), behind), 3.0) << colorTheme::rawValue(theme).toStdString();
+                EXPECT_GE(contrast::ratio(over(c.outline, behind), behind), 3.0)
+                    << colorTheme::rawValue(theme).toStdString();
                 // Laid over a field's own fill, against what lies around the field.
                 EXPECT_GE(contrast::ratio(over(c.outline, over(c.raised, behind)), behind), 3.0)
                     << colorTheme::rawValue(theme).toStdString();

@@ -1,14 +1,13 @@
 #include "app/ui/hidden_window_buffers.h"
 #include "tests/support/window_picture.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QBackingStore>
 #include <QPaintEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,7 +36,10 @@ protected:
             QApplication::processEvents();
     }
 
-    static QSize pictureSize(QWidget &window) { return window.backingStore() ? window.backingStore()->size() : QSize(); }
+    static QSize pictureSize(QWidget &window)
+    {
+        return window.backingStore() ? window.backingStore()->size() : QSize();
+    }
 };
 
 TEST_F(HiddenWindowBuffersTest, HiddenWindowGivesBackItsPictureAndPaintsWholeWhenShownAgain)

@@ -1,14 +1,12 @@
-#include "app/ui/notice_session.h"
-
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/notice_path.h"
+#include "app/ui/notice_session.h"
 #include "tests/support/screenshots.h"
-
-#include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QMessageBox>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +21,8 @@ const char *noticeLanguageName(AppLanguage language)
 
 // A notice about a lost or set-aside session names it by its goal and its day, in the
 // language's own calendar and digits, as far as they are known; the user's goal stays apart
-// from the sentence's direction, and the day is never broken over two lines. The whole start of each sentence, so a wrong case, word
-// order or date shows.
+// from the sentence's direction, and the day is never broken over two lines. The whole start of each sentence, so a
+// wrong case, word order or date shows.
 TEST(NoticeSession, NamesTheSessionByItsGoalAndDayInEachLanguage)
 {
     const Instant day = instant::fromDateTime(QDateTime(QDate(2026, 12, 17), QTime(10, 0), QTimeZone::utc()));
@@ -45,7 +43,8 @@ TEST(NoticeSession, NamesTheSessionByItsGoalAndDayInEachLanguage)
         {AppLanguage::english, day, goal,
          u"The end of the session “"_s + isolatedGoal
              + u"” from 17\u00a0Dec could not be saved completely, so the session will not be resumed"_s},
-        {AppLanguage::english, day, QString(), u"The end of the session from 17\u00a0Dec could not be saved completely"_s},
+        {AppLanguage::english, day, QString(),
+         u"The end of the session from 17\u00a0Dec could not be saved completely"_s},
         {AppLanguage::english, none, QString(), u"The end of a session could not be saved completely"_s},
         {AppLanguage::german, day, goal,
          u"Das Ende der Sitzung „"_s + isolatedGoal

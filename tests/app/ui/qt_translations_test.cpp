@@ -1,11 +1,9 @@
-#include "app/ui/qt_translations.h"
-
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
+#include "app/ui/qt_translations.h"
 #include "core/app_settings.h"
 
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,7 +15,10 @@ void showLanguage(AppLanguage language)
     Appearance::shared().apply(settings);
 }
 
-QString copyAction() { return QCoreApplication::translate("QLineEdit", "&Copy"); }
+QString copyAction()
+{
+    return QCoreApplication::translate("QLineEdit", "&Copy");
+}
 
 } // namespace
 

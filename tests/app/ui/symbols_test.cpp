@@ -1,10 +1,9 @@
 #include "app/ui/symbols.h"
 
-#include <gtest/gtest.h>
-
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -43,7 +42,10 @@ QList<Symbols::Sized> sized(const QList<Case> &list)
     return out;
 }
 
-QImage imageOf(const Case &c) { return Symbols::image(QString::fromLatin1(c.name), c.side, c.color); }
+QImage imageOf(const Case &c)
+{
+    return Symbols::image(QString::fromLatin1(c.name), c.side, c.color);
+}
 
 std::string describe(const Case &c)
 {
@@ -78,8 +80,8 @@ protected:
         for (qsizetype i : order) {
             const QImage image = imageOf(cases()[i]);
             ASSERT_FALSE(image.isNull()) << describe(cases()[i]);
-            EXPECT_TRUE(image == expected[i]) << describe(cases()[i]) << ": " << sizeOf(image) << " against "
-                                              << sizeOf(expected[i]) << " drawn here";
+            EXPECT_TRUE(image == expected[i])
+                << describe(cases()[i]) << ": " << sizeOf(image) << " against " << sizeOf(expected[i]) << " drawn here";
         }
     }
 
@@ -119,7 +121,9 @@ TEST_F(SymbolsAheadTest, DestroyingTheHelperEarlyLeavesEverySymbolRight)
 {
     for (int round = 0; round < 20; ++round) {
         Symbols::forgetDrawn();
-        { const Symbols::RenderAhead ahead(sized(cases())); }
+        {
+            const Symbols::RenderAhead ahead(sized(cases()));
+        }
         expectAllAsDrawnHere(inOrder());
     }
 }

@@ -5,11 +5,10 @@
 #include "tests/support/contrast.h"
 #include "tests/support/screenshots.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -77,17 +76,16 @@ TEST_P(ThemeSeries, PicksThePaletteOfTheThemesDarknessAndMutedOutsideIt)
     EXPECT_EQ(Theme::series(c.slot), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Slots, ThemeSeries,
-    ::testing::Values(SeriesCase{"Slot0Dusk", 0, ColorTheme::dusk, QColor(31, 160, 141)},
-                      SeriesCase{"Slot0Dawn", 0, ColorTheme::dawn, QColor(15, 143, 126)},
-                      SeriesCase{"Slot4Aurora", 4, ColorTheme::aurora, QColor(111, 158, 43)},
-                      SeriesCase{"Slot4Dawn", 4, ColorTheme::dawn, QColor(94, 143, 31)},
-                      SeriesCase{"Slot2Dusk", 2, ColorTheme::dusk, QColor(0x5A, 0x8A, 0xE0)},
-                      SeriesCase{"Slot5", 5, ColorTheme::dusk, QColor()},
-                      SeriesCase{"SlotMinus1", -1, ColorTheme::dawn, QColor()},
-                      SeriesCase{"NoSlot", std::nullopt, ColorTheme::aurora, QColor()}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Slots, ThemeSeries,
+                         ::testing::Values(SeriesCase{"Slot0Dusk", 0, ColorTheme::dusk, QColor(31, 160, 141)},
+                                           SeriesCase{"Slot0Dawn", 0, ColorTheme::dawn, QColor(15, 143, 126)},
+                                           SeriesCase{"Slot4Aurora", 4, ColorTheme::aurora, QColor(111, 158, 43)},
+                                           SeriesCase{"Slot4Dawn", 4, ColorTheme::dawn, QColor(94, 143, 31)},
+                                           SeriesCase{"Slot2Dusk", 2, ColorTheme::dusk, QColor(0x5A, 0x8A, 0xE0)},
+                                           SeriesCase{"Slot5", 5, ColorTheme::dusk, QColor()},
+                                           SeriesCase{"SlotMinus1", -1, ColorTheme::dawn, QColor()},
+                                           SeriesCase{"NoSlot", std::nullopt, ColorTheme::aurora, QColor()}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ThemeTest, TheApplicationPaletteFollowsTheTheme)
 {
@@ -118,7 +116,8 @@ TEST_F(ThemeTest, BackgroundFollowsTheCurrentThemeUnlessItHasItsOwn)
     follows.resize(400, 300);
     const QImage image = follows.grab().toImage();
     const auto near = [](const QColor &a, const QColor &b) {
-        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+               && std::abs(a.blue() - b.blue()) <= 3;
     };
     const QColor corner = image.pixelColor(int(0.92 * 400), int(0.04 * 300));
     EXPECT_TRUE(near(corner, Theme::colors(ColorTheme::aurora).glowA)) << qPrintable(corner.name());

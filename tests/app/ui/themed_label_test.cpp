@@ -3,12 +3,11 @@
 #include "app/ui/themed_label.h"
 #include "tests/support/screenshots.h"
 
-#include <gtest/gtest.h>
-
 #include <QFontMetricsF>
 #include <QImage>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -41,7 +40,10 @@ protected:
             for (int y = b * picture.height() / bands; y < (b + 1) * picture.height() / bands; ++y)
                 for (int x = 0; x < picture.width(); ++x) {
                     const QColor c = picture.pixelColor(x, y);
-                    if (c.alpha() > 100 && std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 200) {
+                    if (c.alpha() > 100
+                        && std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
+                                   + std::abs(c.blue() - ink.blue())
+                               < 200) {
                         left = std::min(left, x);
                         right = std::max(right, x);
                     }
@@ -70,7 +72,8 @@ TEST_F(FlowingLabelTest, AWrappedHeadlineIsBalancedSoTheLastWordDoesNotStandAlon
     const QString text = QStringLiteral("Take a deep breath before the next step.");
     const QFont f = AppFonts::font(AppFontFace::semiBold, 30);
     // Just wide enough for all but the last word: filled greedily, "step." would be alone.
-    const int width = int(std::ceil(QFontMetricsF(f).horizontalAdvance(QStringLiteral("Take a deep breath before the next")))) + 2;
+    const int width =
+        int(std::ceil(QFontMetricsF(f).horizontalAdvance(QStringLiteral("Take a deep breath before the next")))) + 2;
     auto l = label(text, 30, width);
     const auto edges = inkEdges(*l, 2);
     const int first = edges[0].second - edges[0].first, last = edges[1].second - edges[1].first;
@@ -80,7 +83,8 @@ TEST_F(FlowingLabelTest, AWrappedHeadlineIsBalancedSoTheLastWordDoesNotStandAlon
 
 TEST_F(FlowingLabelTest, WrappedRightToLeftLinesAreCentredWithoutTheirTrailingSpace)
 {
-    const QString text = QStringLiteral("امروز روی چه کاری تمرکز می‌کنی تا جلسهٔ کاری‌ات را آغاز کنی؟");
+    const QString text = QStringLiteral(
+        "امروز روی چه کاری تمرکز می‌کنی تا جلسهٔ کاری‌ات را آغاز کنی؟");
     for (int width : {220, 300, 360}) {
         auto l = label(text, 26, width, Qt::RightToLeft);
         const int bands = int(std::lround(l->height() / l->flowLineHeight()));
@@ -129,10 +133,15 @@ TEST_F(FlowingLabelTest, ItsSizeFollowsEveryChangeOfWhatShapesTheText)
         const char *change;
         std::function<void()> apply;
     } changes[] = {
-        {"longer text", [&] { l->setText(QStringLiteral("Back to work, with the goal in sight and the chapter open")); }},
+        {"longer text",
+         [&] { l->setText(QStringLiteral("Back to work, with the goal in sight and the chapter open")); }},
         {"larger face", [&] { l->setFace(AppFontFace::bold, 30); }},
         {"shorter text", [&] { l->setText(QStringLiteral("Done")); }},
-        {"right to left", [&] { l->setText(QStringLiteral("برگرد سر کار، هدف هنوز پیش روست")); l->setLayoutDirection(Qt::RightToLeft); }},
+        {"right to left",
+         [&] {
+             l->setText(QStringLiteral("برگرد سر کار، هدف هنوز پیش روست"));
+             l->setLayoutDirection(Qt::RightToLeft);
+         }},
     };
     for (const auto &c : changes) {
         // Asked once before, so there is something kept to go stale.

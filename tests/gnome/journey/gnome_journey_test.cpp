@@ -20,9 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
 
@@ -42,7 +41,10 @@ std::optional<shellUser::Window> shellWindow(const QList<shellUser::Window> &all
     return std::nullopt;
 }
 
-std::optional<shellUser::Window> shellWindow(const QString &title) { return shellWindow(shellUser::windows(), title); }
+std::optional<shellUser::Window> shellWindow(const QString &title)
+{
+    return shellWindow(shellUser::windows(), title);
+}
 
 bool minimised(const QString &title)
 {
@@ -78,7 +80,10 @@ protected:
             ASSERT_TRUE(QFile::copy(installed + QLatin1Char('/') + name, mine + QLatin1Char('/') + name));
     }
 
-    std::optional<ActiveSession> savedSession() const { return JSONStore(dataDir).load<ActiveSession>(dataFile::activeSession()); }
+    std::optional<ActiveSession> savedSession() const
+    {
+        return JSONStore(dataDir).load<ActiveSession>(dataFile::activeSession());
+    }
     QList<SessionRecord> history() const
     {
         return JSONStore(dataDir).load<QList<SessionRecord>>(dataFile::history()).value_or(QList<SessionRecord>());
@@ -87,7 +92,8 @@ protected:
     ActiveSession saveSession(double seconds)
     {
         const ActiveSession session(QStringLiteral("Writing"), SessionMode::deep, QStringLiteral("chapter two"),
-                                    SystemClock::instance().now(), {Segment{SegmentKind::work, seconds}}, {kWriterID}, {});
+                                    SystemClock::instance().now(), {Segment{SegmentKind::work, seconds}}, {kWriterID},
+                                    {});
         EXPECT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
         return session;
     }
@@ -142,7 +148,8 @@ protected:
         QDir().mkpath(dir + QStringLiteral("/journeys"));
         // Let the last change reach the screen first.
         QTest::qWait(150);
-        EXPECT_TRUE(shellUser::screenshot(dir + QStringLiteral("/journeys/") + name + QStringLiteral(".png"))) << name.toStdString();
+        EXPECT_TRUE(shellUser::screenshot(dir + QStringLiteral("/journeys/") + name + QStringLiteral(".png")))
+            << name.toStdString();
     }
 
     static double since(Instant t) { return SystemClock::instance().now() - t; }
@@ -177,7 +184,8 @@ TEST_P(GnomeJourneyReach, HiddenShieldedWithTheKeyboardCountedOnceAndGivenBackAt
     ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath) && sessionShows(); }, kWaitMs)) << context();
     const Instant resumed = SystemClock::instance().now();
     const qint64 shownMs = sinceLaunch.elapsed();
-    ASSERT_TRUE(eventually([&] { return minimised(QStringLiteral("Chatter")) && minimised(QStringLiteral("Old chat")); }, kWaitMs))
+    ASSERT_TRUE(eventually(
+        [&] { return minimised(QStringLiteral("Chatter")) && minimised(QStringLiteral("Old chat")); }, kWaitMs))
         << context();
     std::cout << "blocked windows hidden " << sinceLaunch.elapsed() - shownMs << " ms after the session showed ("
               << sinceLaunch.elapsed() << " ms after the launch)\n";
@@ -201,7 +209,8 @@ TEST_P(GnomeJourneyReach, HiddenShieldedWithTheKeyboardCountedOnceAndGivenBackAt
     reached.start();
     ASSERT_TRUE(shellUser::activateWindow(targetTitle));
     ASSERT_TRUE(eventually([&] { return shieldAboveWithKeyboard(targetTitle, pid); }, kWaitMs)) << context();
-    std::cout << "reach for the blocked window to a shield above it with the keyboard: " << reached.elapsed() << " ms\n";
+    std::cout << "reach for the blocked window to a shield above it with the keyboard: " << reached.elapsed()
+              << " ms\n";
     // What the user types from that moment on reaches the shield's thought field, and nothing
     // of it the blocked window. Where the window was XWayland's, the first keys after the
     // keyboard comes back into XWayland can be lost on the way (they reach neither): one letter
@@ -220,7 +229,8 @@ TEST_P(GnomeJourneyReach, HiddenShieldedWithTheKeyboardCountedOnceAndGivenBackAt
         ASSERT_TRUE(shown) << "the shield's field never showed \"" << expected.toStdString() << "\"\n" << context();
     }
     std::cout << "keys lost on their way to the shield: " << lost << '\n';
-    EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, kWaitMs)) << log().toStdString();
+    EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, kWaitMs))
+        << log().toStdString();
     EXPECT_TRUE(eventually([&] { return minimised(targetTitle); }, kWaitMs)) << "it stayed on the screen";
     EXPECT_FALSE(target.output().contains("typed")) << "the blocked window got keys: " << target.output().toStdString();
     shellScreenshot(QStringLiteral("gnome-%1-shield").arg(QLatin1String(reach.name)));
@@ -249,36 +259,43 @@ TEST_F(GnomeJourney, TheThoughtHotKeyOpensThePanelAboveTheMainWindow)
     ASSERT_TRUE(main.has_value()) << context();
     // The shell's keyboard on another application's window, as the user works in it.
     ASSERT_TRUE(shellUser::activateWindow(QStringLiteral("Other")));
-    ASSERT_TRUE(eventually([&] {
-        const std::optional<shellUser::Window> w = shellWindow(QStringLiteral("Other"));
-        return w && w->focused;
-    }, kWaitMs));
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::optional<shellUser::Window> w = shellWindow(QStringLiteral("Other"));
+            return w && w->focused;
+        },
+        kWaitMs));
 
     // Control+Alt+T on the compositor's keyboard.
     ASSERT_TRUE(shellUser::press({0xffe3, 0xffe9, 0x74}));
     const std::optional<UiNode> panel = waitFor(named(QStringLiteral("quickThoughtView")), kWaitMs);
     ASSERT_TRUE(panel.has_value()) << context() << "\n" << output().toStdString();
     // Above the main window and the other application's window, on the shell's screen.
-    EXPECT_TRUE(eventually([&] {
-        const QList<shellUser::Window> all = shellUser::windows();
-        qsizetype panelAt = -1, mainAt = -1, otherAt = -1;
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            if (all[i].xWindow() == panel->window && all[i].shown)
-                panelAt = i;
-            if (all[i].xWindow() == main->window && all[i].shown)
-                mainAt = i;
-            if (all[i].title == QStringLiteral("Other"))
-                otherAt = i;
-        }
-        return panelAt >= 0 && mainAt >= 0 && panelAt > mainAt && panelAt > otherAt;
-    }, kWaitMs)) << context();
+    EXPECT_TRUE(eventually(
+        [&] {
+            const QList<shellUser::Window> all = shellUser::windows();
+            qsizetype panelAt = -1, mainAt = -1, otherAt = -1;
+            for (qsizetype i = 0; i < all.size(); ++i) {
+                if (all[i].xWindow() == panel->window && all[i].shown)
+                    panelAt = i;
+                if (all[i].xWindow() == main->window && all[i].shown)
+                    mainAt = i;
+                if (all[i].title == QStringLiteral("Other"))
+                    otherAt = i;
+            }
+            return panelAt >= 0 && mainAt >= 0 && panelAt > mainAt && panelAt > otherAt;
+        },
+        kWaitMs))
+        << context();
     shellScreenshot(QStringLiteral("gnome-thought-panel"));
 
     // It takes what is typed.
     const quint64 panelWindow = panel->window;
-    const Match field = both(ofClass(QStringLiteral("AppTextField")), [panelWindow](const UiNode &n) { return n.window == panelWindow; });
+    const Match field = both(ofClass(QStringLiteral("AppTextField")),
+                             [panelWindow](const UiNode &n) { return n.window == panelWindow; });
     ASSERT_TRUE(waitFor(field, kWaitMs).has_value()) << context();
-    ASSERT_TRUE(eventually([&] { return find(both(field, [](const UiNode &n) { return n.focus; })).has_value(); }, kWaitMs))
+    ASSERT_TRUE(
+        eventually([&] { return find(both(field, [](const UiNode &n) { return n.focus; })).has_value(); }, kWaitMs))
         << context();
     ASSERT_TRUE(shellUser::type(QStringLiteral("dentist")));
     EXPECT_TRUE(eventually([&] { return find(both(field, text(QStringLiteral("dentist")))).has_value(); }, kWaitMs))
@@ -295,7 +312,9 @@ TEST_F(GnomeJourney, KilledInASessionTheGuardBringsItBackAndTheWindowsStayHidden
     TestWindow oldChat(QStringLiteral("org.example.OldChat"), QStringLiteral("Old chat"), true);
     for (const QString &title : {QStringLiteral("Writer"), QStringLiteral("Chatter"), QStringLiteral("Old chat")})
         ASSERT_TRUE(eventually([&] { return inSight(title); }, kWaitMs)) << title.toStdString() << " never showed";
-    const auto bothHidden = [] { return minimised(QStringLiteral("Chatter")) && minimised(QStringLiteral("Old chat")); };
+    const auto bothHidden = [] {
+        return minimised(QStringLiteral("Chatter")) && minimised(QStringLiteral("Old chat"));
+    };
 
     const ActiveSession session = saveSession(40);
     const qint64 first = launch();
@@ -308,10 +327,13 @@ TEST_F(GnomeJourney, KilledInASessionTheGuardBringsItBackAndTheWindowsStayHidden
     QElapsedTimer sinceKill;
     sinceKill.start();
     bool stayedHidden = true;
-    ASSERT_TRUE(eventually([&] {
-        stayedHidden = stayedHidden && bothHidden();
-        return programPid(true) != 0 && lockIsHeld(lockPath);
-    }, kWaitMs)) << context();
+    ASSERT_TRUE(eventually(
+        [&] {
+            stayedHidden = stayedHidden && bothHidden();
+            return programPid(true) != 0 && lockIsHeld(lockPath);
+        },
+        kWaitMs))
+        << context();
     EXPECT_TRUE(stayedHidden) << "a window showed while the program was away";
     const qint64 second = programPid(true);
     std::cout << "relaunched by the guard " << sinceKill.elapsed() << " ms after the kill\n";
@@ -320,10 +342,12 @@ TEST_F(GnomeJourney, KilledInASessionTheGuardBringsItBackAndTheWindowsStayHidden
     // extension gives a program that stays away.
     ASSERT_TRUE(eventually([&] { return sessionShows(); }, kWaitMs)) << context();
     EXPECT_TRUE(log().contains(QStringLiteral("resume"))) << log().toStdString();
-    eventually([&] {
-        stayedHidden = stayedHidden && bothHidden();
-        return sinceKill.elapsed() > 17000;
-    }, 20000);
+    eventually(
+        [&] {
+            stayedHidden = stayedHidden && bothHidden();
+            return sinceKill.elapsed() > 17000;
+        },
+        20000);
     EXPECT_TRUE(stayedHidden && bothHidden()) << "a window showed after the relaunch\n" << context();
     EXPECT_TRUE(inSight(QStringLiteral("Writer")));
     EXPECT_TRUE(processAlive(second));
@@ -332,7 +356,8 @@ TEST_F(GnomeJourney, KilledInASessionTheGuardBringsItBackAndTheWindowsStayHidden
     ASSERT_TRUE(eventually([&] { return history().size() == 1; }, 60000)) << context();
     EXPECT_EQ(history().first().id, session.id);
     EXPECT_EQ(history().first().outcome, SessionOutcome::completed);
-    EXPECT_TRUE(eventually([&] { return inSight(QStringLiteral("Chatter")) && inSight(QStringLiteral("Old chat")); }, kWaitMs))
+    EXPECT_TRUE(
+        eventually([&] { return inSight(QStringLiteral("Chatter")) && inSight(QStringLiteral("Old chat")); }, kWaitMs))
         << context();
 }
 
