@@ -3,6 +3,7 @@
 // window, gets the keyboard from the shell, and what is typed reaches it, not the window.
 #include "platform/wayland/gnome_shell_workspace.h"
 #include "tests/gnome/shell_user.h"
+#include "tests/support/stand_in_shield.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,64 +19,18 @@ namespace {
 
 using platform::GnomeShellWorkspace;
 using platform::RunningApp;
+using testsupport::StandInShield;
 
 constexpr int kWaitMs = 10000;
 
-// A full-screen override-redirect window of this process on XWayland, holding the keyboard
-// the way the program's shields do, counting the keys that reach it.
-class StandInShield {
-public:
-    StandInShield()
-    {
-        c = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        root = screen->root;
-        window = xcb_generate_id(c);
-        const uint32_t values[] = {screen->black_pixel, 1, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, screen->width_in_pixels,
-                          screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-        xcb_map_window(c, window);
-        xcb_flush(c);
-        notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { drain(); });
-    }
-    ~StandInShield()
-    {
-        notifier.reset();
-        xcb_disconnect(c);
-    }
-
-    bool grabKeyboard()
-    {
-        auto *r = xcb_grab_keyboard_reply(
-            c, xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-        const bool ok = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-        free(r);
-        return ok;
-    }
-    // The window the X server gives the keys to; only the shell sets it.
-    xcb_window_t inputFocus()
-    {
-        auto *r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-        const xcb_window_t w = r ? r->focus : 0;
-        free(r);
-        return w;
-    }
-    void drain()
-    {
-        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7f) == XCB_KEY_PRESS)
-                ++keys;
-            free(e);
-        }
-    }
-
-    xcb_connection_t *c = nullptr;
-    xcb_window_t root = 0, window = 0;
-    int keys = 0;
-    std::unique_ptr<QSocketNotifier> notifier;
-};
+// A full-screen window of this process on XWayland past the window manager, holding the
+// keyboard the way the program's shields do on GNOME.
+std::unique_ptr<StandInShield> makeShield()
+{
+    StandInShield::Made made;
+    made.overrideRedirect = true;
+    return std::make_unique<StandInShield>(made);
+}
 
 TEST(GnomeShellShield, TakesTheKeyboardAboveAnActivatedBlockedWindow)
 {
@@ -100,7 +55,7 @@ TEST(GnomeShellShield, TakesTheKeyboardAboveAnActivatedBlockedWindow)
     std::unique_ptr<StandInShield> shield;
     QObject::connect(&workspace, &platform::Workspace::applicationActivated, [&](const RunningApp &a) {
         if (a.bundleID == id && !shield)
-            shield = std::make_unique<StandInShield>();
+            shield = makeShield();
     });
     ASSERT_TRUE(shellUser::activateWindow(QStringLiteral("Blocked")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shield != nullptr; }, kWaitMs)) << "no activation was told";
@@ -153,7 +108,7 @@ TEST(GnomeShellShield, DISABLED_TimesActivationToShieldWithKeyboard)
     std::unique_ptr<StandInShield> shield;
     QObject::connect(&workspace, &platform::Workspace::applicationActivated, [&](const RunningApp &a) {
         if (a.bundleID == id && !shield) {
-            shield = std::make_unique<StandInShield>();
+            shield = makeShield();
             shield->grabKeyboard();
         }
     });

@@ -2,8 +2,10 @@
 // shield is an XWayland window of its own, and KWin gives the keyboard only to the window it
 // holds active. The program's script keeps the shield full screen, above the others and
 // active, so that what the user types reaches the shield, not the blocked window.
+#include "platform/backends.h"
 #include "platform/wayland/kwin_script_workspace.h"
 #include "tests/kwin/kwin_server.h"
+#include "tests/support/stand_in_shield.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,95 +25,23 @@ namespace {
 
 using platform::KWinScriptWorkspace;
 using platform::RunningApp;
+using testsupport::StandInShield;
 
 constexpr int kShieldWaitMs = 20000;
 const QString kBlocked = QStringLiteral("org.example.Blocked");
 
 // A window of this process on KWin's X server made the way the program makes its shields on
 // KWin (a window KWin manages, with the shields' role and this process's id), smaller than
-// the screen at first; it holds the keyboard and counts the keys that reach it.
-class KWinStandInShield {
-public:
-    explicit KWinStandInShield(const QString &display)
-    {
-        c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        if (xcb_connection_has_error(c))
-            return;
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        root = screen->root;
-        window = xcb_generate_id(c);
-        const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 640, 360, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-        const char role[] = "sorvanel-shield";
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING, 8,
-                            std::strlen(role), role);
-        const uint32_t pid = uint32_t(QCoreApplication::applicationPid());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-        xcb_map_window(c, window);
-        xcb_flush(c);
-        notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { drain(); });
-    }
-    ~KWinStandInShield()
-    {
-        notifier.reset();
-        xcb_disconnect(c);
-    }
-
-    bool ok() const { return window != 0; }
-    // The window the X server gives the keys to; only the compositor sets it.
-    xcb_window_t inputFocus()
-    {
-        auto *r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-        const xcb_window_t w = r ? r->focus : 0;
-        free(r);
-        return w;
-    }
-    bool grabKeyboard()
-    {
-        auto *r = xcb_grab_keyboard_reply(
-            c, xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-        const bool grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-        free(r);
-        return grabbed;
-    }
-    // Where the window is on the screen and how large.
-    QRect frame()
-    {
-        auto *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-        auto *t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
-        const QRect r = g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
-        free(g);
-        free(t);
-        return r;
-    }
-    void drain()
-    {
-        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7f) == XCB_KEY_PRESS)
-                ++keys;
-            else if ((e->response_type & 0x7f) == XCB_FOCUS_OUT)
-                ++focusOuts;
-            free(e);
-        }
-    }
-
-    xcb_connection_t *c = nullptr;
-    xcb_window_t root = 0, window = 0;
-    int keys = 0;
-    int focusOuts = 0;
-    std::unique_ptr<QSocketNotifier> notifier;
-
-private:
-    xcb_atom_t atom(const char *name)
-    {
-        auto *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
-    }
-};
+// the screen at first.
+StandInShield::Made kwinShield(const QString &display)
+{
+    StandInShield::Made made;
+    made.display = display;
+    made.frame = QRect(0, 0, 640, 360);
+    made.role = platform::shieldTitle;
+    made.pid = uint32_t(QCoreApplication::applicationPid());
+    return made;
+}
 
 class KWinShield : public ::testing::Test {
 protected:
@@ -151,7 +81,7 @@ protected:
     // Keys typed one at a time, each given time to arrive, until the shield has counted more
     // than `before` or the ceiling is reached: the first keys after the keyboard moves to the
     // X server may be lost on the way (it takes up the keyboard's map first).
-    bool typedKeysReach(KWinStandInShield &shield, int before)
+    bool typedKeysReach(StandInShield &shield, int before)
     {
         const int letters[] = {KEY_A, KEY_S, KEY_D, KEY_F, KEY_G, KEY_H, KEY_J, KEY_K};
         for (int round = 0; round < 40; ++round) {
@@ -173,7 +103,7 @@ protected:
         return typed.contains("typed");
     }
     // Once the shield has the keyboard: three keys typed, all reach it and none the window.
-    void keysGoToTheShieldOnly(KWinStandInShield &shield)
+    void keysGoToTheShieldOnly(StandInShield &shield)
     {
         ASSERT_TRUE(typedKeysReach(shield, shield.keys)) << "no key reached the shield";
         // What was typed before the shield had the keyboard does not count.
@@ -213,7 +143,7 @@ TEST_F(KWinShield, HoldsTheKeyboardFullScreenAboveABlockedNativeWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return appGotKeys(); }, kShieldWaitMs)) << "KWin's keyboard reached no window";
     typed.clear();
 
-    KWinStandInShield shield(kwin.x11Display());
+    StandInShield shield(kwinShield(kwin.x11Display()));
     ASSERT_TRUE(shield.ok()) << "no connection to KWin's X server";
     ASSERT_TRUE(QTest::qWaitFor([&] { return shield.grabKeyboard(); }, kShieldWaitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shield.frame() == QRect(0, 0, 1280, 720); }, kShieldWaitMs))
@@ -257,10 +187,10 @@ TEST_F(KWinShield, DISABLED_TimesActivationToShieldWithKeyboard)
     app.start(QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_window"), {kBlocked, QStringLiteral("Blocked")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return blocked().has_value(); }, kShieldWaitMs));
 
-    std::unique_ptr<KWinStandInShield> shield;
+    std::unique_ptr<StandInShield> shield;
     QObject::connect(workspace.get(), &platform::Workspace::applicationActivated, [&](const RunningApp &a) {
         if (a.bundleID == kBlocked && !shield) {
-            shield = std::make_unique<KWinStandInShield>(kwin.x11Display());
+            shield = std::make_unique<StandInShield>(kwinShield(kwin.x11Display()));
             shield->grabKeyboard();
         }
     });

@@ -5,6 +5,7 @@
 #include "platform/backends.h"
 #include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/wlr_toplevel_workspace.h"
+#include "tests/support/stand_in_shield.h"
 #include "tests/sway/sway_server.h"
 
 #include <QElapsedTimer>
@@ -26,84 +27,22 @@ namespace {
 using platform::RunningApp;
 using platform::WlrToplevelWorkspace;
 using swaytest::SwayServer;
+using testsupport::StandInShield;
 
 constexpr int kWaitMs = 10000;
 const QString kBlocked = QStringLiteral("org.example.Blocked");
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    auto *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(r);
-    return a;
-}
-
 // A window of this process on XWayland made as the program makes its shields there (one the
-// compositor manages, of the program's class and a shield's title), holding the
-// keyboard the way they do, counting the keys that reach it.
-class StandInShield {
-public:
-    explicit StandInShield(const QString &display)
-    {
-        c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        if (xcb_connection_has_error(c))
-            return;
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        window = xcb_generate_id(c);
-        const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, screen->width_in_pixels,
-                          screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-        static const char wmClass[] = "sorvanel\0sorvanel";
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass,
-                            wmClass);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            uint32_t(strlen(platform::shieldTitle)), platform::shieldTitle);
-        const xcb_atom_t fullscreen = atom(c, "_NET_WM_STATE_FULLSCREEN");
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
-                            &fullscreen);
-        xcb_map_window(c, window);
-        xcb_flush(c);
-        notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { drain(); });
-    }
-    ~StandInShield()
-    {
-        notifier.reset();
-        xcb_disconnect(c);
-    }
-    bool isConnected() const { return !xcb_connection_has_error(c); }
-
-    bool grabKeyboard()
-    {
-        auto *r = xcb_grab_keyboard_reply(
-            c, xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-        const bool ok = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-        free(r);
-        return ok;
-    }
-    // The window the X server gives the keys to; the compositor sets it.
-    xcb_window_t inputFocus()
-    {
-        auto *r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-        const xcb_window_t w = r ? r->focus : 0;
-        free(r);
-        return w;
-    }
-    void drain()
-    {
-        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7f) == XCB_KEY_PRESS)
-                ++keys;
-            free(e);
-        }
-    }
-
-    xcb_connection_t *c = nullptr;
-    xcb_window_t window = 0;
-    int keys = 0;
-    std::unique_ptr<QSocketNotifier> notifier;
-};
+// compositor manages, of the program's class and a shield's title, asking to be full screen).
+std::unique_ptr<StandInShield> swayShield(const QString &display)
+{
+    StandInShield::Made made;
+    made.display = display;
+    made.wmClass = "sorvanel";
+    made.title = platform::shieldTitle;
+    made.asksFullScreen = true;
+    return std::make_unique<StandInShield>(made);
+}
 
 class ShieldSway : public ::testing::Test {
 protected:
@@ -195,11 +134,11 @@ TEST_F(ShieldSway, HoldsTheKeyboardFullScreenWhateverTheUserReachesFor)
     std::unique_ptr<StandInShield> shield;
     QObject::connect(workspace.get(), &platform::Workspace::applicationActivated, [&](const RunningApp &a) {
         if (a.bundleID == kBlocked && !shield)
-            shield = std::make_unique<StandInShield>(display);
+            shield = swayShield(display);
     });
     sway.ask({QStringLiteral("[app_id=\"%1\"] focus").arg(kBlocked)});
     ASSERT_TRUE(QTest::qWaitFor([&] { return shield != nullptr; }, kWaitMs)) << "no activation was told";
-    ASSERT_TRUE(shield->isConnected());
+    ASSERT_TRUE(shield->ok());
     ASSERT_TRUE(QTest::qWaitFor([&] { return shield->grabKeyboard(); }, kWaitMs));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -262,7 +201,7 @@ TEST_F(ShieldSway, DISABLED_TimesActivationToShieldWithKeyboard)
     QObject::connect(workspace.get(), &platform::Workspace::applicationActivated, [&](const RunningApp &a) {
         if (a.bundleID == kBlocked && armed && !shield) {
             armed = false;
-            shield = std::make_unique<StandInShield>(display);
+            shield = swayShield(display);
             shield->grabKeyboard();
         }
     });
