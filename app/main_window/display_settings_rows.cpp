@@ -5,29 +5,10 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/app_toggle.h"
 #include "app/ui/appearance.h"
+#include "app/ui/hairline.h"
 #include "app/ui/setting_row.h"
-#include "app/ui/theme.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// A one-pixel rule across the card in the theme's line colour.
-class Hairline : public QWidget {
-public:
-    explicit Hairline(QWidget *parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::current().line); }
-};
-
-} // namespace
 
 DisplaySettingsRows::DisplaySettingsRows(AppData &data, QWidget *parent) : QWidget(parent), data_(data)
 {

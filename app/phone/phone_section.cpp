@@ -7,34 +7,15 @@
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
 #include "app/ui/card_surface.h"
+#include "app/ui/hairline.h"
 #include "app/ui/setting_row.h"
 #include "app/ui/soft_button_style.h"
-#include "app/ui/theme.h"
 
 #include <QCoreApplication>
-#include <QPainter>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-// A hairline in the theme's line colour, as wide as the card's content.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&Appearance::shared(), &Appearance::themeChanged, this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::current().line); }
-};
-
-} // namespace
 
 PhoneSection::PhoneSection(PhoneLink &link, Binding<bool> lockPhoneToo, QWidget *parent)
     : QWidget(parent), link_(link), lockPhoneToo_(std::move(lockPhoneToo))
@@ -50,7 +31,7 @@ PhoneSection::PhoneSection(PhoneLink &link, Binding<bool> lockPhoneToo, QWidget 
     codeCard_ = new PairingCodeCard(link_, surface);
     disconnectButton_ = new SoftButtonStyle(QString(), surface);
     connectedRow_ = new SettingRow(QStringLiteral("iphone"), QString(), std::nullopt, disconnectButton_, surface);
-    divider_ = new Divider(surface);
+    divider_ = new Hairline(surface);
     lockToggle_ = new AppToggle(QString(), false, surface);
     lockRow_ = new SettingRow(QStringLiteral("lock.fill"), QString(), std::nullopt, lockToggle_, surface);
 
