@@ -94,7 +94,8 @@ PropertyValue PropertyRead::answer()
 
 QList<uint32_t> PropertyValue::values32() const
 {
-    if (format != 32 || type == XCB_ATOM_NONE)
+    // An empty list has no storage: copying nothing into it is still undefined.
+    if (format != 32 || type == XCB_ATOM_NONE || data.size() < 4)
         return {};
     QList<uint32_t> out(data.size() / 4);
     std::memcpy(out.data(), data.constData(), std::size_t(out.size()) * 4);
