@@ -139,8 +139,11 @@ TEST_F(JourneyKWin, ASessionOnKWin)
     EXPECT_EQ(blocked.state(), QProcess::Running) << "the blocked app was closed at the start";
 
     // The blocked app asked for from the task list once the start's grace is over: a shield
-    // that takes the keyboard, and one attempt.
-    eventually([&] { return sinceStart.elapsed() > 4000; }, 6000);
+    // that takes the keyboard, and one attempt. Timed from the hide seen here, which comes after
+    // the program took the session up and began its grace, however slow the machine.
+    QElapsedTimer sinceHidden;
+    sinceHidden.start();
+    eventually([&] { return sinceHidden.elapsed() > 4000; }, 6000);
     ASSERT_TRUE(observer->activate(observer->runningApplications(kBlocked).first()));
     ASSERT_TRUE(eventually([&] { return shieldShown(); }, 10000)) << context();
     EXPECT_TRUE(eventually([&] { return programInFront(first); }, 10000)) << "the shield is not the active window";
