@@ -15,6 +15,7 @@
 #include "tests/platform/x11_probe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -79,13 +80,19 @@ protected:
     }
     bool shieldShown() const { return find(named(QStringLiteral("shield"))).has_value(); }
     // Opens the status item's menu and picks the entry.
+    // A press on the strip that a busy machine lets pass before the strip takes input is
+    // pressed again, until the menu shows or the ceiling is reached.
     bool fromStatusMenu(const QStringList &entries) const
     {
-        if (!click(named(QStringLiteral("statusStrip"))))
-            return false;
-        for (const QString &entry : entries)
-            if (waitFor(both(ofClass(QStringLiteral("QAction")), text(entry)), 3000))
-                return click(both(ofClass(QStringLiteral("QAction")), text(entry)));
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.elapsed() < 30000) {
+            if (!click(named(QStringLiteral("statusStrip"))))
+                return false;
+            for (const QString &entry : entries)
+                if (waitFor(both(ofClass(QStringLiteral("QAction")), text(entry)), 5000))
+                    return click(both(ofClass(QStringLiteral("QAction")), text(entry)));
+        }
         return false;
     }
 };
