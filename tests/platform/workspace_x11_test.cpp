@@ -249,19 +249,27 @@ TEST_F(X11WorkspaceTest, ActivateMakesTheAppFrontmostWithOneNoticeDeliveredLater
     X11Client second({"--class", "Second", "--windows", "2"});
     ASSERT_TRUE(first.isReady() && second.isReady());
     ASSERT_TRUE(eventually([&] { return appWithPid(first.pid()) && appWithPid(second.pid()); }));
+    // The window manager gives the new windows the focus as they come; that is over first.
+    ASSERT_TRUE(probe.windowManagerSettled());
     ASSERT_TRUE(workspace_->activate(*appWithPid(first.pid())));
     ASSERT_TRUE(eventually([&] {
         const auto f = workspace_->frontmostApplication();
         return f && f->pid == first.pid();
     }));
+    ASSERT_TRUE(probe.windowManagerSettled());
+    workspace_->sync();
     QCoreApplication::processEvents();
 
     QSignalSpy activated(workspace_.get(), &platform::Workspace::applicationActivated);
     ASSERT_TRUE(workspace_->activate(*appWithPid(second.pid())));
     EXPECT_EQ(activated.count(), 0); // never from inside the request
     ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() >= 1; }, 5000));
-    EXPECT_TRUE(second.windows().contains(probe.activeWindow()));
-    EXPECT_EQ(workspace_->frontmostApplication()->pid, second.pid());
+    // Between the old window's losing the focus and the new one's taking it, the window
+    // manager may name no active window for a moment.
+    ASSERT_TRUE(eventually([&] {
+        const auto f = workspace_->frontmostApplication();
+        return second.windows().contains(probe.activeWindow()) && f && f->pid == second.pid();
+    }));
 
     // Focus moving between windows of the same application is no new activation.
     const xcb_window_t other =

@@ -138,6 +138,16 @@ public:
         return answered;
     }
 
+    // Waits until the window manager has also handled the focus events its own earlier work
+    // caused. Setting the focus makes the server queue a FocusIn for the window manager, and a
+    // window manager that trusts FocusIn (openbox does) makes that window active again when the
+    // event is read late, after a newer activation. The first round trip makes sure the focus
+    // was set; the event it caused is then queued ahead of the second question.
+    bool windowManagerSettled(int timeoutMs = 5000)
+    {
+        return windowManagerRoundTrip(timeoutMs) && windowManagerRoundTrip(timeoutMs);
+    }
+
     // Where the window manager put a client window: the frame around it (the root's child
     // that holds it), in root coordinates; empty when the window is gone.
     QRect frameOf(xcb_window_t window)
