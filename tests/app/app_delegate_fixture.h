@@ -1,7 +1,7 @@
 #pragma once
 
 // The application delegate driven through fakes: the fixture its tests share, with a fake
-// for every service and the phone link that notes what it was told.
+// for every service and a phone link that notes what it was told.
 #include "app/app_data.h"
 #include "app/app_delegate.h"
 #include "app/engine/session_controller.h"
@@ -39,7 +39,9 @@
 #include "tests/fakes/fake_services.h"
 #include "tests/fakes/fake_workspace.h"
 #include "tests/support/contrast.h"
+#include "tests/support/event_log.h"
 #include "tests/support/fake_app_environment.h"
+#include "tests/support/recording_phone_link.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/window_picture.h"
 #include "tests/support/write_limits.h"
@@ -72,17 +74,6 @@ namespace delegatetest {
 
 constexpr Instant kT0 = 800'000'000.0;
 constexpr qint32 kSelfPid = 4242;
-
-// Remembers which sessions the phone was told of.
-class RecordingPhoneLink : public PhoneLink {
-public:
-    using PhoneLink::PhoneLink;
-    QList<QUuid> starts;
-    QList<QUuid> ends;
-
-    void sendStart(const ActiveSession &session) override { starts.append(session.id); }
-    void sendEnd(const ActiveSession &session) override { ends.append(session.id); }
-};
 
 inline ActiveSession makeSession(const QList<Segment> &segments, Instant startedAt = kT0)
 {
@@ -126,7 +117,7 @@ protected:
         hotKey = services.hotKey;
         env.statusItemKind = statusKind;
         env.phoneLinkFactory = [this](JSONStore &store, std::function<void(const QString &)> log) {
-            auto link = std::make_unique<RecordingPhoneLink>(store, std::move(log));
+            auto link = std::make_unique<testsupport::RecordingPhoneLink>(store, std::move(log));
             phone = link.get();
             return link;
         };
@@ -155,19 +146,7 @@ protected:
 
     QString statusTitle() const { return delegate->statusItem()->title(); }
 
-    QStringList logLines() const
-    {
-        QFile f(QDir(dataDir).filePath(dataFile::eventsLog()));
-        QStringList lines;
-        if (!f.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QByteArray &raw : f.readAll().split('\n'))
-            if (!raw.isEmpty()) {
-                const QString line = QString::fromUtf8(raw);
-                lines.append(line.mid(line.indexOf(QLatin1Char(' ')) + 1));
-            }
-        return lines;
-    }
+    QStringList logLines() const { return testsupport::eventLogLines(QDir(dataDir).filePath(dataFile::eventsLog())); }
     int countLog(const QString &line) const { return int(logLines().count(line)); }
 
     void setLanguage(AppLanguage language)
@@ -187,7 +166,7 @@ protected:
     fakes::FakeInstanceLock *lock = nullptr;
     fakes::FakeHotKey *hotKey = nullptr;
     platform::StatusItem::Kind statusKind = platform::StatusItem::Kind::strip;
-    RecordingPhoneLink *phone = nullptr;
+    testsupport::RecordingPhoneLink *phone = nullptr;
     std::unique_ptr<AppDelegate> delegate;
 };
 } // namespace delegatetest

@@ -12,6 +12,7 @@
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_services.h"
 #include "tests/fakes/fake_workspace.h"
+#include "tests/support/event_log.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -98,20 +99,7 @@ protected:
     }
 
     // Every log message, without its time stamp.
-    QStringList logLines() const
-    {
-        QFile f(store->path(dataFile::eventsLog()));
-        QStringList lines;
-        if (!f.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QByteArray &raw : f.readAll().split('\n')) {
-            if (raw.isEmpty())
-                continue;
-            const QString line = QString::fromUtf8(raw);
-            lines.append(line.mid(line.indexOf(QLatin1Char(' ')) + 1));
-        }
-        return lines;
-    }
+    QStringList logLines() const { return testsupport::eventLogLines(store->path(dataFile::eventsLog())); }
     int countLog(const QString &line) const { return int(logLines().count(line)); }
     int countLogStarting(const QString &prefix) const
     {

@@ -2,6 +2,7 @@
 // mistake are answered without starting anything, a missing display is said in one line, and a
 // toolkit that cannot start on a working display says why in its own words.
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/program_fixture.h"
 
 #include <QFile>
 #include <QProcess>

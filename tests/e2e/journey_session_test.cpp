@@ -14,6 +14,7 @@
 #include "core/thought.h"
 #include "core/timing_form.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/program_fixture.h"
 #include "tests/platform/x11_client.h"
 #include "tests/platform/x11_probe.h"
 

@@ -13,6 +13,7 @@
 #include "core/session_record.h"
 #include "core/system_clock.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/program_fixture.h"
 #include "tests/support/test_relay.h"
 
 #include <QFile>

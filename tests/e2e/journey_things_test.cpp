@@ -12,6 +12,7 @@
 #include "core/system_clock.h"
 #include "core/thought.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/program_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,6 +8,7 @@
 #include "core/profile.h"
 #include "core/system_clock.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/program_fixture.h"
 #include "tests/platform/x11_probe.h"
 
 #include <QDir>

@@ -7,6 +7,7 @@
 #include "core/session_record.h"
 #include "core/system_clock.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/program_fixture.h"
 #include "tests/platform/x11_client.h"
 #include "tests/platform/x11_probe.h"
 

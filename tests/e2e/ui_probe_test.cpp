@@ -1,5 +1,5 @@
 // The probe the journeys steer by: it must list what is really on the screen.
-#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/program_fixture.h"
 
 #include <QDir>
 #include <QLocalSocket>

@@ -12,6 +12,7 @@
 #include "core/json_store.h"
 #include "platform/wayland/kwin_script_workspace.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/program_fixture.h"
 #include "tests/kwin/kwin_server.h"
 
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // The main window's pages on top of a session engine wired to fakes, with a phone link
 // whose pairing state a test sets by hand.
 
-#include "app/phone/phone_link.h"
 #include "tests/app/engine_fixture.h"
+#include "tests/app/main_window/hand_phone_link.h"
 #include "tests/support/screenshots.h"
 
 #include <QApplication>
@@ -12,12 +12,6 @@
 #include <QEvent>
 
 namespace mainwindow_test {
-
-class HandPhoneLink : public PhoneLink {
-public:
-    using PhoneLink::PhoneLink;
-    void setPairing(PairingState state) { setPairingState(state); }
-};
 
 class MainWindowTest : public engine_test::EngineTest {
 protected:

@@ -150,13 +150,13 @@ TEST_F(BackdropTest, ThePhoneLineAppearsOnlyForAProblem)
     backdrop.setVisible(true);
     for (auto state : {PhoneLink::LockState::idle, PhoneLink::LockState::sending, PhoneLink::LockState::locked,
                        PhoneLink::LockState::releasedByPhone}) {
-        phone->set(state);
+        phone->setLock(state);
         EXPECT_TRUE(view(0)->phoneLine()->isHidden()) << int(state);
     }
-    phone->set(PhoneLink::LockState::noAnswer);
+    phone->setLock(PhoneLink::LockState::noAnswer);
     EXPECT_FALSE(view(0)->phoneLine()->isHidden());
     EXPECT_EQ(view(0)->phoneText()->text(), AppStrings::english().phoneNoAnswerDetail);
-    phone->set(PhoneLink::LockState::needsSetup);
+    phone->setLock(PhoneLink::LockState::needsSetup);
     EXPECT_EQ(view(0)->phoneText()->text(), AppStrings::english().phoneNeedsSetup);
 }
 
@@ -251,7 +251,7 @@ TEST_F(BackdropTest, Screenshots)
     startSession(minutesPlan({{K::work, 25}, {K::lockedBreak, 5}}), QStringLiteral("Finish chapter two of the thesis"));
     tickAt(12 * 60);
     backdrop.setVisible(true);
-    phone->set(PhoneLink::LockState::needsSetup);
+    phone->setLock(PhoneLink::LockState::needsSetup);
     QWidget *primary = backdrop.windows().first();
     screenshots::saveAllLooks(primary, QStringLiteral("backdrop"));
     // saveAllLooks() went back to Persian: the picture's name promises English.

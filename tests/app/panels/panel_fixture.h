@@ -12,15 +12,16 @@
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/profile.h"
-#include "platform/panel_windows.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_panel_windows.h"
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_services.h"
 #include "tests/fakes/fake_workspace.h"
+#include "tests/support/event_log.h"
+#include "tests/support/recording_phone_link.h"
 #include "tests/support/screenshots.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -31,49 +32,6 @@ namespace panels_test {
 
 constexpr Instant kT0 = 800'000'000.0;
 constexpr qint32 kSelfPid = 4242;
-
-// A phone link whose lock state the test sets.
-class SettablePhoneLink : public PhoneLink {
-public:
-    using PhoneLink::PhoneLink;
-    void set(LockState state) { setLockState(state); }
-    void sendStart(const ActiveSession &) override {}
-    void sendEnd(const ActiveSession &) override {}
-    void resumeListening() override {}
-};
-
-// Remembers what the panels asked of the window system.
-class FakePanelWindows final : public platform::PanelWindows {
-public:
-    std::optional<platform::ForeignWindow> active;
-    // Windows that still exist, with their pids.
-    QList<platform::ForeignWindow> existing;
-    QList<platform::ForeignWindow> givenBack;
-    QList<quint32> activationTimes;
-    int floatingMarks = 0;
-    int backdropMarks = 0;
-    bool compositor = false;
-
-    std::optional<platform::ForeignWindow> activeForeignWindow() const override { return active; }
-    bool giveBack(const platform::ForeignWindow &w) override
-    {
-        if (!existing.contains(w))
-            return false;
-        givenBack.append(w);
-        return true;
-    }
-    void activate(QWidget *window, quint32 userTime) override
-    {
-        activationTimes.append(userTime);
-        if (window)
-            window->activateWindow();
-    }
-    void markFloating(QWidget *) override { ++floatingMarks; }
-    void markBackdrop(QWidget *) override { ++backdropMarks; }
-    bool keepBackground(QWidget *, const std::function<void(QPainter &)> &) override { return false; }
-    bool hasCompositor() const override { return compositor; }
-    void flush() override {}
-};
 
 inline QList<Segment> minutesPlan(std::initializer_list<std::pair<SegmentKind, double>> items)
 {
@@ -90,7 +48,7 @@ protected:
         screenshots::applyLook(AppLanguage::english, ColorTheme::dusk);
         store = std::make_unique<JSONStore>(dir.path(), clock);
         data = std::make_unique<AppData>(*store, clock, [this](JSONStore &s, PhoneLink::Log log) {
-            auto link = std::make_unique<SettablePhoneLink>(s, std::move(log));
+            auto link = std::make_unique<testsupport::RecordingPhoneLink>(s, std::move(log));
             phone = link.get();
             return link;
         });
@@ -122,25 +80,13 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-    QStringList logLines() const
-    {
-        QFile f(store->path(dataFile::eventsLog()));
-        QStringList lines;
-        if (!f.open(QIODevice::ReadOnly))
-            return lines;
-        for (const QByteArray &raw : f.readAll().split('\n'))
-            if (!raw.isEmpty()) {
-                const QString line = QString::fromUtf8(raw);
-                lines.append(line.mid(line.indexOf(QLatin1Char(' ')) + 1));
-            }
-        return lines;
-    }
+    QStringList logLines() const { return testsupport::eventLogLines(store->path(dataFile::eventsLog())); }
 
     QTemporaryDir dir;
     FakeClock clock{kT0};
     std::unique_ptr<JSONStore> store;
     std::unique_ptr<AppData> data;
-    SettablePhoneLink *phone = nullptr;
+    testsupport::RecordingPhoneLink *phone = nullptr;
     fakes::FakeWorkspace workspace;
     fakes::FakeTicker ticker;
     fakes::FakeSoundPlayer sound;
@@ -151,7 +97,7 @@ protected:
     const QList<EndMarks::Place> noEndMarks;
     std::unique_ptr<SessionController> engine;
     std::unique_ptr<QSettings> settings;
-    FakePanelWindows windows;
+    fakes::FakePanelWindows windows;
     // The panels' own stack: nothing of another test's panels reaches it.
     PanelStack stack;
 };

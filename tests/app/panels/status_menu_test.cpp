@@ -77,7 +77,7 @@ class PhoneLines : public StatusMenuTest, public ::testing::WithParamInterface<L
 TEST_P(PhoneLines, DuringASessionTheLockStateShowsAsADisabledLine)
 {
     startSession(minutesPlan({{SegmentKind::work, 25}}));
-    phone->set(GetParam().state);
+    phone->setLock(GetParam().state);
     for (AppLanguage language : {AppLanguage::english, AppLanguage::german, AppLanguage::persian}) {
         screenshots::applyLook(language, ColorTheme::dusk);
         const AppStrings &s = AppStrings::current();
@@ -122,7 +122,7 @@ TEST_F(StatusMenuTest, ChangesRefillTheMenuWithoutItOpening)
     startSession(minutesPlan({{SegmentKind::work, 25}}));
     settle();
     EXPECT_EQ(entries().last(), QStringLiteral("End session…"));
-    phone->set(Lock::locked);
+    phone->setLock(Lock::locked);
     settle();
     EXPECT_TRUE(entries().contains(QStringLiteral("[Phone: locked ✓]")));
     screenshots::applyLook(AppLanguage::german, ColorTheme::dusk);
@@ -190,7 +190,7 @@ TEST_F(StatusMenuTest, ChangesThatLeaveTheEntriesAsTheyAreLeaveTheMenuAlone)
     EXPECT_EQ(calls, QStringList{QStringLiteral("end")});
 
     // A change the menu shows still refills it.
-    phone->set(Lock::locked);
+    phone->setLock(Lock::locked);
     settle();
     EXPECT_TRUE(entries().contains(QStringLiteral("[Phone: locked ✓]")));
 }
@@ -220,7 +220,7 @@ TEST_F(StatusMenuTest, AmpersandsStayText)
 TEST_F(StatusMenuTest, Screenshots)
 {
     startSession(minutesPlan({{SegmentKind::work, 25}}));
-    phone->set(Lock::locked);
+    phone->setLock(Lock::locked);
     settle();
     // Each language's texts have their own width: the menu is sized for each picture.
     screenshots::saveAllLooks(&menu, QStringLiteral("status-menu-session"), nullptr, [&] { menu.adjustSize(); });

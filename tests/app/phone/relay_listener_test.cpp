@@ -1,6 +1,6 @@
 // The listener's lines as they come off the wire: pieces, CR LF endings, a last line the
 // relay closes without a line break. Every message is taken once, in order, and the cursor
-// names a message only after it was taken.
+// names a message only after it was taken. Which lines are messages at all, line by line.
 
 #include "app/phone/relay_client.h"
 #include "app/phone/relay_listener.h"
@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -231,6 +232,30 @@ TEST(RelayListenerPause, AFloodPausesFromTheOrdinaryPauseUntilAStreamStaysHealth
     relay.closeStreams();
     ASSERT_TRUE(QTest::qWaitFor([&] { return listener.connections() == 5; }, kWait));
     EXPECT_EQ(listener.lastPause(), 200);
+}
+
+TEST(RelayListenerLines, OnlyMessageLinesWithStringIdAndMessage)
+{
+    struct Case {
+        const char *line;
+        std::optional<RelayListener::Message> message;
+    };
+    const Case cases[] = {
+        {R"({"id":"abc","time":1,"event":"message","topic":"t","message":"xyz"})",
+         RelayListener::Message{"abc", "xyz"}},
+        {R"({"event":"message","id":"abc","message":""})", RelayListener::Message{"abc", ""}},
+        {R"({"event":"open","id":"abc","message":"xyz"})", std::nullopt},
+        {R"({"event":"Message","id":"abc","message":"xyz"})", std::nullopt},
+        {R"({"event":"message","id":1,"message":"xyz"})", std::nullopt},
+        {R"({"event":"message","id":"abc","message":{}})", std::nullopt},
+        {R"(["message"])", std::nullopt},
+        {"", std::nullopt},
+        {"{", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(RelayListener::parse(QByteArray(c.line)), c.message);
+    }
 }
 
 } // namespace

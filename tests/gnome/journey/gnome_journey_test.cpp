@@ -13,6 +13,7 @@
 #include "core/session_record.h"
 #include "platform/wayland/shell_extension.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/program_fixture.h"
 #include "tests/gnome/shell_user.h"
 #include "tests/gnome/test_window.h"
 
