@@ -45,9 +45,7 @@ TEST_F(ResumeTest, ALongReasonTypedOnAFullDiskIsKeptWholeOrTheCutIsTold)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(store->directory()).removeRecursively();
-        relaunch();
-        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
+        relaunchAfresh();
         startHidingMail();
         data->history();
         {
@@ -196,10 +194,8 @@ TEST_F(ResumeTest, AReasonOf64KiBAsTypedFitsItsRoomWhateverItHolds)
         // As the end keeps it: without white space at its ends.
         const QString reason = c.reason.trimmed();
         ASSERT_LE(reason.toUtf8().size(), 64 * 1024);
-        QDir(store->directory()).removeRecursively();
         endMarkPlaces = {};
-        relaunch();
-        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
+        relaunchAfresh();
         startHidingMail();
         data->history();
         {

@@ -102,10 +102,7 @@ TEST_F(SessionNoticeTest, AnEndKeptOutsideTheDataFolderNamesItsDayAndGoal)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(store->directory()).removeRecursively();
-        QDir(marksDir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        endMarkPlaces = c.places;
+        startOverNotingEndsIn(c.places);
         relaunchAndResume();
         startAt0(makeProfile(SessionMode::pomodoro, {kEditor}), QStringLiteral("draft"));
         data->history();

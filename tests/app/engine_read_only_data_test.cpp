@@ -66,10 +66,7 @@ TEST_P(ReadOnlyDataTest, AnEndedSessionNeverRunsAgainAndIsRecordedOnceTheFolderT
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(store->directory()).removeRecursively();
-        QDir(marksDir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        endMarkPlaces = c.places;
+        startOverNotingEndsIn(c.places);
         relaunch();
         workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
         startHidingMail();

@@ -237,9 +237,7 @@ TEST_F(ResumeTest, ASessionWhoseEndCannotBeWrittenIsRecordedFromItsFileSetAside)
     const QString reason = QStringLiteral("the building is being evacuated");
     for (const bool spaceBeforeQuit : {false, true}) {
         SCOPED_TRACE(spaceBeforeQuit ? "space returns before the quit" : "quit on the full disk");
-        QDir(store->directory()).removeRecursively();
-        relaunch();
-        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
+        relaunchAfresh();
         startHidingMail();
         const QString roomPath = room();
         const QByteArray savedSession = contents(store->path(dataFile::activeSession()));
@@ -456,9 +454,7 @@ TEST_F(ResumeTest, ASessionEndOnALongHistoryIsOnDiskBeforeItsFileGoes)
     const QString reason = QStringLiteral("the building is being evacuated");
     for (const bool stopAtOnce : {false, true}) {
         SCOPED_TRACE(stopAtOnce ? "stopped at once" : "running on");
-        QDir(store->directory()).removeRecursively();
-        relaunch();
-        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
+        relaunchAfresh();
         QList<SessionRecord> records;
         for (int i = 0; i < AppData::kHistoryWrittenAsideFrom; ++i)
             records.append(testRecords::record(QStringLiteral("Reading"), kT0 - 3600.0 * (i + 1), 1500));

@@ -90,6 +90,22 @@ protected:
     }
     // A new launch on the same folder.
     void relaunch() { openOn(dir.path()); }
+    // Empties the data folder and the places ends are noted in, and notes them in `places` from
+    // the next launch on.
+    void startOverNotingEndsIn(const QList<EndMarks::Place> &places)
+    {
+        QDir(store->directory()).removeRecursively();
+        QDir(marksDir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        endMarkPlaces = places;
+    }
+    // A new launch on an emptied data folder, with no other app running.
+    void relaunchAfresh()
+    {
+        QDir(store->directory()).removeRecursively();
+        relaunch();
+        workspace.setApps({makeApp(kSelfPid, SessionController::selfBundleID())});
+    }
     QList<DataNotice::Kind> toldKinds()
     {
         QList<DataNotice::Kind> told;
