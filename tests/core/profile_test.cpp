@@ -1,5 +1,6 @@
 // JSON form and defaults of the profiles and the session modes.
 
+#include "core/json_store.h"
 #include "core/profile.h"
 #include "tests/core/record_samples.h"
 

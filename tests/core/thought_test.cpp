@@ -1,5 +1,6 @@
 // JSON forms of the parked thoughts and their merging with the phone's.
 
+#include "core/json_store.h"
 #include "core/json_support.h"
 #include "core/thought.h"
 #include "tests/core/record_samples.h"
