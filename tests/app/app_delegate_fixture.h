@@ -35,8 +35,11 @@
 #include "platform/linux/file_instance_lock.h"
 #include "platform/linux/reopen_channel.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_hot_key.h"
+#include "tests/fakes/fake_instance_lock.h"
 #include "tests/fakes/fake_script_runner.h"
-#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_ticker.h"
+#include "tests/fakes/fake_watchdog_agent.h"
 #include "tests/fakes/fake_workspace.h"
 #include "tests/support/contrast.h"
 #include "tests/support/event_log.h"
@@ -44,7 +47,6 @@
 #include "tests/support/recording_phone_link.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/window_picture.h"
-#include "tests/support/write_limits.h"
 
 #include <QApplication>
 #include <QBackingStore>

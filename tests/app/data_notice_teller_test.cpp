@@ -1,6 +1,7 @@
 // What the user is told of the data files: a folder that cannot be used, files unreadable
 // or unsaved, a session set aside, and when each notice comes.
 #include "tests/app/app_delegate_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 

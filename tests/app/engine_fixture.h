@@ -9,8 +9,11 @@
 #include "core/json_store.h"
 #include "tests/fakes/fake_browser_bridge.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_process_launcher.h"
 #include "tests/fakes/fake_script_runner.h"
-#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_sound_player.h"
+#include "tests/fakes/fake_ticker.h"
+#include "tests/fakes/fake_watchdog_agent.h"
 #include "tests/fakes/fake_workspace.h"
 #include "tests/support/event_log.h"
 

@@ -1,8 +1,8 @@
 // Which session the engine's notices about a lost or set-aside session name: the day and goal
 // of the session as far as what is left of it tells them.
 
-#include "tests/app/engine_fixture.h"
-#include "tests/support/write_limits.h"
+#include "tests/app/resume_fixture.h"
+#include "tests/support/read_only_folder.h"
 
 #include <QDir>
 
@@ -10,23 +10,13 @@ using namespace engine_test;
 
 namespace {
 
-class SessionNoticeTest : public EngineTest {
+class SessionNoticeTest : public ResumeTest {
 protected:
     // A new launch on the same folder, whose engine picks up what the last one left.
     void relaunchAndResume()
     {
-        engine.reset();
-        data.reset();
-        store = std::make_unique<JSONStore>(dir.path(), clock);
-        data = std::make_unique<AppData>(*store, clock);
-        makeEngine();
+        relaunch();
         EXPECT_FALSE(engine->resumeIfNeeded());
-    }
-    static void put(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes), bytes.size());
     }
     // The notices of one kind the data holds now.
     QList<DataNotice> told(DataNotice::Kind kind)
@@ -112,10 +102,7 @@ TEST_F(SessionNoticeTest, AnEndKeptOutsideTheDataFolderNamesItsDayAndGoal)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(store->directory()).removeRecursively();
-        QDir(marksDir.path()).removeRecursively();
-        QDir().mkpath(dir.path());
-        endMarkPlaces = c.places;
+        startOverNotingEndsIn(c.places);
         relaunchAndResume();
         startAt0(makeProfile(SessionMode::pomodoro, {kEditor}), QStringLiteral("draft"));
         data->history();

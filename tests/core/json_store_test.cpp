@@ -4,7 +4,9 @@
 #include "core/thought.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/copy_on_write_disk.h"
-#include "tests/support/write_limits.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/no_free_descriptors.h"
+#include "tests/support/read_only_folder.h"
 
 #include <QDir>
 #include <QFile>

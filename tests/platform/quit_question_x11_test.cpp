@@ -6,7 +6,7 @@
 #include "app/overlay/overlay_windows.h"
 #include "core/data_files.h"
 #include "tests/fakes/fake_clock.h"
-#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_ticker.h"
 #include "tests/platform/other_x11_connection.h"
 #include "tests/platform/x11_probe.h"
 #include "tests/support/fake_app_environment.h"

@@ -1,7 +1,7 @@
 #include "core/desktop_entry.h"
 #include "platform/linux/file_instance_lock.h"
 #include "platform/linux/xdg_watchdog_agent.h"
-#include "tests/support/write_limits.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,13 @@
 #include "tests/support/fake_app_environment.h"
 
 #include "app/engine/session_controller.h"
+#include "tests/fakes/fake_hot_key.h"
+#include "tests/fakes/fake_instance_lock.h"
+#include "tests/fakes/fake_process_launcher.h"
 #include "tests/fakes/fake_script_runner.h"
-#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_sound_player.h"
+#include "tests/fakes/fake_ticker.h"
+#include "tests/fakes/fake_watchdog_agent.h"
 #include "tests/fakes/fake_workspace.h"
 
 #include <memory>

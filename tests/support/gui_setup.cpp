@@ -4,7 +4,7 @@
 #include "app/ui/app_layout.h"
 #include "app/ui/motion.h"
 #include "app/ui/theme.h"
-#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_motion_setting.h"
 
 #include <QDir>
 

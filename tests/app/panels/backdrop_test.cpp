@@ -9,7 +9,7 @@
 #include "app/ui/rotating_quote.h"
 #include "app/ui/themed_label.h"
 #include "tests/app/panels/panel_fixture.h"
-#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_hot_key.h"
 #include "tests/support/quote_sets.h"
 #include "tests/support/screenshots.h"
 

@@ -1,7 +1,7 @@
 // The fakes stand in for the desktop in the engine's tests, so they must keep the one promise
 // the engine relies on: notices and results come later, never from inside a request.
 #include "tests/fakes/fake_script_runner.h"
-#include "tests/fakes/fake_services.h"
+#include "tests/fakes/fake_ticker.h"
 #include "tests/fakes/fake_workspace.h"
 
 #include <QSignalSpy>

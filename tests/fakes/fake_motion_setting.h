@@ -1,0 +1,15 @@
+#pragma once
+
+// A motion setting the test sets by hand.
+
+#include "platform/motion_setting.h"
+
+namespace fakes {
+
+class FakeMotionSetting final : public platform::MotionSetting {
+public:
+    bool reduce = false;
+    bool reduceMotion() const override { return reduce; }
+};
+
+} // namespace fakes
