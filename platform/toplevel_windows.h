@@ -45,15 +45,6 @@ struct Changes {
 };
 Changes compare(const QList<RunningApp> &before, const QList<RunningApp> &after);
 
-// What a backend found in one report of the windows, to be told in this order.
-struct Notices {
-    QList<RunningApp> launched;
-    QList<RunningApp> shown;
-    QList<RunningApp> activated;
-
-    bool isEmpty() const { return activated.isEmpty() && launched.isEmpty() && shown.isEmpty(); }
-};
-
 } // namespace toplevelApps
 
 } // namespace platform

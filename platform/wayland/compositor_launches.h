@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/linux/desktop_launcher.h"
-#include "platform/toplevel_windows.h"
+#include "platform/toplevel_notices.h"
 
 #include <QHash>
 #include <QString>

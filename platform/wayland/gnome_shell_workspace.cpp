@@ -1,6 +1,7 @@
 #include "platform/wayland/gnome_shell_workspace.h"
 
 #include "platform/linux/process_files.h"
+#include "platform/toplevel_notices.h"
 #include "platform/wayland/compositor_launches.h"
 #include "platform/workspace_notices.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/running_app.h"
+#include "platform/toplevel_notices.h"
 #include "platform/toplevel_windows.h"
 
 #include <QHash>
