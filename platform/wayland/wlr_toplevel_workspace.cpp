@@ -379,7 +379,7 @@ void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &window
                           withdrawals.insert(window, withdrawal);
                           book.setWithdrawn(window, true);
                           if (const std::optional<RunningApp> app = book.applicationOf(window))
-                              notices.queue(WorkspaceNotices::Kind::withdrawn, *app);
+                              emit q->applicationWithdrawn(*app);
                       });
         }
     });
