@@ -1,10 +1,8 @@
 #include "platform/wayland/compositor_launches.h"
 
-#include "platform/workspace.h"
+#include "platform/workspace_notices.h"
 
 #include <QFileInfo>
-#include <QPointer>
-#include <QTimer>
 
 namespace platform {
 
@@ -26,23 +24,16 @@ bool CompositorLaunches::isLaunching(const QString &bundleID, bool windowShown) 
     return QFileInfo::exists(QStringLiteral("/proc/") + QString::number(*found));
 }
 
-void tellLater(Workspace *workspace, CompositorLaunches &launches, const ToplevelBook::Notices &notices)
+void tellLater(WorkspaceNotices &notices, CompositorLaunches &launches, const toplevelApps::Notices &found)
 {
-    if (notices.isEmpty())
-        return;
-    for (const RunningApp &app : notices.launched)
+    for (const RunningApp &app : found.launched) {
         launches.windowShown(app.bundleID);
-    QPointer<Workspace> self(workspace);
-    QTimer::singleShot(0, workspace, [self, notices] {
-        if (!self)
-            return;
-        for (const RunningApp &app : notices.launched)
-            emit self->applicationLaunched(app);
-        for (const RunningApp &app : notices.shown)
-            emit self->applicationShown(app);
-        for (const RunningApp &app : notices.activated)
-            emit self->applicationActivated(app);
-    });
+        notices.queue(WorkspaceNotices::Kind::launched, app);
+    }
+    for (const RunningApp &app : found.shown)
+        notices.queue(WorkspaceNotices::Kind::shown, app);
+    for (const RunningApp &app : found.activated)
+        notices.queue(WorkspaceNotices::Kind::activated, app);
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/linux/desktop_launcher.h"
-#include "platform/wayland/toplevel_book.h"
+#include "platform/toplevel_notices.h"
 
 #include <QHash>
 #include <QString>
@@ -31,11 +31,10 @@ private:
     QHash<QString, qint64> launches_;
 };
 
-class Workspace;
+class WorkspaceNotices;
 
 // Tells what a report of the windows brought: each launched application's start is over at
-// once, and the notices go out on `workspace` from the event loop, never from inside the call
-// that found them. Nothing is told once the workspace is gone.
-void tellLater(Workspace *workspace, CompositorLaunches &launches, const ToplevelBook::Notices &notices);
+// once, and the notices go out through `notices`, later, in the order they were found.
+void tellLater(WorkspaceNotices &notices, CompositorLaunches &launches, const toplevelApps::Notices &found);
 
 } // namespace platform

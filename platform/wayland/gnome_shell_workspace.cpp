@@ -1,7 +1,9 @@
 #include "platform/wayland/gnome_shell_workspace.h"
 
 #include "platform/linux/process_files.h"
+#include "platform/toplevel_notices.h"
 #include "platform/wayland/compositor_launches.h"
+#include "platform/workspace_notices.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -86,6 +88,7 @@ struct GnomeShellWorkspace::Private {
     Options options;
     QDBusConnection bus;
     mutable CompositorLaunches launches;
+    WorkspaceNotices notices;
     QDBusServiceWatcher shellWatcher;
     QTimer lookTimer;
 
@@ -108,7 +111,7 @@ struct GnomeShellWorkspace::Private {
     QElapsedTimer silentSince;
 
     Private(GnomeShellWorkspace *owner, const Options &o)
-        : q(owner), options(o), bus(o.bus), launches(o.applicationDirs),
+        : q(owner), options(o), bus(o.bus), launches(o.applicationDirs), notices(*owner),
           shellWatcher(kShellService, o.bus, QDBusServiceWatcher::WatchForOwnerChange)
     {}
 
@@ -398,14 +401,12 @@ struct GnomeShellWorkspace::Private {
         if (!tell || !hadList)
             return;
         const toplevelApps::Changes changes = toplevelApps::compare(before, apps);
-        for (const RunningApp &app : changes.launched) {
-            launches.windowShown(app.bundleID);
-            emit q->applicationLaunched(app);
-        }
-        for (const RunningApp &app : changes.shown)
-            emit q->applicationShown(app);
+        toplevelApps::Notices found;
+        found.launched = changes.launched;
+        found.shown = changes.shown;
         if (frontChanged)
-            emit q->applicationActivated(*front);
+            found.activated.append(*front);
+        tellLater(notices, launches, found);
     }
 
     std::optional<RunningApp> appOfWindow(quint64 id)
@@ -567,7 +568,7 @@ void GnomeShellWorkspace::onWindowAdded(qulonglong)
 void GnomeShellWorkspace::onActivationRequested(qulonglong id)
 {
     if (const std::optional<RunningApp> app = d->appOfWindow(id))
-        emit applicationRequested(*app);
+        d->notices.queue(WorkspaceNotices::Kind::requested, *app);
     d->list();
 }
 

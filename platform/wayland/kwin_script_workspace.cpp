@@ -3,6 +3,7 @@
 #include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/kwin_bridge_script.h"
 #include "platform/wayland/toplevel_book.h"
+#include "platform/workspace_notices.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -108,10 +109,11 @@ struct KWinScriptWorkspace::Private {
     std::optional<QDBusMessage> held;
     QTimer holdTimer;
     mutable CompositorLaunches launches;
+    WorkspaceNotices notices;
 
     Private(KWinScriptWorkspace *owner, const Options &o)
         : q(owner), options(o), bus(o.bus), bridge(this), book(qint32(QCoreApplication::applicationPid()), o.ownAppId),
-          launches(o.applicationDirs)
+          launches(o.applicationDirs), notices(*owner)
     {
         holdTimer.setSingleShot(true);
         holdTimer.setInterval(options.holdMs);
@@ -154,7 +156,7 @@ struct KWinScriptWorkspace::Private {
     void unload(KWinScript &script);
     void finishDraining();
     void report(const QString &kind, const QJsonDocument &payload);
-    void deliver(const ToplevelBook::Notices &notices) { tellLater(q, launches, notices); }
+    void deliver(const ToplevelBook::Notices &found) { tellLater(notices, launches, found); }
     bool request(const QString &op, const QList<quint64> &windows);
     void answerHeld();
 };
@@ -255,14 +257,8 @@ void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocume
         if (!w || !ids.contains(w->first))
             return;
         deliver(book.report(ids.value(w->first), w->second));
-        if (const std::optional<RunningApp> app = book.applicationOf(ids.value(w->first))) {
-            QPointer<KWinScriptWorkspace> self(q);
-            const RunningApp a = *app;
-            QTimer::singleShot(0, q, [self, a] {
-                if (self)
-                    emit self->applicationRequested(a);
-            });
-        }
+        if (const std::optional<RunningApp> app = book.applicationOf(ids.value(w->first)))
+            notices.queue(WorkspaceNotices::Kind::requested, *app);
     } else if (kind == QLatin1String("hotKey")) {
         QTimer::singleShot(0, q, [q = QPointer<KWinScriptWorkspace>(q)] {
             if (q)

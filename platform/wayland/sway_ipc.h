@@ -29,16 +29,6 @@ struct Message {
 std::optional<Message> take(QByteArray &buffer, bool *malformed = nullptr);
 // A string for a sway command, quoted so that nothing in it ends the argument.
 QString quoted(const QString &text);
-// Where the window with this sway container id lives: its workspace's name and whether it
-// floats; nothing when the tree has no such container.
-struct Place {
-    QString workspace;
-    bool floating = false;
-};
-// The container of a foreign-toplevel window, matched by application id and title in a
-// get_tree answer; 0 when none or several match and `taken` leaves no single one.
-qint64 findContainer(const QJsonDocument &tree, const QString &appId, const QString &title,
-                     const QList<qint64> &taken = {}, Place *place = nullptr);
 } // namespace swayIpc
 
 // A connection to sway's IPC socket. Requests are answered in order; every answer arrives

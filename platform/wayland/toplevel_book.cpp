@@ -1,5 +1,7 @@
 #include "platform/wayland/toplevel_book.h"
 
+#include "platform/toplevel_windows.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -12,70 +14,66 @@ QString bundleIDForAppId(const QString &appId)
     return id;
 }
 
+namespace {
+
+// A reported window names its application by its application id alone.
+AppIdentity identityOf(const ToplevelWindow &w)
+{
+    return {bundleIDForAppId(w.applicationID), w.title, {}};
+}
+
+} // namespace
+
 ToplevelBook::ToplevelBook(qint32 ownPid, QString ownAppId) : ownPid_(ownPid), ownAppId_(std::move(ownAppId)) {}
 
-QString ToplevelBook::groupKey(const ToplevelFacts &facts) const
+QList<ToplevelWindow> ToplevelBook::windowList() const
 {
-    if (facts.pid > 0)
-        return QStringLiteral("pid:") + QString::number(facts.pid);
-    return QStringLiteral("id:") + bundleIDForAppId(facts.appId);
+    QList<ToplevelWindow> list;
+    list.reserve(order_.size());
+    for (quint64 id : order_) {
+        const Window &w = windows_[id];
+        ToplevelWindow t;
+        t.id = id;
+        t.applicationID = w.facts.appId;
+        t.pid = w.facts.pid;
+        t.title = w.facts.title;
+        // A window the backend took off the screen is as hidden as a minimised one.
+        t.minimised = w.facts.minimised || w.withdrawn;
+        t.focused = w.facts.activated;
+        list.append(t);
+    }
+    return list;
 }
 
-qint32 ToplevelBook::pidFor(const QString &key) const
+QList<RunningApp> ToplevelBook::group(const QList<ToplevelWindow> &list) const
 {
-    if (key.startsWith(QLatin1String("pid:")))
-        return key.mid(4).toInt();
-    return standIns_.value(key, 0);
+    const qint32 ownPid = ownPid_;
+    QList<RunningApp> apps = toplevelApps::group(list, identityOf, [ownPid](qint32 pid) { return pid == ownPid; });
+    // Through XWayland this program's windows may come without a process: its id tells.
+    if (!ownAppId_.isEmpty())
+        for (RunningApp &app : apps)
+            if (app.bundleID.compare(ownAppId_, Qt::CaseInsensitive) == 0)
+                app.isThisProgram = true;
+    return apps;
 }
 
-bool ToplevelBook::groupHidden(const QString &key) const
+qint32 ToplevelBook::keyOf(quint64 window, const ToplevelFacts &facts)
 {
-    bool any = false;
-    for (const Window &w : windows_) {
-        if (groupKey(w.facts) != key)
-            continue;
-        any = true;
-        if (!w.facts.minimised && !w.withdrawn)
-            return false;
-    }
-    return any;
-}
-
-RunningApp ToplevelBook::appFor(const QString &key) const
-{
-    RunningApp app;
-    app.pid = pidFor(key);
-    const Window *first = nullptr;
-    for (const Window &w : windows_) {
-        if (groupKey(w.facts) == key && (!first || w.order < first->order))
-            first = &w;
-    }
-    if (first) {
-        app.bundleID = bundleIDForAppId(first->facts.appId);
-        app.name = first->facts.title;
-        app.isThisProgram = (app.pid > 0 && app.pid == ownPid_)
-                            || (!ownAppId_.isEmpty() && app.bundleID.compare(ownAppId_, Qt::CaseInsensitive) == 0);
-    }
-    app.isHidden = groupHidden(key);
-    return app;
+    ToplevelWindow t;
+    t.id = window;
+    t.applicationID = facts.appId;
+    t.pid = facts.pid;
+    return toplevelApps::keyOf(t, identityOf(t));
 }
 
 ToplevelBook::Notices ToplevelBook::report(quint64 window, const ToplevelFacts &facts)
 {
-    Notices notices;
-    const auto found = windows_.constFind(window);
-    const bool isNew = found == windows_.constEnd();
-    const QString key = groupKey(facts);
-    const bool groupKnown =
-        std::any_of(windows_.cbegin(), windows_.cend(), [&](const Window &w) { return groupKey(w.facts) == key; });
-    const bool wasHidden = groupKnown && groupHidden(key);
-    const bool wasActive = !isNew && found->facts.activated;
-    if (!groupKnown && !standIns_.contains(key) && facts.pid <= 0)
-        standIns_.insert(key, nextStandIn_--);
-
+    const QList<RunningApp> before = applications();
+    const auto found = windows_.find(window);
+    const bool wasActive = found != windows_.end() && found->facts.activated;
+    if (found == windows_.end())
+        order_.append(window);
     Window &w = windows_[window];
-    if (isNew)
-        w.order = nextOrder_++;
     // A window the user brings back in sight is no longer the backend's to keep away.
     if (facts.activated)
         w.withdrawn = false;
@@ -87,27 +85,21 @@ ToplevelBook::Notices ToplevelBook::report(quint64 window, const ToplevelFacts &
                 it->facts.activated = false;
     }
 
-    const RunningApp app = appFor(key);
-    if (!groupKnown)
-        notices.launched.append(app);
-    else if (wasHidden && !app.isHidden)
-        notices.shown.append(app);
+    const QList<RunningApp> after = applications();
+    const toplevelApps::Changes changes = toplevelApps::compare(before, after);
+    Notices notices;
+    notices.launched = changes.launched;
+    notices.shown = changes.shown;
     if (facts.activated && !wasActive)
-        notices.activated.append(app);
+        if (const std::optional<RunningApp> app = applicationOf(window))
+            notices.activated.append(*app);
     return notices;
 }
 
 void ToplevelBook::remove(quint64 window)
 {
-    const auto found = windows_.constFind(window);
-    if (found == windows_.constEnd())
-        return;
-    const QString key = groupKey(found->facts);
-    windows_.erase(found);
-    const bool groupLeft =
-        std::any_of(windows_.cbegin(), windows_.cend(), [&](const Window &w) { return groupKey(w.facts) == key; });
-    if (!groupLeft)
-        standIns_.remove(key);
+    if (windows_.remove(window))
+        order_.removeOne(window);
 }
 
 void ToplevelBook::setWithdrawn(quint64 window, bool withdrawn)
@@ -119,47 +111,21 @@ void ToplevelBook::setWithdrawn(quint64 window, bool withdrawn)
 
 QList<RunningApp> ToplevelBook::applications() const
 {
-    // Applications in the order their first window appeared.
-    QList<std::pair<qint64, QString>> firsts;
-    QHash<QString, qint64> seen;
-    for (const Window &w : windows_) {
-        const QString key = groupKey(w.facts);
-        const auto at = seen.find(key);
-        if (at == seen.end())
-            seen.insert(key, w.order);
-        else if (w.order < *at)
-            *at = w.order;
-    }
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-        firsts.append({it.value(), it.key()});
-    std::sort(firsts.begin(), firsts.end());
-    QList<RunningApp> apps;
-    apps.reserve(firsts.size());
-    for (const auto &[order, key] : firsts)
-        apps.append(appFor(key));
-    return apps;
+    return group(windowList());
 }
 
 std::optional<RunningApp> ToplevelBook::frontmost() const
 {
-    for (const Window &w : windows_) {
-        if (w.facts.activated && !w.facts.minimised && !w.withdrawn)
-            return appFor(groupKey(w.facts));
-    }
-    return std::nullopt;
+    const QList<ToplevelWindow> list = windowList();
+    return toplevelApps::frontmost(list, group(list), identityOf);
 }
 
 QList<quint64> ToplevelBook::windowsOf(qint32 pid) const
 {
-    QList<std::pair<qint64, quint64>> found;
-    for (auto it = windows_.cbegin(); it != windows_.cend(); ++it) {
-        if (pidFor(groupKey(it->facts)) == pid)
-            found.append({it->order, it.key()});
-    }
-    std::sort(found.begin(), found.end());
     QList<quint64> ids;
-    for (const auto &[order, id] : found)
-        ids.append(id);
+    for (quint64 id : order_)
+        if (keyOf(id, windows_[id].facts) == pid)
+            ids.append(id);
     return ids;
 }
 
@@ -182,7 +148,11 @@ std::optional<RunningApp> ToplevelBook::applicationOf(quint64 window) const
     const auto found = windows_.constFind(window);
     if (found == windows_.constEnd())
         return std::nullopt;
-    return appFor(groupKey(found->facts));
+    const qint32 key = keyOf(window, found->facts);
+    for (const RunningApp &app : applications())
+        if (app.pid == key)
+            return app;
+    return std::nullopt;
 }
 
 } // namespace platform

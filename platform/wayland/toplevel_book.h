@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/running_app.h"
+#include "platform/toplevel_notices.h"
+#include "platform/toplevel_windows.h"
 
 #include <QHash>
 #include <QList>
@@ -26,28 +28,22 @@ struct ToplevelFacts {
 // The desktop-file ID a compositor's application id stands for: the id without ".desktop".
 QString bundleIDForAppId(const QString &appId);
 
-// The other programs' windows as a compositor reports them, grouped into applications, and
-// the notices each report brings. Compositor backends feed it; it knows nothing of how the
-// reports arrive. Windows are keyed by the backend's own handle number.
-//
-// An application is the windows of one process when the compositor names it, else the windows
-// of one application id; the latter get a negative stand-in pid that stays the same while any
-// of its windows lives. A window taken off the screen by the backend's own means (withdrawn)
-// counts as hidden like a minimised one.
+// The other programs' windows as a compositor reports them one at a time, and the notices
+// each report brings. Compositor backends that hear of each window's changes feed it; it
+// knows nothing of how the reports arrive. Windows are keyed by the backend's own handle
+// number, and grouped into applications by the rules every compositor backend shares
+// (toplevelApps), the application id naming the application. A window taken off the screen
+// by the backend's own means (withdrawn) counts as hidden like a minimised one.
 class ToplevelBook {
 public:
-    struct Notices {
-        QList<RunningApp> activated;
-        QList<RunningApp> launched;
-        QList<RunningApp> shown;
-
-        bool isEmpty() const { return activated.isEmpty() && launched.isEmpty() && shown.isEmpty(); }
-    };
+    using Notices = toplevelApps::Notices;
 
     // `ownPid`: this program's process; `ownAppId`: the application id its own windows carry.
     ToplevelBook(qint32 ownPid, QString ownAppId);
 
-    // A window appeared or changed. The first report of a window is its first show.
+    // A window appeared or changed. An application is launched when its first window shows
+    // (one born minimised is told as shown once it shows), activated when one of its windows
+    // becomes the active one.
     Notices report(quint64 window, const ToplevelFacts &facts);
     // The window is gone; a report for a window never seen or already gone is ignored.
     void remove(quint64 window);
@@ -67,19 +63,16 @@ private:
     struct Window {
         ToplevelFacts facts;
         bool withdrawn = false;
-        qint64 order = 0;
     };
-    QString groupKey(const ToplevelFacts &facts) const;
-    qint32 pidFor(const QString &key) const;
-    RunningApp appFor(const QString &key) const;
-    bool groupHidden(const QString &key) const;
+    // The windows in the order they appeared, as the shared rules take them.
+    QList<ToplevelWindow> windowList() const;
+    QList<RunningApp> group(const QList<ToplevelWindow> &list) const;
+    static qint32 keyOf(quint64 window, const ToplevelFacts &facts);
 
     qint32 ownPid_;
     QString ownAppId_;
     QHash<quint64, Window> windows_;
-    QHash<QString, qint32> standIns_;
-    qint32 nextStandIn_ = -2;
-    qint64 nextOrder_ = 0;
+    QList<quint64> order_;
 };
 
 } // namespace platform

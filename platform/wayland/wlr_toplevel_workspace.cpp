@@ -2,7 +2,9 @@
 
 #include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/sway_ipc.h"
+#include "platform/wayland/sway_tree.h"
 #include "platform/wayland/toplevel_book.h"
+#include "platform/workspace_notices.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <QDir>
@@ -78,10 +80,11 @@ struct WlrToplevelWorkspace::Private {
     SwayIpc sway;
     QHash<quint64, Withdrawal> withdrawals;
     mutable CompositorLaunches launches;
+    WorkspaceNotices notices;
 
     Private(WlrToplevelWorkspace *owner, const Options &o)
         : q(owner), options(o), book(qint32(QCoreApplication::applicationPid()), o.ownAppId), sway(o.swaySocket),
-          launches(o.applicationDirs)
+          launches(o.applicationDirs), notices(*owner)
     {
         reconnect.setSingleShot(true);
         reconnect.setInterval(options.reconnectMs);
@@ -99,11 +102,11 @@ struct WlrToplevelWorkspace::Private {
     void lost();
     void pump();
     void flush();
-    void deliver(const ToplevelBook::Notices &notices)
+    void deliver(const ToplevelBook::Notices &found)
     {
         // The windows open before the connection were neither launched nor shown by anyone now.
         if (listed)
-            tellLater(q, launches, notices);
+            tellLater(notices, launches, found);
     }
     void withdrawRefused(const QList<quint64> &windows);
     bool isOwn(const Handle &h) const

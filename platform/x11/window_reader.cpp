@@ -1,7 +1,7 @@
 #include "platform/x11/window_reader.h"
 
 #include "platform/linux/process_files.h"
-#include "platform/x11/x11_atoms.h"
+#include "platform/x11/property_read.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <tuple>

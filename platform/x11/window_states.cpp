@@ -53,40 +53,6 @@ WindowStates windowStatesOf(const WindowStateValues &values, const WindowStateAt
     return s;
 }
 
-bool isRegularWindow(WindowKind kind, bool skipTaskbar)
-{
-    return (kind == WindowKind::normal || kind == WindowKind::dialog) && !skipTaskbar;
-}
-
-bool isShellWindow(WindowKind kind)
-{
-    return kind == WindowKind::desktop || kind == WindowKind::dock || kind == WindowKind::notification;
-}
-
-AppStanding appStandingOf(const QList<AppWindow> &windows)
-{
-    bool regular = false;
-    bool allRegularHidden = true;
-    bool allHidden = true;
-    bool onlyShellWindows = true;
-    for (const AppWindow &w : windows) {
-        const bool isRegular = isRegularWindow(w.kind, w.skipTaskbar);
-        regular = regular || isRegular;
-        if (isRegular && !w.hidden)
-            allRegularHidden = false;
-        if (!w.hidden)
-            allHidden = false;
-        if (!isShellWindow(w.kind))
-            onlyShellWindows = false;
-    }
-    AppStanding standing;
-    standing.policy = regular            ? ActivationPolicy::regular
-                      : onlyShellWindows ? ActivationPolicy::prohibited
-                                         : ActivationPolicy::accessory;
-    standing.hidden = regular ? allRegularHidden : allHidden;
-    return standing;
-}
-
 qint32 appKeyOf(quint32 window, qint32 pid, quint32 leader)
 {
     if (pid > 0)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/running_app.h"
 #include "platform/x11/window_hidden.h"
+#include "platform/x11/window_kind.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,8 +14,6 @@ namespace platform {
 // What one window is, read from the properties its program and the window manager wrote on
 // it. Pure: the property values come in already read, with the server's numbers for the
 // names they hold.
-
-enum class WindowKind { normal, dialog, other, desktop, dock, notification };
 
 // The server's numbers for the names a window's states are written in.
 struct WindowStateAtoms {
@@ -54,29 +52,6 @@ struct WindowStates {
 // The first window type understood wins; a window that names none is a dialog when it is
 // transient for another, else a normal window.
 WindowStates windowStatesOf(const WindowStateValues &values, const WindowStateAtoms &atoms);
-
-// A window a task list shows: a normal window or a dialog that does not skip the taskbar.
-bool isRegularWindow(WindowKind kind, bool skipTaskbar);
-// A window of the desktop's own shell (its background, a panel, a notification), which no
-// application is brought forward by.
-bool isShellWindow(WindowKind kind);
-
-// One window of an application, as its policy and visibility are judged from it.
-struct AppWindow {
-    WindowKind kind = WindowKind::normal;
-    bool skipTaskbar = false;
-    bool hidden = false;
-};
-
-struct AppStanding {
-    ActivationPolicy policy = ActivationPolicy::prohibited;
-    bool hidden = true;
-};
-
-// An application is regular when it has a regular window, and then hidden when all of those
-// are; one with other windows only is an accessory, hidden when all of its windows are; one
-// with shell windows only is prohibited.
-AppStanding appStandingOf(const QList<AppWindow> &windows);
 
 // The key an application is known by: its local process, else its client leader, else the
 // window itself, the last two as negative stand-ins that never name a process.

@@ -1,24 +1,13 @@
 #pragma once
 
+#include "platform/x11/workspace_atoms.h"
+
 #include <QByteArray>
 #include <QList>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
 namespace platform {
-
-// The names the workspace reads besides the window manager's own.
-struct WorkspaceAtoms {
-    xcb_atom_t wmState = 0;
-    xcb_atom_t wmChangeState = 0;
-    xcb_atom_t wmClientLeader = 0;
-    xcb_atom_t gtkApplicationID = 0;
-    xcb_atom_t kdeDesktopFile = 0;
-    xcb_atom_t utf8String = 0;
-    xcb_atom_t startupID = 0;
-    xcb_atom_t withdrawnMark = 0;
-    xcb_atom_t stateFocused = 0;
-};
 
 // The workspace's own connection to a display with the names it needs of the server: the
 // part of its start that waits on the server most, and needs nothing of the toolkit, so it

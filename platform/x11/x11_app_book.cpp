@@ -1,5 +1,7 @@
 #include "platform/x11/x11_app_book.h"
 
+#include "platform/x11/app_standing.h"
+
 #include <algorithm>
 
 namespace platform {

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_panel_windows.h"
 
+#include "platform/x11/property_read.h"
 #include "platform/x11/x11_atoms.h"
 #include "platform/x11/x11_window_hints.h"
 #include "platform/x11/xcb_reply.h"

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_settings.h"
 
+#include "platform/x11/property_read.h"
 #include "platform/x11/x11_atoms.h"
 
 namespace platform {

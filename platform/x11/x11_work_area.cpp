@@ -1,4 +1,5 @@
 #include "platform/work_area.h"
+#include "platform/x11/property_read.h"
 #include "platform/x11/x11_atoms.h"
 
 #include <QGuiApplication>

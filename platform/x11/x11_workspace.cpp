@@ -14,6 +14,7 @@
 #include "platform/x11/withdrawn_windows.h"
 #include "platform/x11/workspace_connection.h"
 #include "platform/x11/x11_app_book.h"
+#include "platform/x11/x11_event_batch.h"
 #include "platform/x11/x11_hide_follow_up.h"
 #include "platform/x11/xcb_reply.h"
 
@@ -187,88 +188,45 @@ struct X11Workspace::Private {
         if (draining || !c || connectionLost())
             return;
         draining = true;
+        const X11EventBatch::Hooks hooks{[this](xcb_window_t w) { return clients.contains(w); },
+                                         [this](xcb_window_t w) { return mappedAgain(w); },
+                                         [this](xcb_window_t w) { return isOwnActivation(w); }};
         for (;;) {
-            bool clientList = false;
-            bool active = false;
-            bool desktopChanged = false;
-            bool answered = false;
-            bool sightAnswered = false;
-            QSet<xcb_window_t> stateChanged;
-            QSet<xcb_window_t> destroyed;
-            QList<xcb_window_t> requested;
-            bool any = false;
-            while (const XcbReply<xcb_generic_event_t> e = XcbReply<xcb_generic_event_t>(xcb_poll_for_event(c))) {
-                any = true;
-                const uint8_t type = e->response_type & 0x7f;
-                if (type == XCB_DESTROY_NOTIFY) {
-                    const auto *d = reinterpret_cast<xcb_destroy_notify_event_t *>(e.get());
-                    if (clients.contains(d->window)) {
-                        destroyed.insert(d->window);
-                        stateChanged.remove(d->window);
-                        clientList = true;
-                    }
-                } else if (type == XCB_PROPERTY_NOTIFY) {
-                    const auto *p = reinterpret_cast<xcb_property_notify_event_t *>(e.get());
-                    if (p->window == root) {
-                        if (p->atom == ewmh._NET_CLIENT_LIST)
-                            clientList = true;
-                        else if (p->atom == ewmh._NET_ACTIVE_WINDOW)
-                            active = true;
-                        else if (p->atom == ewmh._NET_CURRENT_DESKTOP)
-                            desktopChanged = true;
-                    } else if (followUp->owns(p->window)) {
-                        answered = answered || followUp->isAnswer(p->window, p->atom);
-                    } else if (sightAnswer->owns(p->window)) {
-                        sightAnswered = sightAnswered || sightAnswer->isAnswer(p->window, p->atom);
-                    } else if (p->atom == ewmh._NET_WM_STATE || p->atom == atoms.wmState
-                               || p->atom == ewmh._NET_WM_WINDOW_TYPE || p->atom == ewmh._NET_WM_DESKTOP
-                               || p->atom == ewmh._NET_WM_ALLOWED_ACTIONS) {
-                        stateChanged.insert(p->window);
-                    }
-                } else if (type == XCB_MAP_NOTIFY) {
-                    // A window taken off the screen here is the window manager's again once
-                    // someone maps it.
-                    const auto *m = reinterpret_cast<xcb_map_notify_event_t *>(e.get());
-                    const auto it = clients.find(m->window);
-                    if (it != clients.end() && it->withdrawn) {
-                        it->withdrawn = false;
-                        xcb_delete_property(c, m->window, atoms.withdrawnMark);
-                        stateChanged.insert(m->window);
-                    }
-                } else if (type == XCB_CLIENT_MESSAGE) {
-                    const auto *m = reinterpret_cast<xcb_client_message_event_t *>(e.get());
-                    // A task list or pager asks with source 2, older tools with none; an
-                    // application asking for its own window (1) is no reach.
-                    if (m->type == ewmh._NET_ACTIVE_WINDOW && m->format == 32
-                        && (m->data.data32[0] == XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER
-                            || m->data.data32[0] == XCB_EWMH_CLIENT_SOURCE_TYPE_NONE)
-                        && !isOwnActivation(m->window))
-                        requested.append(m->window);
-                }
-            }
-            if (!any)
+            const X11EventBatch b = X11EventBatch::take(c, root, ewmh, atoms, *followUp, *sightAnswer, hooks);
+            if (!b.any)
                 break;
-            forget(destroyed);
-            if (desktopChanged) {
+            forget(b.destroyed);
+            if (b.desktopChanged) {
                 readCurrentDesktop();
                 for (Client &cl : clients)
                     judge(cl);
             }
             QSet<qint32> launched;
-            if (clientList)
+            if (b.clientList)
                 launched = refreshClientList(false);
-            if (!stateChanged.isEmpty())
-                refreshStates(stateChanged);
-            noteRequests(requested);
+            if (!b.stateChanged.isEmpty())
+                refreshStates(b.stateChanged);
+            noteRequests(b.requested);
             noteInSight(launched);
-            if (active || clientList)
+            if (b.active || b.clientList)
                 refreshActive(false);
-            if (answered)
+            if (b.answered)
                 followUp->answered();
-            if (sightAnswered)
+            if (b.sightAnswered)
                 judgeSight();
         }
         draining = false;
+    }
+
+    // A window taken off the screen here is the window manager's again once someone maps it.
+    bool mappedAgain(xcb_window_t w)
+    {
+        const auto it = clients.find(w);
+        if (it == clients.end() || !it->withdrawn)
+            return false;
+        it->withdrawn = false;
+        xcb_delete_property(c, w, atoms.withdrawnMark);
+        return true;
     }
 
     bool isOwnActivation(xcb_window_t w)

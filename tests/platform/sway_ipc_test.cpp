@@ -1,4 +1,5 @@
 #include "platform/wayland/sway_ipc.h"
+#include "platform/wayland/sway_tree.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

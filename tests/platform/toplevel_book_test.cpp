@@ -156,4 +156,30 @@ TEST(ToplevelBook, FiveHundredWindows)
     EXPECT_EQ(book.applications().size(), 25);
 }
 
+TEST(ToplevelBook, AnApplicationIsToldOfOnceWhenItFirstShows)
+{
+    struct Step {
+        const char *what;
+        quint64 window;
+        const char *appId;
+        bool activated, minimised;
+        int launched, shown;
+    };
+    const Step steps[] = {
+        {"born minimised: not launched yet", 1, "org.example.Player", false, true, 0, 0},
+        {"its first window shows", 1, "org.example.Player", false, false, 0, 1},
+        {"a second window of it", 2, "org.example.Player", false, false, 0, 0},
+        {"another application, in sight", 3, "org.example.Chatter", true, false, 1, 0},
+        {"a window without an id is an application of its own", 4, "", false, false, 1, 0},
+        {"and so is the next one", 5, "", false, false, 1, 0},
+    };
+    ToplevelBook book(kOwnPid, QStringLiteral("sorvanel"));
+    for (const Step &s : steps) {
+        const auto n = book.report(s.window, with(window(s.appId), s.activated, s.minimised));
+        EXPECT_EQ(n.launched.size(), s.launched) << s.what;
+        EXPECT_EQ(n.shown.size(), s.shown) << s.what;
+    }
+    EXPECT_EQ(book.applications().size(), 4);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 // The shared X11 atom cache and property reader, on the toolkit's own connection.
+#include "platform/x11/property_read.h"
 #include "platform/x11/x11_atoms.h"
 #include "tests/platform/x11_probe.h"
 

@@ -130,4 +130,29 @@ TEST(ToplevelApps, TellsNewApplicationsAndHiddenOnesThatShowAgain)
     }
 }
 
+TEST(ToplevelApps, AWindowBelongsToItsProcessElseToItsApplicationElseToItself)
+{
+    const struct {
+        const char *name;
+        ToplevelWindow a, b;
+        bool together;
+    } cases[] = {
+        {"one process, two classes", window(1, QStringLiteral("a"), 10), window(2, QStringLiteral("b"), 10), true},
+        {"two processes, one class", window(1, QStringLiteral("a"), 10), window(2, QStringLiteral("a"), 20), false},
+        {"no process, one class", window(1, QStringLiteral("a"), 0), window(2, QStringLiteral("a"), 0), true},
+        {"no process, two classes", window(1, QStringLiteral("a"), 0), window(2, QStringLiteral("b"), 0), false},
+        {"nothing told of either", window(1, {}, 0), window(2, {}, 0), false},
+        {"a process and none, one class", window(1, QStringLiteral("a"), 10), window(2, QStringLiteral("a"), 0), false},
+    };
+    for (const auto &c : cases) {
+        const QList<RunningApp> apps = group({c.a, c.b});
+        EXPECT_EQ(apps.size(), c.together ? 1 : 2) << c.name;
+        EXPECT_EQ(platform::toplevelApps::keyOf(c.a, byClass(c.a)) == platform::toplevelApps::keyOf(c.b, byClass(c.b)),
+                  c.together)
+            << c.name;
+        for (const RunningApp &app : apps)
+            EXPECT_NE(app.pid, 0) << c.name << ": a stand-in is negative, never 0";
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 // What a window and an application are, read from the values of the window's properties.
+#include "platform/x11/app_standing.h"
 #include "platform/x11/window_states.h"
 
 #include <gtest/gtest.h>
