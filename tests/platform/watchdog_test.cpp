@@ -483,12 +483,15 @@ TEST(Guard, RetiresWhenItsAgentFileIsNoPlainSmallFile)
         if (kind == Agent::oversized)
             f.write(QByteArray(1 << 20, '#'));
         f.close();
-        if (kind == Agent::linkToEntry)
+        if (kind == Agent::linkToEntry) {
             ASSERT_TRUE(QFile::link(entry, agent));
-        if (kind == Agent::linkToZeros)
+        }
+        if (kind == Agent::linkToZeros) {
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), agent));
-        if (kind == Agent::fifo)
+        }
+        if (kind == Agent::fifo) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(agent).constData(), 0600), 0);
+        }
 
         QProcess guard;
         guard.start(binDir + QStringLiteral("/sorvanel-guard"),
