@@ -35,7 +35,9 @@ struct World {
     fakes::FakeWatchdogAgent watchdog;
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
-    SessionController engine{{data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}}};
+    const fakes::FakeMotionSetting motion;
+    SessionController engine{
+        {data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{}}};
 
     World()
     {
@@ -57,7 +59,7 @@ void BM_MainViewShown(benchmark::State &state)
 {
     World world;
     for (auto _ : state) {
-        MainView view(world.engine, world.data);
+        MainView view(world.engine, world.data, world.motion);
         view.resize(980, 820);
         view.show();
         settle(&view);
@@ -68,7 +70,7 @@ BENCHMARK(BM_MainViewShown)->Unit(benchmark::kMillisecond);
 void BM_TabSwitch(benchmark::State &state)
 {
     World world;
-    MainView view(world.engine, world.data);
+    MainView view(world.engine, world.data, world.motion);
     view.resize(980, 820);
     view.show();
     settle(&view);
@@ -89,7 +91,7 @@ BENCHMARK(BM_TabSwitch)
 void BM_SliderDragStep(benchmark::State &state)
 {
     World world;
-    MainView view(world.engine, world.data);
+    MainView view(world.engine, world.data, world.motion);
     view.resize(980, 820);
     view.show();
     settle(&view);
@@ -126,7 +128,7 @@ BENCHMARK(BM_ProfilesWriteAlone)->Unit(benchmark::kMicrosecond);
 void BM_SliderStepUnpainted(benchmark::State &state)
 {
     World world;
-    MainView view(world.engine, world.data);
+    MainView view(world.engine, world.data, world.motion);
     view.resize(980, 820);
     view.show();
     settle(&view);

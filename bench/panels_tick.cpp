@@ -44,7 +44,9 @@ struct Desk {
     fakes::FakeProcessLauncher launcher;
     QSettings settings{dir.filePath(QStringLiteral("panels.ini")), QSettings::IniFormat};
     std::unique_ptr<platform::PanelWindows> windows = platform::createPanelWindows();
-    SessionController engine{{data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}}};
+    fakes::FakeMotionSetting lessMotion{true};
+    SessionController engine{
+        {data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{}}};
     PanelStack stack;
 };
 
@@ -56,7 +58,7 @@ void BM_PanelsTick(benchmark::State &state)
     FloatingTimer timer(
         d.engine, d.stack, [] {}, d.clock, d.settings, *d.windows);
     BackdropWindows backdrop(
-        d.engine, d.data, [] {}, d.clock, *d.windows, [] { return true; });
+        d.engine, d.data, [] {}, d.clock, d.lessMotion, *d.windows);
     // What the shell does on each beat.
     d.engine.onTick = [&] {
         const auto &status = d.engine.status();

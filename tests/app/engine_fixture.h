@@ -145,6 +145,8 @@ protected:
     fakes::FakeWatchdogAgent watchdog;
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
+    // The desktop's reduce-motion setting as the views see it: off unless a test says so.
+    fakes::FakeMotionSetting motion;
     QStringList fileManagers{QStringLiteral("thunar"), QStringLiteral("org.gnome.Nautilus")};
     // Where the engine notes a session's end outside the data folder: a lasting place and one
     // a restart empties, both apart from the data folder.

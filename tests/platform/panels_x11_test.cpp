@@ -138,6 +138,8 @@ protected:
     }
 
     std::unique_ptr<platform::PanelWindows> real = platform::createPanelWindows();
+    // The backdrop comes and goes at once, without a fade.
+    fakes::FakeMotionSetting lessMotion{true};
 };
 
 struct StripSide {
@@ -320,7 +322,7 @@ TEST_F(PanelsX11Test, AThoughtCoveredByAShieldComesForwardWithTheKeyboardWhenItG
     quick.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(quick.window(), 5000));
     quick.field()->setText(QStringLiteral("call the bank"));
-    OverlayWindows shields(*engine, *data);
+    OverlayWindows shields(*engine, *data, motion);
     engine->onOverlayChange = [&](const OverlayState &state) {
         const bool wasUp = shields.isShowing();
         shields.update(state);
@@ -438,7 +440,7 @@ TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
     }
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     BackdropWindows backdrop(
-        *engine, *data, [] {}, clock, *real, [] { return true; });
+        *engine, *data, [] {}, clock, lessMotion, *real);
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();
@@ -470,7 +472,7 @@ TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFi
 {
     int writes = 0;
     BackdropWindows backdrop(
-        *engine, *data, [&writes] { ++writes; }, clock, *real, [] { return true; });
+        *engine, *data, [&writes] { ++writes; }, clock, lessMotion, *real);
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();
@@ -495,7 +497,7 @@ TEST_F(PanelsX11Test, TheBackdropKeepsNoScreenSizedPictureAndShowsTheThemeAndThe
 {
     startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}), QStringLiteral("Write the summary"));
     BackdropWindows backdrop(
-        *engine, *data, [] {}, clock, *real, [] { return true; });
+        *engine, *data, [] {}, clock, lessMotion, *real);
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     auto *panel = qobject_cast<BackdropPanel *>(backdrop.windows().first().data());
@@ -563,7 +565,7 @@ TEST_F(PanelsX11Test, TheBackdropCoversTheDesktopIconsAndStaysBelowNormalWindows
     const auto normal = activeNormalWindow(QRect(40, 40, 300, 200));
 
     BackdropWindows backdrop(
-        *engine, *data, [] {}, clock, *real, [] { return true; });
+        *engine, *data, [] {}, clock, lessMotion, *real);
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();

@@ -152,6 +152,8 @@ protected:
     std::unique_ptr<SessionController> engine;
     std::unique_ptr<QSettings> settings;
     FakePanelWindows windows;
+    // The desktop's reduce-motion setting as the panels see it: off unless a test says so.
+    fakes::FakeMotionSetting motion;
     // The panels' own stack: nothing of another test's panels reaches it.
     PanelStack stack;
 };
