@@ -33,7 +33,8 @@ struct ReadCase {
     QList<uint32_t> expected;
     // What the whole answer says besides.
     bool answered = true;
-    QString text;
+    // The text of an 8-bit property; none for the others.
+    QString text = QString();
 };
 
 } // namespace
@@ -60,7 +61,7 @@ TEST(X11Atoms, ReadsSentTogetherAnswerEachForItsWindowAndAGoneWindowIsQuiet)
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t property = platform::atom(c, "_SORVANEL_TEST_VALUES");
     const std::vector<ReadCase> cases{
-        {"window gone", ReadCase::Window::gone, {}, false, {}},
+        {"window gone", ReadCase::Window::gone, {}, false},
         {"property unset", ReadCase::Window::unset, {}},
         {"32-bit values", ReadCase::Window::cardinals, {7, 0, 21, 4096}},
         {"8-bit text", ReadCase::Window::text, {}, true, QStringLiteral("text")},
