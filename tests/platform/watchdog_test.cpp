@@ -122,7 +122,9 @@ protected:
                 return;
             for (qint64 pid : children)
                 killProcess(pid);
-            QTest::qWaitFor([&] { return std::none_of(children.begin(), children.end(), processAlive); }, 5000);
+            // Whether they ended is asked again at the top of the next round.
+            static_cast<void>(
+                QTest::qWaitFor([&] { return std::none_of(children.begin(), children.end(), processAlive); }, 5000));
         }
         ADD_FAILURE() << "processes started by the test would not end";
     }
