@@ -33,6 +33,7 @@
 #include "platform/instance_lock.h"
 #include "platform/linux/reopen_channel.h"
 #include "platform/linux/termination_signals.h"
+#include "platform/motion_setting.h"
 #include "platform/process_launcher.h"
 #include "platform/script_runner.h"
 #include "platform/sound_player.h"
@@ -126,6 +127,8 @@ void AppDelegate::makeMissingServices(const QString &dataDirectory)
         env_.launcher = platform::createProcessLauncher();
     if (!env_.hotKey)
         env_.hotKey = platform::createHotKey();
+    if (!env_.motion)
+        env_.motion = platform::createMotionSetting();
     platform::joinCompositorHotKey(*env_.workspace, *env_.hotKey);
 }
 
@@ -246,8 +249,9 @@ void AppDelegate::makeEngine()
     AppPickerSheet::Catalog catalog = [workspace = env_.workspace.get()] {
         return AppCatalog::scan(AppCatalog::currentOptions(workspace->runningApplications()));
     };
-    mainWindow_ = std::make_unique<MainWindowHost>(MainWindowHost::Surroundings{
-        *controller_, *data_, [this] { requestQuit(); }, options_.launchedByWatchdog, std::move(catalog)});
+    mainWindow_ = std::make_unique<MainWindowHost>(
+        MainWindowHost::Surroundings{*controller_, *data_, *env_.motion, [this] { requestQuit(); },
+                                     options_.launchedByWatchdog, std::move(catalog)});
 }
 
 void AppDelegate::makeMenuAndWindows()
@@ -271,11 +275,11 @@ void AppDelegate::makeMenuAndWindows()
     OverlayWindows::Options overlayOptions;
     overlayOptions.prepareWhenMade = false;
     overlayOptions.managedByCompositor = platform::compositorManagesShields();
-    overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_, std::move(overlayOptions));
+    overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_, *env_.motion, std::move(overlayOptions));
     quitFlow_->attach(*data_, *controller_, *overlayWindows_, store_->directory());
     quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, *panelStack_);
     backdropWindows_ = std::make_unique<BackdropWindows>(
-        *controller_, *data_, [this] { openQuickThought(); }, *env_.clock);
+        *controller_, *data_, [this] { openQuickThought(); }, *env_.clock, *env_.motion);
     hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
         if (controller_ && controller_->overlay().isNone() && quickThought_)
             quickThought_->show(hotKey_ ? hotKey_->lastPressTime() : 0);

@@ -4,6 +4,7 @@
 #include "platform/browser_bridge.h"
 #include "platform/hot_key.h"
 #include "platform/instance_lock.h"
+#include "platform/motion_setting.h"
 #include "platform/process_launcher.h"
 #include "platform/script_runner.h"
 #include "platform/sound_player.h"

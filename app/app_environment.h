@@ -15,6 +15,7 @@ namespace platform {
 class BrowserBridge;
 class HotKey;
 class InstanceLock;
+class MotionSetting;
 class ProcessLauncher;
 class ScriptRunner;
 class SoundPlayer;
@@ -37,6 +38,8 @@ struct AppEnvironment {
     std::unique_ptr<platform::ProcessLauncher> launcher;
     std::unique_ptr<platform::InstanceLock> instanceLock;
     std::unique_ptr<platform::HotKey> hotKey;
+    // Whether the desktop asks for less motion: every fade and breathing follows it.
+    std::unique_ptr<platform::MotionSetting> motion;
     platform::StatusItem::Kind statusItemKind = platform::StatusItem::Kind::automatic;
     // Shows a problem the user must know of; empty for a message box.
     std::function<void(const QString &)> showNotice;

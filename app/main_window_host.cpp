@@ -76,7 +76,7 @@ void MainWindowHost::show()
     // frames and maps it; nothing is painted before the page is whole, since painting waits
     // for the event loop.
     if (made) {
-        auto *view = new MainView(around_.controller, around_.data, MainTab::start);
+        auto *view = new MainView(around_.controller, around_.data, around_.motion, MainTab::start);
         view->setAppCatalog(around_.appCatalog);
         window_->setCentralWidget(view);
         place_->limitPage();

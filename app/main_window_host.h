@@ -15,6 +15,10 @@ class QMenuBar;
 class SessionController;
 class WindowPlace;
 
+namespace platform {
+class MotionSetting;
+}
+
 // Hosts the main window: makes it on first demand, brings it back where it was, hides it
 // during a session and on close (the program lives on without it), keeps its taskbar entry
 // to the program's activation policy, and gives it its title, menu and icon.
@@ -24,6 +28,8 @@ public:
     struct Surroundings {
         SessionController &controller;
         AppData &data;
+        // The desktop's reduce-motion setting, which the running session's quote follows.
+        const platform::MotionSetting &motion;
         // The menu's quit item.
         std::function<void()> requestQuit;
         // A copy the watchdog started keeps to its status item also without a session.

@@ -48,7 +48,10 @@ struct Fixture {
             text += "\n[Desktop Action new]\nName=New window\nExec=/usr/bin/app --new\n";
             f.write(text);
         }
-        options = {{apps}, AppLanguage::english, QStringLiteral("XFCE"), QStringLiteral("sorvanel")};
+        options.applicationDirs = {apps};
+        options.language = AppLanguage::english;
+        options.currentDesktop = QStringLiteral("XFCE");
+        options.selfBundleID = QStringLiteral("sorvanel");
     }
 };
 

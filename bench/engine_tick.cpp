@@ -54,7 +54,8 @@ void BM_EngineTick(benchmark::State &state)
     }
     workspace.setFrontmost(100);
 
-    SessionController engine({data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}});
+    SessionController engine(
+        {data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{}});
     int ticks = 0;
     engine.onTick = [&ticks] { ++ticks; };
     engine.start(profile, QStringLiteral("bench"));

@@ -11,6 +11,7 @@
 #include "app/main_window/time_slider.h"
 #include "core/json_store.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_motion_setting.h"
 #include "tests/fakes/fake_process_launcher.h"
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_sound_player.h"
@@ -38,7 +39,9 @@ struct World {
     fakes::FakeWatchdogAgent watchdog;
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
-    SessionController engine{{data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}}};
+    const fakes::FakeMotionSetting motion;
+    SessionController engine{
+        {data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{}}};
 
     World()
     {
@@ -60,7 +63,7 @@ void BM_MainViewShown(benchmark::State &state)
 {
     World world;
     for (auto _ : state) {
-        MainView view(world.engine, world.data);
+        MainView view(world.engine, world.data, world.motion);
         view.resize(980, 820);
         view.show();
         settle(&view);
@@ -71,7 +74,7 @@ BENCHMARK(BM_MainViewShown)->Unit(benchmark::kMillisecond);
 void BM_TabSwitch(benchmark::State &state)
 {
     World world;
-    MainView view(world.engine, world.data);
+    MainView view(world.engine, world.data, world.motion);
     view.resize(980, 820);
     view.show();
     settle(&view);
@@ -92,7 +95,7 @@ BENCHMARK(BM_TabSwitch)
 void BM_SliderDragStep(benchmark::State &state)
 {
     World world;
-    MainView view(world.engine, world.data);
+    MainView view(world.engine, world.data, world.motion);
     view.resize(980, 820);
     view.show();
     settle(&view);
@@ -129,7 +132,7 @@ BENCHMARK(BM_ProfilesWriteAlone)->Unit(benchmark::kMicrosecond);
 void BM_SliderStepUnpainted(benchmark::State &state)
 {
     World world;
-    MainView view(world.engine, world.data);
+    MainView view(world.engine, world.data, world.motion);
     view.resize(980, 820);
     view.show();
     settle(&view);

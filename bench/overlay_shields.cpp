@@ -18,6 +18,8 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
 #include "core/json_store.h"
+#include "platform/backends.h"
+#include "platform/motion_setting.h"
 #include "platform/x11/x11_workspace.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_process_launcher.h"
@@ -74,6 +76,8 @@ struct Rig {
     fakes::FakeWatchdogAgent watchdog;
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
+    // The desktop's own setting, as the program reads it.
+    std::unique_ptr<platform::MotionSetting> motion = platform::createMotionSetting();
     std::unique_ptr<SessionController> engine;
     std::unique_ptr<OverlayWindows> shields;
 
@@ -85,9 +89,9 @@ struct Rig {
         workspace.setCurrentProcessID(kSelf);
         workspace.addApp(app(kSelf, SessionController::selfBundleID()));
         workspace.addApp(app(kBlocked, QStringLiteral("org.example.Chat")));
-        engine = std::make_unique<SessionController>(
-            SessionController::Services{*data, clock, desktop, ticker, sound, watchdog, scripts, launcher, {}});
-        shields = std::make_unique<OverlayWindows>(*engine, *data);
+        engine = std::make_unique<SessionController>(SessionController::Services{
+            *data, clock, desktop, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{}});
+        shields = std::make_unique<OverlayWindows>(*engine, *data, *motion);
         engine->onOverlayChange = [this](const OverlayState &s) { shields->update(s); };
         Profile profile(QStringLiteral("Writing"), SessionMode::deep);
         profile.allowedApps.append({QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")});

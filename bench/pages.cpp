@@ -13,6 +13,7 @@
 #include "app/panels/floating_timer.h"
 #include "core/json_store.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_motion_setting.h"
 #include "tests/fakes/fake_process_launcher.h"
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_sound_player.h"
@@ -70,9 +71,11 @@ void BM_ActiveSessionTick(benchmark::State &state)
     fakes::FakeWatchdogAgent watchdog;
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
+    const fakes::FakeMotionSetting motion;
     workspace.setCurrentProcessID(1);
-    SessionController engine({data, clock, workspace, ticker, sound, watchdog, scripts, launcher});
-    ActiveSessionView page(engine, data);
+    SessionController engine(
+        {data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{}});
+    ActiveSessionView page(engine, data, motion);
     page.resize(980, 820);
     page.show();
     engine.begin(ActiveSession(QStringLiteral("Bench"), SessionMode::deep, QStringLiteral("Finish chapter two"), kT0,

@@ -16,6 +16,7 @@
 #include "platform/linux/status_item.h"
 #include "platform/panel_windows.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_motion_setting.h"
 #include "tests/fakes/fake_process_launcher.h"
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_sound_player.h"
@@ -47,7 +48,9 @@ struct Desk {
     fakes::FakeProcessLauncher launcher;
     QSettings settings{dir.filePath(QStringLiteral("panels.ini")), QSettings::IniFormat};
     std::unique_ptr<platform::PanelWindows> windows = platform::createPanelWindows();
-    SessionController engine{{data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}}};
+    fakes::FakeMotionSetting lessMotion{true};
+    SessionController engine{
+        {data, clock, workspace, ticker, sound, watchdog, scripts, launcher, {}, QList<EndMarks::Place>{}}};
     PanelStack stack;
 };
 
@@ -59,7 +62,7 @@ void BM_PanelsTick(benchmark::State &state)
     FloatingTimer timer(
         d.engine, d.stack, [] {}, d.clock, d.settings, *d.windows);
     BackdropWindows backdrop(
-        d.engine, d.data, [] {}, d.clock, *d.windows, [] { return true; });
+        d.engine, d.data, [] {}, d.clock, d.lessMotion, *d.windows);
     // What the shell does on each beat.
     d.engine.onTick = [&] {
         const auto &status = d.engine.status();

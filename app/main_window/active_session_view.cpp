@@ -33,7 +33,8 @@ void setShown(QWidget *widget, bool shown)
 
 } // namespace
 
-ActiveSessionView::ActiveSessionView(SessionController &controller, AppData &data, QWidget *parent)
+ActiveSessionView::ActiveSessionView(SessionController &controller, AppData &data,
+                                     const platform::MotionSetting &motion, QWidget *parent)
     : QWidget(parent), controller_(controller), data_(data)
 {
     auto *root = new QVBoxLayout(this);
@@ -45,8 +46,8 @@ ActiveSessionView::ActiveSessionView(SessionController &controller, AppData &dat
     auto *quoteLayout = new QHBoxLayout(quoteRow_);
     quoteLayout->setContentsMargins(48, 0, 48, 0);
     // A new quote every minute while the page shows; nothing is drawn while it is hidden.
-    quote_ =
-        new RotatingQuote(data_.quoteSource(), QuoteCategory::returning, std::nullopt, kQuoteRotation, 30, quoteRow_);
+    quote_ = new RotatingQuote(data_.quoteSource(), motion, QuoteCategory::returning, std::nullopt, kQuoteRotation, 30,
+                               quoteRow_);
     quoteLayout->addWidget(quote_);
     root->addWidget(quoteRow_);
 

@@ -9,6 +9,10 @@ class SessionController;
 class RotatingQuote;
 class ThemedLabel;
 
+namespace platform {
+class MotionSetting;
+}
+
 // The start tab's page while a session runs: a quote that suits the segment, a card with
 // the segment, the goal and the time left, how often the user came back to work, and a
 // quiet button that opens the emergency exit. It keeps no state of its own and updates
@@ -16,7 +20,8 @@ class ThemedLabel;
 class ActiveSessionView : public QWidget {
     Q_OBJECT
 public:
-    explicit ActiveSessionView(SessionController &controller, AppData &data, QWidget *parent = nullptr);
+    ActiveSessionView(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                      QWidget *parent = nullptr);
 
     // Seconds a quote stands before the next one is drawn.
     static constexpr double kQuoteRotation = 60;

@@ -27,8 +27,9 @@ void MainView::setAppCatalog(AppPickerSheet::Catalog catalog)
         profiles->setCatalog(appCatalog_);
 }
 
-MainView::MainView(SessionController &controller, AppData &data, MainTab tab, QWidget *parent)
-    : QWidget(parent), controller_(controller), data_(data), tab_(tab)
+MainView::MainView(SessionController &controller, AppData &data, const platform::MotionSetting &motion, MainTab tab,
+                   QWidget *parent)
+    : QWidget(parent), controller_(controller), data_(data), motion_(motion), tab_(tab)
 {
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     // Every text below that sets no face of its own.
@@ -94,7 +95,7 @@ void MainView::showPage()
     switch (tab_) {
     case MainTab::start:
         if (pageKind_ == PageKind::activeSession) {
-            next = new ActiveSessionView(controller_, data_);
+            next = new ActiveSessionView(controller_, data_, motion_);
         } else {
             auto *start = new StartView(controller_, data_);
             if (startState_ && startState_->languageChanged)

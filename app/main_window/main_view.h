@@ -14,6 +14,10 @@ class QVBoxLayout;
 class SessionController;
 class TabRail;
 
+namespace platform {
+class MotionSetting;
+}
+
 // The main window's content: the tab rail at the leading edge and the page of the
 // selected tab beside it, on the theme's background. A page exists only while its tab is
 // shown; a new page starts from its initial state. The start tab shows the running
@@ -21,7 +25,8 @@ class TabRail;
 class MainView : public QWidget {
     Q_OBJECT
 public:
-    MainView(SessionController &controller, AppData &data, MainTab tab = MainTab::start, QWidget *parent = nullptr);
+    MainView(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+             MainTab tab = MainTab::start, QWidget *parent = nullptr);
 
     MainTab tab() const { return tab_; }
     // What a rail button does: shows the tab's page; the selected tab changes nothing.
@@ -53,6 +58,7 @@ private:
 
     SessionController &controller_;
     AppData &data_;
+    const platform::MotionSetting &motion_;
     MainTab tab_;
     PageKind pageKind_ = PageKind::other;
     TabRail *rail_;

@@ -12,10 +12,12 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-BackToWorkScreen::BackToWorkScreen(SessionController &controller, AppData &data, QWidget *parent)
-    : OverlayScreen(controller, data, 30, parent)
+BackToWorkScreen::BackToWorkScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                                   QWidget *parent)
+    : OverlayScreen(controller, data, motion, 30, parent)
 {
-    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::returning, std::nullopt, std::nullopt, 38, this);
+    quote_ =
+        new RotatingQuote(data_.quoteSource(), motion_, QuoteCategory::returning, std::nullopt, std::nullopt, 38, this);
     column_->addWidget(quote_);
     card_ = new IntentCard(this);
     column_->addWidget(card_);

@@ -6,12 +6,17 @@ class IntentCard;
 class PrimaryPillStyle;
 class RotatingQuote;
 
+namespace platform {
+class MotionSetting;
+}
+
 // A work round begins after a free break: a quote, the goal with the round's time and
 // one button (also Return) to start.
 class BackToWorkScreen : public OverlayScreen {
     Q_OBJECT
 public:
-    BackToWorkScreen(SessionController &controller, AppData &data, QWidget *parent);
+    BackToWorkScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                     QWidget *parent);
     void refresh() override;
     bool handleKey(QKeyEvent *event) override;
 

@@ -1,10 +1,10 @@
 #include "app/overlay/breathing_circle.h"
 
 #include "app/ui/appearance.h"
-#include "app/ui/motion.h"
 #include "app/ui/overlay_scale.h"
 #include "app/ui/pixels.h"
 #include "app/ui/theme.h"
+#include "platform/motion_setting.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -12,7 +12,8 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-BreathingCircle::BreathingCircle(QWidget *parent) : QWidget(parent), breath_(new QVariantAnimation(this))
+BreathingCircle::BreathingCircle(const platform::MotionSetting &motion, QWidget *parent)
+    : QWidget(parent), motion_(motion), breath_(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -35,7 +36,7 @@ void BreathingCircle::restart()
 {
     breath_->stop();
     expansion_ = 0.72;
-    if (isVisible() && !motion::reduced())
+    if (isVisible() && !motion_.reduceMotion())
         breath_->start();
     update();
 }
@@ -55,7 +56,7 @@ void BreathingCircle::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // With less motion asked for, the circle rests at its smallest size.
-    if (!isBreathing() && !motion::reduced())
+    if (!isBreathing() && !motion_.reduceMotion())
         breath_->start();
 }
 

@@ -4,12 +4,16 @@
 
 class QVariantAnimation;
 
+namespace platform {
+class MotionSetting;
+}
+
 // Two soft concentric discs that grow and shrink at a breathing pace (4 s each way) while
-// shown. Decorative only.
+// shown, unless `motion` asks for less motion. Decorative only.
 class BreathingCircle : public QWidget {
     Q_OBJECT
 public:
-    explicit BreathingCircle(QWidget *parent);
+    BreathingCircle(const platform::MotionSetting &motion, QWidget *parent);
 
     // Starts from rest again (a new warning).
     void restart();
@@ -27,6 +31,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    const platform::MotionSetting &motion_;
     QVariantAnimation *breath_;
     double expansion_ = 0.72;
 };

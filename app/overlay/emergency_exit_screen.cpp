@@ -37,13 +37,14 @@ void styleEndLink(ClearTextButtonStyle *button, bool open, double scale)
 
 } // namespace
 
-EmergencyExitScreen::EmergencyExitScreen(SessionController &controller, AppData &data, QWidget *parent, int gateStepMs)
-    : OverlayScreen(controller, data, 26, parent), gateTimer_(new QTimer(this))
+EmergencyExitScreen::EmergencyExitScreen(SessionController &controller, AppData &data,
+                                         const platform::MotionSetting &motion, QWidget *parent, int gateStepMs)
+    : OverlayScreen(controller, data, motion, 26, parent), gateTimer_(new QTimer(this))
 {
     title_ = new OverlayLabel(AppFontFace::regular, 21, &ThemeColors::muted, this);
     title_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column_->addWidget(title_);
-    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::exit, std::nullopt, 30, 34, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), motion_, QuoteCategory::exit, std::nullopt, 30, 34, this);
     column_->addWidget(quote_);
 
     reasonBlock_ = new QVBoxLayout;

@@ -12,13 +12,18 @@ class QTimer;
 class QVBoxLayout;
 class RotatingQuote;
 
+namespace platform {
+class MotionSetting;
+}
+
 // The one road out of a session before its end: a written reason, a wait, and the offer
 // to stay.
 class EmergencyExitScreen : public OverlayScreen {
     Q_OBJECT
 public:
     // `gateStepMs`: how often the end button looks at the clock.
-    EmergencyExitScreen(SessionController &controller, AppData &data, QWidget *parent, int gateStepMs = 1000);
+    EmergencyExitScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                        QWidget *parent, int gateStepMs = 1000);
 
     void enter(const OverlayState &state) override;
     void setState(const OverlayState &state) override;

@@ -65,12 +65,14 @@ void LeafMark::paintEvent(QPaintEvent *)
 
 // --- FinishedScreen --------------------------------------------------------------------
 
-FinishedScreen::FinishedScreen(SessionController &controller, AppData &data, QWidget *parent)
-    : OverlayScreen(controller, data, 30, parent)
+FinishedScreen::FinishedScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                               QWidget *parent)
+    : OverlayScreen(controller, data, motion, 30, parent)
 {
     leaf_ = new LeafMark(this);
     column_->addWidget(leaf_, 0, Qt::AlignHCenter);
-    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::finish, std::nullopt, std::nullopt, 38, this);
+    quote_ =
+        new RotatingQuote(data_.quoteSource(), motion_, QuoteCategory::finish, std::nullopt, std::nullopt, 38, this);
     column_->addWidget(quote_);
     tileRow_ = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {

@@ -10,6 +10,10 @@ class QHBoxLayout;
 class RotatingQuote;
 class SummaryTile;
 
+namespace platform {
+class MotionSetting;
+}
+
 // A leaf drawn in the theme's accent: the mark of a finished session.
 class LeafMark : public QWidget {
     Q_OBJECT
@@ -26,7 +30,8 @@ protected:
 class FinishedScreen : public OverlayScreen {
     Q_OBJECT
 public:
-    FinishedScreen(SessionController &controller, AppData &data, QWidget *parent);
+    FinishedScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                   QWidget *parent);
     void setState(const OverlayState &state) override;
     void refresh() override;
     bool handleKey(QKeyEvent *event) override;

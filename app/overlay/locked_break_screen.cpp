@@ -48,13 +48,14 @@ void RaisedPanel::paintEvent(QPaintEvent *)
 
 // --- LockedBreakScreen -----------------------------------------------------------------
 
-LockedBreakScreen::LockedBreakScreen(SessionController &controller, AppData &data, QWidget *parent)
-    : OverlayScreen(controller, data, 26, parent)
+LockedBreakScreen::LockedBreakScreen(SessionController &controller, AppData &data,
+                                     const platform::MotionSetting &motion, QWidget *parent)
+    : OverlayScreen(controller, data, motion, 26, parent)
 {
     title_ = new OverlayLabel(AppFontFace::regular, 21, &ThemeColors::muted, this);
     title_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column_->addWidget(title_);
-    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::rest, std::nullopt, 30, 42, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), motion_, QuoteCategory::rest, std::nullopt, 30, 42, this);
     column_->addWidget(quote_);
     restLeft_ = new OverlayLabel(AppFontFace::regular, 19, &ThemeColors::muted, this);
     restLeft_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -9,6 +9,10 @@ class OverlayLabel;
 class QuietLinkStyle;
 class RotatingQuote;
 
+namespace platform {
+class MotionSetting;
+}
+
 // A rounded raised surface with padding: the kept-thoughts card.
 class RaisedPanel : public QWidget {
     Q_OBJECT
@@ -35,7 +39,8 @@ class LockedBreakScreen : public OverlayScreen {
 public:
     static constexpr int kShownThoughts = 4;
 
-    LockedBreakScreen(SessionController &controller, AppData &data, QWidget *parent);
+    LockedBreakScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                      QWidget *parent);
     void refresh() override;
 
     OverlayLabel *title() const { return title_; }

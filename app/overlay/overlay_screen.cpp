@@ -11,8 +11,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-OverlayScreen::OverlayScreen(SessionController &controller, AppData &data, double spacing, QWidget *parent)
-    : QWidget(parent), controller_(controller), data_(data), column_(new QVBoxLayout(this)), spacing_(spacing)
+OverlayScreen::OverlayScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                             double spacing, QWidget *parent)
+    : QWidget(parent), controller_(controller), data_(data), motion_(motion), column_(new QVBoxLayout(this)),
+      spacing_(spacing)
 {
     applyScale();
 }

@@ -16,12 +16,17 @@ class RotatingQuote;
 class SessionController;
 class StyledButton;
 
-// What every screen shares: the engine, the store and a centred column whose spacing
+namespace platform {
+class MotionSetting;
+}
+
+// What every screen shares: the engine, the store, the desktop's motion setting and a centred column whose spacing
 // follows the overlay factor.
 class OverlayScreen : public QWidget {
     Q_OBJECT
 public:
-    OverlayScreen(SessionController &controller, AppData &data, double spacing, QWidget *parent);
+    OverlayScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion, double spacing,
+                  QWidget *parent);
 
     // The state's screen is shown afresh: typed text and other passing state start over.
     virtual void enter(const OverlayState &state);
@@ -61,6 +66,7 @@ protected:
 
     SessionController &controller_;
     AppData &data_;
+    const platform::MotionSetting &motion_;
     QVBoxLayout *column_;
     double spacing_;
 };

@@ -65,8 +65,9 @@ private:
 
 } // namespace
 
-OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPrimary, double scale, QWidget *parent)
-    : QWidget(parent), controller_(controller), data_(data), primary_(isPrimary), scale_(scale)
+OverlayView::OverlayView(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                         bool isPrimary, double scale, QWidget *parent)
+    : QWidget(parent), controller_(controller), data_(data), motion_(motion), primary_(isPrimary), scale_(scale)
 {
     // The factor is set before anything below is built, so every piece is made at its size.
     OverlayScale::set(this, scale_);
@@ -98,11 +99,11 @@ OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPr
     stack->setContentsMargins(0, 0, 0, 0);
 
     if (primary_) {
-        warning_ = new WarningScreen(controller_, data_, holder_);
-        exit_ = new EmergencyExitScreen(controller_, data_, holder_);
-        lockedBreak_ = new LockedBreakScreen(controller_, data_, holder_);
-        backToWork_ = new BackToWorkScreen(controller_, data_, holder_);
-        finished_ = new FinishedScreen(controller_, data_, holder_);
+        warning_ = new WarningScreen(controller_, data_, motion_, holder_);
+        exit_ = new EmergencyExitScreen(controller_, data_, motion_, holder_);
+        lockedBreak_ = new LockedBreakScreen(controller_, data_, motion_, holder_);
+        backToWork_ = new BackToWorkScreen(controller_, data_, motion_, holder_);
+        finished_ = new FinishedScreen(controller_, data_, motion_, holder_);
         for (OverlayScreen *screen :
              {static_cast<OverlayScreen *>(warning_), static_cast<OverlayScreen *>(exit_),
               static_cast<OverlayScreen *>(lockedBreak_), static_cast<OverlayScreen *>(backToWork_),
@@ -111,7 +112,7 @@ OverlayView::OverlayView(SessionController &controller, AppData &data, bool isPr
             stack->addWidget(screen);
         }
     } else {
-        secondary_ = new SecondaryScreen(controller_, data_, holder_);
+        secondary_ = new SecondaryScreen(controller_, data_, motion_, holder_);
         stack->addWidget(secondary_);
     }
 

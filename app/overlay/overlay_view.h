@@ -18,6 +18,10 @@ class SecondaryScreen;
 class SessionController;
 class WarningScreen;
 
+namespace platform {
+class MotionSetting;
+}
+
 // The whole content of one shield: the theme's background and, on the primary screen, the
 // screen of the engine's overlay state in a centred column (at most 760 x scale wide,
 // 40 x scale of padding); on the other screens a quote with the session's goal (900 and
@@ -28,7 +32,8 @@ class WarningScreen;
 class OverlayView : public QWidget {
     Q_OBJECT
 public:
-    OverlayView(SessionController &controller, AppData &data, bool isPrimary, double scale, QWidget *parent = nullptr);
+    OverlayView(SessionController &controller, AppData &data, const platform::MotionSetting &motion, bool isPrimary,
+                double scale, QWidget *parent = nullptr);
 
     bool isPrimary() const { return primary_; }
     double scale() const { return scale_; }
@@ -66,6 +71,7 @@ private:
 
     SessionController &controller_;
     AppData &data_;
+    const platform::MotionSetting &motion_;
     bool primary_;
     double scale_;
     QWidget *background_;

@@ -5,8 +5,8 @@
 #include "app/overlay/overlay_view.h"
 #include "app/overlay/shield_window.h"
 #include "app/ui/app_text_field.h"
-#include "app/ui/motion.h"
 #include "platform/backends.h"
+#include "platform/motion_setting.h"
 #include "platform/panel_windows.h"
 
 #include <QGuiApplication>
@@ -61,13 +61,15 @@ QList<QRect> framesOf(const QList<OverlayWindows::Screen> &screens)
 
 // --- OverlayWindows --------------------------------------------------------------------
 
-OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, QObject *parent)
-    : OverlayWindows(controller, data, Options{}, parent)
+OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                               QObject *parent)
+    : OverlayWindows(controller, data, motion, Options{}, parent)
 {}
 
-OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, Options options, QObject *parent)
-    : QObject(parent), controller_(controller), data_(data), windowSystem_(platform::createPanelWindows()),
-      options_(completed(std::move(options), *windowSystem_))
+OverlayWindows::OverlayWindows(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                               Options options, QObject *parent)
+    : QObject(parent), controller_(controller), data_(data), motion_(motion),
+      windowSystem_(platform::createPanelWindows()), options_(completed(std::move(options), *windowSystem_))
 {
     grabTimer_.setSingleShot(true);
     connect(&grabTimer_, &QTimer::timeout, this, &OverlayWindows::holdKeyboard);
@@ -127,7 +129,8 @@ QList<QPointer<QWidget>> OverlayWindows::buildSet(const QList<Screen> &screens)
 {
     QList<QPointer<QWidget>> set;
     for (const Screen &screen : screens) {
-        auto *window = new ShieldWindow(controller_, data_, screen.primary, screen.frame, options_.managedByCompositor);
+        auto *window =
+            new ShieldWindow(controller_, data_, motion_, screen.primary, screen.frame, options_.managedByCompositor);
         connect(window, &ShieldWindow::focusMayHaveMoved, this, [this, window] {
             if (window == primary_ && isShowing())
                 holdKeyboard();
@@ -260,7 +263,7 @@ bool OverlayWindows::fadesNow() const
 {
     // Asked at each showing and hiding: a desktop that asks for less motion gets shields
     // that simply appear and vanish.
-    return options_.fadesShow() && !motion::reduced();
+    return options_.fadesShow() && !motion_.reduceMotion();
 }
 
 void OverlayWindows::dispose(QWidget *window)

@@ -16,8 +16,9 @@ class QPropertyAnimation;
 class SessionController;
 
 namespace platform {
+class MotionSetting;
 class PanelWindows;
-}
+} // namespace platform
 class ShieldWindow;
 
 // The shields: one window per screen while the engine's overlay state is anything but
@@ -65,8 +66,11 @@ public:
         bool prepareWhenMade = true;
     };
 
-    OverlayWindows(SessionController &controller, AppData &data, QObject *parent = nullptr);
-    OverlayWindows(SessionController &controller, AppData &data, Options options, QObject *parent = nullptr);
+    // `motion` is the desktop's setting: fades and the screens' motion follow it.
+    OverlayWindows(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                   QObject *parent = nullptr);
+    OverlayWindows(SessionController &controller, AppData &data, const platform::MotionSetting &motion, Options options,
+                   QObject *parent = nullptr);
     ~OverlayWindows() override;
 
     // `none` takes the shields down; any other state puts them up unless they are up.
@@ -110,6 +114,7 @@ private:
 
     SessionController &controller_;
     AppData &data_;
+    const platform::MotionSetting &motion_;
     // The window system's side of the shields: whether a compositor draws their fades, and
     // sending their maps at once. Made before the options, whose defaults ask it.
     std::unique_ptr<platform::PanelWindows> windowSystem_;

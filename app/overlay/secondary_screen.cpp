@@ -7,10 +7,11 @@
 
 #include <QVBoxLayout>
 
-SecondaryScreen::SecondaryScreen(SessionController &controller, AppData &data, QWidget *parent)
-    : OverlayScreen(controller, data, 28, parent)
+SecondaryScreen::SecondaryScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                                 QWidget *parent)
+    : OverlayScreen(controller, data, motion, 28, parent)
 {
-    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::urge, std::nullopt, 40, 42, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), motion_, QuoteCategory::urge, std::nullopt, 40, 42, this);
     column_->addWidget(quote_);
     goal_ = new OverlayLabel(AppFontFace::regular, 21, &ThemeColors::muted, this);
     goal_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -9,8 +9,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, bool isPrimary, const QRect &frame,
-                           bool managed)
+ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                           bool isPrimary, const QRect &frame, bool managed)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | (managed ? Qt::WindowFlags() : Qt::X11BypassWindowManagerHint)),
       primary_(isPrimary), frame_(frame)
@@ -26,7 +26,7 @@ ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, bool is
     setContextMenuPolicy(Qt::PreventContextMenu);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new OverlayView(controller, data, isPrimary, OverlayScale::forScreenHeight(frame.height()), this);
+    view_ = new OverlayView(controller, data, motion, isPrimary, OverlayScale::forScreenHeight(frame.height()), this);
     layout->addWidget(view_);
     AppLayout::apply(this);
     setGeometry(frame);

@@ -7,6 +7,10 @@ class AppData;
 class OverlayView;
 class SessionController;
 
+namespace platform {
+class MotionSetting;
+}
+
 // A full-screen shield on one screen: frameless, above everything and past the window
 // manager. Nothing but OverlayWindows closes it: Escape, Ctrl+W and close requests are
 // refused, and it offers no context menus.
@@ -15,8 +19,8 @@ class ShieldWindow : public QWidget {
 public:
     // `managed`: a window the compositor manages that asks to be full screen, instead of one
     // that bypasses it.
-    ShieldWindow(SessionController &controller, AppData &data, bool isPrimary, const QRect &frame,
-                 bool managed = false);
+    ShieldWindow(SessionController &controller, AppData &data, const platform::MotionSetting &motion, bool isPrimary,
+                 const QRect &frame, bool managed = false);
 
     OverlayView *view() const { return view_; }
     bool isPrimary() const { return primary_; }

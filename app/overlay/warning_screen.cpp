@@ -17,12 +17,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-WarningScreen::WarningScreen(SessionController &controller, AppData &data, QWidget *parent)
-    : OverlayScreen(controller, data, 24, parent)
+WarningScreen::WarningScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                             QWidget *parent)
+    : OverlayScreen(controller, data, motion, 24, parent)
 {
-    circle_ = new BreathingCircle(this);
+    circle_ = new BreathingCircle(motion_, this);
     column_->addWidget(circle_, 0, Qt::AlignHCenter);
-    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::urge, std::nullopt, 25, 38, this);
+    quote_ = new RotatingQuote(data_.quoteSource(), motion_, QuoteCategory::urge, std::nullopt, 25, 38, this);
     column_->addWidget(quote_);
     sentence_ = new OverlayLabel(AppFontFace::regular, 18, &ThemeColors::muted, this);
     sentence_->setLogicalAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

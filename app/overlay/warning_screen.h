@@ -10,12 +10,16 @@ class QuietLinkStyle;
 class RotatingQuote;
 class ThoughtField;
 
+namespace platform {
+class MotionSetting;
+}
+
 // After a blocked attempt: breathe, read why, remember the goal, park the thought, wait
 // for the way back to open; or ask to end the session.
 class WarningScreen : public OverlayScreen {
     Q_OBJECT
 public:
-    WarningScreen(SessionController &controller, AppData &data, QWidget *parent);
+    WarningScreen(SessionController &controller, AppData &data, const platform::MotionSetting &motion, QWidget *parent);
 
     void enter(const OverlayState &state) override;
     void setState(const OverlayState &state) override;

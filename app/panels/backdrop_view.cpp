@@ -115,9 +115,10 @@ protected:
 
 } // namespace
 
-BackdropView::BackdropView(SessionController &controller, AppData &data, double scale,
-                           std::function<void()> onWriteThought, QWidget *parent)
-    : QWidget(parent), controller_(controller), data_(data), scale_(scale), onWriteThought_(std::move(onWriteThought))
+BackdropView::BackdropView(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
+                           double scale, std::function<void()> onWriteThought, QWidget *parent)
+    : QWidget(parent), controller_(controller), data_(data), motion_(motion), scale_(scale),
+      onWriteThought_(std::move(onWriteThought))
 {
     setObjectName(QStringLiteral("backdropView"));
     OverlayScale::set(this, scale_);
@@ -150,7 +151,8 @@ BackdropView::BackdropView(SessionController &controller, AppData &data, double 
 
     // Every minute a new quote: of the urge and the returning set in turn, or of the rest
     // set during a locked break.
-    quote_ = new RotatingQuote(data_.quoteSource(), QuoteCategory::urge, QuoteCategory::returning, 60, 38, this);
+    quote_ =
+        new RotatingQuote(data_.quoteSource(), motion_, QuoteCategory::urge, QuoteCategory::returning, 60, 38, this);
     column->addWidget(quote_);
     goal_ = new ThemedLabel(QString(), AppFontFace::medium, 21 * s, &ThemeColors::muted, this);
     goal_->setWordWrap(true);

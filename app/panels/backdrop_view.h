@@ -22,6 +22,10 @@ class ThemedLabel;
 class RotatingQuote;
 class ThoughtBoxButton;
 
+namespace platform {
+class MotionSetting;
+}
+
 // What one screen shows instead of the desktop during locked segments, in a column in the
 // middle of the screen: a large clock with the time of day and the time left, a quote, the
 // goal, a line when the phone did not lock, a box that opens the quick thought panel and a
@@ -30,8 +34,8 @@ class ThoughtBoxButton;
 class BackdropView : public QWidget {
     Q_OBJECT
 public:
-    BackdropView(SessionController &controller, AppData &data, double scale, std::function<void()> onWriteThought,
-                 QWidget *parent = nullptr);
+    BackdropView(SessionController &controller, AppData &data, const platform::MotionSetting &motion, double scale,
+                 std::function<void()> onWriteThought, QWidget *parent = nullptr);
 
     // Brings everything up to the moment `now`; changes only what differs. The quote turns
     // on its own, every minute.
@@ -67,6 +71,7 @@ private:
 
     SessionController &controller_;
     AppData &data_;
+    const platform::MotionSetting &motion_;
     double scale_;
     QVBoxLayout *column_ = nullptr;
     std::function<void()> onWriteThought_;

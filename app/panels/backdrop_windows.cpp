@@ -7,11 +7,10 @@
 #include "app/panels/screen_changes.h"
 #include "app/phone/phone_link.h"
 #include "app/ui/app_layout.h"
-#include "app/ui/motion.h"
 #include "app/ui/overlay_scale.h"
 #include "core/clock.h"
-#include "core/system_clock.h"
 #include "platform/backends.h"
+#include "platform/motion_setting.h"
 #include "platform/panel_windows.h"
 
 #include <QGuiApplication>
@@ -31,18 +30,18 @@ QList<QRect> screenFrames()
 } // namespace
 
 BackdropWindows::BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
-                                 const Clock &clock, QObject *parent)
+                                 const Clock &clock, const platform::MotionSetting &motion, QObject *parent)
     : QObject(parent), controller_(controller), data_(data), onWriteThought_(std::move(onWriteThought)), clock_(clock),
-      ownWindows_(platform::createPanelWindows()), panelWindows_(*ownWindows_), reduceMotion_(&motion::reduced)
+      motion_(motion), ownWindows_(platform::createPanelWindows()), panelWindows_(*ownWindows_)
 {
     build();
 }
 
 BackdropWindows::BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
-                                 const Clock &clock, platform::PanelWindows &windows,
-                                 std::function<bool()> reduceMotion, QObject *parent)
+                                 const Clock &clock, const platform::MotionSetting &motion,
+                                 platform::PanelWindows &windows, QObject *parent)
     : QObject(parent), controller_(controller), data_(data), onWriteThought_(std::move(onWriteThought)), clock_(clock),
-      panelWindows_(windows), reduceMotion_(std::move(reduceMotion))
+      motion_(motion), panelWindows_(windows)
 {
     build();
 }
@@ -68,7 +67,7 @@ void BackdropWindows::build()
 
 bool BackdropWindows::fades() const
 {
-    return panelWindows_.hasCompositor() && !(reduceMotion_ && reduceMotion_());
+    return panelWindows_.hasCompositor() && !motion_.reduceMotion();
 }
 
 void BackdropWindows::setVisible(bool visible)
@@ -99,8 +98,9 @@ void BackdropWindows::show(bool animated)
     const Instant now = clock_.now();
     for (QScreen *screen : QGuiApplication::screens()) {
         auto *panel = new BackdropPanel(screen->geometry());
-        auto *view = new BackdropView(controller_, data_, OverlayScale::forScreenHeight(screen->geometry().height()),
-                                      onWriteThought_, panel);
+        auto *view =
+            new BackdropView(controller_, data_, motion_, OverlayScale::forScreenHeight(screen->geometry().height()),
+                             onWriteThought_, panel);
         panel->setView(view);
         AppLayout::apply(panel);
         view->refresh(now);

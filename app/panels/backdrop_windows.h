@@ -14,19 +14,20 @@ class ScreenChanges;
 class SessionController;
 
 namespace platform {
+class MotionSetting;
 class PanelWindows;
-}
+} // namespace platform
 
 // The backdrop over every screen during locked segments: one panel per screen, faded in
 // and out where a compositor draws opacity, built again when the screens change.
 class BackdropWindows : public QObject {
     Q_OBJECT
 public:
-    // The real desktop: the X display, the desktop's motion setting; `clock` is the program's.
+    // The real desktop's window hints; `clock` and `motion` are the program's.
     BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
-                    const Clock &clock, QObject *parent = nullptr);
+                    const Clock &clock, const platform::MotionSetting &motion, QObject *parent = nullptr);
     BackdropWindows(SessionController &controller, AppData &data, std::function<void()> onWriteThought,
-                    const Clock &clock, platform::PanelWindows &windows, std::function<bool()> reduceMotion,
+                    const Clock &clock, const platform::MotionSetting &motion, platform::PanelWindows &windows,
                     QObject *parent = nullptr);
     ~BackdropWindows() override;
 
@@ -51,9 +52,9 @@ private:
     AppData &data_;
     std::function<void()> onWriteThought_;
     const Clock &clock_;
+    const platform::MotionSetting &motion_;
     std::unique_ptr<platform::PanelWindows> ownWindows_;
     platform::PanelWindows &panelWindows_;
-    std::function<bool()> reduceMotion_;
     bool isVisible_ = false;
     QList<QPointer<QWidget>> windows_;
     // Panels still fading out; they go with their owner.

@@ -2,9 +2,9 @@
 
 #include "app/ui/app_fonts.h"
 #include "app/ui/appearance.h"
-#include "app/ui/motion.h"
 #include "app/ui/overlay_scale.h"
 #include "core/bidi_text.h"
+#include "platform/motion_setting.h"
 
 #include <QEvent>
 #include <QHash>
@@ -97,10 +97,11 @@ double textHeight(const QString &text, const QFont &font, Qt::LayoutDirection di
 
 } // namespace
 
-RotatingQuote::RotatingQuote(QuoteSource source, QuoteCategory category, std::optional<QuoteCategory> alternate,
-                             std::optional<double> rotateEvery, double size, QWidget *parent)
-    : QWidget(parent), source_(std::move(source)), category_(category), alternate_(alternate), size_(size),
-      nextSet_(category), rotation_(new QTimer(this)), crossFade_(new QVariantAnimation(this))
+RotatingQuote::RotatingQuote(QuoteSource source, const platform::MotionSetting &motion, QuoteCategory category,
+                             std::optional<QuoteCategory> alternate, std::optional<double> rotateEvery, double size,
+                             QWidget *parent)
+    : QWidget(parent), source_(std::move(source)), motion_(motion), category_(category), alternate_(alternate),
+      size_(size), nextSet_(category), rotation_(new QTimer(this)), crossFade_(new QVariantAnimation(this))
 {
     if (rotateEvery && std::isfinite(*rotateEvery) && *rotateEvery > 0)
         rotateEveryMs_ = int(std::min(*rotateEvery * 1000.0, 24.0 * 3600 * 1000));
@@ -178,7 +179,7 @@ void RotatingQuote::rotate()
 {
     const QuoteCategory drawn = nextSet_;
     // With less motion asked for, the new text simply replaces the old one.
-    setShownText(source_(drawn), !motion::reduced());
+    setShownText(source_(drawn), !motion_.reduceMotion());
     nextSet_ = (drawn == category_) ? alternate_.value_or(category_) : category_;
 }
 

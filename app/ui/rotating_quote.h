@@ -8,6 +8,10 @@
 
 class QVariantAnimation;
 
+namespace platform {
+class MotionSetting;
+}
+
 // One built-in quote, large and centred, drawn from `source` (the shared no-repeat deck) when the view
 // comes on screen and replaced every `rotateEvery` seconds with a slow cross-fade, taking
 // the later texts in turn from `alternate` and `category` when an alternate set is given.
@@ -19,8 +23,10 @@ class RotatingQuote : public QWidget {
     Q_OBJECT
 public:
     // An interval that is absent, zero, negative or not finite means the first text stays.
-    RotatingQuote(QuoteSource source, QuoteCategory category, std::optional<QuoteCategory> alternate,
-                  std::optional<double> rotateEvery, double size, QWidget *parent);
+    // Where `motion` asks for less motion, a new text replaces the old one without a fade.
+    RotatingQuote(QuoteSource source, const platform::MotionSetting &motion, QuoteCategory category,
+                  std::optional<QuoteCategory> alternate, std::optional<double> rotateEvery, double size,
+                  QWidget *parent);
 
     QString text() const { return text_; }
     QuoteCategory category() const { return category_; }
@@ -84,6 +90,7 @@ private:
     int shownHeightAt(int width, double points) const;
 
     QuoteSource source_;
+    const platform::MotionSetting &motion_;
     QuoteCategory category_;
     std::optional<QuoteCategory> alternate_;
     int rotateEveryMs_ = 0;

@@ -57,6 +57,19 @@ std::optional<std::pair<QString, ToplevelFacts>> windowFrom(const QJsonValue &va
     facts.fullscreen = o.value(QLatin1String("fullscreen")).toBool();
     return std::pair(id, facts);
 }
+
+// The text of a script (`source`, one of the compiled-in ones) for this process reachable
+// at `service` (a unique bus name); empty when the name is not one.
+QString scriptFor(const QString &service, const char *source)
+{
+    static const QRegularExpression uniqueName(QStringLiteral("^:[0-9]+\\.[0-9]+$"));
+    if (!uniqueName.match(service).hasMatch() || !source)
+        return {};
+    QString text = QString::fromUtf8(source);
+    text.replace(QStringLiteral("@SERVICE@"), service);
+    text.replace(QStringLiteral("@PID@"), QString::number(QCoreApplication::applicationPid()));
+    return text;
+}
 } // namespace
 
 // The object the script calls. Every call is checked against KWin's bus connection.
@@ -327,7 +340,7 @@ void KWinScriptWorkspace::Private::loadWanted()
 
 void KWinScriptWorkspace::Private::load(KWinScript &script)
 {
-    const QString text = KWinScriptWorkspace::scriptFor(bus.baseService(), script.source);
+    const QString text = scriptFor(bus.baseService(), script.source);
     if (text.isEmpty())
         return;
     QString dir = options.scriptDirectory;
@@ -452,17 +465,6 @@ void KWinScriptWorkspace::setSessionRunning(bool running)
         if (self && self->d->draining && self->d->requests.isEmpty() && self->d->held)
             self->d->finishDraining();
     });
-}
-
-QString KWinScriptWorkspace::scriptFor(const QString &service, const char *source)
-{
-    static const QRegularExpression uniqueName(QStringLiteral("^:[0-9]+\\.[0-9]+$"));
-    if (!uniqueName.match(service).hasMatch() || !source)
-        return {};
-    QString text = QString::fromUtf8(source);
-    text.replace(QStringLiteral("@SERVICE@"), service);
-    text.replace(QStringLiteral("@PID@"), QString::number(QCoreApplication::applicationPid()));
-    return text;
 }
 
 KWinScriptWorkspace::KWinScriptWorkspace(const Options &options) : d(std::make_unique<Private>(this, options))

@@ -55,10 +55,6 @@ public:
     // The script is running and has reported its first list.
     bool isConnected() const;
 
-    // The text of a script (`source`, one of the compiled-in ones) for this process reachable
-    // at `service` (a unique bus name); empty when the name is not one.
-    static QString scriptFor(const QString &service, const char *source);
-
     struct Private;
 
 signals:

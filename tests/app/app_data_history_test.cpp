@@ -249,10 +249,12 @@ TEST_F(AppDataTest, AClearStoppedHalfWayIsUndoneOrFinishedAtTheNextStart)
         QDir().mkpath(tmp.path());
         JSONStore files(tmp.path(), clock);
         ASSERT_TRUE(files.save(QList<SessionRecord>{older}, "history-cleared-before.json"));
-        if (c.history)
+        if (c.history) {
             ASSERT_TRUE(files.save(*c.history, "history.json"));
-        if (c.cleared)
+        }
+        if (c.cleared) {
             ASSERT_TRUE(files.save(*c.cleared, "history-cleared.json"));
+        }
 
         auto data = open();
         EXPECT_EQ(data->clearedHistory(), c.backupAfter);

@@ -9,6 +9,7 @@
 #include "core/json_store.h"
 #include "tests/fakes/fake_browser_bridge.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_motion_setting.h"
 #include "tests/fakes/fake_process_launcher.h"
 #include "tests/fakes/fake_script_runner.h"
 #include "tests/fakes/fake_sound_player.h"
@@ -136,6 +137,8 @@ protected:
     fakes::FakeWatchdogAgent watchdog;
     fakes::FakeScriptRunner scripts;
     fakes::FakeProcessLauncher launcher;
+    // The desktop's reduce-motion setting as the views see it: off unless a test says so.
+    fakes::FakeMotionSetting motion;
     QStringList fileManagers{QStringLiteral("thunar"), QStringLiteral("org.gnome.Nautilus")};
     // Where the engine notes a session's end outside the data folder: a lasting place and one
     // a restart empties, both apart from the data folder.

@@ -300,8 +300,14 @@ TEST_F(EngineTest, AFailingDoNotDisturbCommandIsLoggedOnceASession)
         return false;
     };
 
+    platform::ScriptResult exitCodeOne;
+    exitCodeOne.code = 1;
+    exitCodeOne.output = QStringLiteral("secret output");
+    platform::ScriptResult timedOut;
+    timedOut.timedOut = true;
+
     startAt0(makeProfile(SessionMode::pomodoro, {}));
-    ASSERT_TRUE(finishLastProgramRun({.code = 1, .output = QStringLiteral("secret output")}));
+    ASSERT_TRUE(finishLastProgramRun(exitCodeOne));
     EXPECT_EQ(countLog(failed + QStringLiteral(" (start): exit code 1")), 1);
     tickAt(130 * kMin); // the end command has an open quote: nothing runs, and the log stays
     EXPECT_EQ(programRuns(scripts).size(), 1);
@@ -313,7 +319,7 @@ TEST_F(EngineTest, AFailingDoNotDisturbCommandIsLoggedOnceASession)
     // A new session logs its own first failure.
     clock.set(kT0 + 200 * kMin);
     engine->start(makeProfile(SessionMode::pomodoro, {}), QString());
-    ASSERT_TRUE(finishLastProgramRun({.code = -1, .timedOut = true}));
+    ASSERT_TRUE(finishLastProgramRun(timedOut));
     EXPECT_EQ(countLog(failed + QStringLiteral(" (start): timed out")), 1);
     EXPECT_EQ(countLogStarting(failed), 2);
 }

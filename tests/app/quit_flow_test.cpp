@@ -98,8 +98,9 @@ TEST_F(AppDelegateTest, QuitSavesWhatWaitsOnceMoreAndAsksWhenItStillCannot)
         ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::thoughts()));
         delegate->data()->addThought(QStringLiteral("parked where it cannot be saved"));
         ASSERT_TRUE(delegate->data()->hasUnsaved());
-        if (c.roomAtQuit)
+        if (c.roomAtQuit) {
             ASSERT_TRUE(QDir(dataDir).rmdir(dataFile::thoughts()));
+        }
 
         EXPECT_EQ(delegate->requestQuit(), c.quits);
         const QString folder = noticePath(dataDir);
@@ -156,8 +157,9 @@ TEST_F(AppDelegateTest, AHistoryWhoseSessionsAreKeptForTheNextStartIsNotCalledLo
         // Folders in the files' places refuse their saves, as a full disk would.
         ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::history()));
         const ActiveSession session = makeSession({Segment{SegmentKind::work, 60}});
-        if (!c.roomForTheRecord)
+        if (!c.roomForTheRecord) {
             ASSERT_TRUE(QDir(dataDir).mkdir(dataFile::endedSessionRoom(session.id)));
+        }
         engine().begin(session);
         tickAt(61);
         ASSERT_FALSE(engine().isActive());
@@ -179,8 +181,9 @@ TEST_F(AppDelegateTest, AHistoryWhoseSessionsAreKeptForTheNextStartIsNotCalledLo
         for (const QString &line : lines)
             if (line.startsWith(QStringLiteral("closed with unsaved files"))
                 || line.startsWith(QStringLiteral("asked at quit"))
-                || line.startsWith(QStringLiteral("quit without saving")))
+                || line.startsWith(QStringLiteral("quit without saving"))) {
                 EXPECT_EQ(line.contains(dataFile::history()), !historyKept) << line.toStdString();
+            }
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     }
 }
@@ -291,7 +294,7 @@ TEST_F(AppDelegateTest, ATerminationSignalAsksNobodyAndLogsWhatIsLost)
             ++asked;
             if (c.signalDuringQuestion) {
                 ::raise(c.signalNumber);
-                QTest::qWaitFor([&] { return ended > 0; }, 2000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 2000));
             }
             return false;
         };
@@ -312,8 +315,9 @@ TEST_F(AppDelegateTest, ATerminationSignalAsksNobodyAndLogsWhatIsLost)
             EXPECT_TRUE(delegate->requestQuit());
             EXPECT_EQ(asked, 1);
         } else {
-            if (c.blockerGoneFirst)
+            if (c.blockerGoneFirst) {
                 ASSERT_TRUE(QDir(dataDir).rmdir(dataFile::thoughts()));
+            }
             ::raise(c.signalNumber);
             EXPECT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 2000));
             EXPECT_EQ(asked, 0);
@@ -378,9 +382,10 @@ TEST_F(AppDelegateTest, ATerminationSignalLogsThatAReasonTypedOnTheEndSessionScr
             countLog(QStringLiteral("quit on signal %1, lost the reason typed on the end-session screen").arg(SIGTERM)),
             c.logged ? 1 : 0)
             << lines.join(u'\n').toStdString();
-        if (!c.typed.trimmed().isEmpty())
+        if (!c.typed.trimmed().isEmpty()) {
             for (const QString &line : lines)
                 EXPECT_FALSE(line.contains(c.typed)) << line.toStdString();
+        }
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     }
 }

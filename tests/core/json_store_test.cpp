@@ -187,8 +187,9 @@ TEST_P(SaveFailureTest, SaveReportsFailureAndLeavesTheFolderAsItWas)
     JSONStore s = makeStore();
     ASSERT_TRUE(save(s, c.writer, 3));
     const int items = c.large ? 50'000 : 3;
-    if (c.way == SaveBreak::folderGone)
+    if (c.way == SaveBreak::folderGone) {
         ASSERT_TRUE(QDir(dir()).removeRecursively());
+    }
     if (c.way == SaveBreak::folderInFilesPlace) {
         ASSERT_TRUE(QFile::remove(dir() + "/" + fileName(c.writer)));
         ASSERT_TRUE(QDir(dir()).mkdir(fileName(c.writer)));

@@ -58,8 +58,9 @@ TEST(Thought, StreamedFormAgreesWithTheObjectForm)
         const bool objectReads = fromJson(parse(text), fromObject);
         Thought streamed;
         EXPECT_EQ(decodeJson(QByteArrayView(text, qsizetype(std::strlen(text))), streamed), objectReads);
-        if (objectReads)
+        if (objectReads) {
             EXPECT_EQ(streamed, fromObject);
+        }
     }
 
     const QString texts[] = {QStringLiteral("plain"), QStringLiteral("quote \" back\\slash\nnew line\ttab \x01"),

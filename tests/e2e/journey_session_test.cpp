@@ -561,10 +561,11 @@ TEST_F(JourneySession, AThoughtParkedOnTheWarningShieldIsConfirmedOnItsButton)
     for (const Way &way :
          {Way{"return", QStringLiteral("call the bank"), false}, Way{"button", QStringLiteral("buy stamps"), true}}) {
         SCOPED_TRACE(way.name);
-        if (way.byButton)
+        if (way.byButton) {
             ASSERT_TRUE(waitFor(both(ofClass(QStringLiteral("PatientReturnButton")), accessible(en.backToWork)), 15000)
                             .has_value())
                 << context();
+        }
         ASSERT_TRUE(click(field)) << context();
         type(way.thought);
         ASSERT_TRUE(eventually([&] { return find(both(field, text(way.thought))).has_value(); }, 3000)) << context();
@@ -580,8 +581,9 @@ TEST_F(JourneySession, AThoughtParkedOnTheWarningShieldIsConfirmedOnItsButton)
         // A second later, past the engine's next tick, it still reads "Saved" (asked only
         // while its two seconds surely last, however slow the machine).
         QTest::qWait(std::max(0, 1100 - int(sinceSave.elapsed())));
-        if (sinceSave.elapsed() < 1500)
+        if (sinceSave.elapsed() < 1500) {
             EXPECT_TRUE(find(savedButton).has_value()) << context();
+        }
         EXPECT_TRUE(eventually([&] { return thoughts().contains(way.thought); }, 3000)) << context();
         screenshot(QStringLiteral("journey7-thought-saved-by-%1-en-dusk").arg(QLatin1String(way.name)));
         EXPECT_TRUE(find(both(field, text(QString()))).has_value()) << context();

@@ -8,7 +8,8 @@ namespace fakes {
 
 class FakeMotionSetting final : public platform::MotionSetting {
 public:
-    bool reduce = false;
+    explicit FakeMotionSetting(bool reduce = false) : reduce(reduce) {}
+    bool reduce;
     bool reduceMotion() const override { return reduce; }
 };
 

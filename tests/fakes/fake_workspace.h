@@ -72,7 +72,6 @@ public:
 
     // Delivers every queued notice now, in order. Returns how many were delivered.
     int deliverNotices();
-    int pendingNotices() const { return int(pending_.size()); }
 
     // --- what the code under test did
     QList<Request> requests() const { return requests_; }

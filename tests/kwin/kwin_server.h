@@ -32,14 +32,12 @@ public:
 
     // A fresh connection to the test's bus under the given connection name.
     QDBusConnection connect(const QString &name) const;
-    QString busAddress() const { return busAddress_; }
 
     std::unique_ptr<QProcess> startClient(const QStringList &arguments) const;
     // What a program on this KWin needs: the Wayland socket, the bus and, with XWayland, the
     // X display and its key.
     QProcessEnvironment environment() const;
     QString x11Display() const { return x11Display_; }
-    QString xauthority() const { return xauthority_; }
 
     // Keys pressed and let go one after another on KWin's own keyboard (Linux key codes), as
     // the user types them: they go wherever KWin gives the keyboard.

@@ -77,7 +77,8 @@ public:
             return;
         xrandr({QStringLiteral("--delmonitor"), QStringLiteral("upper")});
         xrandr({QStringLiteral("--delmonitor"), QStringLiteral("lower")});
-        QTest::qWaitFor([] { return QGuiApplication::screens().size() == 1; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 1; }, 5000))
+            << "the split monitors are still there";
     }
     bool isSplit() const { return split_; }
     int upperHeight() const { return upperHeight_; }
@@ -107,7 +108,8 @@ public:
     {
         platform::releaseBand(&panel_);
         panel_.hide();
-        QTest::qWaitFor([&] { return probe_.workArea().top() == 0; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probe_.workArea().top() == 0; }, 5000))
+            << "the work area still leaves out the band";
     }
     // The window manager took the band.
     bool isHeld() const { return held_; }

@@ -22,6 +22,7 @@
 #include "platform/panel_windows.h"
 #include "platform/x11/x11_hot_key.h"
 #include "tests/app/panels/panel_fixture.h"
+#include "tests/fakes/fake_motion_setting.h"
 #include "tests/platform/other_x11_connection.h"
 #include "tests/platform/x11_client.h"
 #include "tests/platform/x11_probe.h"
@@ -138,6 +139,8 @@ protected:
     }
 
     std::unique_ptr<platform::PanelWindows> real = platform::createPanelWindows();
+    // The backdrop comes and goes at once, without a fade.
+    fakes::FakeMotionSetting lessMotion{true};
 };
 
 struct StripSide {
@@ -320,7 +323,7 @@ TEST_F(PanelsX11Test, AThoughtCoveredByAShieldComesForwardWithTheKeyboardWhenItG
     quick.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(quick.window(), 5000));
     quick.field()->setText(QStringLiteral("call the bank"));
-    OverlayWindows shields(*engine, *data);
+    OverlayWindows shields(*engine, *data, motion);
     engine->onOverlayChange = [&](const OverlayState &state) {
         const bool wasUp = shields.isShowing();
         shields.update(state);
@@ -397,9 +400,9 @@ TEST_F(PanelsX11Test, TheStatusMenuClickedAsTheFocusedWindowHidesStaysOpen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 5000));
     // The desktop's word comes late, or on a busy server not at all within the wait (the menu
     // then opened at its time limit): either way the menu is open after it.
-    QTest::qWaitFor([&] { return QGuiApplication::focusWindow() != hidden; }, 5000);
+    const bool wordCame = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() != hidden; }, 5000);
     programRoundTrip();
-    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(menu.isVisible()) << (wordCame ? "closed by the desktop's word" : "closed without a word");
     EXPECT_EQ(QApplication::activePopupWidget(), &menu);
     menu.close();
 }
@@ -440,7 +443,7 @@ TEST_F(PanelsX11Test, AKeyAnotherClientHoldsIsNamedAsTheDesktops)
     }
     screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
     BackdropWindows backdrop(
-        *engine, *data, [] {}, clock, *real, [] { return true; });
+        *engine, *data, [] {}, clock, lessMotion, *real);
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();
@@ -472,7 +475,7 @@ TEST_F(PanelsX11Test, TheBackdropStaysBelowNormalWindowsAndItsButtonAnswersTheFi
 {
     int writes = 0;
     BackdropWindows backdrop(
-        *engine, *data, [&writes] { ++writes; }, clock, *real, [] { return true; });
+        *engine, *data, [&writes] { ++writes; }, clock, lessMotion, *real);
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();
@@ -497,7 +500,7 @@ TEST_F(PanelsX11Test, TheBackdropKeepsNoScreenSizedPictureAndShowsTheThemeAndThe
 {
     startSession(panels_test::minutesPlan({{SegmentKind::work, 25}}), QStringLiteral("Write the summary"));
     BackdropWindows backdrop(
-        *engine, *data, [] {}, clock, *real, [] { return true; });
+        *engine, *data, [] {}, clock, lessMotion, *real);
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     auto *panel = qobject_cast<BackdropPanel *>(backdrop.windows().first().data());
@@ -565,7 +568,7 @@ TEST_F(PanelsX11Test, TheBackdropCoversTheDesktopIconsAndStaysBelowNormalWindows
     const auto normal = activeNormalWindow(QRect(40, 40, 300, 200));
 
     BackdropWindows backdrop(
-        *engine, *data, [] {}, clock, *real, [] { return true; });
+        *engine, *data, [] {}, clock, lessMotion, *real);
     backdrop.setVisible(true);
     ASSERT_FALSE(backdrop.windows().isEmpty());
     QWidget *panel = backdrop.windows().first();

@@ -107,7 +107,8 @@ TEST_F(QuitQuestionX11Test, AQuestionAskedUnderTheSummaryComesAboveTheShieldsWit
         programRoundTrip();
         question = xcb_window_t(box->winId());
         // Given a moment to come forward and take the keyboard.
-        QTest::qWaitFor([&] { return other.inputFocus() == question; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return other.inputFocus() == question; }, 2000))
+            << "the question never took the keyboard";
         programRoundTrip();
         // And it stays so: the shields' own checks and their hold on the keyboard, which they
         // renew every second, never take either back while the question is open.

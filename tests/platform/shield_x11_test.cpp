@@ -20,7 +20,7 @@ protected:
 
 TEST_F(ShieldX11Test, ShieldsHoldTheKeyboardAndFocusUntilNone)
 {
-    OverlayWindows shields(*engine, *data);
+    OverlayWindows shields(*engine, *data, motion);
     engine->onOverlayChange = [&](const OverlayState &s) { shields.update(s); };
     startAt0(makeProfile(SessionMode::pomodoro, {QStringLiteral("org.gnome.TextEditor")}));
     OtherX11Connection other;

@@ -122,7 +122,9 @@ protected:
                 return;
             for (qint64 pid : children)
                 killProcess(pid);
-            QTest::qWaitFor([&] { return std::none_of(children.begin(), children.end(), processAlive); }, 5000);
+            // Whether they ended is asked again at the top of the next round.
+            static_cast<void>(
+                QTest::qWaitFor([&] { return std::none_of(children.begin(), children.end(), processAlive); }, 5000));
         }
         ADD_FAILURE() << "processes started by the test would not end";
     }
@@ -483,12 +485,15 @@ TEST(Guard, RetiresWhenItsAgentFileIsNoPlainSmallFile)
         if (kind == Agent::oversized)
             f.write(QByteArray(1 << 20, '#'));
         f.close();
-        if (kind == Agent::linkToEntry)
+        if (kind == Agent::linkToEntry) {
             ASSERT_TRUE(QFile::link(entry, agent));
-        if (kind == Agent::linkToZeros)
+        }
+        if (kind == Agent::linkToZeros) {
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), agent));
-        if (kind == Agent::fifo)
+        }
+        if (kind == Agent::fifo) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(agent).constData(), 0600), 0);
+        }
 
         QProcess guard;
         guard.start(binDir + QStringLiteral("/sorvanel-guard"),

@@ -34,7 +34,8 @@ struct ReadCase {
     QList<uint32_t> expected;
     // What the whole answer says besides.
     bool answered = true;
-    QString text;
+    // The text of an 8-bit property; none for the others.
+    QString text = QString();
 };
 
 } // namespace

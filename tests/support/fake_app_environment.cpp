@@ -43,6 +43,10 @@ AppEnvironment FakeAppEnvironment::make(const QString &dataDirectory, const Cloc
     auto hk = std::make_unique<fakes::FakeHotKey>();
     hotKey = hk.get();
     env.hotKey = std::move(hk);
+    // The test machine's desktop settings never decide what a test sees.
+    auto mo = std::make_unique<fakes::FakeMotionSetting>();
+    motion = mo.get();
+    env.motion = std::move(mo);
     env.statusItemKind = platform::StatusItem::Kind::strip;
     return env;
 }

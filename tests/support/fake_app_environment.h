@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_environment.h"
+#include "tests/fakes/fake_motion_setting.h"
 
 #include <QString>
 
@@ -9,6 +10,7 @@ class Clock;
 namespace fakes {
 class FakeHotKey;
 class FakeInstanceLock;
+class FakeMotionSetting;
 class FakeTicker;
 class FakeWatchdogAgent;
 class FakeWorkspace;
@@ -26,6 +28,7 @@ struct FakeAppEnvironment {
     fakes::FakeWatchdogAgent *watchdog = nullptr;
     fakes::FakeInstanceLock *lock = nullptr;
     fakes::FakeHotKey *hotKey = nullptr;
+    fakes::FakeMotionSetting *motion = nullptr;
 
     AppEnvironment make(const QString &dataDirectory, const Clock &clock, qint32 selfPid);
 };

@@ -2,7 +2,6 @@
 
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
-#include "app/ui/motion.h"
 #include "app/ui/theme.h"
 #include "tests/fakes/fake_motion_setting.h"
 
@@ -16,12 +15,6 @@ QString &usedFontDir()
     static QString dir;
     return dir;
 }
-
-fakes::FakeMotionSetting &motionSetting()
-{
-    static fakes::FakeMotionSetting setting;
-    return setting;
-}
 } // namespace
 
 void prepareGui(const QString &fallbackFontDir)
@@ -33,13 +26,6 @@ void prepareGui(const QString &fallbackFontDir)
     AppFonts::registerFonts(usedFontDir());
     AppLayout::install();
     Theme::installApplicationPalette();
-    // The test machine's desktop settings never decide what a test sees.
-    motion::setSource(&motionSetting());
-}
-
-void setReducedMotion(bool reduced)
-{
-    motionSetting().reduce = reduced;
 }
 
 QString fontDirectory()

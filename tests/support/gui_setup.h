@@ -12,7 +12,4 @@ void prepareGui(const QString &fallbackFontDir);
 // The folder the fonts were registered from.
 QString fontDirectory();
 
-// Whether the desktop asks for less motion, as the widgets see it; off unless a test says so.
-void setReducedMotion(bool reduced);
-
 } // namespace testsupport

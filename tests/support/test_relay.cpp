@@ -212,10 +212,6 @@ void TestRelay::handle(QTcpSocket *socket, const Request &request)
             body = eventLine(messages_.last(), "message");
             Q_UNUSED(id);
         }
-        if (publishDelay_ > 0) {
-            QTimer::singleShot(publishDelay_, socket, [this, socket, status, body] { answer(socket, status, body); });
-            return;
-        }
         answer(socket, status, body);
         return;
     }

@@ -78,8 +78,6 @@ public:
     // `count` POSTs with `failStatus` first. Only a 200 stores the message.
     void setPublishStatus(int status) { publishStatus_ = status; }
     void failNextPublishes(int count, int failStatus = 500);
-    // A POST that takes longer than this many milliseconds to answer (0: at once).
-    void setPublishDelay(int milliseconds) { publishDelay_ = milliseconds; }
 
     // Streams: answer the next `count` GETs with this status and a short error body.
     void failNextStreams(int count, int status = 500);
@@ -163,7 +161,6 @@ private:
     int publishStatus_ = 200;
     int failPublishes_ = 0;
     int failPublishStatus_ = 500;
-    int publishDelay_ = 0;
     int failStreams_ = 0;
     int failStreamStatus_ = 500;
     Misbehaviour publishMisbehaviour_ = Misbehaviour::redirect;

@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         useProfiles({QStringLiteral("Writing"), QStringLiteral("Reading")});
-        view = std::make_unique<MainView>(*engine, *data);
+        view = std::make_unique<MainView>(*engine, *data, motion);
         view->resize(980, 820);
         view->show();
     }
@@ -328,7 +328,7 @@ TEST_F(MainViewTest, ContentHasAMinimumSize)
 {
     EXPECT_EQ(view->minimumSize(), QSize(900, 680));
     QMainWindow window;
-    auto *content = new MainView(*engine, *data);
+    auto *content = new MainView(*engine, *data, motion);
     window.setCentralWidget(content);
     window.resize(400, 300);
     EXPECT_GE(content->width(), 900);
@@ -432,7 +432,7 @@ TEST_F(MainViewTest, ScreenshotsOfEveryTab)
 {
     phone->setPairing(PhoneLink::PairingState::paired);
     QMainWindow window;
-    auto *content = new MainView(*engine, *data);
+    auto *content = new MainView(*engine, *data, motion);
     window.setCentralWidget(content);
     window.resize(980, 820);
     window.show();
@@ -465,7 +465,7 @@ TEST_F(MainViewTest, ScreenshotsOfTheStartPageOnCommonScreens)
     list[1].mode = SessionMode::deep;
     data->setProfiles(list);
     QMainWindow window;
-    auto *content = new MainView(*engine, *data);
+    auto *content = new MainView(*engine, *data, motion);
     // As on a short work area, where the window lets its page be lower than its usual least.
     content->setMinimumSize(MainView::kMinimumWidth, 600);
     window.setCentralWidget(content);

@@ -292,9 +292,10 @@ TEST_F(StartViewTest, TheShellExtensionNoteOnCommonScreens)
             const QRect note(v->note()->mapTo(v, QPoint()), v->note()->size());
             EXPECT_EQ(start, startWithout);
             EXPECT_TRUE(v->rect().contains(start)) << start.y() << " in a page of " << v->height();
-            if (v->rect().contains(noteWithout))
+            if (v->rect().contains(noteWithout)) {
                 EXPECT_TRUE(v->rect().contains(note))
                     << note.y() << "+" << note.height() << " in a page of " << v->height();
+            }
             EXPECT_GE(note.height(), v->note()->heightForWidth(note.width()));
             screenshots::save(v, QStringLiteral("start-page-extension-waits-%1-%2")
                                      .arg(appLanguage::rawValue(language), QLatin1String(screen)));

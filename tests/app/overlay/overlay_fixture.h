@@ -69,7 +69,6 @@ protected:
     {
         view.reset();
         screenshots::applyLook(AppLanguage::persian, ColorTheme::dusk);
-        testsupport::setReducedMotion(false);
     }
 
     // A running session with a goal; the overlay as given.
@@ -81,7 +80,8 @@ protected:
     // A shield view of the given kind, shown at a laptop size.
     OverlayView &makeView(bool primary, QSize size = {1280, 800})
     {
-        view = std::make_unique<OverlayView>(*engine, *data, primary, OverlayScale::forScreenHeight(size.height()));
+        view = std::make_unique<OverlayView>(*engine, *data, motion, primary,
+                                             OverlayScale::forScreenHeight(size.height()));
         view->resize(size);
         view->show();
         drainPosted();

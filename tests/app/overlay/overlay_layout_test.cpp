@@ -159,7 +159,7 @@ TEST_F(ShieldLayoutTest, NoScreenSqueezesItsTextsAndTheWayOnStaysInReach)
 // room kept for it holds the longest text of its set.
 TEST_F(ShieldLayoutTest, NoShieldScrollsAt1280x720WhicheverQuoteItShows)
 {
-    testsupport::setReducedMotion(true);
+    motion.reduce = true;
     const QList<NamedState> states = everyShieldState();
     for (AppLanguage language : appLanguage::allCases()) {
         screenshots::applyLook(language, ColorTheme::dawn);

@@ -1,4 +1,5 @@
 #include "app/overlay/back_to_work_screen.h"
+#include "app/overlay/breathing_circle.h"
 #include "app/overlay/emergency_exit_screen.h"
 #include "app/overlay/finished_screen.h"
 #include "app/overlay/locked_break_screen.h"
@@ -57,7 +58,7 @@ protected:
             checks.append(std::move(action));
         };
         o.buildAhead = buildAhead;
-        windows = std::make_unique<OverlayWindows>(*engine, *data, o);
+        windows = std::make_unique<OverlayWindows>(*engine, *data, motion, o);
         engine->onOverlayChange = [this](const OverlayState &s) { windows->update(s); };
     }
 
@@ -97,12 +98,18 @@ TEST_F(OverlayWindowsTest, ShieldsFadeOnlyWhereTheDesktopAllowsMotion)
     compositor = true;
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "less motion" : "motion");
-        testsupport::setReducedMotion(reduced);
+        motion.reduce = reduced;
         engine->setOverlay(OverlayState::warning(warningAt(clock.now(), 5)));
         ASSERT_TRUE(windows->isShowing());
         const QList<ShieldWindow *> set = shields();
         for (ShieldWindow *w : set)
             EXPECT_EQ(w->windowOpacity(), reduced ? 1.0 : 0.0);
+        // The same setting reaches the screens inside the shields.
+        const WarningScreen *warning = primary()->view()->warningScreen();
+        EXPECT_EQ(warning->circle()->isBreathing(), !reduced);
+        drainPosted();
+        fire(warning->quote()->rotationTimer());
+        EXPECT_EQ(warning->quote()->isFading(), !reduced);
         engine->setOverlay(OverlayState::none());
         // Without motion the shields are gone at once; with it they fade out first.
         for (ShieldWindow *w : set)
@@ -111,7 +118,6 @@ TEST_F(OverlayWindowsTest, ShieldsFadeOnlyWhereTheDesktopAllowsMotion)
         windows.reset();
         make(true);
     }
-    testsupport::setReducedMotion(false);
 }
 
 TEST_F(OverlayWindowsTest, OneShieldPerScreenThroughEveryStateUntilNone)
@@ -470,8 +476,9 @@ TEST_F(OverlayWindowsTest, TheSetBuiltAheadWaitsWithTheWarningLaidOut)
             EXPECT_TRUE(sentence.contains(step.state.warningInfo.target)) << sentence.toStdString();
             EXPECT_FALSE(view->warningScreen()->returnButton()->isEnabled());
             // Nothing moved on the way up: it was all in place before.
-            if (step.state.warningInfo.target == QStringLiteral("Mail"))
+            if (step.state.warningInfo.target == QStringLiteral("Mail")) {
                 EXPECT_EQ(placement(spare), ahead);
+            }
             if (step.state.warningInfo.target == QStringLiteral("Chat"))
                 screenshots::save(spare, QStringLiteral("overlay-warning-built-ahead"));
         } else {

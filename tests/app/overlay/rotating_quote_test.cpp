@@ -35,7 +35,7 @@ TEST_F(RotatingQuoteTest, IntervalsThatAreNoIntervalKeepTheFirstText)
     const std::optional<double> none[] = {std::nullopt, 0.0, -5.0, std::numeric_limits<double>::quiet_NaN(),
                                           std::numeric_limits<double>::infinity()};
     for (const auto &every : none) {
-        RotatingQuote quote(data->quoteSource(), QuoteCategory::finish, std::nullopt, every, 38, nullptr);
+        RotatingQuote quote(data->quoteSource(), motion, QuoteCategory::finish, std::nullopt, every, 38, nullptr);
         EXPECT_TRUE(quote.text().isEmpty());
         quote.show();
         drainPosted();
@@ -49,7 +49,7 @@ TEST_F(RotatingQuoteTest, IntervalsThatAreNoIntervalKeepTheFirstText)
 
 TEST_F(RotatingQuoteTest, DrawsOnShowAndTakesTurnsWithTheAlternateSet)
 {
-    RotatingQuote quote(data->quoteSource(), QuoteCategory::urge, QuoteCategory::returning, 60, 38, nullptr);
+    RotatingQuote quote(data->quoteSource(), motion, QuoteCategory::urge, QuoteCategory::returning, 60, 38, nullptr);
     EXPECT_FALSE(deckSaved()); // nothing is drawn before it shows
     quote.show();
     drainPosted();
@@ -85,7 +85,7 @@ TEST_F(RotatingQuoteTest, ShowsWhatItsSourceHandsOut)
         asked.append(category);
         return quoteCategory::rawValue(category) + QString::number(asked.size());
     };
-    RotatingQuote quote(source, QuoteCategory::urge, QuoteCategory::returning, 60, 38, nullptr);
+    RotatingQuote quote(source, motion, QuoteCategory::urge, QuoteCategory::returning, 60, 38, nullptr);
     EXPECT_TRUE(asked.isEmpty());
     quote.show();
     drainPosted();
@@ -99,7 +99,7 @@ TEST_F(RotatingQuoteTest, ShowsWhatItsSourceHandsOut)
 
 TEST_F(RotatingQuoteTest, AViewGoneAgainAtOnceStillMakesItsFirstDraw)
 {
-    RotatingQuote quote(data->quoteSource(), QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
+    RotatingQuote quote(data->quoteSource(), motion, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
     quote.show();
     quote.hide();
     drainPosted();
@@ -110,7 +110,7 @@ TEST_F(RotatingQuoteTest, AViewGoneAgainAtOnceStillMakesItsFirstDraw)
 
 TEST_F(RotatingQuoteTest, ALanguageOrSetChangeStartsOverAtOnce)
 {
-    RotatingQuote quote(data->quoteSource(), QuoteCategory::rest, std::nullopt, 30, 42, nullptr);
+    RotatingQuote quote(data->quoteSource(), motion, QuoteCategory::rest, std::nullopt, 30, 42, nullptr);
     quote.show();
     drainPosted();
     fire(quote.rotationTimer());
@@ -135,8 +135,8 @@ TEST_F(RotatingQuoteTest, ALanguageOrSetChangeStartsOverAtOnce)
 
 TEST_F(RotatingQuoteTest, EveryDrawAdvancesTheOneDeckAcrossViews)
 {
-    RotatingQuote a(data->quoteSource(), QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
-    RotatingQuote b(data->quoteSource(), QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
+    RotatingQuote a(data->quoteSource(), motion, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
+    RotatingQuote b(data->quoteSource(), motion, QuoteCategory::exit, std::nullopt, 30, 34, nullptr);
     QStringList seen;
     a.show();
     drainPosted();
@@ -154,7 +154,7 @@ TEST_F(RotatingQuoteTest, EveryDrawAdvancesTheOneDeckAcrossViews)
 
 TEST_F(RotatingQuoteTest, TheOldTextFadesOutBeforeTheNewOneComesIn)
 {
-    RotatingQuote quote(data->quoteSource(), QuoteCategory::urge, std::nullopt, 25, 38, nullptr);
+    RotatingQuote quote(data->quoteSource(), motion, QuoteCategory::urge, std::nullopt, 25, 38, nullptr);
     quote.show();
     drainPosted();
     fire(quote.rotationTimer());
@@ -175,8 +175,8 @@ TEST_F(RotatingQuoteTest, TheOldTextFadesOutBeforeTheNewOneComesIn)
 
 TEST_F(RotatingQuoteTest, LessMotionReplacesTheTextAndStillsTheCircle)
 {
-    testsupport::setReducedMotion(true);
-    RotatingQuote quote(data->quoteSource(), QuoteCategory::urge, std::nullopt, 25, 38, nullptr);
+    motion.reduce = true;
+    RotatingQuote quote(data->quoteSource(), motion, QuoteCategory::urge, std::nullopt, 25, 38, nullptr);
     quote.show();
     drainPosted();
     const QString first = quote.text();
@@ -184,13 +184,13 @@ TEST_F(RotatingQuoteTest, LessMotionReplacesTheTextAndStillsTheCircle)
     EXPECT_NE(quote.text(), first);
     EXPECT_FALSE(quote.isFading());
     EXPECT_DOUBLE_EQ(quote.incomingOpacity(), 1.0);
-    BreathingCircle circle(nullptr);
+    BreathingCircle circle(motion, nullptr);
     circle.show();
     EXPECT_FALSE(circle.isBreathing());
     EXPECT_DOUBLE_EQ(circle.expansion(), 0.72);
 
     // Asked at each use: the next change fades again once the desktop allows motion.
-    testsupport::setReducedMotion(false);
+    motion.reduce = false;
     fire(quote.rotationTimer());
     EXPECT_TRUE(quote.isFading());
     circle.restart();
@@ -201,7 +201,7 @@ TEST_F(RotatingQuoteTest, SizesFollowTheOverlayScale)
 {
     QWidget root;
     OverlayScale::set(&root, 1.5);
-    RotatingQuote quote(data->quoteSource(), QuoteCategory::rest, std::nullopt, 40, 42, &root);
+    RotatingQuote quote(data->quoteSource(), motion, QuoteCategory::rest, std::nullopt, 40, 42, &root);
     EXPECT_DOUBLE_EQ(quote.fontSize(), 63);
     EXPECT_NEAR(quote.lineSpacing(), 17.64, 1e-9);
 
@@ -211,7 +211,7 @@ TEST_F(RotatingQuoteTest, SizesFollowTheOverlayScale)
     FieldBox mainWindowBox(42, 1.0, &root);
     EXPECT_EQ(mainWindowBox.minimumHeight(), 42);
 
-    BreathingCircle circle(&root);
+    BreathingCircle circle(motion, &root);
     EXPECT_EQ(circle.size(), QSize(102, 102));
     EXPECT_DOUBLE_EQ(circle.expansion(), 0.72);
 }
@@ -240,8 +240,8 @@ TEST_F(RotatingQuoteTest, LinesStandTheSpacingApartAndAWrappedQuoteDoesNotEndOnA
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RotatingQuote quote([&c](QuoteCategory) { return c.text; }, QuoteCategory::rest, std::nullopt, std::nullopt, 42,
-                            nullptr);
+        RotatingQuote quote([&c](QuoteCategory) { return c.text; }, motion, QuoteCategory::rest, std::nullopt,
+                            std::nullopt, 42, nullptr);
         quote.setLayoutDirection(c.latin ? Qt::LeftToRight : Qt::RightToLeft);
         const QFont font = AppFonts::font(AppFontFace::medium, quote.fontSize());
         const QFontMetricsF metrics(font);

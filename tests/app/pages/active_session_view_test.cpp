@@ -43,9 +43,18 @@ protected:
 
     std::unique_ptr<ActiveSessionView> openPage()
     {
-        auto page = std::make_unique<ActiveSessionView>(*engine, *data);
+        auto page = std::make_unique<ActiveSessionView>(*engine, *data, motion);
         page->resize(900, 700);
         page->show();
+        QApplication::processEvents();
+        return page;
+    }
+    // The page in the first second of an hour of work begun at kT0.
+    std::unique_ptr<ActiveSessionView> openPageAtWork()
+    {
+        clock.set(kT0);
+        auto page = openPage();
+        engine->begin(sessionOf({Segment{SegmentKind::work, 3600}}));
         QApplication::processEvents();
         return page;
     }
@@ -105,12 +114,25 @@ TEST_F(ActiveSessionViewTest, WholePomodoroPlanShowsEachSegmentWithOneQuote)
     EXPECT_TRUE(page->endButton()->isVisible());
 }
 
+// The page's quote follows the desktop's setting it was given: without motion a new text
+// simply takes the old one's place.
+TEST_F(ActiveSessionViewTest, QuoteCrossFadesOnlyWhereMotionIsWelcome)
+{
+    auto page = openPageAtWork();
+    RotatingQuote *quote = page->quote();
+    for (const bool reduced : {true, false}) {
+        SCOPED_TRACE(reduced ? "less motion" : "motion");
+        motion.reduce = reduced;
+        const QString before = quote->text();
+        fire(quote->rotationTimer());
+        EXPECT_NE(quote->text(), before);
+        EXPECT_EQ(quote->isFading(), !reduced);
+    }
+}
+
 TEST_F(ActiveSessionViewTest, QuoteTurnsEveryMinuteAndRestsWhileThePageIsHidden)
 {
-    clock.set(kT0);
-    auto page = openPage();
-    engine->begin(sessionOf({Segment{SegmentKind::work, 3600}}));
-    QApplication::processEvents();
+    auto page = openPageAtWork();
     RotatingQuote *quote = page->quote();
     const QString first = quote->text();
     EXPECT_EQ(quoteSetOf(first), QuoteCategory::returning);

@@ -29,7 +29,7 @@ class BackdropTest : public PanelTest {
 protected:
     BackdropTest()
         : backdrop(
-            *engine, *data, [this] { ++writes; }, clock, windows, [this] { return reduceMotion; })
+            *engine, *data, [this] { ++writes; }, clock, motion, windows)
     {}
     BackdropView *view(int i) const
     {
@@ -38,7 +38,6 @@ protected:
     }
     int countLog(const QString &line) const { return int(logLines().count(line)); }
 
-    bool reduceMotion = false;
     int writes = 0;
     BackdropWindows backdrop;
 };
@@ -191,9 +190,28 @@ TEST_F(BackdropTest, FadesOnlyWhereOpacityIsDrawnAndMotionIsWelcome)
         }
     EXPECT_EQ(running, 1);
 
-    reduceMotion = true;
+    motion.reduce = true;
     backdrop.setVisible(true);
     EXPECT_DOUBLE_EQ(backdrop.windows().first()->windowOpacity(), 1.0);
+}
+
+// The desktop's setting given to the backdrop reaches the quote on every panel.
+TEST_F(BackdropTest, TheQuoteCrossFadesOnlyWhereMotionIsWelcome)
+{
+    startSession(minutesPlan({{K::work, 25}}));
+    backdrop.setVisible(true);
+    settle();
+    for (int i = 0; i < backdrop.windows().size(); ++i) {
+        RotatingQuote *quote = view(i)->quote();
+        for (const bool reduced : {true, false}) {
+            SCOPED_TRACE(std::to_string(i) + (reduced ? " less motion" : " motion"));
+            motion.reduce = reduced;
+            const QString before = quote->text();
+            QMetaObject::invokeMethod(quote->rotationTimer(), "timeout", Qt::DirectConnection);
+            EXPECT_NE(quote->text(), before);
+            EXPECT_EQ(quote->isFading(), !reduced);
+        }
+    }
 }
 
 TEST_F(BackdropTest, UnchangedScreensDoNotRebuild)

@@ -19,6 +19,7 @@
 #include "core/panel_placement.h"
 #include "platform/linux/status_item.h"
 #include "tests/app/panels/panel_fixture.h"
+#include "tests/fakes/fake_motion_setting.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -376,8 +377,9 @@ TEST_P(CommonScreens, PanelsStandAtTheirFirstPlaces)
 
     for (const QRectF &r : {timerRect, quickRect}) {
         EXPECT_TRUE(screen.contains(r)) << c.name;
-        if (c.strip)
+        if (c.strip) {
             EXPECT_FALSE(r.intersects(bar)) << c.name;
+        }
     }
     // The same corner margins, under the strip or under the screen's edge.
     const double top = c.strip ? bar.y() : screen.y() + screen.height();
@@ -501,8 +503,9 @@ TEST_F(MovablePanelTest, NothingShownMovesAFirstPlace)
     QWidget window;
     window.setGeometry(QGuiApplication::primaryScreen()->geometry());
     window.show();
+    const fakes::FakeMotionSetting lessMotion{true};
     BackdropWindows backdrop(
-        *engine, *data, [] {}, clock, windows, [] { return true; });
+        *engine, *data, [] {}, clock, lessMotion, windows);
     backdrop.setVisible(true);
     timer.setVisible(true);
     QuickThoughtPanel quick(*data, stack, *settings, windows);
@@ -573,7 +576,7 @@ TEST_P(OverTheBackdrop, PanelsStandAtTheirFirstPlaces)
     const QRect frame(QPoint(0, 0), c.screen);
     BackdropPanel screen(frame);
     auto *view = new BackdropView(
-        *engine, *data, OverlayScale::forScreenHeight(frame.height()), [] {}, &screen);
+        *engine, *data, motion, OverlayScale::forScreenHeight(frame.height()), [] {}, &screen);
     screen.setView(view);
     AppLayout::apply(&screen);
     view->refresh(clock.now());

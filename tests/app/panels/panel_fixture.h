@@ -13,6 +13,7 @@
 #include "core/json_store.h"
 #include "core/profile.h"
 #include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_motion_setting.h"
 #include "tests/fakes/fake_panel_windows.h"
 #include "tests/fakes/fake_process_launcher.h"
 #include "tests/fakes/fake_script_runner.h"
@@ -101,6 +102,8 @@ protected:
     std::unique_ptr<SessionController> engine;
     std::unique_ptr<QSettings> settings;
     fakes::FakePanelWindows windows;
+    // The desktop's reduce-motion setting as the panels see it: off unless a test says so.
+    fakes::FakeMotionSetting motion;
     // The panels' own stack: nothing of another test's panels reaches it.
     PanelStack stack;
 };

@@ -39,8 +39,9 @@ TEST_F(PhoneLinkTest, WithoutAFileNothingIsPairedAndNothingListens)
     // (unless an earlier test in this process loaded it).
     EXPECT_TRUE(link->findChildren<RelayClient *>().isEmpty());
     const QByteArray module = QFile::encodeName(platform::InstallLayout::phoneNetModule());
-    if (!moduleWasLoaded)
+    if (!moduleWasLoaded) {
         EXPECT_EQ(dlopen(module.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    }
 }
 
 TEST_F(PhoneLinkTest, PairingWithHelloThenTheFirstThoughtsGoOut)

@@ -116,8 +116,9 @@ TEST(ReopenChannel, ListensWhateverWasLeftInTheSocketsPlace)
             f.write("kept");
         } else {
             ASSERT_TRUE(QDir().mkdir(path));
-            if (left == Left::fullFolder)
+            if (left == Left::fullFolder) {
                 ASSERT_TRUE(QDir().mkdir(path + QStringLiteral("/inside")));
+            }
         }
         QStringList logged;
         ReopenChannel channel(path);
@@ -145,8 +146,9 @@ TEST(ReopenChannel, AskingWhereNothingListensFailsAtOnce)
         SCOPED_TRACE(staleSocket);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("s.sock"));
-        if (staleSocket)
+        if (staleSocket) {
             ASSERT_TRUE(testsupport::leaveStaleSocket(path));
+        }
         QElapsedTimer asked;
         asked.start();
         EXPECT_FALSE(ReopenChannel::ask(path, {}, 10000));

@@ -53,7 +53,12 @@ protected:
 
     AppCatalog::Options options(AppLanguage language) const
     {
-        return {{user(), system(), tmp.path() + "/missing/applications"}, language, "XFCE", "sorvanel"};
+        AppCatalog::Options o;
+        o.applicationDirs = {user(), system(), tmp.path() + "/missing/applications"};
+        o.language = language;
+        o.currentDesktop = QStringLiteral("XFCE");
+        o.selfBundleID = QStringLiteral("sorvanel");
+        return o;
     }
     static QStringList names(const QList<InstalledApp> &apps)
     {

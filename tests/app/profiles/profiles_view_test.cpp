@@ -256,7 +256,8 @@ TEST_F(ProfilesViewTest, ALongNameWrapsAndItsFieldGrows)
         field->moveCursor(QTextCursor::End);
         QTest::keyClicks(field, name.mid(7));
         // The layouts of the page settle over a few turns of the event loop.
-        QTest::qWaitFor([&] { return field->height() == field->heightForWidth(field->width()); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->height() == field->heightForWidth(field->width()); }, 2000))
+            << appLanguage::rawValue(language).toStdString();
         const std::string what = appLanguage::rawValue(language).toStdString();
         ASSERT_EQ(field->text(), name) << what;
         const QTextLayout *lines = field->document()->firstBlock().layout();

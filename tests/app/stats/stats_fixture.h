@@ -53,8 +53,8 @@ inline QList<SessionRecord> realisticMonth()
                                    qint64(random() % 3), intents[int(random() % intents.size())], reason));
         }
     }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const SessionRecord &a, const SessionRecord &b) { return a.startedAt > b.startedAt; });
+    // Each session starts later than the one made before it (a day's sessions are 90 minutes
+    // apart, less at most 30), so prepending leaves the newest first.
     return records;
 }
 

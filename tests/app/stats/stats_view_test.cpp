@@ -386,8 +386,9 @@ TEST_F(StatsWidgetTest, ALongHistoryIsSummedOffTheMainThreadWithTheSameFigures)
         SCOPED_TRACE(statsPeriod::rawValue(period).toStdString());
         QSignalSpy looked(&view, &StatsView::looked);
         view.setPeriod(period);
-        if (view.isLooking())
+        if (view.isLooking()) {
             ASSERT_TRUE(looked.wait(60'000));
+        }
         EXPECT_FALSE(view.isLooking());
         const StatsSummary expected(longHistory, period, kNow, utcZone);
         EXPECT_EQ(view.summary(), expected);
@@ -401,6 +402,7 @@ TEST_F(StatsWidgetTest, ALongHistoryIsSummedOffTheMainThreadWithTheSameFigures)
     EXPECT_EQ(view.summary(), StatsSummary(data->history(), StatsPeriod::today, kNow, utcZone));
     data->waitForHistoryWrites();
     QSignalSpy written(data.get(), &AppData::unsavedFileSaved);
-    if (data->isWritingHistory())
+    if (data->isWritingHistory()) {
         ASSERT_TRUE(written.wait(60'000));
+    }
 }

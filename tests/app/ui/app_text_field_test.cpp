@@ -198,8 +198,9 @@ TEST_F(AppTextFieldTest, NoModifierMakesTabACharacter)
             typeText(field, QStringLiteral("b"));
             EXPECT_EQ(field->text(), QStringLiteral("ab")) << c.name << (singleLine ? " single line" : "");
             // With Ctrl or Alt, left to the window, as keys the field does not use are.
-            if (c.modifiers & (Qt::ControlModifier | Qt::AltModifier))
+            if (c.modifiers & (Qt::ControlModifier | Qt::AltModifier)) {
                 EXPECT_EQ(window.unhandledKeys, QList<int>{c.key}) << c.name;
+            }
         }
     }
 }
