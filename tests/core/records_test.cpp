@@ -1,9 +1,13 @@
 // JSON forms and derived values of the persisted records.
 #include "core/active_session.h"
 #include "core/app_settings.h"
+#include "core/deep_config.h"
 #include "core/json_store.h"
 #include "core/json_support.h"
+#include "core/pomodoro_config.h"
 #include "core/profile.h"
+#include "core/schedule.h"
+#include "core/segment.h"
 #include "core/session_record.h"
 #include "core/thought.h"
 #include "tests/support/session_records.h"

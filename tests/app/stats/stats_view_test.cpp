@@ -15,6 +15,9 @@
 #include "app/ui/theme_background.h"
 #include "app/ui/themed_label.h"
 #include "core/data_files.h"
+#include "core/day_segment.h"
+#include "core/project_slots.h"
+#include "core/project_total.h"
 #include "tests/app/stats/stats_fixture.h"
 
 #include <QApplication>
