@@ -1,10 +1,12 @@
 #include "app/app_data.h"
 
+#include "app/data_notice.h"
 #include "app/phone/phone_link.h"
 #include "app/phone/repeated_lines.h"
 #include "app/ui/appearance.h"
 #include "core/data_files.h"
 #include "core/durable_file.h"
+#include "core/json_reader.h"
 #include "core/json_stream.h"
 #include "core/json_support.h"
 

@@ -8,6 +8,7 @@
 
 #include "app/profiles/app_picker_sheet.h"
 #include "app/ui/app_text_field.h"
+#include "core/allowed_app.h"
 
 #include <QApplication>
 #include <QDir>

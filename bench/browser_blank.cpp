@@ -5,6 +5,7 @@
 
 #include "app/engine/browser_monitor.h"
 #include "core/browser_link.h"
+#include "core/browser_tab.h"
 #include "core/system_clock.h"
 #include "platform/linux/local_browser_bridge.h"
 #include "tests/browser/chromium_driver.h"

@@ -1,5 +1,8 @@
 // Ten years of sessions: loading and saving a history of 30,000 records.
+#include "core/deep_config.h"
 #include "core/json_store.h"
+#include "core/pomodoro_config.h"
+#include "core/schedule.h"
 #include "core/session_record.h"
 
 #include <QTemporaryDir>

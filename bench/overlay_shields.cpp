@@ -18,6 +18,7 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
 #include "core/json_store.h"
+#include "core/warning_info.h"
 #include "platform/backends.h"
 #include "platform/motion_setting.h"
 #include "platform/x11/x11_workspace.h"

@@ -12,6 +12,7 @@
 #include "app/main_window/thoughts_view.h"
 #include "app/panels/floating_timer.h"
 #include "core/json_store.h"
+#include "core/segment.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_motion_setting.h"
 #include "tests/fakes/fake_process_launcher.h"

@@ -2,6 +2,9 @@
 
 #include "core/analog_clock_math.h"
 #include "core/json_support.h"
+#include "core/schedule.h"
+#include "core/schedule_status.h"
+#include "core/segment.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/instant.h"
 #include "core/profile.h"
-#include "core/schedule.h"
+#include "core/schedule_status.h"
+#include "core/segment.h"
 
 #include <QJsonValue>
 #include <QStringList>

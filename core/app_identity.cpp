@@ -1,5 +1,8 @@
 #include "core/app_identity.h"
 
+#include "core/desktop_entry_index.h"
+#include "core/window_identity_hints.h"
+
 namespace appIdentity {
 
 namespace {

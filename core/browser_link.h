@@ -42,24 +42,6 @@ QByteArray frame(const QJsonObject &message);
 // a number out of range).
 std::optional<QJsonObject> readMessage(QByteArrayView payload, Direction direction);
 
-// Cuts a byte stream into frame payloads. A frame that announces more than the limit makes
-// the stream unreadable from there on: `failed()` holds and nothing more comes out.
-class FrameReader {
-public:
-    explicit FrameReader(qsizetype limit = maxMessageBytes) : limit_(limit) {}
-    void append(QByteArrayView bytes);
-    // The next whole payload, if one has arrived.
-    std::optional<QByteArray> next();
-    bool failed() const { return failed_; }
-    // Bytes held waiting for the rest of a frame.
-    qsizetype pending() const { return buffer_.size(); }
-
-private:
-    qsizetype limit_;
-    QByteArray buffer_;
-    bool failed_ = false;
-};
-
 // One window's active tab as the extension reports it.
 struct ReportedWindow {
     qint64 id = 0;

@@ -1,5 +1,7 @@
 #include "core/browser_scripts.h"
 
+#include "core/browser_tab.h"
+
 namespace {
 
 bool isLineBreak(QChar c)

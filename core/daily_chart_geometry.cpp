@@ -1,5 +1,8 @@
 #include "core/daily_chart_geometry.h"
 
+#include "core/day_segment.h"
+#include "core/project_slots.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

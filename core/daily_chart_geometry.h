@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/day_segment.h"
+#include "core/project_slots.h"
 #include "core/stats_summary.h"
 
 #include <QRectF>

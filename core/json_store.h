@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/json_reader.h"
 #include "core/json_stream.h"
 #include "core/system_clock.h"
 

@@ -2,21 +2,7 @@
 
 #include "core/instant.h"
 #include "core/session_record.h"
-
-#include <QString>
-
-// What the warning shield shows after a blocked application or site was reached.
-struct WarningInfo {
-    // The application's display name or the blocked site's host.
-    QString target;
-    // The session's attempt count including this one (1 for the first).
-    qint64 attempt = 0;
-    Instant startedAt = 0;
-    // The return button stays disabled until then.
-    Instant pauseEndsAt = 0;
-
-    bool operator==(const WarningInfo &) const = default;
-};
+#include "core/warning_info.h"
 
 // What the full-screen shields show. Only the payload of the current kind is ever set, so
 // plain member-wise equality is equality of kind and payload.

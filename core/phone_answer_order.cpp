@@ -1,5 +1,7 @@
 #include "core/phone_answer_order.h"
 
+#include "core/phone_status.h"
+
 void PhoneAnswerOrder::reset()
 {
     session_.reset();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/phone_messages.h"
+#include "core/phone_status.h"
 
 #include <QUuid>
 #include <optional>

@@ -1,6 +1,11 @@
-#include "core/phone_messages.h"
+// The wire forms of the messages between desktop and phone, in one file: they share the
+// compact writer.
 
 #include "core/json_support.h"
+#include "core/phone_command.h"
+#include "core/phone_status.h"
+#include "core/phone_thought.h"
+#include "core/segment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

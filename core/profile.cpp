@@ -1,6 +1,11 @@
 #include "core/profile.h"
 
+#include "core/allowed_app.h"
+#include "core/deep_config.h"
 #include "core/json_support.h"
+#include "core/pomodoro_config.h"
+#include "core/schedule.h"
+#include "core/segment.h"
 
 #include <QJsonObject>
 
@@ -49,77 +54,6 @@ void Profile::resetTimings()
 QList<Segment> Profile::segments() const
 {
     return mode == SessionMode::deep ? Schedule::deep(deep) : Schedule::pomodoro(pomodoro);
-}
-
-QJsonValue toJson(const AllowedApp &app)
-{
-    QJsonObject o;
-    o.insert(QLatin1String("bundleID"), app.bundleID);
-    o.insert(QLatin1String("name"), app.name);
-    return o;
-}
-
-bool fromJson(const QJsonValue &value, AllowedApp &out)
-{
-    if (!value.isObject())
-        return false;
-    const QJsonObject o = value.toObject();
-    AllowedApp app;
-    if (!json::readString(o, QLatin1String("bundleID"), app.bundleID)
-        || !json::readString(o, QLatin1String("name"), app.name))
-        return false;
-    out = app;
-    return true;
-}
-
-QJsonValue toJson(const PomodoroConfig &c)
-{
-    QJsonObject o;
-    o.insert(QLatin1String("workMinutes"), c.workMinutes);
-    o.insert(QLatin1String("shortBreakMinutes"), c.shortBreakMinutes);
-    o.insert(QLatin1String("longBreakMinutes"), c.longBreakMinutes);
-    o.insert(QLatin1String("cyclesBeforeLongBreak"), c.cyclesBeforeLongBreak);
-    o.insert(QLatin1String("totalCycles"), c.totalCycles);
-    return o;
-}
-
-bool fromJson(const QJsonValue &value, PomodoroConfig &out)
-{
-    if (!value.isObject())
-        return false;
-    const QJsonObject o = value.toObject();
-    PomodoroConfig c;
-    if (!json::readInt64(o, QLatin1String("workMinutes"), c.workMinutes)
-        || !json::readInt64(o, QLatin1String("shortBreakMinutes"), c.shortBreakMinutes)
-        || !json::readInt64(o, QLatin1String("longBreakMinutes"), c.longBreakMinutes)
-        || !json::readInt64(o, QLatin1String("cyclesBeforeLongBreak"), c.cyclesBeforeLongBreak)
-        || !json::readInt64(o, QLatin1String("totalCycles"), c.totalCycles))
-        return false;
-    out = c;
-    return true;
-}
-
-QJsonValue toJson(const DeepConfig &c)
-{
-    QJsonObject o;
-    o.insert(QLatin1String("totalMinutes"), c.totalMinutes);
-    o.insert(QLatin1String("breakEveryMinutes"), c.breakEveryMinutes);
-    o.insert(QLatin1String("breakMinutes"), c.breakMinutes);
-    return o;
-}
-
-bool fromJson(const QJsonValue &value, DeepConfig &out)
-{
-    if (!value.isObject())
-        return false;
-    const QJsonObject o = value.toObject();
-    DeepConfig c;
-    if (!json::readInt64(o, QLatin1String("totalMinutes"), c.totalMinutes)
-        || !json::readInt64(o, QLatin1String("breakEveryMinutes"), c.breakEveryMinutes)
-        || !json::readInt64(o, QLatin1String("breakMinutes"), c.breakMinutes))
-        return false;
-    out = c;
-    return true;
 }
 
 QJsonValue toJson(const Profile &p)

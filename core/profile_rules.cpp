@@ -1,5 +1,6 @@
 #include "core/profile_rules.h"
 
+#include "core/allowed_app.h"
 #include "core/app_policy.h"
 #include "core/domain_policy.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/allowed_app.h"
 #include "core/browser_kind.h"
-#include "core/profile.h"
 
 #include <QList>
 #include <QString>

@@ -1,46 +1,15 @@
 #pragma once
 
+#include "core/deep_config.h"
 #include "core/instant.h"
+#include "core/pomodoro_config.h"
+#include "core/schedule_status.h"
+#include "core/segment.h"
 
-#include <QJsonValue>
 #include <QList>
-#include <QString>
-#include <optional>
 
 struct PomodoroConfig;
 struct DeepConfig;
-
-enum class SegmentKind { work, shortBreak, longBreak, lockedBreak };
-
-namespace segmentKind {
-QString rawValue(SegmentKind kind);
-std::optional<SegmentKind> fromRawValue(const QString &raw);
-// Work and locked breaks are enforced; short and long breaks are free time.
-bool isLocked(SegmentKind kind);
-} // namespace segmentKind
-
-// One block of a session plan; duration in seconds.
-struct Segment {
-    SegmentKind kind = SegmentKind::work;
-    double duration = 0;
-
-    bool operator==(const Segment &) const = default;
-};
-
-QJsonValue toJson(const Segment &segment);
-bool fromJson(const QJsonValue &value, Segment &out);
-
-// Where a session stands at one moment.
-struct ScheduleStatus {
-    qint64 segmentIndex = 0;
-    SegmentKind kind = SegmentKind::work;
-    double remainingInSegment = 0;
-    double remainingTotal = 0;
-    bool isFinished = false;
-
-    bool isLocked() const { return !isFinished && segmentKind::isLocked(kind); }
-    bool operator==(const ScheduleStatus &) const = default;
-};
 
 // The stateless plan rules; the current time is always passed in.
 struct Schedule {

@@ -1,6 +1,10 @@
 #include "core/session_record.h"
 
+#include "core/json_reader.h"
 #include "core/json_support.h"
+#include "core/json_writer.h"
+#include "core/schedule.h"
+#include "core/segment.h"
 
 #include <QJsonObject>
 #include <algorithm>

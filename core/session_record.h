@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/active_session.h"
+#include "core/json_reader.h"
 #include "core/json_stream.h"
+#include "core/json_writer.h"
 
 #include <QJsonValue>
 #include <QUuid>

@@ -1,5 +1,9 @@
 #include "core/stats_summary.h"
 
+#include "core/day_segment.h"
+#include "core/project_slots.h"
+#include "core/project_total.h"
+
 #include <QHash>
 #include <algorithm>
 #include <cmath>

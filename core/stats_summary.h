@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/day_segment.h"
+#include "core/project_slots.h"
+#include "core/project_total.h"
 #include "core/stats_types.h"
 
 #include <QTimeZone>

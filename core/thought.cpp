@@ -1,6 +1,8 @@
 #include "core/thought.h"
 
+#include "core/json_reader.h"
 #include "core/json_support.h"
+#include "core/json_writer.h"
 
 #include <QJsonObject>
 #include <algorithm>

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/instant.h"
+#include "core/json_reader.h"
 #include "core/json_stream.h"
+#include "core/json_writer.h"
 #include "core/phone_thought.h"
 #include "core/thought_tombstones.h"
 

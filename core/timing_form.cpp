@@ -1,5 +1,8 @@
 #include "core/timing_form.h"
 
+#include "core/schedule.h"
+#include "core/timing_slider_spec.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

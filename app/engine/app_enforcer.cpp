@@ -1,5 +1,6 @@
 #include "app/engine/app_enforcer.h"
 
+#include "core/schedule_status.h"
 #include "platform/workspace.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/app_policy.h"
 #include "core/instant.h"
 #include "core/overlay_state.h"
-#include "core/schedule.h"
+#include "core/schedule_status.h"
 #include "platform/running_app.h"
 
 #include <QHash>

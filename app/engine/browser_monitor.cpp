@@ -1,6 +1,8 @@
 #include "app/engine/browser_monitor.h"
 
+#include "app/engine/browser_result.h"
 #include "core/browser_link.h"
+#include "core/browser_tab.h"
 #include "platform/browser_bridge.h"
 #include "platform/workspace.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/engine/browser_result.h"
 #include "core/browser_kind.h"
-#include "core/browser_scripts.h"
+#include "core/browser_tab.h"
 #include "core/clock.h"
 
 #include <QHash>
@@ -15,28 +16,6 @@ namespace platform {
 class BrowserBridge;
 class Workspace;
 } // namespace platform
-
-// What one tab listing gave.
-struct BrowserResult {
-    enum class Kind {
-        // The extension answered; `tabs` may be empty.
-        tabs,
-        // The extension was there and has gone while its browser runs on: removed or turned
-        // off by the user.
-        denied,
-        // Anything else: no extension answered in time.
-        noAnswer,
-    };
-
-    Kind kind = Kind::noAnswer;
-    QList<BrowserTab> tabs;
-
-    static BrowserResult withTabs(const QList<BrowserTab> &tabs) { return {Kind::tabs, tabs}; }
-    static BrowserResult denied() { return {Kind::denied, {}}; }
-    static BrowserResult noAnswer() { return {Kind::noAnswer, {}}; }
-
-    bool operator==(const BrowserResult &) const = default;
-};
 
 // Lists and blanks browser tabs through the program's browser extension, which each browser
 // connects over the browser bridge. Never blocks: every answer arrives later on the main

@@ -2,15 +2,17 @@
 
 #include "app/engine/app_enforcer.h"
 #include "app/engine/browser_monitor.h"
+#include "app/engine/browser_result.h"
 #include "app/engine/end_marks.h"
 #include "app/engine/record_keeper.h"
 #include "core/active_session.h"
 #include "core/app_policy.h"
 #include "core/browser_kind.h"
+#include "core/browser_tab.h"
 #include "core/clock.h"
 #include "core/overlay_state.h"
 #include "core/profile.h"
-#include "core/schedule.h"
+#include "core/schedule_status.h"
 #include "core/session_record.h"
 #include "platform/running_app.h"
 

@@ -8,7 +8,9 @@
 #include "app/ui/card_surface.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/rotating_quote.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
+#include "core/segment.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

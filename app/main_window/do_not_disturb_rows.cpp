@@ -9,6 +9,7 @@
 #include "app/ui/control_heights.h"
 #include "app/ui/field_box.h"
 #include "app/ui/setting_row.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 
 #include <QVBoxLayout>

@@ -7,6 +7,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/segmented_bar.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 #include "core/timing_form.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/binding.h"
+#include "app/ui/theme_colors.h"
 #include "core/profile.h"
 
 #include <QWidget>

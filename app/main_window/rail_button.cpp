@@ -4,6 +4,7 @@
 #include "app/ui/focus_ring.h"
 #include "app/ui/symbols.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -15,7 +15,10 @@
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/segmented_bar.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
+#include "core/timing_form.h"
+#include "core/timing_slider_spec.h"
 #include "platform/workspace.h"
 
 #include <QHBoxLayout>

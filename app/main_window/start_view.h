@@ -3,7 +3,7 @@
 #include "app/main_window/room_keeping_label.h"
 #include "app/ui/binding.h"
 #include "core/profile.h"
-#include "core/timing_form.h"
+#include "core/timing_slider_spec.h"
 
 #include <QList>
 #include <QUuid>

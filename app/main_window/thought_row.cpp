@@ -5,6 +5,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/round_tick.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QEvent>
 #include <QPainter>

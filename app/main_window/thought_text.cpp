@@ -3,6 +3,7 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

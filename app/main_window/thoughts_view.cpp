@@ -12,6 +12,7 @@
 #include "app/ui/field_box.h"
 #include "app/ui/page.h"
 #include "app/ui/soft_button_style.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,10 @@
 #include "app/ui/appearance.h"
 #include "app/ui/keyboard_focus.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
+#include "core/timing_form.h"
+#include "core/timing_slider_spec.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/ui/binding.h"
-#include "app/ui/theme.h"
-#include "core/timing_form.h"
+#include "app/ui/theme_colors.h"
+#include "core/timing_slider_spec.h"
 
+#include <QString>
 #include <QWidget>
 
 class QSlider;

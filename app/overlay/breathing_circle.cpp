@@ -4,6 +4,7 @@
 #include "app/ui/overlay_scale.h"
 #include "app/ui/pixels.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "platform/motion_setting.h"
 
 #include <QEasingCurve>

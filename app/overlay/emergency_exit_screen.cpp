@@ -12,6 +12,7 @@
 #include "app/ui/pixels.h"
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/rotating_quote.h"
+#include "app/ui/theme_colors.h"
 #include "core/app_language.h"
 #include "core/friction.h"
 

@@ -5,6 +5,7 @@
 #include "app/ui/overlay_label.h"
 #include "app/ui/overlay_scale.h"
 #include "app/ui/pixels.h"
+#include "app/ui/theme_colors.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -10,6 +10,7 @@
 #include "app/ui/pixels.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/rotating_quote.h"
+#include "app/ui/theme_colors.h"
 #include "core/app_language.h"
 
 #include <QEvent>

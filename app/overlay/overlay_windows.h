@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/overlay_state.h"
+#include "core/warning_info.h"
 
 #include <QList>
 #include <QObject>

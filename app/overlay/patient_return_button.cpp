@@ -6,7 +6,9 @@
 #include "app/ui/capsule.h"
 #include "app/ui/overlay_scale.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "core/clock.h"
+#include "core/warning_info.h"
 
 #include <QEvent>
 #include <QPainter>

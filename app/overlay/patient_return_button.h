@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/overlay_state.h"
+#include "core/warning_info.h"
 
 #include <QAbstractButton>
 #include <functional>

@@ -4,6 +4,7 @@
 #include "app/engine/session_controller.h"
 #include "app/ui/overlay_label.h"
 #include "app/ui/rotating_quote.h"
+#include "app/ui/theme_colors.h"
 
 #include <QVBoxLayout>
 

@@ -7,6 +7,7 @@
 #include "app/ui/fitted_line_font.h"
 #include "app/ui/overlay_scale.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -8,6 +8,7 @@
 #include "app/ui/field_box.h"
 #include "app/ui/overlay_label.h"
 #include "app/ui/overlay_scale.h"
+#include "app/ui/theme_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

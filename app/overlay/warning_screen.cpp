@@ -11,6 +11,7 @@
 #include "app/ui/overlay_label.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/rotating_quote.h"
+#include "app/ui/theme_colors.h"
 #include "core/app_language.h"
 #include "core/bidi_text.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/overlay/overlay_screen.h"
+#include "core/warning_info.h"
 
 class BreathingCircle;
 class IntentCard;

@@ -15,8 +15,12 @@
 #include "app/ui/rotating_quote.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 #include "core/app_language.h"
+#include "core/schedule.h"
+#include "core/schedule_status.h"
+#include "core/segment.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "app/ui/app_strings.h"
 #include "core/instant.h"
 #include "core/quote_category.h"
-#include "core/schedule.h"
+#include "core/segment.h"
 
 #include <QList>
 #include <QRect>

@@ -10,11 +10,13 @@
 #include "app/ui/appearance.h"
 #include "app/ui/fitted_line_font.h"
 #include "app/ui/soft_button_style.h"
-#include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 #include "core/app_language.h"
 #include "core/schedule.h"
+#include "core/schedule_status.h"
+#include "core/segment.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

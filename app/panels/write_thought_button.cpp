@@ -3,6 +3,7 @@
 #include "app/panels/panel_parts.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

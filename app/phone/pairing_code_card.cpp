@@ -5,6 +5,7 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/quiet_link_style.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 
 #include <QPainter>

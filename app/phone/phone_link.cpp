@@ -4,6 +4,8 @@
 #include "app/phone/repeated_lines.h"
 #include "app/ui/app_strings.h"
 #include "core/json_support.h"
+#include "core/phone_command.h"
+#include "core/phone_status.h"
 #include "core/phone_wire.h"
 #include "core/relay_address.h"
 #include "core/relay_cursor.h"

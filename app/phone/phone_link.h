@@ -4,9 +4,10 @@
 #include "core/clock.h"
 #include "core/json_store.h"
 #include "core/phone_answer_order.h"
-#include "core/phone_messages.h"
+#include "core/phone_command.h"
 #include "core/phone_pairing.h"
 #include "core/phone_replay_guard.h"
+#include "core/phone_status.h"
 #include "core/phone_thought.h"
 #include "core/system_clock.h"
 

@@ -1,10 +1,12 @@
 #include "app/profiles/app_catalog.h"
 
 #include "app/engine/session_controller.h"
+#include "app/profiles/installed_app.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/appearance.h"
 #include "core/app_policy.h"
 #include "core/desktop_entry.h"
+#include "core/desktop_entry_index.h"
 
 #include <QCollator>
 #include <QCoreApplication>

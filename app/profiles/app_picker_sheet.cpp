@@ -1,5 +1,7 @@
 #include "app/profiles/app_picker_sheet.h"
 
+#include "app/profiles/app_catalog.h"
+#include "app/profiles/installed_app.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"
@@ -13,6 +15,8 @@
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
+#include "app/ui/theme_colors.h"
+#include "core/allowed_app.h"
 
 #include <QAbstractListModel>
 #include <QDir>

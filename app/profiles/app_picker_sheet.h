@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/profiles/app_catalog.h"
+#include "app/profiles/installed_app.h"
 #include "app/ui/binding.h"
-#include "core/profile.h"
+#include "core/allowed_app.h"
 
 #include <QDialog>
+#include <QList>
 #include <functional>
 
 class AppTextField;

@@ -1,7 +1,7 @@
 #include "app/profiles/editor_list_row.h"
 
 #include "app/profiles/remove_button.h"
-#include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "app/profiles/profile_editor.h"
 
 #include "app/app_data.h"
+#include "app/engine/browser_result.h"
 #include "app/profiles/editor_list_row.h"
 #include "app/profiles/warning_line.h"
 #include "app/ui/app_strings.h"
@@ -11,7 +12,9 @@
 #include "app/ui/control_heights.h"
 #include "app/ui/field_box.h"
 #include "app/ui/soft_button_style.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
+#include "core/allowed_app.h"
 #include "core/bidi_text.h"
 #include "core/profile_rules.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/engine/browser_extension_setup.h"
 #include "app/engine/browser_monitor.h"
+#include "app/engine/browser_result.h"
 #include "app/profiles/app_picker_sheet.h"
 #include "app/ui/binding.h"
 #include "core/browser_kind.h"

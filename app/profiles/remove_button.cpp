@@ -1,6 +1,7 @@
 #include "app/profiles/remove_button.h"
 
 #include "app/profiles/editor_symbols.h"
+#include "app/ui/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

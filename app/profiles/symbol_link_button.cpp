@@ -2,6 +2,7 @@
 
 #include "app/profiles/editor_symbols.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -3,6 +3,7 @@
 #include "app/profiles/editor_symbols.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 
 #include <QHBoxLayout>

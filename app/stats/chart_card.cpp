@@ -1,6 +1,7 @@
 #include "app/stats/chart_card.h"
 
 #include "app/stats/stats_paint.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 
 #include <QVBoxLayout>

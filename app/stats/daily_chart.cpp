@@ -6,7 +6,10 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
+#include "core/day_segment.h"
+#include "core/project_slots.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/daily_chart_geometry.h"
+#include "core/project_slots.h"
 
 #include <QWidget>
 

@@ -5,6 +5,9 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
+#include "core/project_slots.h"
+#include "core/project_total.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/stats_types.h"
+#include "core/project_slots.h"
+#include "core/project_total.h"
 
 #include <QWidget>
 

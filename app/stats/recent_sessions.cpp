@@ -6,6 +6,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/card.h"
 #include "app/ui/card_surface.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 
 #include <QVBoxLayout>

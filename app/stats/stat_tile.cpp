@@ -3,6 +3,7 @@
 #include "app/stats/stats_paint.h"
 #include "app/ui/app_fonts.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

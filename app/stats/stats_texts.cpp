@@ -3,6 +3,7 @@
 #include "app/ui/app_strings.h"
 #include "core/bidi_text.h"
 #include "core/daily_chart_geometry.h"
+#include "core/project_slots.h"
 #include "core/stats_types.h"
 
 #include <QStringList>

@@ -17,7 +17,9 @@
 #include "app/ui/segmented_bar.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/styled_button.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
+#include "core/project_slots.h"
 
 #include <QApplication>
 #include <QFutureWatcher>

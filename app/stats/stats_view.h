@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/project_slots.h"
 #include "core/stats_summary.h"
 
 #include <QTimer>

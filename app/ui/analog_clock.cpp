@@ -5,6 +5,10 @@
 #include "app/ui/app_strings.h"
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
+#include "core/analog_clock_math.h"
+#include "core/clock_face.h"
+#include "core/clock_hands.h"
 #include "core/persian.h"
 
 #include <QPainter>

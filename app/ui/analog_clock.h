@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/analog_clock_math.h"
 #include "core/app_language.h"
+#include "core/clock_face.h"
+#include "core/clock_hands.h"
 
 #include <QColor>
 #include <QPixmap>

@@ -3,6 +3,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/keyboard_focus.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

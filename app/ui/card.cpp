@@ -1,7 +1,7 @@
 #include "app/ui/card.h"
 
 #include "app/ui/card_surface.h"
-#include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 
 #include <QVBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "app/ui/control_heights.h"
 #include "app/ui/focus_ring.h"
+#include "app/ui/theme_colors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "app/ui/empty_state.h"
 
 #include "app/ui/icon_badge.h"
-#include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 
 #include <QVBoxLayout>

@@ -3,6 +3,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/symbols.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,6 +2,7 @@
 
 #include "app/ui/appearance.h"
 #include "app/ui/overlay_scale.h"
+#include "app/ui/theme_colors.h"
 
 #include <QEasingCurve>
 #include <QEvent>

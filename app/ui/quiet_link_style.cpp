@@ -2,6 +2,7 @@
 
 #include "app/ui/control_heights.h"
 #include "app/ui/overlay_scale.h"
+#include "app/ui/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

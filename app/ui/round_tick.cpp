@@ -1,6 +1,7 @@
 #include "app/ui/round_tick.h"
 
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -8,6 +8,7 @@
 #include "app/ui/focus_ring.h"
 #include "app/ui/keyboard_focus.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>

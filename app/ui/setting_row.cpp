@@ -1,6 +1,7 @@
 #include "app/ui/setting_row.h"
 
 #include "app/ui/icon_badge.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "app/ui/soft_button_style.h"
 
 #include "app/ui/control_heights.h"
+#include "app/ui/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

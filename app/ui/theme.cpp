@@ -1,6 +1,7 @@
 #include "app/ui/theme.h"
 
 #include "app/ui/appearance.h"
+#include "app/ui/theme_colors.h"
 
 #include <QApplication>
 #include <array>

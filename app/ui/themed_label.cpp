@@ -2,10 +2,12 @@
 
 #include "app/ui/app_fonts.h"
 #include "app/ui/appearance.h"
+#include "app/ui/theme.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPalette>
 #include <QStyle>
 #include <QTextLayout>
 #include <algorithm>

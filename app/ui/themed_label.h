@@ -2,7 +2,7 @@
 
 #include "app/ui/app_fonts.h"
 #include "app/ui/heights_by_width.h"
-#include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 
 #include <QFont>
 #include <QLabel>

@@ -19,6 +19,7 @@
 #include "core/json_store.h"
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
+#include "core/segment.h"
 #include "core/system_clock.h"
 #include "core/thought.h"
 #include "tests/support/test_relay.h"

@@ -6,6 +6,7 @@
 // side or sends a frame longer than the limit.
 
 #include "core/browser_link.h"
+#include "core/frame_reader.h"
 #include "platform/linux/browser_socket_place.h"
 
 #include <QByteArray>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/desktop_entry.h"
+#include "core/desktop_entry_index.h"
 
 #include <QElapsedTimer>
 #include <QHash>

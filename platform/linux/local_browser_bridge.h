@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/browser_link.h"
+#include "core/frame_reader.h"
 #include "platform/browser_bridge.h"
 
 #include <QHash>

@@ -3,6 +3,7 @@
 
 #include "app/app_data.h"
 #include "core/data_files.h"
+#include "core/schedule.h"
 #include "tests/app/app_data_fixture.h"
 #include "tests/support/session_records.h"
 

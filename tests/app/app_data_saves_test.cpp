@@ -4,6 +4,7 @@
 #include "app/app_data.h"
 #include "app/phone/phone_link.h"
 #include "core/data_files.h"
+#include "core/schedule.h"
 #include "tests/app/app_data_fixture.h"
 #include "tests/support/file_size_limit.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/app_data.h"
 #include "app/ui/appearance.h"
+#include "core/schedule.h"
 #include "tests/app/app_data_fixture.h"
 #include "tests/support/file_size_limit.h"
 

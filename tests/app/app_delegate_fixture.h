@@ -32,6 +32,7 @@
 #include "app/ui/themed_label.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
+#include "core/segment.h"
 #include "platform/linux/file_instance_lock.h"
 #include "platform/linux/reopen_channel.h"
 #include "tests/fakes/fake_clock.h"

@@ -3,6 +3,7 @@
 #include "app/panels/backdrop_panel.h"
 #include "app/panels/backdrop_view.h"
 #include "app/panels/floating_timer_view.h"
+#include "core/segment.h"
 #include "tests/app/app_delegate_fixture.h"
 
 namespace {

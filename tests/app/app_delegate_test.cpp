@@ -1,7 +1,9 @@
 // The application delegate driven through fakes: launch paths, what the session's changes
 // do to the status item, the backdrop and the phone, the hot key and the language refresh.
+#include "app/profiles/installed_app.h"
 #include "app/profiles/profile_editor.h"
 #include "app/profiles/profiles_view.h"
+#include "core/segment.h"
 #include "tests/app/app_delegate_fixture.h"
 
 namespace {

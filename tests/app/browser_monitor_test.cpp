@@ -1,4 +1,6 @@
 #include "app/engine/browser_monitor.h"
+#include "app/engine/browser_result.h"
+#include "core/browser_tab.h"
 #include "tests/fakes/fake_browser_bridge.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_workspace.h"

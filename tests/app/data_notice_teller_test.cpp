@@ -1,5 +1,6 @@
 // What the user is told of the data files: a folder that cannot be used, files unreadable
 // or unsaved, a session set aside, and when each notice comes.
+#include "core/segment.h"
 #include "tests/app/app_delegate_fixture.h"
 #include "tests/support/file_size_limit.h"
 

@@ -1,6 +1,7 @@
 // Reading browser tabs during a session, through the browser extension's link, and acting on
 // what comes back.
 
+#include "core/segment.h"
 #include "tests/app/engine_fixture.h"
 
 #include <QJsonArray>

@@ -1,5 +1,7 @@
 // Hiding, quitting, attempts and the suppression windows.
 
+#include "core/segment.h"
+#include "core/warning_info.h"
 #include "tests/app/engine_fixture.h"
 
 #include <functional>

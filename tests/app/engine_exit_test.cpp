@@ -1,5 +1,6 @@
 // Return to work, bringing an allowed application forward, and the emergency exit.
 
+#include "core/segment.h"
 #include "tests/app/engine_fixture.h"
 
 using namespace engine_test;

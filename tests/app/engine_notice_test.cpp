@@ -1,6 +1,8 @@
 // Which session the engine's notices about a lost or set-aside session name: the day and goal
 // of the session as far as what is left of it tells them.
 
+#include "app/data_notice.h"
+#include "tests/app/engine_fixture.h"
 #include "tests/app/resume_fixture.h"
 #include "tests/support/read_only_folder.h"
 

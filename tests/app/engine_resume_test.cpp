@@ -1,6 +1,15 @@
 // Picking up a session saved by a process that was killed.
 
+#include "app/data_notice.h"
+#include "core/deep_config.h"
+#include "core/durable_file.h"
+#include "core/schedule.h"
+#include "core/segment.h"
+#include "tests/app/engine_fixture.h"
 #include "tests/app/resume_fixture.h"
+#include "tests/support/copy_on_write_disk.h"
+#include "tests/support/read_only_mount.h"
+#include "tests/support/session_records.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,7 @@
 // Start, plan, segment changes and the finish of whole sessions.
 
+#include "core/segment.h"
+#include "core/warning_info.h"
 #include "tests/app/engine_fixture.h"
 
 #include <QSignalSpy>

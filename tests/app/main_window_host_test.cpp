@@ -1,5 +1,6 @@
 // The main window as the program hosts it: where it opens and comes back, its taskbar
 // entry during a session, closing it, its menu and its keys.
+#include "core/segment.h"
 #include "tests/app/app_delegate_fixture.h"
 
 namespace {

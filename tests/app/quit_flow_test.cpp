@@ -1,5 +1,6 @@
 // The way out of the program: the quitting rule, the question about files not saved, and
 // the quick end on a termination signal.
+#include "core/segment.h"
 #include "tests/app/app_delegate_fixture.h"
 
 namespace {

@@ -5,7 +5,9 @@
 
 #include "app/engine/browser_extension_setup.h"
 #include "app/engine/browser_monitor.h"
+#include "app/engine/browser_result.h"
 #include "core/browser_link.h"
+#include "core/browser_tab.h"
 #include "platform/linux/local_browser_bridge.h"
 #include "tests/browser/browser_journey_fixture.h"
 #include "tests/browser/chromium_driver.h"

@@ -2,6 +2,7 @@
 
 #include "core/active_session.h"
 #include "core/json_support.h"
+#include "core/schedule.h"
 #include "tests/core/record_samples.h"
 
 #include <QJsonArray>

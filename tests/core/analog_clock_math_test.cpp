@@ -1,4 +1,6 @@
 #include "core/analog_clock_math.h"
+#include "core/clock_face.h"
+#include "core/clock_hands.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -1,4 +1,6 @@
 #include "core/app_identity.h"
+#include "core/desktop_entry_index.h"
+#include "core/window_identity_hints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/browser_link.h"
+#include "core/frame_reader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,5 @@
 #include "core/browser_scripts.h"
+#include "core/browser_tab.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "core/app_language.h"
 #include "core/daily_chart_geometry.h"
+#include "core/day_segment.h"
+#include "core/project_slots.h"
 #include "tests/support/session_records.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "core/desktop_entry.h"
+#include "core/desktop_entry_index.h"
 
 #include <QDir>
 #include <QFile>

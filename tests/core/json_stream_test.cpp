@@ -1,7 +1,8 @@
 // The streaming reader judges documents as the platform's own JSON parser does.
 
-#include "core/json_stream.h"
+#include "core/json_reader.h"
 
+#include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <cctype>

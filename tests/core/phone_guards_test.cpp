@@ -2,6 +2,7 @@
 // lock answers that only move forward, deleted thoughts that stay deleted.
 #include "core/phone_answer_order.h"
 #include "core/phone_replay_guard.h"
+#include "core/phone_status.h"
 #include "core/phone_wire.h"
 #include "core/thought.h"
 #include "core/thought_tombstones.h"

@@ -1,4 +1,7 @@
-#include "core/phone_messages.h"
+#include "core/phone_command.h"
+#include "core/phone_status.h"
+#include "core/phone_thought.h"
+#include "core/segment.h"
 #include "core/thought.h"
 
 #include <QJsonDocument>

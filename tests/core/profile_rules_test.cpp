@@ -1,3 +1,4 @@
+#include "core/allowed_app.h"
 #include "core/desktop_entry.h"
 #include "core/profile_rules.h"
 

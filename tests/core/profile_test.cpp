@@ -2,6 +2,7 @@
 
 #include "core/json_store.h"
 #include "core/profile.h"
+#include "core/schedule.h"
 #include "tests/core/record_samples.h"
 
 #include <QJsonArray>

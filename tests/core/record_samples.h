@@ -4,6 +4,7 @@
 
 #include "core/active_session.h"
 #include "core/json_support.h"
+#include "core/schedule.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,8 @@
-#include "core/profile.h"
+#include "core/deep_config.h"
+#include "core/pomodoro_config.h"
 #include "core/schedule.h"
+#include "core/schedule_status.h"
+#include "core/segment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,6 +2,7 @@
 
 #include "core/json_store.h"
 #include "core/json_support.h"
+#include "core/schedule.h"
 #include "core/session_record.h"
 #include "tests/core/record_samples.h"
 #include "tests/support/session_records.h"

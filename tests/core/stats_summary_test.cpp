@@ -1,3 +1,6 @@
+#include "core/day_segment.h"
+#include "core/project_slots.h"
+#include "core/project_total.h"
 #include "core/stats_summary.h"
 #include "tests/support/session_records.h"
 

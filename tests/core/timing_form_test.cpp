@@ -1,4 +1,5 @@
 #include "core/timing_form.h"
+#include "core/timing_slider_spec.h"
 
 #include <gtest/gtest.h>
 #include <limits>

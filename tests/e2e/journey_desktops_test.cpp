@@ -8,7 +8,7 @@
 #include "core/app_settings.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
-#include "core/schedule.h"
+#include "core/segment.h"
 #include "core/system_clock.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/program_fixture.h"

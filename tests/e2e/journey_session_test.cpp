@@ -2,6 +2,7 @@
 // start page to its summary and statistics, and a kill in the middle of a session.
 #include "app/ui/app_strings.h"
 #include "core/active_session.h"
+#include "core/allowed_app.h"
 #include "core/app_language.h"
 #include "core/app_settings.h"
 #include "core/clock.h"
@@ -9,6 +10,7 @@
 #include "core/json_store.h"
 #include "core/profile.h"
 #include "core/schedule.h"
+#include "core/segment.h"
 #include "core/session_record.h"
 #include "core/system_clock.h"
 #include "core/thought.h"

@@ -10,6 +10,7 @@
 #include "core/json_store.h"
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
+#include "core/segment.h"
 #include "core/session_record.h"
 #include "core/system_clock.h"
 #include "tests/e2e/e2e_support.h"

@@ -4,10 +4,12 @@
 // then the main window's pages once the session is over.
 #include "app/ui/app_strings.h"
 #include "core/active_session.h"
+#include "core/allowed_app.h"
 #include "core/app_settings.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/profile.h"
+#include "core/segment.h"
 #include "core/session_record.h"
 #include "core/system_clock.h"
 #include "core/thought.h"

@@ -2,10 +2,12 @@
 // panels leave of the screen, and it comes back where it was each time it returns.
 #include "app/ui/app_strings.h"
 #include "core/active_session.h"
+#include "core/allowed_app.h"
 #include "core/app_settings.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/profile.h"
+#include "core/segment.h"
 #include "core/system_clock.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/program_fixture.h"

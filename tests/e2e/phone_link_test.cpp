@@ -5,9 +5,9 @@
 #include "core/app_settings.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
-#include "core/phone_messages.h"
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
+#include "core/segment.h"
 #include "core/system_clock.h"
 #include "tests/support/test_relay.h"
 

@@ -4,6 +4,7 @@
 #include "core/app_settings.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
+#include "core/segment.h"
 #include "core/session_record.h"
 #include "core/system_clock.h"
 #include "tests/e2e/e2e_support.h"

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
+#include "core/segment.h"
 #include "platform/wayland/kwin_script_workspace.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/program_fixture.h"

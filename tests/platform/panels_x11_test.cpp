@@ -17,6 +17,7 @@
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
 #include "app/ui/themed_label.h"
+#include "core/segment.h"
 #include "platform/backends.h"
 #include "platform/linux/status_item.h"
 #include "platform/panel_windows.h"

@@ -5,6 +5,7 @@
 #include "app/engine/session_controller.h"
 #include "app/overlay/overlay_windows.h"
 #include "core/data_files.h"
+#include "core/segment.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_ticker.h"
 #include "tests/platform/other_x11_connection.h"

@@ -17,6 +17,7 @@
 #include "app/ui/page.h"
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/symbols.h"
+#include "core/schedule.h"
 #include "tests/app/main_window/main_window_fixture.h"
 #include "tests/support/control_heights_probe.h"
 

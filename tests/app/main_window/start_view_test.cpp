@@ -8,6 +8,13 @@
 #include "app/ui/app_text_field.h"
 #include "app/ui/chip_button.h"
 #include "app/ui/primary_pill_style.h"
+#include "app/ui/segmented_bar.h"
+#include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
+#include "app/ui/themed_label.h"
+#include "core/deep_config.h"
+#include "core/timing_slider_spec.h"
+#include "tests/app/main_window/main_window_fixture.h"
 #include "tests/app/main_window/start_view_fixture.h"
 #include "tests/support/contrast.h"
 

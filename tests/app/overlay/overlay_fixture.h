@@ -6,6 +6,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/overlay_scale.h"
 #include "core/quote_category.h"
+#include "core/warning_info.h"
 #include "tests/app/engine_fixture.h"
 #include "tests/support/gui_setup.h"
 #include "tests/support/quote_sets.h"

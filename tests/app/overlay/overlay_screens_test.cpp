@@ -16,6 +16,7 @@
 #include "app/ui/primary_pill_style.h"
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/rotating_quote.h"
+#include "core/warning_info.h"
 #include "tests/app/overlay/overlay_fixture.h"
 
 #include <QTimer>

@@ -4,6 +4,7 @@
 #include "app/overlay/warning_screen.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/rotating_quote.h"
+#include "core/warning_info.h"
 #include "tests/app/overlay/overlay_fixture.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "app/ui/setting_row.h"
 #include "app/ui/themed_label.h"
 #include "core/json_store.h"
+#include "core/segment.h"
 #include "tests/app/engine_fixture.h"
 #include "tests/support/screenshots.h"
 

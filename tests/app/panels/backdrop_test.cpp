@@ -8,6 +8,7 @@
 #include "app/ui/quiet_link_style.h"
 #include "app/ui/rotating_quote.h"
 #include "app/ui/themed_label.h"
+#include "core/segment.h"
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/fakes/fake_hot_key.h"
 #include "tests/support/quote_sets.h"

@@ -9,6 +9,7 @@
 #include "app/ui/soft_button_style.h"
 #include "app/ui/themed_label.h"
 #include "core/app_language.h"
+#include "core/segment.h"
 #include "tests/app/panels/panel_fixture.h"
 
 #include <QFontMetricsF>

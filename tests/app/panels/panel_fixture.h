@@ -12,6 +12,8 @@
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "core/profile.h"
+#include "core/segment.h"
+#include "platform/panel_windows.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_motion_setting.h"
 #include "tests/fakes/fake_panel_windows.h"

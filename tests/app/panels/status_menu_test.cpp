@@ -4,6 +4,8 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
+#include "core/segment.h"
 #include "tests/app/panels/panel_fixture.h"
 
 #include <QFontMetrics>

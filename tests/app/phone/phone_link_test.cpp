@@ -3,6 +3,7 @@
 #include "app/phone/relay_client.h"
 #include "app/ui/app_strings.h"
 #include "core/phone_wire.h"
+#include "core/segment.h"
 #include "platform/linux/install_layout.h"
 #include "tests/app/phone/phone_link_fixture.h"
 

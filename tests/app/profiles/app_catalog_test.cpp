@@ -1,4 +1,5 @@
 #include "app/profiles/app_catalog.h"
+#include "app/profiles/installed_app.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,11 @@
 #include "app/profiles/app_picker_sheet.h"
+#include "app/profiles/installed_app.h"
 #include "app/ui/app_strings.h"
 #include "app/ui/app_text_field.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme.h"
 #include "app/ui/themed_label.h"
+#include "core/allowed_app.h"
 #include "tests/support/control_heights_probe.h"
 #include "tests/support/screenshots.h"
 

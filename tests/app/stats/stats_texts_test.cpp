@@ -1,5 +1,5 @@
 #include "app/stats/stats_texts.h"
-#include "core/stats_types.h"
+#include "core/project_slots.h"
 #include "tests/app/stats/stats_fixture.h"
 
 using namespace statsTest;

@@ -12,6 +12,9 @@
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme_background.h"
 #include "core/data_files.h"
+#include "core/day_segment.h"
+#include "core/project_slots.h"
+#include "core/project_total.h"
 #include "tests/app/stats/stats_fixture.h"
 #include "tests/app/stats/stats_window.h"
 

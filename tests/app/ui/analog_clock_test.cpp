@@ -1,5 +1,6 @@
 #include "app/ui/analog_clock.h"
 #include "app/ui/theme_background.h"
+#include "core/clock_hands.h"
 #include "tests/support/screenshots.h"
 
 #include <QApplication>

@@ -8,6 +8,7 @@
 #include "app/ui/setting_row.h"
 #include "app/ui/soft_button_style.h"
 #include "app/ui/theme_background.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 #include "tests/support/screenshots.h"
 

@@ -11,6 +11,7 @@
 #include "app/ui/segmented_bar.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
+#include "app/ui/theme_colors.h"
 #include "tests/support/contrast.h"
 #include "tests/support/screenshots.h"
 

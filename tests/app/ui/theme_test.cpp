@@ -2,6 +2,7 @@
 #include "app/ui/appearance.h"
 #include "app/ui/theme.h"
 #include "app/ui/theme_background.h"
+#include "app/ui/theme_colors.h"
 #include "tests/support/contrast.h"
 #include "tests/support/screenshots.h"
 

@@ -1,5 +1,6 @@
 #include "app/ui/app_fonts.h"
 #include "app/ui/theme.h"
+#include "app/ui/theme_colors.h"
 #include "app/ui/themed_label.h"
 #include "tests/support/screenshots.h"
 

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
+#include "core/segment.h"
 #include "core/session_record.h"
 #include "platform/wayland/shell_extension.h"
 #include "tests/e2e/e2e_support.h"

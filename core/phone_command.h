@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/phone_thought.h"
-#include "core/schedule.h"
+#include "core/instant.h"
+#include "core/segment.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,18 +25,4 @@ struct PhoneCommand {
     std::optional<QByteArray> encoded() const;
 
     bool operator==(const PhoneCommand &) const = default;
-};
-
-// What the phone tells the desktop.
-struct PhoneStatus {
-    enum class Kind { locked, released, notReady, thought, hello };
-
-    Kind kind = Kind::hello;
-    QUuid session;        // locked, released, notReady
-    PhoneThought thought; // thought
-
-    // The status in opened message bytes; nothing when they hold none.
-    static std::optional<PhoneStatus> decoding(const QByteArray &bytes);
-
-    bool operator==(const PhoneStatus &) const = default;
 };
