@@ -5,8 +5,8 @@
 
 #include "app/app_data.h"
 #include "core/json_store.h"
+#include "tests/app/thought_recording_phone_link.h"
 #include "tests/fakes/fake_clock.h"
-#include "tests/support/recording_phone_link.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -23,13 +23,13 @@ protected:
     QTemporaryDir tmp;
     FakeClock clock{instant::fromDateTime(QDateTime(QDate(2026, 5, 2), QTime(7, 8, 9), QTimeZone::utc()))};
     std::unique_ptr<JSONStore> store;
-    testsupport::RecordingPhoneLink *link = nullptr;
+    ThoughtRecordingPhoneLink *link = nullptr;
 
     std::unique_ptr<AppData> open()
     {
         store = std::make_unique<JSONStore>(tmp.path(), clock);
         return std::make_unique<AppData>(*store, clock, [this](JSONStore &s, std::function<void(const QString &)> log) {
-            auto l = std::make_unique<testsupport::RecordingPhoneLink>(s, std::move(log));
+            auto l = std::make_unique<ThoughtRecordingPhoneLink>(s, std::move(log));
             link = l.get();
             return std::unique_ptr<PhoneLink>(std::move(l));
         });

@@ -1,7 +1,7 @@
 #pragma once
 
-// A phone link that goes nowhere: it notes which sessions and thoughts it was told of, and the
-// test sets the lock state it shows.
+// A phone link that goes nowhere: it notes which sessions it was told of, and the test sets
+// the lock state it shows.
 
 #include "app/phone/phone_link.h"
 
@@ -15,11 +15,9 @@ public:
     using PhoneLink::PhoneLink;
     QList<QUuid> starts;
     QList<QUuid> ends;
-    QList<PhoneThought> sent;
 
     void sendStart(const ActiveSession &session) override { starts.append(session.id); }
     void sendEnd(const ActiveSession &session) override { ends.append(session.id); }
-    void sendThought(const PhoneThought &thought) override { sent.append(thought); }
     void setLock(LockState state) { setLockState(state); }
 };
 
