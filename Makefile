@@ -1,10 +1,10 @@
 # make run  - set up the machine, build and start the program
-# make test - set up the machine, build and run every test: the core and app tests, then every
-#             test that starts servers of its own (the X11 and end-to-end tests, the tour on
-#             laptop screens, a session under other window managers, the GNOME Shell, KWin and
-#             sway tests, the browser journeys) side by side, then the
-#             core, app and X11 tests again under the address and undefined-behaviour
-#             sanitizers; it ends with one line per phase and its time
+# make test - set up the machine, build and run every test: every test that starts servers
+#             of its own (the end-to-end tests, the tour on laptop screens, a session under
+#             other window managers, the GNOME Shell, KWin and sway tests, the browser
+#             journeys) side by side, then the core, app and X11 tests, built a second time
+#             with the address and undefined-behaviour sanitizers; it ends with one line per
+#             phase and its time
 # make test-asan - set up the machine and run only the sanitizer tests
 # make format - lay out every C++ source as .clang-format says (what make test checks)
 BUILD ?= build
@@ -16,9 +16,8 @@ SERVER_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
 # Labels of tests that each start the servers they need (an X server and window manager, a
 # compositor, a browser) and so run beside each other in one phase: a new such label is one
-# more line here.
-SELF_CONTAINED_LABELS := x11
-SELF_CONTAINED_LABELS += e2e
+# more line here. The X11 tests (label x11) run in the sanitized build.
+SELF_CONTAINED_LABELS := e2e
 SELF_CONTAINED_LABELS += screens
 SELF_CONTAINED_LABELS += desktops
 SELF_CONTAINED_LABELS += gnome
@@ -55,9 +54,8 @@ test:
 	@$(PHASE) "setup" bash scripts/setup
 	@$(PHASE) "layout" scripts/check-format
 	@$(PHASE) "build" sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CACHE) \
-		&& cmake --build $(BUILD) -j $(JOBS)'
+		&& cmake --build $(BUILD) -j $(JOBS) --target all-but-sanitized-tests'
 	@rm -rf $(BUILD)/test-failures
-	@$(PHASE) "core and app tests" sh -c 'cd $(BUILD) && ctest -L "^(core|app)$$" --output-on-failure -j $(JOBS)'
 	@$(PHASE) "tests with servers of their own" \
 		sh -c 'cd $(BUILD) && ctest -L "$(SELF_CONTAINED)" --output-on-failure -j $(SERVER_JOBS)' \
 		|| $(call BRIEFS,$(BUILD))
