@@ -113,6 +113,17 @@ TEST_F(JourneyDesktops, ASessionUnderThisWindowManager)
     X11Client chatter({"--class", "Chatter", "--gtk-id", "org.example.Chatter"});
     ASSERT_TRUE(writer.isReady() && chatter.isReady());
     const xcb_window_t chatWindow = chatter.windows().first();
+    // Both are the window manager's before the program starts, as a user's open applications
+    // are: a busy mutter takes a mapped window over later, and the program would then see it
+    // come as a launch.
+    ASSERT_TRUE(eventually(
+        [&] {
+            const QList<xcb_window_t> managed = probe.clientList();
+            return managed.contains(writer.windows().first()) && managed.contains(chatWindow)
+                   && probe.wmState(chatWindow) == 1;
+        },
+        15000))
+        << "the window manager did not take the test's windows over";
 
     // A session saved ahead, taken up at the start: one round of work long enough for the
     // checks below, then its summary.
