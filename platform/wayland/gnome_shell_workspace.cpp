@@ -3,6 +3,7 @@
 #include "platform/linux/process_files.h"
 #include "platform/toplevel_notices.h"
 #include "platform/wayland/compositor_launches.h"
+#include "platform/wayland/map_focus.h"
 #include "platform/workspace_notices.h"
 
 #include <QCoreApplication>
@@ -105,6 +106,9 @@ struct GnomeShellWorkspace::Private {
     bool requestingName = false;
     int quickRetries = 0;
     QHash<quint64, AppIdentity> identities;
+    MapFocus mapFocus;
+    // The window that holds the keyboard, as last listed.
+    std::optional<quint64> focusedWindow;
 
     shellExtension::Facts facts;
     shellExtension::Status status = shellExtension::Status::unknown;
@@ -395,6 +399,15 @@ struct GnomeShellWorkspace::Private {
         windows = now;
         apps = toplevelApps::group(windows, identifier(), &isThisProgram);
         haveList = true;
+        bool givenAtMap = false;
+        focusedWindow.reset();
+        for (const ToplevelWindow &w : windows) {
+            const bool holds = w.focused && !w.minimised;
+            givenAtMap = mapFocus.report(w.id, holds, hadList) || givenAtMap;
+            if (holds)
+                focusedWindow = w.id;
+        }
+        mapFocus.keepOnly(alive);
         const std::optional<RunningApp> newFront = toplevelApps::frontmost(windows, apps, identifier());
         const bool frontChanged = newFront && (!front || front->pid != newFront->pid);
         front = newFront;
@@ -404,7 +417,9 @@ struct GnomeShellWorkspace::Private {
         toplevelApps::Notices found;
         found.launched = changes.launched;
         found.shown = changes.shown;
-        if (frontChanged)
+        // The keyboard the shell gives a window as it maps is nobody's reach: such a window is
+        // hidden as shown, not told as the user's choice.
+        if (frontChanged && !givenAtMap)
             found.activated.append(*front);
         tellLater(notices, launches, found);
     }
@@ -448,6 +463,9 @@ QList<RunningApp> GnomeShellWorkspace::runningApplications() const
 
 std::optional<RunningApp> GnomeShellWorkspace::frontmostApplication() const
 {
+    // A window that has the keyboard only because it just mapped is not in front by anyone's reach.
+    if (d->front && !d->front->isThisProgram && d->focusedWindow && d->mapFocus.holdsMapFocus(*d->focusedWindow))
+        return std::nullopt;
     return d->front;
 }
 
@@ -461,6 +479,7 @@ bool GnomeShellWorkspace::hide(const RunningApp &app)
         if (w->minimised)
             continue;
         d->order(QStringLiteral("Minimize"), w->id);
+        d->mapFocus.settle(w->id);
         // Taken as done until the next list says otherwise, so a pass does not ask twice.
         w->minimised = true;
         w->focused = false;

@@ -1,6 +1,7 @@
 #include "platform/wayland/wlr_toplevel_workspace.h"
 
 #include "platform/wayland/compositor_launches.h"
+#include "platform/wayland/map_focus.h"
 #include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/sway_tree.h"
 #include "platform/wayland/toplevel_book.h"
@@ -8,7 +9,6 @@
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
@@ -23,8 +23,6 @@ namespace platform {
 
 namespace {
 constexpr uint32_t kManagerVersion = 3;
-// How soon after a window appears the first keyboard it gets is the compositor's doing.
-constexpr qint64 kNewWindowFocusMs = 3000;
 
 struct Handle {
     WlrToplevelWorkspace::Private *d = nullptr;
@@ -33,13 +31,6 @@ struct Handle {
     ToplevelFacts facts;
     // Whether the compositor was asked to show this shield full screen.
     bool fullscreenAsked = false;
-    // Since the window's first report.
-    QElapsedTimer age;
-    bool everActivated = false;
-    // Whether the keyboard it holds is the one the compositor gave it as it mapped.
-    bool givenAtMap = false;
-    // Whether it appeared after the first listing (a window mapped while connected).
-    bool mappedLater = false;
 };
 
 // Where a window the backend put in sway's scratchpad came from.
@@ -75,6 +66,7 @@ struct WlrToplevelWorkspace::Private {
     QTimer flushLater;
     QTimer shieldCheck;
     ToplevelBook book;
+    MapFocus mapFocus;
     std::map<quint64, std::unique_ptr<Handle>> handles;
     quint64 nextId = 1;
     SwayIpc sway;
@@ -164,19 +156,10 @@ struct WlrToplevelWorkspace::Private {
     static void onDone(void *data, zwlr_foreign_toplevel_handle_v1 *)
     {
         auto *h = static_cast<Handle *>(data);
-        if (!h->age.isValid()) {
-            h->age.start();
-            h->mappedLater = h->d->listed;
-        }
         ToplevelBook::Notices notices = h->d->book.report(h->id, h->facts);
-        // A compositor gives a window that maps the keyboard by itself, once its client has
-        // answered (slow on a busy machine): the first activation of a new window is no reach.
-        if (h->mappedLater && h->facts.activated && !h->everActivated && h->age.elapsed() < kNewWindowFocusMs) {
+        // The keyboard sway gives a window as it maps is no reach.
+        if (h->d->mapFocus.report(h->id, h->facts.activated, h->d->listed))
             notices.activated.clear();
-            h->givenAtMap = true;
-        }
-        h->givenAtMap = h->givenAtMap && h->facts.activated;
-        h->everActivated = h->everActivated || h->facts.activated;
         h->d->deliver(notices);
         h->d->shieldCheck.start();
     }
@@ -187,6 +170,7 @@ struct WlrToplevelWorkspace::Private {
         const quint64 id = h->id;
         d->book.remove(id);
         d->withdrawals.remove(id);
+        d->mapFocus.forget(id);
         zwlr_foreign_toplevel_handle_v1_destroy(h->handle);
         d->handles.erase(id);
     }
@@ -269,6 +253,7 @@ void WlrToplevelWorkspace::Private::lost()
         for (quint64 w : book.windowsOf(app.pid))
             book.remove(w);
     withdrawals.clear();
+    mapFocus.clear();
     if (listing)
         wl_callback_destroy(listing);
     listing = nullptr;
@@ -455,8 +440,9 @@ std::optional<RunningApp> WlrToplevelWorkspace::frontmostApplication() const
 {
     // A window that has the keyboard only because it just mapped is not in front by anyone's reach.
     for (const auto &[id, h] : d->handles)
-        if (h->facts.activated && h->givenAtMap)
-            return std::nullopt;
+        if (h->facts.activated && d->mapFocus.holdsMapFocus(id))
+            if (const std::optional<RunningApp> app = d->book.applicationOf(id); app && !app->isThisProgram)
+                return std::nullopt;
     return d->book.frontmost();
 }
 
@@ -466,8 +452,10 @@ bool WlrToplevelWorkspace::hide(const RunningApp &app)
     if (windows.isEmpty() || !d->display)
         return false;
     for (quint64 w : windows)
-        if (Handle *h = d->handleOf(w))
+        if (Handle *h = d->handleOf(w)) {
             zwlr_foreign_toplevel_handle_v1_set_minimized(h->handle);
+            d->mapFocus.settle(w);
+        }
     d->flush();
     // A compositor that keeps the window in sight once it had time to answer refused.
     QPointer<WlrToplevelWorkspace> self(this);

@@ -1,0 +1,97 @@
+#include "platform/wayland/map_focus.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::MapFocus;
+
+// One window's reports on a clock the test moves: at `ms`, whether it holds the keyboard.
+struct Step {
+    qint64 ms;
+    bool activated;
+    // What report() answers: whether this focus is the compositor's gift at the map.
+    bool given;
+    // Whether the window then holds the keyboard only because it mapped.
+    bool holds;
+};
+
+struct Case {
+    const char *name;
+    bool appearedLater;
+    std::vector<Step> steps;
+};
+
+class MapFocusCases : public testing::TestWithParam<Case> {};
+
+TEST_P(MapFocusCases, TellsTheCompositorsGiftFromTheUsersChoice)
+{
+    qint64 now = 0;
+    MapFocus focus([&now] { return now; });
+    for (const Step &s : GetParam().steps) {
+        now = s.ms;
+        EXPECT_EQ(focus.report(7, s.activated, GetParam().appearedLater), s.given) << "report at " << s.ms << " ms";
+        EXPECT_EQ(focus.holdsMapFocus(7), s.holds) << "hold at " << s.ms << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, MapFocusCases,
+    testing::Values(
+        // Open before the first listing: whatever keyboard it holds is the user's.
+        Case{"ListedAtStart", false, {{0, true, false, false}, {500, false, false, false}, {900, true, false, false}}},
+        // Maps with the keyboard: the gift; once it loses the keyboard, a later focus is told.
+        Case{"MapsWithTheKeyboard",
+             true,
+             {{0, true, true, true}, {400, false, false, false}, {800, true, false, false}}},
+        // The client answers late on a busy machine: the first focus still comes from the map.
+        Case{"FocusedASecondAfterItShowed", true, {{0, false, false, false}, {1200, true, true, true}}},
+        // Past the span, the first focus is someone's reach.
+        Case{"FocusedLongAfterItShowed", true, {{0, false, false, false}, {3500, true, false, false}}},
+        // A window the user goes on working in is in front by their choice once the span is over.
+        Case{"KeepsTheGiftForASpanOnly",
+             true,
+             {{0, true, true, true}, {2900, true, false, true}, {3100, true, false, false}}}),
+    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+TEST(MapFocus, AWindowTheProgramHidIsReachedForByTheUser)
+{
+    qint64 now = 0;
+    MapFocus focus([&now] { return now; });
+    // Shown without the keyboard, hidden, then brought forward from a task list within the span.
+    EXPECT_FALSE(focus.report(1, false, true));
+    focus.settle(1);
+    now = 800;
+    EXPECT_FALSE(focus.report(1, true, true));
+    EXPECT_FALSE(focus.holdsMapFocus(1));
+
+    // Mapped with the keyboard: the gift holds until the hide takes, not beyond.
+    EXPECT_TRUE(focus.report(2, true, true));
+    focus.settle(2);
+    now = 900;
+    EXPECT_TRUE(focus.holdsMapFocus(2));
+    EXPECT_FALSE(focus.report(2, false, true));
+    now = 1000;
+    EXPECT_FALSE(focus.report(2, true, true));
+    EXPECT_FALSE(focus.holdsMapFocus(2));
+}
+
+TEST(MapFocus, AForgottenWindowStartsAgain)
+{
+    qint64 now = 0;
+    MapFocus focus([&now] { return now; });
+    EXPECT_TRUE(focus.report(1, true, true));
+    EXPECT_TRUE(focus.report(2, true, true));
+    focus.keepOnly({2});
+    EXPECT_FALSE(focus.holdsMapFocus(1));
+    EXPECT_TRUE(focus.holdsMapFocus(2));
+    // A handle number given to a new window is a new window, with a span of its own.
+    now = 10000;
+    EXPECT_TRUE(focus.report(1, true, true));
+    focus.forget(2);
+    EXPECT_FALSE(focus.holdsMapFocus(2));
+    focus.clear();
+    EXPECT_FALSE(focus.holdsMapFocus(1));
+}
+
+} // namespace
