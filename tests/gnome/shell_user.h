@@ -12,13 +12,13 @@
 
 namespace shellUser {
 
-inline QDBusMessage call(const QString &method, const QVariantList &args)
+inline QDBusMessage call(const QString &method, const QVariantList &args, int timeoutMs = 5000)
 {
     QDBusMessage m =
         QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/sorvanel/TestUser"),
                                        QStringLiteral("org.sorvanel.TestUser"), method);
     m.setArguments(args);
-    return QDBusConnection::sessionBus().call(m, QDBus::Block, 5000);
+    return QDBusConnection::sessionBus().call(m, QDBus::Block, timeoutMs);
 }
 
 // Brings the window with this title forward as a click in the dash does.
@@ -46,7 +46,9 @@ inline bool type(const QString &letters)
 // The screen as the user sees it, into a PNG file.
 inline bool screenshot(const QString &path)
 {
-    const QDBusMessage reply = call(QStringLiteral("Screenshot"), {path});
+    // A busy shell paints a whole screen into a file slowly: on two loaded cores, past five
+    // seconds at the end of a session.
+    const QDBusMessage reply = call(QStringLiteral("Screenshot"), {path}, 30000);
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }
 

@@ -150,7 +150,10 @@ protected:
         QDir().mkpath(dir + QStringLiteral("/journeys"));
         // Let the last change reach the screen first.
         QTest::qWait(150);
-        EXPECT_TRUE(shellUser::screenshot(dir + QStringLiteral("/journeys/") + name + QStringLiteral(".png")))
+        // Asked again while the shell is too busy to take it.
+        EXPECT_TRUE(eventually(
+            [&] { return shellUser::screenshot(dir + QStringLiteral("/journeys/") + name + QStringLiteral(".png")); },
+            60000))
             << name.toStdString();
     }
 
