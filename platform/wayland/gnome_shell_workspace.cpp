@@ -399,15 +399,17 @@ struct GnomeShellWorkspace::Private {
         windows = now;
         apps = toplevelApps::group(windows, identifier(), &isThisProgram);
         haveList = true;
-        bool givenAtMap = false;
         focusedWindow.reset();
         for (const ToplevelWindow &w : windows) {
             const bool holds = w.focused && !w.minimised;
-            givenAtMap = mapFocus.report(w.id, holds, hadList) || givenAtMap;
+            // Only the shell's word counts: a hide asked for here is not yet the shell's doing.
+            if (tell)
+                mapFocus.report(w.id, holds, w.minimised, hadList);
             if (holds)
                 focusedWindow = w.id;
         }
         mapFocus.keepOnly(alive);
+        const bool givenAtMap = focusedWindow && mapFocus.holdsMapFocus(*focusedWindow);
         const std::optional<RunningApp> newFront = toplevelApps::frontmost(windows, apps, identifier());
         const bool frontChanged = newFront && (!front || front->pid != newFront->pid);
         front = newFront;
@@ -479,7 +481,6 @@ bool GnomeShellWorkspace::hide(const RunningApp &app)
         if (w->minimised)
             continue;
         d->order(QStringLiteral("Minimize"), w->id);
-        d->mapFocus.settle(w->id);
         // Taken as done until the next list says otherwise, so a pass does not ask twice.
         w->minimised = true;
         w->focused = false;

@@ -2,7 +2,6 @@
 
 #include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/kwin_bridge_script.h"
-#include "platform/wayland/map_focus.h"
 #include "platform/wayland/toplevel_book.h"
 #include "platform/workspace_notices.h"
 
@@ -116,7 +115,6 @@ struct KWinScriptWorkspace::Private {
     std::unique_ptr<QTemporaryDir> privateDir;
     bool connected = false;
     ToplevelBook book;
-    MapFocus mapFocus;
     QHash<QString, quint64> ids;
     QHash<quint64, QString> names;
     quint64 nextId = 1;
@@ -157,7 +155,6 @@ struct KWinScriptWorkspace::Private {
         const quint64 id = ids.take(name);
         names.remove(id);
         book.remove(id);
-        mapFocus.forget(id);
     }
     void clear()
     {
@@ -172,15 +169,6 @@ struct KWinScriptWorkspace::Private {
     void unload(KWinScript &script);
     void finishDraining();
     void report(const QString &kind, const QJsonDocument &payload);
-    // Books a window's report and tells what it brings, but for the keyboard KWin gives a
-    // window as it maps, which is nobody's reach.
-    void tell(quint64 id, const ToplevelFacts &facts)
-    {
-        ToplevelBook::Notices notices = book.report(id, facts);
-        if (mapFocus.report(id, facts.activated, true))
-            notices.activated.clear();
-        deliver(notices);
-    }
     void deliver(const ToplevelBook::Notices &found) { tellLater(notices, launches, found); }
     bool request(const QString &op, const QList<quint64> &windows);
     void answerHeld();
@@ -255,14 +243,11 @@ void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocume
         // just now, so no notice is told (a blocked application running before a session
         // started, or before the program was started again, is hidden, not closed).
         for (const QJsonValue &v : payload.array())
-            if (const auto w = windowFrom(v)) {
-                const quint64 id = idFor(w->first);
-                book.report(id, w->second);
-                mapFocus.report(id, w->second.activated, false);
-            }
+            if (const auto w = windowFrom(v))
+                book.report(idFor(w->first), w->second);
     } else if (kind == QLatin1String("added") || kind == QLatin1String("changed")) {
         if (const auto w = windowFrom(payload.object()))
-            tell(idFor(w->first), w->second);
+            deliver(book.report(idFor(w->first), w->second));
     } else if (kind == QLatin1String("activated")) {
         const auto w = windowFrom(payload.object());
         // The active window changed to one that is not an application's: none is active.
@@ -272,11 +257,10 @@ void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocume
             if (facts && facts->activated && (!w || w->first != name)) {
                 facts->activated = false;
                 book.report(id, *facts);
-                mapFocus.report(id, false, true);
             }
         }
         if (w)
-            tell(idFor(w->first), w->second);
+            deliver(book.report(idFor(w->first), w->second));
     } else if (kind == QLatin1String("removed")) {
         const QString name = payload.object().value(QLatin1String("id")).toString();
         if (ids.contains(name))
@@ -285,7 +269,7 @@ void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocume
         const auto w = windowFrom(payload.object());
         if (!w || !ids.contains(w->first))
             return;
-        tell(ids.value(w->first), w->second);
+        deliver(book.report(ids.value(w->first), w->second));
         if (const std::optional<RunningApp> app = book.applicationOf(ids.value(w->first)))
             notices.queue(WorkspaceNotices::Kind::requested, *app);
     } else if (kind == QLatin1String("hotKey")) {
@@ -527,20 +511,12 @@ QList<RunningApp> KWinScriptWorkspace::runningApplications() const
 
 std::optional<RunningApp> KWinScriptWorkspace::frontmostApplication() const
 {
-    // A window that has the keyboard only because it just mapped is not in front by anyone's reach.
-    for (const quint64 id : d->ids)
-        if (d->mapFocus.holdsMapFocus(id))
-            if (const std::optional<RunningApp> app = d->book.applicationOf(id); app && !app->isThisProgram)
-                return std::nullopt;
     return d->book.frontmost();
 }
 
 bool KWinScriptWorkspace::hide(const RunningApp &app)
 {
-    const QList<quint64> windows = d->book.windowsOf(app.pid);
-    for (const quint64 id : windows)
-        d->mapFocus.settle(id);
-    return d->request(QStringLiteral("minimise"), windows);
+    return d->request(QStringLiteral("minimise"), d->book.windowsOf(app.pid));
 }
 
 bool KWinScriptWorkspace::unhide(const RunningApp &app)

@@ -1,6 +1,6 @@
 #include "platform/wayland/map_focus.h"
 
-#include <QElapsedTimer>
+#include <chrono>
 
 namespace platform {
 
@@ -8,16 +8,12 @@ MapFocus::MapFocus(Now now) : now_(std::move(now))
 {
     if (!now_)
         now_ = [] {
-            static QElapsedTimer clock = [] {
-                QElapsedTimer t;
-                t.start();
-                return t;
-            }();
-            return clock.elapsed();
+            using namespace std::chrono;
+            return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
         };
 }
 
-bool MapFocus::report(quint64 window, bool activated, bool appearedLater)
+bool MapFocus::report(quint64 window, bool activated, bool hidden, bool appearedLater)
 {
     auto it = entries_.find(window);
     if (it == entries_.end()) {
@@ -28,20 +24,19 @@ bool MapFocus::report(quint64 window, bool activated, bool appearedLater)
     }
     Entry &e = *it;
     const qint64 now = now_();
-    const bool given = e.appearedLater && activated && !e.settled && now - e.firstSeen < kSpanMs;
-    if (given)
+    if (hidden) {
+        e.settled = true;
+        e.givenAtMap = false;
+        return false;
+    }
+    if (e.appearedLater && activated && !e.settled && now - e.firstSeen < kSpanMs) {
         e.givenAt = now;
-    e.givenAtMap = given || (e.givenAtMap && activated);
+        e.givenAtMap = true;
+    } else {
+        e.givenAtMap = e.givenAtMap && activated;
+    }
     e.settled = e.settled || activated;
-    return given;
-}
-
-void MapFocus::settle(quint64 window)
-{
-    const auto it = entries_.find(window);
-    if (it == entries_.end())
-        return;
-    it->settled = true;
+    return holdsMapFocus(window);
 }
 
 bool MapFocus::holdsMapFocus(quint64 window) const

@@ -9,11 +9,11 @@ namespace platform {
 
 // Which keyboard focus a compositor gave a window by itself as the window mapped. Compositors
 // give a new window the keyboard once its client has answered, which on a busy machine can be
-// a good while after the window first showed: that focus is nobody's reach. A window counts as
-// new only when it appeared after the backend's first listing, and only its first focus within
-// a short span of appearing, while it has stayed in sight, is the compositor's; every later one
-// is told as usual. The gift
-// holds for a span too: a window the user goes on working in is in front by their choice.
+// a good while after the window first showed, even after the program asked to hide it: that
+// focus is nobody's reach. A window counts as new only when it appeared after the backend's
+// first listing, and only its first focus within a short span of appearing, before the
+// compositor has shown it hidden, is the compositor's; every later one is told as usual. The
+// gift holds for a span too: a window the user goes on working in is in front by their choice.
 class MapFocus {
 public:
     // Milliseconds on a monotonic clock.
@@ -22,14 +22,12 @@ public:
 
     explicit MapFocus(Now now = {});
 
-    // A report of the window: whether it holds the keyboard now, and whether it appeared after
-    // the first listing. The first report of a window starts its span. Answers whether the
-    // keyboard it holds is the compositor's gift at its map, so that its activation is not told.
-    bool report(quint64 window, bool activated, bool appearedLater);
-    // The program hid the window: its map is over, and any focus it gets later is told. The
-    // keyboard it holds until the hide takes is still the compositor's gift.
-    void settle(quint64 window);
-    // Whether the window holds the keyboard only because it mapped within the span.
+    // A report of the window as the compositor tells it: whether it holds the keyboard, whether
+    // it is hidden (minimised or taken off the screen), and whether it appeared after the
+    // first listing. The first report of a window starts its span. Answers whether the keyboard
+    // it holds is the compositor's gift at its map, so that its activation is not told.
+    bool report(quint64 window, bool activated, bool hidden, bool appearedLater);
+    // Whether the window holds the keyboard only because it mapped, within the span.
     bool holdsMapFocus(quint64 window) const;
     void forget(quint64 window);
     // Forgets every window but these.
@@ -40,7 +38,7 @@ private:
     struct Entry {
         qint64 firstSeen = 0;
         bool appearedLater = false;
-        // Activated or hidden since it appeared: no focus of it is a gift any more.
+        // Activated or seen hidden since it appeared: no later focus of it is a gift.
         bool settled = false;
         bool givenAtMap = false;
         qint64 givenAt = 0;

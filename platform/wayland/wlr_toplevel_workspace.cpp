@@ -158,7 +158,8 @@ struct WlrToplevelWorkspace::Private {
         auto *h = static_cast<Handle *>(data);
         ToplevelBook::Notices notices = h->d->book.report(h->id, h->facts);
         // The keyboard sway gives a window as it maps is no reach.
-        if (h->d->mapFocus.report(h->id, h->facts.activated, h->d->listed))
+        if (h->d->mapFocus.report(h->id, h->facts.activated, h->facts.minimised || h->d->book.isWithdrawn(h->id),
+                                  h->d->listed))
             notices.activated.clear();
         h->d->deliver(notices);
         h->d->shieldCheck.start();
@@ -452,10 +453,8 @@ bool WlrToplevelWorkspace::hide(const RunningApp &app)
     if (windows.isEmpty() || !d->display)
         return false;
     for (quint64 w : windows)
-        if (Handle *h = d->handleOf(w)) {
+        if (Handle *h = d->handleOf(w))
             zwlr_foreign_toplevel_handle_v1_set_minimized(h->handle);
-            d->mapFocus.settle(w);
-        }
     d->flush();
     // A compositor that keeps the window in sight once it had time to answer refused.
     QPointer<WlrToplevelWorkspace> self(this);

@@ -6,14 +6,14 @@ namespace {
 
 using platform::MapFocus;
 
-// One window's reports on a clock the test moves: at `ms`, whether it holds the keyboard.
+// One window's reports on a clock the test moves: at `ms`, whether it holds the keyboard and
+// whether the compositor shows it hidden.
 struct Step {
     qint64 ms;
     bool activated;
-    // What report() answers: whether this focus is the compositor's gift at the map.
-    bool given;
-    // Whether the window then holds the keyboard only because it mapped.
-    bool holds;
+    bool hidden;
+    // What report() answers: whether the keyboard it holds is the compositor's gift at the map.
+    bool gift;
 };
 
 struct Case {
@@ -30,8 +30,9 @@ TEST_P(MapFocusCases, TellsTheCompositorsGiftFromTheUsersChoice)
     MapFocus focus([&now] { return now; });
     for (const Step &s : GetParam().steps) {
         now = s.ms;
-        EXPECT_EQ(focus.report(7, s.activated, GetParam().appearedLater), s.given) << "report at " << s.ms << " ms";
-        EXPECT_EQ(focus.holdsMapFocus(7), s.holds) << "hold at " << s.ms << " ms";
+        EXPECT_EQ(focus.report(7, s.activated, s.hidden, GetParam().appearedLater), s.gift)
+            << "report at " << s.ms << " ms";
+        EXPECT_EQ(focus.holdsMapFocus(7), s.gift) << "hold at " << s.ms << " ms";
     }
 }
 
@@ -43,51 +44,37 @@ INSTANTIATE_TEST_SUITE_P(
         // Maps with the keyboard: the gift; once it loses the keyboard, a later focus is told.
         Case{"MapsWithTheKeyboard",
              true,
-             {{0, true, true, true}, {400, false, false, false}, {800, true, false, false}}},
+             {{0, true, false, true}, {400, false, false, false}, {800, true, false, false}}},
         // The client answers late on a busy machine: the first focus still comes from the map.
-        Case{"FocusedASecondAfterItShowed", true, {{0, false, false, false}, {1200, true, true, true}}},
+        Case{"FocusedASecondAfterItShowed", true, {{0, false, false, false}, {1200, true, false, true}}},
         // Past the span, the first focus is someone's reach.
         Case{"FocusedLongAfterItShowed", true, {{0, false, false, false}, {3500, true, false, false}}},
         // A window the user goes on working in is in front by their choice once the span is over.
         Case{"KeepsTheGiftForASpanOnly",
              true,
-             {{0, true, true, true}, {2900, true, false, true}, {3100, true, false, false}}}),
+             {{0, true, false, true}, {2900, true, false, true}, {3100, true, false, false}}},
+        // Told again that it holds the keyboard (a listing that crossed the program's hide): still the gift.
+        Case{"ToldAgainBeforeTheHideTakes",
+             true,
+             {{0, true, false, true}, {300, true, false, true}, {600, false, true, false}}},
+        // Seen hidden, then brought forward within the span: the user's reach.
+        Case{"BroughtBackAfterItWasHidden",
+             true,
+             {{0, false, false, false}, {300, false, true, false}, {800, true, false, false}}}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
-
-TEST(MapFocus, AWindowTheProgramHidIsReachedForByTheUser)
-{
-    qint64 now = 0;
-    MapFocus focus([&now] { return now; });
-    // Shown without the keyboard, hidden, then brought forward from a task list within the span.
-    EXPECT_FALSE(focus.report(1, false, true));
-    focus.settle(1);
-    now = 800;
-    EXPECT_FALSE(focus.report(1, true, true));
-    EXPECT_FALSE(focus.holdsMapFocus(1));
-
-    // Mapped with the keyboard: the gift holds until the hide takes, not beyond.
-    EXPECT_TRUE(focus.report(2, true, true));
-    focus.settle(2);
-    now = 900;
-    EXPECT_TRUE(focus.holdsMapFocus(2));
-    EXPECT_FALSE(focus.report(2, false, true));
-    now = 1000;
-    EXPECT_FALSE(focus.report(2, true, true));
-    EXPECT_FALSE(focus.holdsMapFocus(2));
-}
 
 TEST(MapFocus, AForgottenWindowStartsAgain)
 {
     qint64 now = 0;
     MapFocus focus([&now] { return now; });
-    EXPECT_TRUE(focus.report(1, true, true));
-    EXPECT_TRUE(focus.report(2, true, true));
+    EXPECT_TRUE(focus.report(1, true, false, true));
+    EXPECT_TRUE(focus.report(2, true, false, true));
     focus.keepOnly({2});
     EXPECT_FALSE(focus.holdsMapFocus(1));
     EXPECT_TRUE(focus.holdsMapFocus(2));
     // A handle number given to a new window is a new window, with a span of its own.
     now = 10000;
-    EXPECT_TRUE(focus.report(1, true, true));
+    EXPECT_TRUE(focus.report(1, true, false, true));
     focus.forget(2);
     EXPECT_FALSE(focus.holdsMapFocus(2));
     focus.clear();
