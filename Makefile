@@ -52,9 +52,11 @@ run: build
 test:
 	@$(PHASE) --start
 	@$(PHASE) "setup" bash scripts/setup
+	@scripts/make-compositor-root --begin $(BUILD)
 	@$(PHASE) "layout" scripts/check-format
 	@$(PHASE) "build" sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CACHE) \
 		&& cmake --build $(BUILD) -j $(JOBS) --target all-but-sanitized-tests'
+	@$(PHASE) "compositor root (beside the build)" scripts/make-compositor-root --finish $(BUILD)
 	@rm -rf $(BUILD)/test-failures
 	@$(PHASE) "tests with servers of their own" \
 		sh -c 'cd $(BUILD) && ctest -L "$(SELF_CONTAINED)" --output-on-failure -j $(SERVER_JOBS)' \

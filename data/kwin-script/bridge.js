@@ -21,8 +21,12 @@ function idOf(w) { return String(w.internalId); }
 function isAppWindow(w) { return !!w && (w.normalWindow || w.dialog) && !w.specialWindow; }
 function describe(w) {
     let desktop = "";
-    if (Array.isArray(w.desktops)) desktop = w.desktops.map(function (d) { return String(d.id); }).join(",");
-    else if (w.desktop !== undefined) desktop = String(w.desktop);
+    // Plasma 6 hands the desktops over as a list that is not a script array: read it by index.
+    if (w.desktops && typeof w.desktops.length === "number") {
+        const ids = [];
+        for (let i = 0; i < w.desktops.length; ++i) ids.push(String(w.desktops[i].id));
+        desktop = ids.join(",");
+    } else if (w.desktop !== undefined) desktop = String(w.desktop);
     let output = "";
     if (w.output && w.output.name !== undefined) output = String(w.output.name);
     else if (w.screen !== undefined) output = String(w.screen);

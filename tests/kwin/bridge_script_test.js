@@ -23,7 +23,8 @@ function makeWindow(plasma6, fields) {
     }, fields);
     if (plasma6) {
         w.output = { name: "Virtual-1" };
-        w.desktops = [{ id: "d-1" }];
+        // As KWin 6 hands it over: a list with a length and indices, not a script array.
+        w.desktops = { length: 2, 0: { id: "d-1" }, 1: { id: "d-2" } };
     } else {
         w.screen = 0;
         w.desktop = 1;
@@ -65,7 +66,7 @@ function run(plasma6) {
     assert.strictEqual(list.payload[1].resourceClass, "chatter");
     assert.strictEqual(list.payload[1].pid, 11);
     assert.strictEqual(list.payload[0].output, plasma6 ? "Virtual-1" : "0");
-    assert.strictEqual(list.payload[0].desktop, plasma6 ? "d-1" : "1");
+    assert.strictEqual(list.payload[0].desktop, plasma6 ? "d-1,d-2" : "1");
 
     // Requests arrive as the answer to the script's own call, which it then makes again.
     assert.strictEqual(typeof pendingNext, "function");

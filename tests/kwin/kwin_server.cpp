@@ -1,5 +1,7 @@
 #include "tests/kwin/kwin_server.h"
 
+#include "tests/support/compositor_root.h"
+
 #include "fake-input-client-protocol.h"
 
 #include <QCoreApplication>
@@ -120,7 +122,7 @@ bool KWinServer::start(bool xwayland)
     entry.write("\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
     entry.close();
     const QString copy = runtime_.path() + QStringLiteral("/kwin/kwin_wayland");
-    if (!QFile::copy(QStringLiteral("/usr/bin/kwin_wayland"), copy)) {
+    if (!QFile::copy(compositorRoot::file(QStringLiteral("/usr/bin/kwin_wayland")), copy)) {
         problem_ = QStringLiteral("kwin_wayland is not installed: run scripts/setup");
         return false;
     }
@@ -142,7 +144,6 @@ bool KWinServer::startKWin()
     kwin_ = std::make_unique<QProcess>();
     kwin_->setProcessEnvironment(environment());
     kwin_->setProcessChannelMode(QProcess::MergedChannels);
-    kwin_->setProgram(runtime_.path() + QStringLiteral("/kwin/kwin_wayland"));
     QStringList arguments{QStringLiteral("--virtual"), QStringLiteral("--width"), QStringLiteral("1280"),
                           QStringLiteral("--height"),  QStringLiteral("720"),     QStringLiteral("--socket"),
                           QLatin1String(kSocket)};
@@ -151,7 +152,10 @@ bool KWinServer::startKWin()
     x11Display_.clear();
     if (xwayland_)
         arguments << QStringLiteral("--xwayland") << runtime_.path() + QStringLiteral("/kwin/tell-display");
-    kwin_->setArguments(arguments);
+    const compositorRoot::Command command =
+        compositorRoot::command(runtime_.path() + QStringLiteral("/kwin/kwin_wayland"), arguments);
+    kwin_->setProgram(command.program);
+    kwin_->setArguments(command.arguments);
     kwin_->start();
     QDBusConnection probe = QDBusConnection::connectToBus(busAddress_, QStringLiteral("kwin-test-probe"));
     const bool up = QTest::qWaitFor(

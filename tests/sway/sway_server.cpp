@@ -1,5 +1,7 @@
 #include "tests/sway/sway_server.h"
 
+#include "tests/support/compositor_root.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,6 +84,9 @@ bool SwayServer::start()
 
     waylandDisplay_.clear();
     sway_.reset(asUser(QStringLiteral("sway"), {QStringLiteral("-c"), config.fileName()}));
+    const compositorRoot::Command command = compositorRoot::command(sway_->program(), sway_->arguments());
+    sway_->setProgram(command.program);
+    sway_->setArguments(command.arguments);
     QProcessEnvironment env = sway_->processEnvironment();
     env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
     env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));

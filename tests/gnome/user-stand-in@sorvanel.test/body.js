@@ -1,10 +1,3 @@
-'use strict';
-// Test only: stands in for the user in the headless shell of the tests. Brings a window
-// forward the way a click in the dash does, and types keys through a virtual keyboard of the
-// compositor, so they take the path real keys take.
-const {Clutter, Gio, GLib, Meta, Shell} = imports.gi;
-const Main = imports.ui.main;
-
 const XML = `<node><interface name="org.sorvanel.TestUser">
   <method name="ActivateWindow"><arg type="s" direction="in" name="title"/><arg type="b" direction="out"/></method>
   <method name="PressKeys"><arg type="au" direction="in" name="keyvals"/></method>
@@ -89,8 +82,4 @@ class StandIn {
         this._exported.unexport();
         this._keyboard = null;
     }
-}
-
-function init() {
-    return new StandIn();
 }
