@@ -1,8 +1,7 @@
 #include "tests/kwin/kwin_server.h"
 
-#include "tests/support/compositor_root.h"
-
 #include "fake-input-client-protocol.h"
+#include "tests/support/compositor_root.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
