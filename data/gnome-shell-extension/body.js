@@ -271,7 +271,11 @@ class SorvanelShell {
         if (!focused || !shields.includes(focused)) {
             const primary = global.display.get_primary_monitor();
             const shield = shields.find(w => w.get_monitor() === primary) || shields[0];
-            global.display.set_input_focus(shield, false, global.get_current_time());
+            // GNOME 46 and later dropped the frame argument: the function says what it takes.
+            if (global.display.set_input_focus.length === 2)
+                global.display.set_input_focus(shield, global.get_current_time());
+            else
+                global.display.set_input_focus(shield, false, global.get_current_time());
         }
         return true;
     }

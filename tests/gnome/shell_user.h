@@ -6,9 +6,11 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace shellUser {
 
@@ -48,8 +50,15 @@ inline bool screenshot(const QString &path)
 {
     // A busy shell paints a whole screen into a file slowly: on two loaded cores, past five
     // seconds at the end of a session.
-    const QDBusMessage reply = call(QStringLiteral("Screenshot"), {path}, 30000);
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+    // The shell may run from another root that shares only /tmp with the test: it paints
+    // into a file there, which then goes where it was asked for.
+    QTemporaryDir shared;
+    const QString painted = shared.filePath(QStringLiteral("screen.png"));
+    const QDBusMessage reply = call(QStringLiteral("Screenshot"), {painted}, 30000);
+    if (reply.type() != QDBusMessage::ReplyMessage || !reply.arguments().value(0).toBool())
+        return false;
+    QFile::remove(path);
+    return QFile::copy(painted, path);
 }
 
 // A window as the user sees it on the shell's screen.

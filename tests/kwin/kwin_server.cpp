@@ -141,7 +141,11 @@ bool KWinServer::start(bool xwayland)
 bool KWinServer::startKWin()
 {
     kwin_ = std::make_unique<QProcess>();
-    kwin_->setProcessEnvironment(environment());
+    QProcessEnvironment env = environment();
+    // KWin 6 run from the Debian 13 root does not lend its fake input by the desktop entry
+    // below to a test program outside that root: the test's own KWin lends it to every client.
+    env.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
+    kwin_->setProcessEnvironment(env);
     kwin_->setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments{QStringLiteral("--virtual"), QStringLiteral("--width"), QStringLiteral("1280"),
                           QStringLiteral("--height"),  QStringLiteral("720"),     QStringLiteral("--socket"),

@@ -48,6 +48,26 @@ std::optional<shellUser::Window> shellWindow(const QString &title)
     return shellWindow(shellUser::windows(), title);
 }
 
+// The shell's windows from the bottom up, for a failure's message.
+std::string shellWindows()
+{
+    std::string out;
+    for (const shellUser::Window &w : shellUser::windows())
+        out +=
+            QStringLiteral("%1 \"%2\" pid %3 at %8,%9 %10x%11%4%5%6%7\n")
+                .arg(w.description, w.title)
+                .arg(w.pid)
+                .arg(w.overrideRedirect ? QStringLiteral(" bypassing") : QString(),
+                     w.minimised ? QStringLiteral(" minimised") : QString(),
+                     w.focused ? QStringLiteral(" focused") : QString(), w.shown ? QStringLiteral(" shown") : QString())
+                .arg(w.frame.x())
+                .arg(w.frame.y())
+                .arg(w.frame.width())
+                .arg(w.frame.height())
+                .toStdString();
+    return out;
+}
+
 bool minimised(const QString &title)
 {
     const std::optional<shellUser::Window> w = shellWindow(title);
@@ -80,6 +100,24 @@ protected:
         ASSERT_TRUE(QDir().mkpath(mine));
         for (const QString &name : QDir(installed).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(installed + QLatin1Char('/') + name, mine + QLatin1Char('/') + name));
+    }
+
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        // The shell says when the extension calls it wrongly (a function of another shell
+        // version, say) even where the call still does something.
+        QFile shellLog(qEnvironmentVariable("SORVANEL_SHELL_LOG"));
+        if (!shellLog.open(QIODevice::ReadOnly))
+            return;
+        // An error names the extension's file on its own line or on the stack's first.
+        const QList<QByteArray> lines = shellLog.readAll().split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const bool aboutIt = lines[i].contains("quenlow@sorvanel.org")
+                                 || (i + 1 < lines.size() && lines[i + 1].contains("quenlow@sorvanel.org"));
+            if ((lines[i].contains("JS WARNING") || lines[i].contains("JS ERROR")) && aboutIt)
+                ADD_FAILURE() << "the shell about the extension: " << lines[i].toStdString();
+        }
     }
 
     std::optional<ActiveSession> savedSession() const
@@ -262,14 +300,22 @@ TEST_F(GnomeJourney, TheThoughtHotKeyOpensThePanelAboveTheMainWindow)
     launch();
     const std::optional<UiNode> main = waitFor(named(QStringLiteral("mainWindow")), kWaitMs);
     ASSERT_TRUE(main.has_value()) << context();
-    // The shell's keyboard on another application's window, as the user works in it.
-    ASSERT_TRUE(shellUser::activateWindow(QStringLiteral("Other")));
+    // The shell's keyboard on another application's window, as the user works in it. The
+    // shell gives a new window the keyboard once it has framed it, which GNOME 48 does after
+    // the window shows, and so after a turn to another window made in between: the user
+    // turns to it again.
     ASSERT_TRUE(eventually(
         [&] {
-            const std::optional<shellUser::Window> w = shellWindow(QStringLiteral("Other"));
-            return w && w->focused;
+            return shellUser::activateWindow(QStringLiteral("Other"))
+                   && eventually(
+                       [&] {
+                           const std::optional<shellUser::Window> w = shellWindow(QStringLiteral("Other"));
+                           return w && w->focused;
+                       },
+                       2000);
         },
-        kWaitMs));
+        kWaitMs))
+        << shellWindows();
 
     // Control+Alt+T on the compositor's keyboard.
     ASSERT_TRUE(shellUser::press({0xffe3, 0xffe9, 0x74}));
