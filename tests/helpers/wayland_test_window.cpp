@@ -3,6 +3,7 @@
 // follows orders on its standard input, one a line:
 //   activate      asks the compositor to bring its window forward
 //   window TITLE  shows one more window
+//   text          prints "text TEXT": what was typed into its first window so far
 //   quit          leaves
 // It prints "shown" once its first window is on the screen, and every key typed into a window
 // as "typed TEXT".
@@ -30,10 +31,15 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
+        typed += event->text();
         if (!event->text().isEmpty())
             std::printf("typed %s\n", qPrintable(event->text()));
         std::fflush(stdout);
     }
+
+public:
+    // What the user typed into the window, as an editor keeps it: gone if the window closes.
+    QString typed;
 };
 
 } // namespace
@@ -71,6 +77,9 @@ int main(int argc, char **argv)
             auto *w = new Window(order.mid(7));
             windows.append(w);
             w->show();
+        } else if (order == QLatin1String("text")) {
+            std::printf("text %s\n", qPrintable(windows.first()->typed));
+            std::fflush(stdout);
         } else if (order == QLatin1String("quit")) {
             QApplication::quit();
         }

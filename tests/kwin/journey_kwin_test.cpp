@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
+#include "core/profile.h"
 #include "core/segment.h"
 #include "platform/wayland/kwin_script_workspace.h"
 #include "tests/e2e/e2e_support.h"
@@ -98,6 +99,37 @@ protected:
         const std::optional<RunningApp> front = observer->frontmostApplication();
         return front && front->pid == pid;
     }
+    // What the user typed into the application's window so far, as it says when asked.
+    static QString typedInto(QProcess &app)
+    {
+        app.write("text\n");
+        QString said;
+        eventually(
+            [&] {
+                while (app.canReadLine()) {
+                    const QString line = QString::fromUtf8(app.readLine()).trimmed();
+                    if (line.startsWith(QLatin1String("text ")) || line == QLatin1String("text"))
+                        said = line.mid(5);
+                }
+                return !said.isNull();
+            },
+            10000);
+        return said;
+    }
+    // The user brings the application's window forward and types a word into it.
+    void typeNotes(QProcess &app, const QString &id)
+    {
+        ASSERT_TRUE(observer->activate(observer->runningApplications(id).first()));
+        ASSERT_TRUE(eventually(
+            [&] {
+                const std::optional<RunningApp> front = observer->frontmostApplication();
+                return front && front->bundleID == id;
+            },
+            10000));
+        ASSERT_TRUE(kwin.type({KEY_N, KEY_O, KEY_T, KEY_E, KEY_S}));
+        ASSERT_TRUE(eventually([&] { return typedInto(app) == QStringLiteral("notes"); }, 10000))
+            << "the window did not take the typing";
+    }
     void clickOn(QPoint p) const
     {
         QProcess::execute(QStringLiteral("xdotool"),
@@ -124,6 +156,8 @@ TEST_F(JourneyKWin, ASessionOnKWin)
     ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
     ASSERT_TRUE(startApp(allowed, kAllowed, QStringLiteral("Draft")));
     ASSERT_TRUE(startApp(blocked, kBlocked, QStringLiteral("Chat")));
+    // The user's work in the blocked app, which the session must not lose.
+    typeNotes(blocked, kBlocked);
 
     // A session saved ahead, taken up at the start: one round of work long enough for all
     // below, a kill and a relaunch included.
@@ -183,7 +217,45 @@ TEST_F(JourneyKWin, ASessionOnKWin)
         << "the hidden app stayed hidden after the session\n"
         << context();
     EXPECT_TRUE(log().contains(QStringLiteral("attempts=1"))) << context();
+    EXPECT_EQ(typedInto(blocked), QStringLiteral("notes")) << "the blocked app's window lost what the user typed";
     std::cout << "journey on KWin: " << journey.elapsed() / 1000 << " s\n";
+}
+
+// Started from the start page rather than taken up at the program's start: a blocked app
+// open before the session, the user's typing in its window, is hidden, never asked to quit,
+// and comes back at the end as it was.
+TEST_F(JourneyKWin, StartedFromTheStartPageAWindowOpenBeforeIsHiddenAndKeepsItsText)
+{
+    const AppStrings &en = AppStrings::forLanguage(AppLanguage::english);
+    QDir().mkpath(dataDir);
+    AppSettings settings;
+    settings.language = AppLanguage::english;
+    settings.showQuoteBackdrop = false;
+    settings.showFloatingTimer = false;
+    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
+    // One round of one minute, the writer allowed.
+    Profile writing(QStringLiteral("Writing"), SessionMode::pomodoro);
+    writing.allowedApps = {AllowedApp{kAllowed, QStringLiteral("Writer")}};
+    writing.pomodoro.workMinutes = 1;
+    writing.pomodoro.totalCycles = 1;
+    ASSERT_TRUE(JSONStore(dataDir).save(QList<Profile>{writing}, dataFile::profiles()));
+    ASSERT_TRUE(startApp(allowed, kAllowed, QStringLiteral("Draft")));
+    ASSERT_TRUE(startApp(blocked, kBlocked, QStringLiteral("Chat")));
+    typeNotes(blocked, kBlocked);
+
+    launch();
+    ASSERT_TRUE(click(both(ofClass(QStringLiteral("PrimaryPillStyle")), text(en.startSession)))) << context();
+    ASSERT_TRUE(eventually([&] { return hidden(kBlocked) == true; }, 15000)) << "the blocked app stayed\n" << context();
+    EXPECT_EQ(hidden(kAllowed), false) << "the allowed app was hidden";
+    EXPECT_EQ(blocked.state(), QProcess::Running) << "the blocked app was closed at the start\n" << context();
+    EXPECT_EQ(attempts(), 0) << "a window running before the start was counted\n" << context();
+
+    ASSERT_TRUE(waitFor(text(en.done), 120000).has_value()) << context();
+    EXPECT_TRUE(eventually([&] { return hidden(kBlocked) == false; }, 15000))
+        << "the hidden app stayed hidden after the session\n"
+        << context();
+    EXPECT_EQ(blocked.state(), QProcess::Running) << "the blocked app was closed in the session";
+    EXPECT_EQ(typedInto(blocked), QStringLiteral("notes")) << "the blocked app's window lost what the user typed";
 }
 
 } // namespace
