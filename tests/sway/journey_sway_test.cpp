@@ -68,6 +68,8 @@ protected:
     {
         ProgramFixture::TearDown();
         for (const auto &app : apps) {
+            if (!app)
+                continue;
             app->write("quit\n");
             app->waitForFinished(3000);
         }
@@ -97,16 +99,8 @@ protected:
     // A native Wayland window of an application, run as the compositor's user.
     QProcess *startApp(const QString &id, const QString &title)
     {
-        const QString program = sway.copyIn(QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_window"));
-        auto *app = sway.run(program, {id, title});
-        QProcessEnvironment env = app->processEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        app->setProcessEnvironment(env);
-        app->start();
-        apps.emplace_back(app);
-        const bool shown =
-            eventually([&] { return app->canReadLine() || app->state() == QProcess::NotRunning; }, 30000);
-        return shown && app->readLine().startsWith("shown") ? app : nullptr;
+        apps.push_back(sway.startWindow(id, title));
+        return apps.back().get();
     }
     std::optional<ActiveSession> savedSession() const
     {
