@@ -1,0 +1,126 @@
+// A session through the real program on a headless phoc, a wlroots compositor with no IPC of
+// its own that keeps a window in sight when asked to minimise it: the program's own windows
+// on its XWayland, the blocked application a native Wayland one. The blocked window stays in
+// sight and the log says so once; a reach for it from a task list brings a shield that holds
+// the keyboard and counts one attempt; the plan ends recorded with it.
+#include "app/ui/app_strings.h"
+#include "core/active_session.h"
+#include "core/app_language.h"
+#include "core/app_settings.h"
+#include "core/clock.h"
+#include "core/data_files.h"
+#include "core/json_store.h"
+#include "core/segment.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/program_fixture.h"
+#include "tests/phoc/phoc_server.h"
+#include "tests/wlroots/toplevel_probe.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace e2e;
+using phoctest::PhocServer;
+
+const QString kWriterID = QStringLiteral("org.example.Writer");
+const QString kChatterID = QStringLiteral("org.example.Chatter");
+
+class JourneyPhoc : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(phoc.start()) << qPrintable(phoc.problem());
+        const QString x = phoc.xDisplay();
+        ASSERT_FALSE(x.isEmpty()) << "phoc runs no XWayland";
+        // The program starts in this environment: a Wayland session whose X display is phoc's.
+        qputenv("DISPLAY", x.toLocal8Bit());
+        qputenv("WAYLAND_DISPLAY", phoc.waylandDisplay().toLocal8Bit());
+        qunsetenv("SWAYSOCK");
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        ProgramFixture::SetUp();
+        probe = std::make_unique<wltest::ToplevelProbe>(phoc);
+        ASSERT_TRUE(probe->ok());
+    }
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        for (const auto &app : apps) {
+            if (!app)
+                continue;
+            app->write("quit\n");
+            app->waitForFinished(3000);
+        }
+    }
+    // A native Wayland window of an application, run as the compositor's user.
+    QProcess *startApp(const QString &id, const QString &title)
+    {
+        apps.push_back(phoc.startWindow(id, title));
+        return apps.back().get();
+    }
+    std::optional<ActiveSession> savedSession() const
+    {
+        return JSONStore(dataDir).load<ActiveSession>(dataFile::activeSession());
+    }
+    bool shieldShown() const { return find(named(QStringLiteral("shield"))).has_value(); }
+
+    PhocServer phoc;
+    std::unique_ptr<wltest::ToplevelProbe> probe;
+    std::vector<std::unique_ptr<QProcess>> apps;
+};
+
+TEST_F(JourneyPhoc, ASessionOnACompositorWithoutIpc)
+{
+    const AppStrings &en = AppStrings::forLanguage(AppLanguage::english);
+    QDir().mkpath(dataDir);
+    AppSettings settings;
+    settings.language = AppLanguage::english;
+    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
+    ASSERT_TRUE(startApp(kWriterID, QStringLiteral("Draft")));
+    QProcess *chatter = startApp(kChatterID, QStringLiteral("Chat"));
+    ASSERT_TRUE(chatter);
+
+    // A session saved ahead, taken up at the start, that allows only the writer: one round of
+    // work long enough for the steps below.
+    const ActiveSession session(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("chapter two"),
+                                SystemClock::instance().now(), {{SegmentKind::work, 30}}, {kWriterID}, {});
+    ASSERT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
+    launch();
+    ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 15000)) << context();
+    const Instant resumedBy = SystemClock::instance().now();
+
+    // The compositor keeps the blocked window in sight, and the log says so once.
+    const QString kept = QStringLiteral("kept in sight org.example.Chatter: the window manager would not minimise it");
+    ASSERT_TRUE(eventually([&] { return log().contains(kept); }, 15000)) << context();
+    EXPECT_EQ(log().count(kept), 1);
+    EXPECT_FALSE(probe->has(QStringLiteral("Chat"), QStringLiteral("minimized")));
+    EXPECT_EQ(savedSession().value_or(session).attempts, 0) << "a window kept in sight was counted as a reach";
+
+    // Past the grace, the user reaches for the blocked window from a task list: the shield,
+    // with the keyboard, and one attempt.
+    eventually([&] { return SystemClock::instance().now() - resumedBy > 3.5; }, 10000);
+    probe->order(QStringLiteral("activate"), QStringLiteral("Chat"));
+    ASSERT_TRUE(eventually([&] { return shieldShown(); }, 15000)) << context();
+    EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, 10000)) << context();
+    EXPECT_TRUE(eventually([&] { return probe->activeTitle().startsWith(QLatin1String("sorvanel-shield")); }, 15000))
+        << qPrintable(probe->story());
+    // What the user types reaches the shield's thought field, not the window.
+    const Match field = both(ofClass(QStringLiteral("AppTextField")), inWindow(QStringLiteral("ShieldWindow")));
+    ASSERT_TRUE(phoc.type(QStringLiteral("xyz")));
+    EXPECT_TRUE(eventually([&] { return find(both(field, text(QStringLiteral("xyz")))).has_value(); }, 10000))
+        << context();
+    EXPECT_FALSE(chatter->readAllStandardOutput().contains("typed")) << "the blocked window got the keys";
+
+    // The end of the plan: recorded with its one attempt, the summary on the shield. (Done is
+    // not pressed here: on phoc the main window that comes back at the end takes the keyboard
+    // from the shield and is raised above it.)
+    ASSERT_TRUE(waitFor(text(en.done), 120000).has_value()) << context();
+    EXPECT_TRUE(eventually(
+        [&] { return log().contains(QStringLiteral("session ended outcome=completed attempts=1")); }, 15000))
+        << context();
+    EXPECT_TRUE(probe->states(QStringLiteral("Chat")).has_value()) << "the blocked window is gone";
+}
+
+} // namespace
