@@ -6,17 +6,15 @@
 #include "app/ui/app_strings.h"
 #include "core/active_session.h"
 #include "core/app_language.h"
-#include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
-#include "core/segment.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/program_fixture.h"
 #include "tests/phoc/phoc_server.h"
+#include "tests/wlroots/session_ahead.h"
 #include "tests/wlroots/toplevel_probe.h"
 
-#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -75,19 +73,15 @@ protected:
 TEST_F(JourneyPhoc, ASessionOnACompositorWithoutIpc)
 {
     const AppStrings &en = AppStrings::forLanguage(AppLanguage::english);
-    QDir().mkpath(dataDir);
-    AppSettings settings;
-    settings.language = AppLanguage::english;
-    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
     ASSERT_TRUE(startApp(kWriterID, QStringLiteral("Draft")));
     QProcess *chatter = startApp(kChatterID, QStringLiteral("Chat"));
     ASSERT_TRUE(chatter);
 
     // A session saved ahead, taken up at the start, that allows only the writer: one round of
     // work long enough for the steps below.
-    const ActiveSession session(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("chapter two"),
-                                SystemClock::instance().now(), {{SegmentKind::work, 30}}, {kWriterID}, {});
-    ASSERT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
+    const std::optional<ActiveSession> saved = wltest::saveSessionAhead(dataDir, kWriterID, 30);
+    ASSERT_TRUE(saved);
+    const ActiveSession session = *saved;
     launch();
     ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 15000)) << context();
     const Instant resumedBy = SystemClock::instance().now();

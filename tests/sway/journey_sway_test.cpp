@@ -7,16 +7,14 @@
 #include "app/ui/app_strings.h"
 #include "core/active_session.h"
 #include "core/app_language.h"
-#include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
-#include "core/segment.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/program_fixture.h"
 #include "tests/sway/sway_server.h"
+#include "tests/wlroots/session_ahead.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -116,19 +114,15 @@ protected:
 TEST_F(JourneySway, ASessionOnSway)
 {
     const AppStrings &en = AppStrings::forLanguage(AppLanguage::english);
-    QDir().mkpath(dataDir);
-    AppSettings settings;
-    settings.language = AppLanguage::english;
-    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
     ASSERT_TRUE(startApp(kWriterID, QStringLiteral("Draft")));
     QProcess *chatter = startApp(kChatterID, QStringLiteral("Chat"));
     ASSERT_TRUE(chatter);
 
     // A session saved ahead, taken up at the start, that allows only the writer: one round of
     // work long enough for the steps below, however slow the machine.
-    const ActiveSession session(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("chapter two"),
-                                SystemClock::instance().now(), {{SegmentKind::work, 60}}, {kWriterID}, {});
-    ASSERT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
+    const std::optional<ActiveSession> saved = wltest::saveSessionAhead(dataDir, kWriterID, 60);
+    ASSERT_TRUE(saved);
+    const ActiveSession session = *saved;
     const qint64 first = launch();
     ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 15000)) << context();
     QElapsedTimer sinceStart;
