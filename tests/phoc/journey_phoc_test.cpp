@@ -2,7 +2,8 @@
 // its own that keeps a window in sight when asked to minimise it: the program's own windows
 // on its XWayland, the blocked application a native Wayland one. The blocked window stays in
 // sight and the log says so once; a reach for it from a task list brings a shield that holds
-// the keyboard and counts one attempt; the plan ends recorded with it.
+// the keyboard and counts one attempt; the plan ends recorded with it, its summary on the
+// shield in front until the user is done with it, and then the keyboard is the user's again.
 #include "app/ui/app_strings.h"
 #include "core/active_session.h"
 #include "core/app_language.h"
@@ -120,13 +121,24 @@ TEST_F(JourneyPhoc, ASessionOnACompositorWithoutIpc)
     std::cout << "keys lost on their way to the shield: " << lost << '\n';
     EXPECT_FALSE(chatter->readAllStandardOutput().contains("typed")) << "the blocked window got the keys";
 
-    // The end of the plan: recorded with its one attempt, the summary on the shield. (Done is
-    // not pressed here: on phoc the main window that comes back at the end takes the keyboard
-    // from the shield and is raised above it.)
+    // The end of the plan: recorded with its one attempt, and the summary on the shield, which
+    // keeps the keyboard: the main window waits for the shield to go (shown again now, phoc
+    // would put it in front of the summary and give it the keyboard).
     ASSERT_TRUE(waitFor(text(en.done), 120000).has_value()) << context();
-    EXPECT_TRUE(
+    ASSERT_TRUE(
         eventually([&] { return log().contains(QStringLiteral("session ended outcome=completed attempts=1")); }, 15000))
         << context();
+    EXPECT_FALSE(log().contains(QStringLiteral("activation regular"))) << context();
+    EXPECT_TRUE(eventually([&] { return probe->activeTitle().startsWith(QLatin1String("sorvanel-shield")); }, 10000))
+        << qPrintable(probe->story());
+    click(text(en.done));
+    EXPECT_TRUE(waitGone(named(QStringLiteral("shield")), 10000)) << qPrintable(probe->story()) << context();
+    EXPECT_TRUE(eventually([&] { return log().contains(QStringLiteral("activation regular")); }, 10000)) << context();
+    // Nothing of the session holds the keyboard any more: the window the user brings forward
+    // gets it.
+    probe->order(QStringLiteral("activate"), QStringLiteral("Chat"));
+    EXPECT_TRUE(eventually([&] { return probe->activeTitle() == QStringLiteral("Chat"); }, 15000))
+        << qPrintable(probe->story()) << context();
     EXPECT_TRUE(probe->states(QStringLiteral("Chat")).has_value()) << "the blocked window is gone";
 }
 
