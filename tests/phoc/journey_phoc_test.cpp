@@ -44,16 +44,6 @@ protected:
         probe = std::make_unique<wltest::ToplevelProbe>(phoc);
         ASSERT_TRUE(probe->ok());
     }
-    void TearDown() override
-    {
-        ProgramFixture::TearDown();
-        for (const auto &app : apps) {
-            if (!app)
-                continue;
-            app->write("quit\n");
-            app->waitForFinished(3000);
-        }
-    }
     // A native Wayland window of an application, run as the compositor's user.
     QProcess *startApp(const QString &id, const QString &title)
     {
@@ -68,7 +58,7 @@ protected:
 
     PhocServer phoc;
     std::unique_ptr<wltest::ToplevelProbe> probe;
-    std::vector<std::unique_ptr<QProcess>> apps;
+    std::vector<wltest::TestWindow> apps;
 };
 
 TEST_F(JourneyPhoc, ASessionOnACompositorWithoutIpc)

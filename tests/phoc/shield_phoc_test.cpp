@@ -37,13 +37,6 @@ protected:
         display = phoc.xDisplay();
         ASSERT_FALSE(display.isEmpty()) << "phoc runs no XWayland";
     }
-    void TearDown() override
-    {
-        if (app) {
-            app->write("quit\n");
-            app->waitForFinished(3000);
-        }
-    }
 
     std::unique_ptr<WlrToplevelWorkspace> connect()
     {
@@ -61,7 +54,7 @@ protected:
 
     PhocServer phoc;
     QString display;
-    std::unique_ptr<QProcess> app;
+    wltest::TestWindow app;
 };
 
 TEST_F(ShieldPhoc, HoldsTheKeyboardFullScreenWhateverTheUserBringsForward)
@@ -109,18 +102,7 @@ TEST_F(ShieldPhoc, HoldsTheKeyboardFullScreenWhateverTheUserBringsForward)
         EXPECT_TRUE(QTest::qWaitFor([&] { return probe.activeTitle() == shieldTitle; }, kWaitMs))
             << "the shield does not have the keyboard:\n"
             << qPrintable(probe.story());
-        shield->drain();
-        const int before = shield->keys;
-        // Keys of the compositor's seat, as the user types them, until the shield hears one.
-        const bool heard = QTest::qWaitFor(
-            [&] {
-                EXPECT_TRUE(phoc.type(QStringLiteral("a")));
-                QTest::qWait(50);
-                shield->drain();
-                return shield->keys > before;
-            },
-            kWaitMs);
-        EXPECT_TRUE(heard) << "no key reached the shield";
+        EXPECT_TRUE(wltest::keysReachShield(phoc, *shield)) << "no key reached the shield";
         EXPECT_FALSE(app->readAllStandardOutput().contains("typed")) << "the blocked window got the keys";
     }
 

@@ -62,16 +62,6 @@ protected:
         qputenv("XDG_SESSION_TYPE", "wayland");
         ProgramFixture::SetUp();
     }
-    void TearDown() override
-    {
-        ProgramFixture::TearDown();
-        for (const auto &app : apps) {
-            if (!app)
-                continue;
-            app->write("quit\n");
-            app->waitForFinished(3000);
-        }
-    }
 
     QJsonObject tree() const
     {
@@ -108,7 +98,7 @@ protected:
     double since(Instant t) const { return SystemClock::instance().now() - t; }
 
     SwayServer sway{true};
-    std::vector<std::unique_ptr<QProcess>> apps;
+    std::vector<wltest::TestWindow> apps;
 };
 
 TEST_F(JourneySway, ASessionOnSway)

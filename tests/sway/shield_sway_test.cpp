@@ -42,13 +42,6 @@ protected:
         display = sway.xDisplay();
         ASSERT_FALSE(display.isEmpty()) << "sway runs no XWayland";
     }
-    void TearDown() override
-    {
-        if (app) {
-            app->write("quit\n");
-            app->waitForFinished(3000);
-        }
-    }
 
     std::unique_ptr<WlrToplevelWorkspace> connect()
     {
@@ -67,7 +60,7 @@ protected:
 
     SwayServer sway{true};
     QString display;
-    std::unique_ptr<QProcess> app;
+    wltest::TestWindow app;
 };
 
 // Whether the window with this title has sway's keyboard focus.
@@ -144,18 +137,7 @@ TEST_F(ShieldSway, HoldsTheKeyboardFullScreenWhateverTheUserReachesFor)
             },
             kWaitMs))
             << "the shield does not have the keyboard";
-        shield->drain();
-        const int before = shield->keys;
-        // Keys of the compositor's seat, as the user types them, until the shield hears one.
-        const bool heard = QTest::qWaitFor(
-            [&] {
-                EXPECT_TRUE(sway.type(QStringLiteral("a")));
-                QTest::qWait(50);
-                shield->drain();
-                return shield->keys > before;
-            },
-            kWaitMs);
-        EXPECT_TRUE(heard) << "no key reached the shield";
+        EXPECT_TRUE(wltest::keysReachShield(sway, *shield)) << "no key reached the shield";
         EXPECT_FALSE(app->readAllStandardOutput().contains("typed")) << "the blocked window got the keys";
     }
 }

@@ -158,10 +158,10 @@ std::unique_ptr<QProcess> HeadlessCompositor::startClient(const QStringList &arg
     return p;
 }
 
-std::unique_ptr<QProcess> HeadlessCompositor::startWindow(const QString &appId, const QString &title) const
+TestWindow HeadlessCompositor::startWindow(const QString &appId, const QString &title) const
 {
     const QString program = copyIn(QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_window"));
-    std::unique_ptr<QProcess> p(asUser(program, {appId, title}));
+    TestWindow p(asUser(program, {appId, title}));
     QProcessEnvironment env = p->processEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     p->setProcessEnvironment(env);

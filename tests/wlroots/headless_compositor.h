@@ -16,6 +16,17 @@ namespace wltest {
 
 inline constexpr char kUser[] = "sorvanel-wl";
 
+// A test window's process, told to quit when it goes (while its compositor still runs).
+struct QuitWindow {
+    void operator()(QProcess *p) const
+    {
+        p->write("quit\n");
+        p->waitForFinished(3000);
+        delete p;
+    }
+};
+using TestWindow = std::unique_ptr<QProcess, QuitWindow>;
+
 class HeadlessCompositor {
 public:
     virtual ~HeadlessCompositor();
@@ -38,7 +49,7 @@ public:
     // A native Wayland window of an application that follows orders on its standard input
     // and prints what is typed into it (tests/helpers/wayland_test_window); null unless it
     // said it is shown.
-    std::unique_ptr<QProcess> startWindow(const QString &appId, const QString &title) const;
+    TestWindow startWindow(const QString &appId, const QString &title) const;
     // Types the text on a virtual keyboard of the compositor's seat, as the user would.
     bool type(const QString &text) const;
     // Presses one key by its name ("Escape", "Return") on that keyboard.
