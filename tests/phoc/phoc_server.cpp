@@ -29,15 +29,28 @@ QString PhocServer::heldXDisplay() const
     return {};
 }
 
+void PhocServer::addEnvironment(QProcessEnvironment &env) const
+{
+    // No session bus: left to find one, the compositor would start one for its X display that
+    // outlives it.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/no-bus").arg(runtimeDir()));
+}
+
 bool PhocServer::ready() const
 {
-    return !heldXDisplay().isEmpty();
+    // XWayland must have answered before the compositor may be stopped: the helper that starts
+    // it waits for its word, and a compositor ended sooner leaves both behind for good.
+    if (xDisplay_.isEmpty()) {
+        const QString display = heldXDisplay();
+        if (!display.isEmpty() && letInto(display))
+            xDisplay_ = display;
+    }
+    return !xDisplay_.isEmpty();
 }
 
 QString PhocServer::xDisplay() const
 {
-    const QString display = heldXDisplay();
-    return !display.isEmpty() && letInto(display) ? display : QString();
+    return xDisplay_;
 }
 
 } // namespace phoctest

@@ -19,8 +19,12 @@ public:
 private:
     QStringList command() override;
     bool ready() const override;
+    void addEnvironment(QProcessEnvironment &env) const override;
+    void stopped() override { xDisplay_.clear(); }
     // The X display whose socket the compositor holds for its XWayland; empty before it does.
     QString heldXDisplay() const;
+    // The X display once XWayland answers on it and lets this process in.
+    mutable QString xDisplay_;
 };
 
 } // namespace phoctest

@@ -201,14 +201,14 @@ bool HeadlessCompositor::runToEnd(const QString &program, const QStringList &arg
 bool HeadlessCompositor::letInto(const QString &display) const
 {
     // XWayland serves only the compositor's user: the test's own user (root, when the
-    // compositor runs as another) is let in.
+    // compositor runs as another) is let in. Either way the X server has answered after it.
     const passwd *me = getpwuid(geteuid());
-    if (!me || !dropPrivileges_)
-        return true;
+    QStringList arguments;
+    if (me && dropPrivileges_)
+        arguments.append(QStringLiteral("+si:localuser:%1").arg(QString::fromLocal8Bit(me->pw_name)));
     QProcessEnvironment env;
     env.insert(QStringLiteral("DISPLAY"), display);
-    return runToEnd(QStringLiteral("xhost"),
-                    {QStringLiteral("+si:localuser:%1").arg(QString::fromLocal8Bit(me->pw_name))}, nullptr, env);
+    return runToEnd(QStringLiteral("xhost"), arguments, nullptr, env);
 }
 
 bool HeadlessCompositor::type(const QString &text) const

@@ -86,7 +86,8 @@ protected:
     QByteArray output() const;
     // The compositor's process; 0 when it does not run.
     qint64 compositorPid() const;
-    // Lets this process's user into the X display the compositor's user owns.
+    // Lets this process's user into the X display the compositor's user owns, once the X
+    // server answers; whether it did.
     bool letInto(const QString &display) const;
     QProcess *asUser(const QString &program, const QStringList &arguments) const;
 
