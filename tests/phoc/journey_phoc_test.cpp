@@ -75,11 +75,12 @@ TEST_F(JourneyPhoc, ASessionOnACompositorWithoutIpc)
     const ActiveSession session = *saved;
     launch();
     ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 15000)) << context();
-    const Instant resumedBy = SystemClock::instance().now();
 
     // The compositor keeps the blocked window in sight, and the log says so once.
     const QString kept = QStringLiteral("kept in sight org.example.Chatter: the window manager would not minimise it");
     ASSERT_TRUE(eventually([&] { return log().contains(kept); }, 15000)) << context();
+    // The session was taken up before its first hide.
+    const Instant resumedBy = SystemClock::instance().now();
     EXPECT_EQ(log().count(kept), 1);
     EXPECT_FALSE(probe->has(QStringLiteral("Chat"), QStringLiteral("minimized")));
     EXPECT_EQ(savedSession().value_or(session).attempts, 0) << "a window kept in sight was counted as a reach";
