@@ -249,9 +249,9 @@ void AppDelegate::makeEngine()
     AppPickerSheet::Catalog catalog = [workspace = env_.workspace.get()] {
         return AppCatalog::scan(AppCatalog::currentOptions(workspace->runningApplications()));
     };
-    mainWindow_ = std::make_unique<MainWindowHost>(
-        MainWindowHost::Surroundings{*controller_, *data_, *env_.motion, [this] { requestQuit(); },
-                                     options_.launchedByWatchdog, std::move(catalog)});
+    mainWindow_ = std::make_unique<MainWindowHost>(MainWindowHost::Surroundings{
+        *controller_, *data_, *env_.motion, [this] { requestQuit(); }, options_.launchedByWatchdog, std::move(catalog),
+        platform::compositorManagesShields()});
 }
 
 void AppDelegate::makeMenuAndWindows()
@@ -322,6 +322,8 @@ void AppDelegate::listenToEngine()
                 notices_->tellWaiting();
                 if (quickThought_)
                     quickThought_->shieldGone();
+                // A taskbar entry that waited for the shields.
+                refreshActivationPolicy();
             },
             Qt::QueuedConnection);
     };

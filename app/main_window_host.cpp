@@ -107,6 +107,10 @@ void MainWindowHost::refreshActivationPolicy()
     const bool wanted = around_.controller.isActive() || around_.launchedByWatchdog;
     if (wanted == accessory_)
         return;
+    // Shown again over the shields, the window would cover the session's summary on them and
+    // take the keyboard from it.
+    if (around_.shieldsStackAsWindows && window_ && window_->isVisible() && !around_.controller.overlay().isNone())
+        return;
     accessory_ = wanted;
     // The taskbar entry follows at the window's next showing: a window on the screen is
     // shown again, in its place, size and state.

@@ -36,6 +36,9 @@ public:
         bool launchedByWatchdog = false;
         // What the profiles page's app picker lists.
         AppPickerSheet::Catalog appCatalog;
+        // The compositor stacks the shields among the other windows (wlroots): a window it
+        // maps comes in front of them and takes the keyboard.
+        bool shieldsStackAsWindows = false;
     };
 
     explicit MainWindowHost(Surroundings surroundings, QObject *parent = nullptr);
@@ -49,6 +52,7 @@ public:
     // A session took the screen: a window on it goes.
     void hideDuringSession();
     // A taskbar entry while neither a session runs nor the watchdog started the program.
+    // Where the shields stack as windows, a window on the screen waits for them to go.
     void refreshActivationPolicy();
     bool isAccessory() const { return accessory_; }
     // Title and menu in the current language.

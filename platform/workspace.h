@@ -95,6 +95,9 @@ signals:
     // The window manager would not minimise a window of the application: the window was taken
     // off the screen instead, and `unhide` puts it back.
     void applicationWithdrawn(const platform::RunningApp &app);
+    // The window manager would not minimise a window of the application and offers no other
+    // way to take it off the screen: it stays in sight.
+    void applicationKeptInSight(const platform::RunningApp &app);
     // The system announced that it is about to log out or power off.
     void powerOff();
     // `reach()` changed.

@@ -32,6 +32,7 @@ void WorkspaceNotices::deliver()
         case Kind::shown: emit w.applicationShown(app); break;
         case Kind::requested: emit w.applicationRequested(app); break;
         case Kind::withdrawn: emit w.applicationWithdrawn(app); break;
+        case Kind::keptInSight: emit w.applicationKeptInSight(app); break;
         case Kind::powerOff: emit w.powerOff(); break;
         }
     }

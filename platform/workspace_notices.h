@@ -13,7 +13,7 @@ class Workspace;
 // found, never from inside a request: a listener may call the workspace again, or end it.
 class WorkspaceNotices {
 public:
-    enum class Kind { activated, launched, shown, requested, withdrawn, powerOff };
+    enum class Kind { activated, launched, shown, requested, withdrawn, keptInSight, powerOff };
 
     explicit WorkspaceNotices(Workspace &workspace) : workspace_(workspace) {}
 

@@ -48,6 +48,15 @@ void AppEnforcer::start()
                     log(QStringLiteral("unmapped ") + idOrUnknown(app)
                         + QStringLiteral(": the window manager would not minimise it"));
                 }),
+        connect(&workspace_, &platform::Workspace::applicationKeptInSight, this,
+                [this](const platform::RunningApp &app) {
+                    // Asked again on every pass, refused each time: one line an application.
+                    if (!keptInSight_.contains(app.pid)) {
+                        keptInSight_.insert(app.pid);
+                        log(QStringLiteral("kept in sight ") + idOrUnknown(app)
+                            + QStringLiteral(": the window manager would not minimise it"));
+                    }
+                }),
     };
 }
 
@@ -63,6 +72,7 @@ void AppEnforcer::reset()
     deniedBrowsers_.clear();
     terminateRetries_.clear();
     hideRequested_.clear();
+    keptInSight_.clear();
 }
 
 void AppEnforcer::log(const QString &message) const

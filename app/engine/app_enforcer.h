@@ -118,4 +118,6 @@ private:
     // Processes asked to hide by the last pass that were still showing; a hide that does
     // not take is repeated every pass but logged only once.
     QSet<qint32> hideRequested_;
+    // Processes the window manager keeps in sight, said once each in a session.
+    QSet<qint32> keptInSight_;
 };

@@ -334,7 +334,7 @@ void WlrToplevelWorkspace::Private::keepShieldActive()
 
 void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &windows)
 {
-    if (!sway.isConfigured() || windows.isEmpty())
+    if (windows.isEmpty())
         return;
     QPointer<WlrToplevelWorkspace> self(q);
     sway.send(swayIpc::getTree, {}, [this, self, windows](std::optional<QJsonDocument> tree) {
@@ -467,7 +467,12 @@ bool WlrToplevelWorkspace::hide(const RunningApp &app)
             if (facts && !facts->minimised && !self->d->book.isWithdrawn(w))
                 refused.append(w);
         }
-        self->d->withdrawRefused(refused);
+        if (self->d->sway.isConfigured())
+            self->d->withdrawRefused(refused);
+        else if (!refused.isEmpty())
+            // Nothing else takes a window off the screen here.
+            if (const std::optional<RunningApp> app = self->d->book.applicationOf(refused.first()))
+                self->d->notices.queue(WorkspaceNotices::Kind::keptInSight, *app);
     });
     return true;
 }

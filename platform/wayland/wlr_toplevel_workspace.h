@@ -17,9 +17,11 @@ namespace platform {
 //
 // Hiding asks the compositor to minimise each window. A compositor that leaves a window in
 // sight (sway has no minimised state) is asked its own way when it offers one: on sway the
-// window goes to the scratchpad and comes back to its workspace on unhide. Terminating asks
-// the compositor to close the windows; activating asks for the most recent window on the
-// first seat. A compositor that goes away is connected to again when it comes back.
+// window goes to the scratchpad and comes back to its workspace on unhide. Where it offers
+// none, the window stays in sight and the workspace says so (applicationKeptInSight), once a
+// request. Terminating asks the compositor to close the windows; activating asks for the most
+// recent window on the first seat. A compositor that goes away is connected to again when it
+// comes back.
 class WlrToplevelWorkspace final : public Workspace {
     Q_OBJECT
 public:

@@ -596,3 +596,17 @@ TEST_F(EnforcementTest, AWindowTakenOffTheScreenInPlaceOfAHideIsLogged)
     EXPECT_EQ(countLog(QStringLiteral("unmapped org.gnome.Evolution: the window manager would not minimise it")), 1);
     EXPECT_EQ(engine->session()->attempts, 0);
 }
+
+// A compositor with no way to take a window off the screen refuses each pass's hide again:
+// the log says so once, and the window in sight is no reach.
+TEST_F(EnforcementTest, AWindowKeptInSightIsLoggedOnce)
+{
+    startAt0(makeProfile(SessionMode::pomodoro, {kEditor}));
+    for (int pass = 0; pass < 3; ++pass) {
+        workspace.simulateKeptInSight(20);
+        workspace.deliverNotices();
+    }
+    EXPECT_EQ(countLog(QStringLiteral("kept in sight org.gnome.Evolution: the window manager would not minimise it")),
+              1);
+    EXPECT_EQ(engine->session()->attempts, 0);
+}

@@ -126,6 +126,7 @@ int FakeWorkspace::deliverNotices()
         case NoticeKind::shown: emit applicationShown(notice.app); break;
         case NoticeKind::requested: emit applicationRequested(notice.app); break;
         case NoticeKind::withdrawn: emit applicationWithdrawn(notice.app); break;
+        case NoticeKind::keptInSight: emit applicationKeptInSight(notice.app); break;
         case NoticeKind::powerOff: emit powerOff(); break;
         }
     }

@@ -65,6 +65,8 @@ public:
     void simulateRequest(qint32 pid) { queueFor(pid, NoticeKind::requested); }
     // Queues the notice that the app's window was taken off the screen in place of a hide.
     void simulateWithdrawn(qint32 pid) { queueFor(pid, NoticeKind::withdrawn); }
+    // Queues the notice that the app's window stays in sight: nothing would take it away.
+    void simulateKeptInSight(qint32 pid) { queueFor(pid, NoticeKind::keptInSight); }
     void simulatePowerOff();
     // A start by `open` ends without a window (its process quit). A start of an app ends
     // too when an app with its ID is added or launched (its window showed).
@@ -93,7 +95,7 @@ public:
     Reach reach() const override { return reach_; }
 
 private:
-    enum class NoticeKind { activated, launched, shown, requested, withdrawn, powerOff };
+    enum class NoticeKind { activated, launched, shown, requested, withdrawn, keptInSight, powerOff };
     // Queues a notice about the app, when there is one with that pid.
     void queueFor(qint32 pid, NoticeKind kind);
     struct Notice {

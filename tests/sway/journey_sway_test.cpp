@@ -7,16 +7,14 @@
 #include "app/ui/app_strings.h"
 #include "core/active_session.h"
 #include "core/app_language.h"
-#include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
-#include "core/segment.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/program_fixture.h"
 #include "tests/sway/sway_server.h"
+#include "tests/wlroots/session_ahead.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,14 +62,6 @@ protected:
         qputenv("XDG_SESSION_TYPE", "wayland");
         ProgramFixture::SetUp();
     }
-    void TearDown() override
-    {
-        ProgramFixture::TearDown();
-        for (const auto &app : apps) {
-            app->write("quit\n");
-            app->waitForFinished(3000);
-        }
-    }
 
     QJsonObject tree() const
     {
@@ -97,16 +87,8 @@ protected:
     // A native Wayland window of an application, run as the compositor's user.
     QProcess *startApp(const QString &id, const QString &title)
     {
-        const QString program = sway.copyIn(QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_window"));
-        auto *app = sway.run(program, {id, title});
-        QProcessEnvironment env = app->processEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        app->setProcessEnvironment(env);
-        app->start();
-        apps.emplace_back(app);
-        const bool shown =
-            eventually([&] { return app->canReadLine() || app->state() == QProcess::NotRunning; }, 30000);
-        return shown && app->readLine().startsWith("shown") ? app : nullptr;
+        apps.push_back(sway.startWindow(id, title));
+        return apps.back().get();
     }
     std::optional<ActiveSession> savedSession() const
     {
@@ -116,25 +98,21 @@ protected:
     double since(Instant t) const { return SystemClock::instance().now() - t; }
 
     SwayServer sway{true};
-    std::vector<std::unique_ptr<QProcess>> apps;
+    std::vector<wltest::TestWindow> apps;
 };
 
 TEST_F(JourneySway, ASessionOnSway)
 {
     const AppStrings &en = AppStrings::forLanguage(AppLanguage::english);
-    QDir().mkpath(dataDir);
-    AppSettings settings;
-    settings.language = AppLanguage::english;
-    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
     ASSERT_TRUE(startApp(kWriterID, QStringLiteral("Draft")));
     QProcess *chatter = startApp(kChatterID, QStringLiteral("Chat"));
     ASSERT_TRUE(chatter);
 
     // A session saved ahead, taken up at the start, that allows only the writer: one round of
     // work long enough for the steps below, however slow the machine.
-    const ActiveSession session(QStringLiteral("Writing"), SessionMode::pomodoro, QStringLiteral("chapter two"),
-                                SystemClock::instance().now(), {{SegmentKind::work, 60}}, {kWriterID}, {});
-    ASSERT_TRUE(JSONStore(dataDir).save(session, dataFile::activeSession()));
+    const std::optional<ActiveSession> saved = wltest::saveSessionAhead(dataDir, kWriterID, 60);
+    ASSERT_TRUE(saved);
+    const ActiveSession session = *saved;
     const qint64 first = launch();
     ASSERT_TRUE(eventually([&] { return lockIsHeld(lockPath); }, 15000)) << context();
     QElapsedTimer sinceStart;

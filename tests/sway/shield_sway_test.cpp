@@ -5,8 +5,9 @@
 #include "platform/backends.h"
 #include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/wlr_toplevel_workspace.h"
-#include "tests/support/stand_in_shield.h"
 #include "tests/sway/sway_server.h"
+#include "tests/wlroots/bound_workspace.h"
+#include "tests/wlroots/managed_shield.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -28,21 +29,10 @@ using platform::RunningApp;
 using platform::WlrToplevelWorkspace;
 using swaytest::SwayServer;
 using testsupport::StandInShield;
+using wltest::appOf;
 
 constexpr int kWaitMs = 10000;
 const QString kBlocked = QStringLiteral("org.example.Blocked");
-
-// A window of this process on XWayland made as the program makes its shields there (one the
-// compositor manages, of the program's class and a shield's title, asking to be full screen).
-std::unique_ptr<StandInShield> swayShield(const QString &display)
-{
-    StandInShield::Made made;
-    made.display = display;
-    made.wmClass = "sorvanel";
-    made.title = platform::shieldTitle;
-    made.asksFullScreen = true;
-    return std::make_unique<StandInShield>(made);
-}
 
 class ShieldSway : public ::testing::Test {
 protected:
@@ -52,48 +42,25 @@ protected:
         display = sway.xDisplay();
         ASSERT_FALSE(display.isEmpty()) << "sway runs no XWayland";
     }
-    void TearDown() override
-    {
-        if (app) {
-            app->write("quit\n");
-            app->waitForFinished(3000);
-        }
-    }
 
     std::unique_ptr<WlrToplevelWorkspace> connect()
     {
         WlrToplevelWorkspace::Options options;
         options.display = sway.waylandDisplay().toLocal8Bit();
         options.swaySocket = sway.swaySocket();
-        options.applicationDirs = {QStringLiteral("/nonexistent")};
         options.shieldTitle = QLatin1String(platform::shieldTitle);
-        auto workspace = WlrToplevelWorkspace::create(options);
-        if (workspace)
-            (void)QTest::qWaitFor([&] { return workspace->isBound(); }, kWaitMs);
-        return workspace;
+        return wltest::boundWorkspace(options);
     }
-    // A native Wayland window of the blocked application; the arguments after its title are
-    // orders for it.
+    // A native Wayland window of the blocked application.
     bool startBlocked()
     {
-        const QString program = sway.copyIn(QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_window"));
-        app.reset(sway.run(program, {kBlocked, QStringLiteral("Blocked")}));
-        QProcessEnvironment env = app->processEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        app->setProcessEnvironment(env);
-        app->start();
-        return QTest::qWaitFor([&] { return app->canReadLine() || app->state() == QProcess::NotRunning; }, 30000)
-               && app->readLine().startsWith("shown");
-    }
-    static std::optional<RunningApp> appOf(const WlrToplevelWorkspace &w, const QString &id)
-    {
-        const QList<RunningApp> apps = w.runningApplications(id);
-        return apps.isEmpty() ? std::nullopt : std::optional(apps.first());
+        app = sway.startWindow(kBlocked, QStringLiteral("Blocked"));
+        return app != nullptr;
     }
 
     SwayServer sway{true};
     QString display;
-    std::unique_ptr<QProcess> app;
+    wltest::TestWindow app;
 };
 
 // Whether the window with this title has sway's keyboard focus.
@@ -134,7 +101,7 @@ TEST_F(ShieldSway, HoldsTheKeyboardFullScreenWhateverTheUserReachesFor)
     std::unique_ptr<StandInShield> shield;
     QObject::connect(workspace.get(), &platform::Workspace::applicationActivated, [&](const RunningApp &a) {
         if (a.bundleID == kBlocked && !shield)
-            shield = swayShield(display);
+            shield = wltest::managedShield(display);
     });
     sway.ask({QStringLiteral("[app_id=\"%1\"] focus").arg(kBlocked)});
     ASSERT_TRUE(QTest::qWaitFor([&] { return shield != nullptr; }, kWaitMs)) << "no activation was told";
@@ -170,18 +137,7 @@ TEST_F(ShieldSway, HoldsTheKeyboardFullScreenWhateverTheUserReachesFor)
             },
             kWaitMs))
             << "the shield does not have the keyboard";
-        shield->drain();
-        const int before = shield->keys;
-        // Keys of the compositor's seat, as the user types them, until the shield hears one.
-        const bool heard = QTest::qWaitFor(
-            [&] {
-                EXPECT_TRUE(sway.type(QStringLiteral("a")));
-                QTest::qWait(50);
-                shield->drain();
-                return shield->keys > before;
-            },
-            kWaitMs);
-        EXPECT_TRUE(heard) << "no key reached the shield";
+        EXPECT_TRUE(wltest::keysReachShield(sway, *shield)) << "no key reached the shield";
         EXPECT_FALSE(app->readAllStandardOutput().contains("typed")) << "the blocked window got the keys";
     }
 }
@@ -201,7 +157,7 @@ TEST_F(ShieldSway, DISABLED_TimesActivationToShieldWithKeyboard)
     QObject::connect(workspace.get(), &platform::Workspace::applicationActivated, [&](const RunningApp &a) {
         if (a.bundleID == kBlocked && armed && !shield) {
             armed = false;
-            shield = swayShield(display);
+            shield = wltest::managedShield(display);
             shield->grabKeyboard();
         }
     });

@@ -3,6 +3,7 @@
 #include "platform/wayland/wayland_globals_probe.h"
 #include "platform/wayland/wlr_toplevel_workspace.h"
 #include "tests/sway/sway_server.h"
+#include "tests/wlroots/bound_workspace.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@ namespace {
 using platform::RunningApp;
 using platform::WlrToplevelWorkspace;
 using swaytest::SwayServer;
+using wltest::appOf;
 
 const QString kWriter = QStringLiteral("org.example.Writer");
 const QString kChatter = QStringLiteral("org.example.Chatter");
@@ -45,17 +47,8 @@ protected:
         WlrToplevelWorkspace::Options options;
         options.display = sway.waylandDisplay().toLocal8Bit();
         options.swaySocket = sway.swaySocket();
-        options.applicationDirs = {QStringLiteral("/nonexistent")};
         options.reconnectMs = 200;
-        auto workspace = WlrToplevelWorkspace::create(options);
-        if (workspace)
-            (void)QTest::qWaitFor([&] { return workspace->isBound(); }, 10000);
-        return workspace;
-    }
-    static std::optional<RunningApp> appOf(const WlrToplevelWorkspace &w, const QString &id)
-    {
-        const QList<RunningApp> apps = w.runningApplications(id);
-        return apps.isEmpty() ? std::nullopt : std::optional(apps.first());
+        return wltest::boundWorkspace(options);
     }
     QString placeOf(const QString &title) const
     {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/wayland/wlr_toplevel_workspace.h"
+
+#include <QTest>
+#include <memory>
+#include <optional>
+
+namespace wltest {
+
+// The wlroots workspace on a test's compositor, waited for (bounded) until its window list is
+// bound; null when it cannot connect. The applications folder is one that does not exist.
+inline std::unique_ptr<platform::WlrToplevelWorkspace> boundWorkspace(platform::WlrToplevelWorkspace::Options options)
+{
+    options.applicationDirs = {QStringLiteral("/nonexistent")};
+    auto workspace = platform::WlrToplevelWorkspace::create(options);
+    if (workspace)
+        (void)QTest::qWaitFor([&] { return workspace->isBound(); }, 10000);
+    return workspace;
+}
+
+// The first running application with that id.
+inline std::optional<platform::RunningApp> appOf(const platform::Workspace &w, const QString &id)
+{
+    const QList<platform::RunningApp> apps = w.runningApplications(id);
+    return apps.isEmpty() ? std::nullopt : std::optional(apps.first());
+}
+
+} // namespace wltest
