@@ -8,7 +8,7 @@ set -euo pipefail
 script=$1/scripts/make-compositor-root
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export SORVANEL_COMPOSITOR_ROOT=$work/cache/root
+export SORVANEL_COMPOSITOR_ROOT=$work/cache/debian13-root-test
 
 mkdir -p "$work/bin"
 cat >"$work/bin/mmdebstrap" <<'STANDIN'
@@ -56,6 +56,21 @@ expect "a damaged root is made again" 0 "$script"
 expect "and is whole then" 0 "$script" --check
 [[ ! -e $work/cache/.making.left ]] || { echo "FAIL a stopped maker's leftovers stayed"; failures=$((failures + 1)); }
 [[ $(runs) == 3 ]] || { echo "FAIL the root was made $(runs) times, expected 3"; failures=$((failures + 1)); }
+[[ $(SORVANEL_COMPOSITOR_ROOT= "$script" --path) == /var/cache/sorvanel/debian13-root-* ]] || {
+  echo "FAIL the root's place does not name its package list"; failures=$((failures + 1)); }
+
+# Roots of other package lists: one unused for a week goes when a root is made, a recent one
+# stays.
+for other in stale recent; do
+  mkdir -p "$work/cache/debian13-root-$other"
+  echo "another list" >"$work/cache/debian13-root-$other/.sorvanel-root"
+done
+touch -d '8 days ago' "$work/cache/debian13-root-stale"
+rm "$SORVANEL_COMPOSITOR_ROOT/usr/bin/sway"
+expect "a root is made beside others" 0 "$script"
+[[ ! -e $work/cache/debian13-root-stale ]] || { echo "FAIL a root unused for a week stayed"; failures=$((failures + 1)); }
+[[ -e $work/cache/debian13-root-recent ]] || { echo "FAIL a recently used root was removed"; failures=$((failures + 1)); }
+[[ -e $SORVANEL_COMPOSITOR_ROOT/usr/bin/sway ]] || { echo "FAIL the root was removed with the others"; failures=$((failures + 1)); }
 
 # A root that cannot be made: the rows that need it are told so and fail.
 printf '#!/bin/sh\nexit 1\n' >"$work/bin/mmdebstrap"
