@@ -53,6 +53,9 @@ struct AppStrings {
     QString shellExtensionBrokenLine;
     QString shellExtensionOutdatedLine;
     QString shellExtensionsDisabledLine;
+    // The start page's line where the program's own windows are native Wayland ones (no
+    // XWayland): what sessions lack there.
+    QString nativeWaylandLine;
     QString goalHeading;
     QString goalPlaceholder;
     QString profileHeading;
