@@ -139,6 +139,20 @@ qint64 ProgramFixture::programPid(bool watchdog)
     return 0;
 }
 
+bool ProgramFixture::keepsAnswering(qint64 pid, int ms) const
+{
+    QElapsedTimer running;
+    running.start();
+    bool answering = true;
+    eventually(
+        [&] {
+            answering = processAlive(pid) && !widgets().isEmpty();
+            return !answering || running.elapsed() >= ms;
+        },
+        ms + 30000);
+    return answering && running.elapsed() >= ms;
+}
+
 QString ProgramFixture::log() const
 {
     QFile f(dataDir + QStringLiteral("/events.log"));

@@ -40,6 +40,9 @@ protected:
     qint64 launch(const QStringList &arguments = {});
     // The running copy of the program for this test's data folder (not its guard).
     qint64 programPid(bool watchdog = false);
+    // Whether the program `pid` keeps running and answering its probe for `ms`, asked again
+    // and again meanwhile: false at the first time it was gone or did not answer.
+    bool keepsAnswering(qint64 pid, int ms) const;
     QString log() const;    // events.log
     QString output() const; // the program's stdout and stderr
 
