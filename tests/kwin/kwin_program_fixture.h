@@ -28,6 +28,10 @@ protected:
     std::optional<bool> hidden(const QString &id) const;
     // Whether the active window is one of this process.
     bool inFront(qint64 pid) const;
+    // Whether KWin holds a window of this process whose caption starts with `caption` full
+    // screen and above the others, as KWin itself sees it (asked through a script of the
+    // test's own).
+    bool heldFullScreenAbove(qint64 pid, const QString &caption);
 
     KWinServer kwin;
     QTemporaryDir scripts;

@@ -7,6 +7,7 @@
 #include "tests/e2e/qt_wayland_asked.h"
 #include "tests/kwin/kwin_program_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +36,18 @@ TEST_P(QtWaylandKWin, RunsAndTakesASessionUp)
     ASSERT_TRUE(observer->activate(observer->runningApplications(kChatApp).first()));
     EXPECT_TRUE(eventually([&] { return find(named(QStringLiteral("shield"))).has_value(); }, 15000)) << context();
     EXPECT_TRUE(eventually([&] { return inFront(first); }, 10000)) << "the shield is not the active window";
+    EXPECT_TRUE(eventually([&] { return heldFullScreenAbove(first, QStringLiteral("sorvanel-shield")); }, 10000))
+        << "KWin's script does not hold the shield";
+
+    // Brought forward again, the blocked app gives the keyboard back to the shield: KWin's
+    // script holds the program's shield on either platform.
+    QList<qint64> fronts;
+    QObject::connect(observer.get(), &platform::Workspace::applicationActivated, observer.get(),
+                     [&](const platform::RunningApp &app) { fronts.append(app.pid); });
+    ASSERT_TRUE(observer->activate(observer->runningApplications(kChatApp).first()));
+    ASSERT_TRUE(eventually(
+        [&] { return std::any_of(fronts.cbegin(), fronts.cend(), [&](qint64 p) { return p != first; }); }, 10000));
+    EXPECT_TRUE(eventually([&] { return inFront(first); }, 10000)) << "the shield did not take the keyboard back";
 
     staysUp(first);
 }
