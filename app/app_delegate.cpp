@@ -240,6 +240,8 @@ void AppDelegate::readData()
 
 void AppDelegate::makeEngine()
 {
+    // In the user's language, for the guard of each session.
+    env_.watchdog->setStartFailureNotice(AppStrings::current().keepsEndingAtStartNotice);
     controller_ = std::make_unique<SessionController>(SessionController::Services{
         *data_, *env_.clock, *env_.workspace, *env_.ticker, *env_.sound, *env_.watchdog, *env_.scripts, *env_.launcher,
         AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), std::nullopt, env_.browserBridge.get()});
@@ -604,6 +606,8 @@ QMenuBar *AppDelegate::makeMainMenu()
 void AppDelegate::languageMayHaveChanged()
 {
     applyWindowAppearance();
+    if (env_.watchdog)
+        env_.watchdog->setStartFailureNotice(AppStrings::current().keepsEndingAtStartNotice);
     if (mainWindow_)
         mainWindow_->refreshTexts();
     if (!statusItem_)

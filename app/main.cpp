@@ -1,3 +1,4 @@
+#include "app/app_data.h"
 #include "app/app_delegate.h"
 #include "app/start_report.h"
 #include "app/ui/app_fonts.h"
@@ -17,10 +18,12 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,9 +47,10 @@ void reportReady(qint64 from)
 // on a display that works). After a good start the held ones go out as they would have.
 class ToolkitStart {
 public:
-    explicit ToolkitStart(const QByteArray &programName)
+    ToolkitStart(const QByteArray &programName, bool onWayland)
     {
         state().programName = programName;
+        state().onWayland = onWayland;
         state().previous = qInstallMessageHandler(&ToolkitStart::hold);
     }
     ~ToolkitStart()
@@ -67,6 +71,7 @@ private:
     };
     struct State {
         QByteArray programName;
+        bool onWayland = false;
         QtMessageHandler previous = nullptr;
         QList<Held> held;
     };
@@ -83,10 +88,12 @@ private:
             return;
         }
         const QByteArray display = qgetenv("DISPLAY");
-        if (display.isEmpty()) {
+        // On Qt's Wayland platform the toolkit's own words name what failed.
+        const bool onX = !s.onWayland;
+        if (onX && display.isEmpty()) {
             std::fprintf(stderr, "%s: no display to show the window on: DISPLAY is not set\n",
                          s.programName.constData());
-        } else if (!platform::displayOpens(display)) {
+        } else if (onX && !platform::displayOpens(display)) {
             std::fprintf(stderr, "%s: cannot open the display %s\n", s.programName.constData(), display.constData());
         } else {
             // The display works: the cause is the toolkit's to name, often in a warning
@@ -133,10 +140,18 @@ int main(int argc, char **argv)
     const qint64 enteredAt = startReport::nowNanoseconds();
 
     // On a Wayland desktop the program goes through XWayland, so that its windows and the
-    // windows it controls are on one server.
+    // windows it controls are on one server; without an X display, through Qt's Wayland.
+    // The platform is asked for on the toolkit's command line, which outranks
+    // QT_QPA_PLATFORM: the environment stays the user's for the programs started from here.
     const platform::DisplaySession display = platform::DisplaySession::of(QProcessEnvironment::systemEnvironment());
+    std::vector<char *> toolkitArguments(argv, argv + argc);
+    QByteArray platformArgument = QByteArrayLiteral("-platform");
+    QByteArray platformName = display.qtPlatform.value_or(QByteArray());
     if (display.qtPlatform)
-        qputenv("QT_QPA_PLATFORM", *display.qtPlatform);
+        toolkitArguments.insert(toolkitArguments.begin() + std::min(argc, 1),
+                                {platformArgument.data(), platformName.data()});
+    int toolkitArgumentCount = int(toolkitArguments.size());
+    toolkitArguments.push_back(nullptr);
     // Set while this is the only thread: the helpers below and the toolkit connect to the
     // display at the same time.
     if (display.xAuthority)
@@ -153,8 +168,8 @@ int main(int argc, char **argv)
     // So is the system's font list, which the first text needs, with the program's faces.
     AppFonts::prepareAhead();
 
-    std::optional<ToolkitStart> toolkitStart(std::in_place, programName);
-    QApplication app(argc, argv);
+    std::optional<ToolkitStart> toolkitStart(std::in_place, programName, platformName == "wayland");
+    QApplication app(toolkitArgumentCount, toolkitArguments.data());
     toolkitStart.reset();
     // The menu bar's first question to the session bus is asked while the bus opens here.
     const platform::SessionBusAhead sessionBus;
@@ -182,6 +197,15 @@ int main(int argc, char **argv)
         QObject::connect(&delegate, &AppDelegate::firstFrameShown, &app, [reportFrom] { reportReady(reportFrom); });
     if (!delegate.applicationDidFinishLaunching())
         return 0;
+    if (display.wayland) {
+        // Where the program's windows are, and whose wish for them was set aside.
+        QString line = QStringLiteral("Wayland session: the program's windows use Qt's %1 platform")
+                           .arg(QGuiApplication::platformName());
+        if (display.overriddenPlatform)
+            line += QStringLiteral(", overriding QT_QPA_PLATFORM=%1")
+                        .arg(QString::fromLocal8Bit(*display.overriddenPlatform));
+        delegate.data()->log(line);
+    }
     if (!readyFrom.isEmpty())
         QTimer::singleShot(0, &app, [reportFrom] { startReport::print("sorvanel", "shown", reportFrom); });
     UiProbe::startFromEnvironment(&app);

@@ -51,6 +51,11 @@ bool shieldsAreManagedWindows();
 // this, and on KWin its window role is this.
 inline constexpr char shieldTitle[] = "sorvanel-shield";
 
+// Whether the program's own windows are native Wayland windows (no X display to run them
+// through XWayland): the compositor then places them and decides their stacking, so panels
+// keep no place of their own and shields are kept above only where a backend does it.
+bool ownWindowsOnWayland();
+
 // Starts, on helper threads, what the first of these backends would otherwise wait for while
 // the program starts: the installed applications the workspace tells windows apart by, the
 // workspace's connection to the display, and the keyboard the hot key is found on. Call once,

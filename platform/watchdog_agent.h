@@ -14,6 +14,9 @@ public:
     virtual void install(const QStringList &extraArguments) = 0;
     // Removes the agent; any running guard retires. Harmless when nothing is installed.
     virtual void remove() = 0;
+    // What the guard tells the user, in the user's language, when the program keeps ending
+    // right after its starts; given to the guards of later installs.
+    virtual void setStartFailureNotice(const QString &text) { Q_UNUSED(text); }
 };
 
 } // namespace platform

@@ -19,6 +19,7 @@
 #include "app/ui/themed_label.h"
 #include "core/timing_form.h"
 #include "core/timing_slider_spec.h"
+#include "platform/backends.h"
 #include "platform/workspace.h"
 
 #include <QHBoxLayout>
@@ -742,13 +743,19 @@ void StartView::refreshReach()
     // While the desktop keeps sessions from hiding other apps, the note under Start says that
     // in place of its promise that open apps are only hidden. It keeps the room of that text's
     // longest form too, so a change of language moves nothing.
+    // Without XWayland the program's own windows are the compositor's to place and stack.
     const platform::Workspace::Reach reach = controller_.workspace().reach();
-    const QString missing = reachText(AppStrings::current(), reach);
+    const bool ownWindowsOnWayland = platform::ownWindowsOnWayland();
+    const auto missingIn = [&](const AppStrings &s) {
+        const QString text = reachText(s, reach);
+        return text.isEmpty() && ownWindowsOnWayland ? s.nativeWaylandLine : text;
+    };
+    const QString missing = missingIn(AppStrings::current());
     QStringList room;
     for (const AppLanguage language : appLanguage::allCases()) {
         room << AppStrings::forLanguage(language).appsStayOpen;
         if (!missing.isEmpty())
-            room << reachText(AppStrings::forLanguage(language), reach);
+            room << missingIn(AppStrings::forLanguage(language));
     }
     note_->setRoomFor(room);
     note_->setText(missing.isEmpty() ? AppStrings::current().appsStayOpen : missing);

@@ -68,7 +68,7 @@ public:
     ResetTimingsButton *resetButton() const { return reset_; }
     // Under Start: open apps are only hidden, or, while the desktop keeps sessions from hiding
     // them (the GNOME Shell extension waits for the next login, is off, failed or is an older
-    // one), what is missing.
+    // one) or the program's windows are native Wayland ones, what is missing.
     ThemedLabel *note() const { return note_; }
     PlanPreview *preview() const { return preview_; }
     QWidget *formColumn() const { return form_; }

@@ -18,9 +18,11 @@ ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, const p
     setObjectName(QStringLiteral("shield"));
     if (platform::shieldsAreManagedWindows()) {
         // This compositor gives the keyboard only to windows it manages: the shield is one,
-        // named by its role so that the compositor's script keeps it above and active.
+        // named by its role so that the compositor's script keeps it above and active; a
+        // native Wayland window has no role, so by its title too.
         setWindowFlag(Qt::X11BypassWindowManagerHint, false);
         setWindowRole(QLatin1String(platform::shieldTitle));
+        setWindowTitle(QLatin1String(platform::shieldTitle));
     }
     setAttribute(Qt::WA_DeleteOnClose, false);
     setContextMenuPolicy(Qt::PreventContextMenu);

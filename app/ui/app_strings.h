@@ -53,6 +53,9 @@ struct AppStrings {
     QString shellExtensionBrokenLine;
     QString shellExtensionOutdatedLine;
     QString shellExtensionsDisabledLine;
+    // The start page's line where the program's own windows are native Wayland ones (no
+    // XWayland): what sessions lack there.
+    QString nativeWaylandLine;
     QString goalHeading;
     QString goalPlaceholder;
     QString profileHeading;
@@ -245,6 +248,9 @@ struct AppStrings {
     QString thisApp;
     OneText noAutomation;
     QString waylandNotice;
+    // The guard's desktop notification when the program keeps ending right after its start
+    // and is started again less often.
+    QString keepsEndingAtStartNotice;
     // What the program's GNOME Shell extension lacks, told once each: installed and waiting
     // for the next login, turned off, failed, an older one running, user extensions off.
     QString shellExtensionLoginNotice;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -12,7 +13,11 @@
 void ExposedWindowBuffers::install()
 {
     static ExposedWindowBuffers *installed = nullptr;
-    if (installed || !qApp)
+    // Only where the window's picture is an image of the process's own before the first
+    // paint: elsewhere (Qt's Wayland platform) the backing store makes its buffer as the
+    // paint begins, and before that its paint device is no image to map, nor safe to ask for.
+    const QString platform = QGuiApplication::platformName();
+    if (installed || !qApp || (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen")))
         return;
     installed = new ExposedWindowBuffers(qApp);
     qApp->installEventFilter(installed);

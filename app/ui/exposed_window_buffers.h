@@ -14,7 +14,9 @@ class QImage;
 class ExposedWindowBuffers : public QObject {
     Q_OBJECT
 public:
-    // Watches every window of the application; one per application.
+    // Watches every window of the application; one per application. Only on the toolkit's
+    // X11 and offscreen platforms, where a window's picture is a plain image before its first
+    // paint; elsewhere nothing is installed.
     static void install();
 
     // Maps every page of the picture's memory for writing, its contents as they are; false

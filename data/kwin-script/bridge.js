@@ -47,7 +47,11 @@ function describe(w) {
 // above the others: each of the program's shields is made both, and made active again
 // whenever another window comes forward while one is up.
 const shields = {};
-function isShield(w) { return !!w && String(w.windowRole || "") === SHIELD_ROLE && Number(w.pid) === PROGRAM_PID; }
+// Known by its role, or, for a native Wayland window, which has no role, by its caption.
+function isShield(w) {
+    if (!w || Number(w.pid) !== PROGRAM_PID) return false;
+    return String(w.windowRole || "") === SHIELD_ROLE || String(w.caption || "").startsWith(SHIELD_ROLE);
+}
 function anyShield() {
     for (const id in shields) return shields[id];
     return null;

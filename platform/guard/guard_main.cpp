@@ -1,13 +1,21 @@
 // sorvanel-guard: brings the program back while a focus session runs.
 //
 //   sorvanel-guard --agent FILE --token TOKEN --lock FILE [--display NAME]
-//                  [--interval-ms N] -- PROGRAM ARG...
+//                  [--interval-ms N] [--log FILE] [--notice TEXT] [--backoff-ms N]
+//                  -- PROGRAM ARG...
 //
 // The program holds an exclusive flock on its lock file for as long as it runs. The guard
 // waits for that lock to become free and then starts PROGRAM with its arguments again
 // (directly, never through a shell). Every interval it also checks that it is still wanted:
 // it retires when the agent file is gone or names another token, or when its X display is
 // gone. It never signals any process.
+//
+// A program that keeps ending right after its start is started again less and less often
+// (RelaunchBackoff, relaunch_backoff.h; --backoff-ms sets its first wait, the longest being
+// twenty of those). The first time it holds a start back, the guard appends a line to the
+// log FILE and shows TEXT once as a desktop notification, where the session bus has a
+// notification service.
+#include "platform/guard/relaunch_backoff.h"
 #include "platform/linux/lock_file.h"
 #include "platform/x11/xcb_reply.h"
 
@@ -18,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -43,6 +52,9 @@ struct Options {
     std::string lockFile;
     std::string display;
     int intervalMs = 3000;
+    std::string logFile;
+    std::string notice;
+    guard::RelaunchBackoff::Rule backoff;
     std::vector<std::string> command;
 };
 
@@ -74,7 +86,14 @@ bool parse(int argc, char **argv, Options &o)
             o.display = v;
         else if (a == "--interval-ms")
             o.intervalMs = std::max(100, std::atoi(v.c_str()));
-        else
+        else if (a == "--log")
+            o.logFile = v;
+        else if (a == "--notice")
+            o.notice = v;
+        else if (a == "--backoff-ms") {
+            o.backoff.firstWait = std::chrono::milliseconds(std::max(100, std::atoi(v.c_str())));
+            o.backoff.longestWait = o.backoff.firstWait * 20;
+        } else
             return false;
     }
     for (; i < argc; ++i)
@@ -167,10 +186,11 @@ bool lockHeldByOthers(int fd)
     return errno == EWOULDBLOCK;
 }
 
-pid_t relaunch(const Options &o)
+// Starts a program with its arguments, directly; the main loop reaps it.
+pid_t start(const std::vector<std::string> &command)
 {
     std::vector<char *> argv;
-    for (const std::string &s : o.command)
+    for (const std::string &s : command)
         argv.push_back(const_cast<char *>(s.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = fork();
@@ -192,6 +212,75 @@ pid_t relaunch(const Options &o)
     }
     execv(argv[0], argv.data());
     _exit(127);
+}
+
+// A text as the notification tool reads a string: quoted, with its quotes and backslashes
+// escaped, so that nothing in it is taken for another kind of value.
+std::string quotedForTool(const std::string &text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + '"';
+}
+
+// The program keeps ending at its start: said once in its log (a line as the program writes
+// them) and, where the desktop shows notifications, to the user in the program's language.
+void tellHeldBack(const Options &o, std::chrono::milliseconds wait, int failedStarts)
+{
+    if (!o.logFile.empty()) {
+        const int fd =
+            open(o.logFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+        struct stat st {};
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            const time_t now = time(nullptr);
+            tm utc{};
+            gmtime_r(&now, &utc);
+            char stamp[32];
+            strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+            const std::string line = std::string(stamp) + " guard: the program ended at its start "
+                                     + std::to_string(failedStarts) + " times in a row; the next start waits "
+                                     + std::to_string(wait.count() / 1000) + " s, each later one longer\n";
+            [[maybe_unused]] const ssize_t written = write(fd, line.data(), line.size());
+        }
+        if (fd >= 0)
+            close(fd);
+    }
+    if (o.notice.empty())
+        return;
+    for (const char *tool : {"/usr/bin/gdbus", "/bin/gdbus"}) {
+        if (access(tool, X_OK) != 0)
+            continue;
+        const std::vector<std::string> notify{tool,
+                                              "call",
+                                              "--session",
+                                              "--timeout",
+                                              "10",
+                                              "--dest",
+                                              "org.freedesktop.Notifications",
+                                              "--object-path",
+                                              "/org/freedesktop/Notifications",
+                                              "--method",
+                                              "org.freedesktop.Notifications.Notify",
+                                              "--",
+                                              quotedForTool("Quenlow"),
+                                              "0",
+                                              quotedForTool("sorvanel"),
+                                              quotedForTool("Quenlow"),
+                                              quotedForTool(o.notice),
+                                              "[]",
+                                              "{}",
+                                              "-1"};
+        start(notify);
+        return;
+    }
 }
 
 void sleepMs(int ms)
@@ -240,12 +329,16 @@ int main(int argc, char **argv)
     pid_t child = -1;
     Clock::time_point launchedAt{};
     const auto throttle = std::chrono::milliseconds(o.intervalMs);
+    guard::RelaunchBackoff backoff(o.backoff);
+    // The end of the last start is judged once; until `notBefore` no start is made.
+    bool endJudged = true;
+    Clock::time_point notBefore{};
 
     while (stillWanted(o) && displayAlive(x)) {
-        if (child > 0 && waitpid(child, nullptr, WNOHANG) == child)
-            child = -1;
-        while (waitpid(-1, nullptr, WNOHANG) > 0) {
-        }
+        // The program and the notification tool alike; the program's end is known at once.
+        for (pid_t gone; (gone = waitpid(-1, nullptr, WNOHANG)) > 0;)
+            if (gone == child)
+                child = -1;
 
         // A program we just started may not hold its lock yet: give it time.
         if (child > 0 && Clock::now() - launchedAt < startupGrace && !lockHeldByOthers(lockFd)) {
@@ -273,6 +366,20 @@ int main(int argc, char **argv)
         // The program ended. It may have ended because the session did: ask again.
         if (!stillWanted(o) || !displayAlive(x))
             break;
+        if (!endJudged) {
+            endJudged = true;
+            const auto wait = backoff.ended(launchedAt, Clock::now());
+            notBefore = Clock::now() + wait;
+            if (backoff.takeTelling())
+                tellHeldBack(o, wait, backoff.failedStarts());
+        }
+        // Held back: the agent file, the display and the lock are looked at again meanwhile
+        // (the user may start the program by hand).
+        if (const auto left = notBefore - Clock::now(); left > Clock::duration::zero()) {
+            sleepMs(int(std::min<std::chrono::milliseconds::rep>(
+                o.intervalMs, std::chrono::ceil<std::chrono::milliseconds>(left).count())));
+            continue;
+        }
         const auto sinceLaunch = Clock::now() - launchedAt;
         if (child != -1 || launchedAt != Clock::time_point{}) {
             if (sinceLaunch < throttle)
@@ -280,8 +387,9 @@ int main(int argc, char **argv)
             if (!stillWanted(o))
                 break;
         }
-        child = relaunch(o);
+        child = start(o.command);
         launchedAt = Clock::now();
+        endJudged = false;
     }
     if (x)
         xcb_disconnect(x);

@@ -25,6 +25,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QGuiApplication>
 #include <QProcessEnvironment>
 
 namespace platform {
@@ -183,6 +184,11 @@ bool compositorManagesShields()
 bool shieldsAreManagedWindows()
 {
     return compositorWorkspaceMade && sessionCompositor() == Compositor::kwin;
+}
+
+bool ownWindowsOnWayland()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
 void prepareAhead()

@@ -11,10 +11,15 @@ DisplaySession DisplaySession::of(const QProcessEnvironment &environment)
         environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(QStringLiteral("wayland"), Qt::CaseInsensitive)
             == 0
         || !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
-    // Without an X display there is no XWayland to go through: Qt's own choice stands.
-    if (session.wayland && environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()
-        && !environment.value(QStringLiteral("DISPLAY")).isEmpty())
-        session.qtPlatform = QByteArrayLiteral("xcb");
+    if (session.wayland) {
+        // Without an X display there is no XWayland to go through. Qt's own choice is not
+        // left to stand there: on some desktops it picks xcb, which has nothing to open.
+        session.qtPlatform = environment.value(QStringLiteral("DISPLAY")).isEmpty() ? QByteArrayLiteral("wayland")
+                                                                                    : QByteArrayLiteral("xcb");
+        const QByteArray wished = environment.value(QStringLiteral("QT_QPA_PLATFORM")).toLocal8Bit();
+        if (!wished.isEmpty() && wished != *session.qtPlatform)
+            session.overriddenPlatform = wished;
+    }
     // The name the library would build: the home folder's ".Xauthority". A name the
     // environment holds, even an empty one, stays as it is.
     const QString home = environment.value(QStringLiteral("HOME"));

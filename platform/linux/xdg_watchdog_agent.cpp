@@ -1,5 +1,6 @@
 #include "platform/linux/xdg_watchdog_agent.h"
 
+#include "core/data_files.h"
 #include "core/desktop_entry.h"
 #include "core/durable_file.h"
 #include "platform/linux/file_instance_lock.h"
@@ -20,6 +21,7 @@ XdgWatchdogAgent::Config XdgWatchdogAgent::defaultConfig(const QString &dataDir)
     c.programPath = QCoreApplication::applicationFilePath();
     c.guardPath = InstallLayout::guardProgram();
     c.lockPath = QDir(dataDir).filePath(QString::fromLatin1(instanceLockFileName));
+    c.logPath = QDir(dataDir).filePath(dataFile::eventsLog());
     return c;
 }
 
@@ -69,6 +71,10 @@ void XdgWatchdogAgent::install(const QStringList &extraArguments)
     const QByteArray display = config_.display.isEmpty() ? qgetenv("DISPLAY") : config_.display;
     if (!display.isEmpty())
         args << QStringLiteral("--display") << QString::fromLocal8Bit(display);
+    if (!config_.logPath.isEmpty())
+        args << QStringLiteral("--log") << config_.logPath;
+    if (!startFailureNotice_.isEmpty())
+        args << QStringLiteral("--notice") << startFailureNotice_;
     args << QStringLiteral("--") << config_.programPath << relaunch;
 
     QProcess process;

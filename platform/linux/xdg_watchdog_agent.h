@@ -24,6 +24,8 @@ public:
         QString autostartDir;
         // The X display the guard belongs to; empty: $DISPLAY.
         QByteArray display;
+        // The program's log, where the guard says that it holds starts back; empty: none.
+        QString logPath;
     };
 
     static constexpr const char *agentFileName = "sorvanel-watchdog.desktop";
@@ -36,6 +38,7 @@ public:
 
     void install(const QStringList &extraArguments) override;
     void remove() override;
+    void setStartFailureNotice(const QString &text) override { startFailureNotice_ = text; }
 
     QString agentFilePath() const;
     // The guard started by the last install; 0 when none was started.
@@ -43,6 +46,7 @@ public:
 
 private:
     Config config_;
+    QString startFailureNotice_;
     qint64 guardPid_ = 0;
 };
 

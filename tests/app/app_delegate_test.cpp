@@ -350,6 +350,23 @@ TEST_F(AppDelegateTest, LanguageChosenOnTheSettingsPageTurnsTheMainWindowAndItsM
               (QStringList{QStringLiteral("Edit"), QStringLiteral("Window")}));
 }
 
+// What the guard says when the program keeps ending at its start is in the user's language,
+// also after the language changed.
+TEST_F(AppDelegateTest, TheGuardIsGivenItsNoticeInTheUsersLanguage)
+{
+    AppSettings settings;
+    settings.language = AppLanguage::english;
+    saveSettings(settings);
+    ASSERT_TRUE(launch());
+    EXPECT_EQ(watchdog->startFailureNotice, AppStrings::forLanguage(AppLanguage::english).keepsEndingAtStartNotice);
+    SettingsView page(*delegate->data());
+    page.show();
+    SegmentedBar *bar = page.languageBar();
+    const QRectF german = bar->segmentRect(int(appLanguage::allCases().indexOf(AppLanguage::german)));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, german.center().toPoint());
+    EXPECT_EQ(watchdog->startFailureNotice, AppStrings::forLanguage(AppLanguage::german).keepsEndingAtStartNotice);
+}
+
 // ---------------------------------------------------------------- shields
 
 TEST_F(AppDelegateTest, ShieldsStillFadingOutGoWithTheDelegate)

@@ -26,7 +26,9 @@ namespace e2e {
 
 void ProgramFixture::SetUp()
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
+    if (needsXDisplay) {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-x11";
+    }
     ASSERT_TRUE(home.isValid());
     dataDir = home.path() + QStringLiteral("/data/Sorvanel");
     configDir = home.path() + QStringLiteral("/config");
@@ -101,6 +103,12 @@ QProcessEnvironment ProgramFixture::environment() const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
     env.insert(QStringLiteral("SORVANEL_UI_PROBE"), probePath);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (auto it = programEnvironment.cbegin(); it != programEnvironment.cend(); ++it) {
+        if (it.value().isEmpty())
+            env.remove(it.key());
+        else
+            env.insert(it.key(), it.value());
+    }
     return env;
 }
 
@@ -129,6 +137,20 @@ qint64 ProgramFixture::programPid(bool watchdog)
         if (!guards.contains(pid) && environmentOf(pid).contains(home.path().toLocal8Bit()) && startedAs(pid, kProgram))
             return pid;
     return 0;
+}
+
+bool ProgramFixture::keepsAnswering(qint64 pid, int ms) const
+{
+    QElapsedTimer running;
+    running.start();
+    bool answering = true;
+    eventually(
+        [&] {
+            answering = processAlive(pid) && !widgets().isEmpty();
+            return !answering || running.elapsed() >= ms;
+        },
+        ms + 30000);
+    return answering && running.elapsed() >= ms;
 }
 
 QString ProgramFixture::log() const

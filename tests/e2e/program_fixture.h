@@ -7,6 +7,7 @@
 #include "tests/e2e/ui_node.h"
 
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QString>
@@ -23,6 +24,11 @@ protected:
     QTemporaryDir home;
     QString dataDir, configDir, lockPath, agentPath, probePath;
     QList<qint64> started;
+    // Whether the test runs the program on an X display (every journey but those on a
+    // Wayland compositor without XWayland), and what it sets in the program's environment
+    // beyond its folders (an empty value: removed).
+    bool needsXDisplay = true;
+    QMap<QString, QString> programEnvironment;
 
     void SetUp() override;
     void TearDown() override;
@@ -34,6 +40,9 @@ protected:
     qint64 launch(const QStringList &arguments = {});
     // The running copy of the program for this test's data folder (not its guard).
     qint64 programPid(bool watchdog = false);
+    // Whether the program `pid` keeps running and answering its probe for `ms`, asked again
+    // and again meanwhile: false at the first time it was gone or did not answer.
+    bool keepsAnswering(qint64 pid, int ms) const;
     QString log() const;    // events.log
     QString output() const; // the program's stdout and stderr
 

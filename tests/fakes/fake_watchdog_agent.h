@@ -15,6 +15,7 @@ public:
     QList<Call> calls;
     QStringList lastExtraArguments;
     bool installed = false;
+    QString startFailureNotice;
 
     void install(const QStringList &extraArguments) override
     {
@@ -27,6 +28,7 @@ public:
         calls.append(Call::remove);
         installed = false;
     }
+    void setStartFailureNotice(const QString &text) override { startFailureNotice = text; }
 };
 
 } // namespace fakes

@@ -131,6 +131,18 @@ function run(plasma6) {
     assert.strictEqual(calls[calls.length - 1].kind, "activated", "once the shield is gone activations are told again");
     assert.strictEqual(calls[calls.length - 1].payload.id, "{a}");
 
+    // On Qt's Wayland platform the shield has no role: the program's window is known by its
+    // caption, another process's window with that caption is not.
+    const waylandShield = makeWindow(plasma6, { internalId: "{w}", caption: "sorvanel-shield — Quenlow", pid: 20 });
+    const waylandForged = makeWindow(plasma6, { internalId: "{g}", caption: "sorvanel-shield", pid: 21 });
+    windows.push(waylandShield, waylandForged);
+    added2(waylandShield);
+    assert.ok(waylandShield.keepAbove && waylandShield.fullScreen, "the Wayland shield is kept above, full screen");
+    assert.strictEqual(active(), waylandShield, "the Wayland shield takes the keyboard");
+    added2(waylandForged);
+    assert.ok(!waylandForged.keepAbove && !waylandForged.fullScreen);
+    (plasma6 ? workspace.windowRemoved : workspace.clientRemoved).emit(waylandShield);
+
     assert.strictEqual(shortcuts.length, 0, "the hot key is the other script's, held while the program runs");
 }
 

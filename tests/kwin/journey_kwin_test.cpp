@@ -12,10 +12,9 @@
 #include "core/json_store.h"
 #include "core/profile.h"
 #include "core/segment.h"
-#include "platform/wayland/kwin_script_workspace.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/program_fixture.h"
-#include "tests/kwin/kwin_server.h"
+#include "tests/kwin/kwin_program_fixture.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -30,75 +29,19 @@
 namespace {
 
 using namespace e2e;
-using platform::KWinScriptWorkspace;
-using platform::RunningApp;
 
 const QString kAllowed = QStringLiteral("org.example.Writer");
 const QString kBlocked = QStringLiteral("org.example.Chatter");
 
-class JourneyKWin : public ProgramFixture {
+class JourneyKWin : public kwintest::KWinProgramFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(kwin.start(true)) << qPrintable(kwin.problem());
-        // The program and its guard take the desktop from the environment, as in a Plasma
-        // session: KWin's Wayland socket and bus, and its X server for the program's windows.
-        const QProcessEnvironment env = kwin.environment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"})
-            qputenv(name, env.value(QLatin1String(name)).toLocal8Bit());
-        qunsetenv("XAUTHORITY");
-        qputenv("XDG_SESSION_TYPE", "wayland");
-        qputenv("XDG_CURRENT_DESKTOP", "KDE");
-        ProgramFixture::SetUp();
-        // A KWin workspace of the test's own watches the windows the way the program does.
-        KWinScriptWorkspace::Options options;
-        options.bus = kwin.connect(QStringLiteral("kwin-journey-observer"));
-        options.scriptDirectory = scripts.path();
-        options.scriptPrefix = QStringLiteral("journey-observer");
-        options.applicationDirs = {QStringLiteral("/nonexistent")};
-        observer = KWinScriptWorkspace::create(options);
-        ASSERT_TRUE(observer);
-        observer->setSessionRunning(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return observer->isConnected(); }, 30000));
-    }
-    void TearDown() override
-    {
-        ProgramFixture::TearDown();
-        for (QProcess *p : {&blocked, &allowed})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        observer.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("kwin-journey-observer"));
-    }
+    void SetUp() override { startDesktop(true); }
 
-    bool startApp(QProcess &p, const QString &id, const QString &title)
-    {
-        QProcessEnvironment env = kwin.environment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(SORVANEL_TEST_BIN_DIR "/wayland_test_window"), {id, title});
-        return QTest::qWaitFor([&] { return !observer->runningApplications(id).isEmpty(); }, 30000);
-    }
-    // Every window of the application minimised; nothing when it has none.
-    std::optional<bool> hidden(const QString &id) const
-    {
-        const QList<RunningApp> apps = observer->runningApplications(id);
-        if (apps.isEmpty())
-            return std::nullopt;
-        return std::all_of(apps.cbegin(), apps.cend(), [](const RunningApp &a) { return a.isHidden; });
-    }
     int attempts() const
     {
         return int(log().count(QRegularExpression(QStringLiteral("(^|\\n)[^\\n]*attempt \\d+ target="))));
     }
     bool shieldShown() const { return find(named(QStringLiteral("shield"))).has_value(); }
-    bool programInFront(qint64 pid) const
-    {
-        const std::optional<RunningApp> front = observer->frontmostApplication();
-        return front && front->pid == pid;
-    }
     // What the user typed into the application's window so far, as it says when asked.
     static QString typedInto(QProcess &app)
     {
@@ -122,7 +65,7 @@ protected:
         ASSERT_TRUE(observer->activate(observer->runningApplications(id).first()));
         ASSERT_TRUE(eventually(
             [&] {
-                const std::optional<RunningApp> front = observer->frontmostApplication();
+                const std::optional<platform::RunningApp> front = observer->frontmostApplication();
                 return front && front->bundleID == id;
             },
             10000));
@@ -136,11 +79,6 @@ protected:
                           {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
                            QStringLiteral("click"), QStringLiteral("1")});
     }
-
-    kwintest::KWinServer kwin;
-    QTemporaryDir scripts;
-    std::unique_ptr<KWinScriptWorkspace> observer;
-    QProcess blocked, allowed;
 };
 
 TEST_F(JourneyKWin, ASessionOnKWin)
@@ -182,7 +120,7 @@ TEST_F(JourneyKWin, ASessionOnKWin)
     eventually([&] { return sinceHidden.elapsed() > 4000; }, 6000);
     ASSERT_TRUE(observer->activate(observer->runningApplications(kBlocked).first()));
     ASSERT_TRUE(eventually([&] { return shieldShown(); }, 10000)) << context();
-    EXPECT_TRUE(eventually([&] { return programInFront(first); }, 10000)) << "the shield is not the active window";
+    EXPECT_TRUE(eventually([&] { return inFront(first); }, 10000)) << "the shield is not the active window";
     for (const int key : {KEY_A, KEY_S, KEY_D})
         ASSERT_TRUE(kwin.type({key}));
     EXPECT_TRUE(eventually([&] { return attempts() == 1; }, 5000)) << context();

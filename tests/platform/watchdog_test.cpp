@@ -4,6 +4,9 @@
 #include "tests/support/file_size_limit.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -308,6 +311,33 @@ TEST_F(WatchdogTest, GuardRelaunchesAKilledProgramWithItsArgumentsUnchanged)
     EXPECT_TRUE(processAlive(agent.guardProcessID()));
 }
 
+// The guard is told where the program's log is and, in the user's words, what to say when
+// the program keeps ending at its start.
+TEST_F(WatchdogTest, TheGuardCarriesTheLogAndTheUsersNotice)
+{
+    ASSERT_GT(startProgram(), 0);
+    auto config = agentConfig();
+    config.logPath = tmp_.filePath(QStringLiteral("data/events.log"));
+    platform::XdgWatchdogAgent agent(config);
+    const QString notice = QStringLiteral("Quenlow بارها بسته شد; \"$(touch pwned3)\"");
+    agent.setStartFailureNotice(notice);
+    agent.install({});
+    ASSERT_GT(agent.guardProcessID(), 0);
+    guards_.append(agent.guardProcessID());
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(agent.guardProcessID()));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    QStringList arguments;
+    for (const QByteArray &a : commandLine.readAll().split('\0'))
+        arguments.append(QString::fromUtf8(a));
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    ASSERT_GT(end, 0);
+    const QStringList options = arguments.mid(0, end);
+    ASSERT_TRUE(options.contains(QStringLiteral("--log")));
+    EXPECT_EQ(options.value(options.indexOf(QStringLiteral("--log")) + 1), config.logPath);
+    ASSERT_TRUE(options.contains(QStringLiteral("--notice")));
+    EXPECT_EQ(options.value(options.indexOf(QStringLiteral("--notice")) + 1), notice);
+}
+
 TEST_F(WatchdogTest, GuardRetiresWhenTheAgentGoes)
 {
     const qint64 first = startProgram();
@@ -452,6 +482,92 @@ TEST_F(GuardTest, AProgramThatEndsAtOnceIsStartedAtMostOnceAnInterval)
     // the starts come a fifth of a second apart or closer.
     for (qsizetype i = 1; i < at.size(); ++i)
         EXPECT_GE(at[i] - at[i - 1], kInterval / 2) << "start " << i;
+}
+
+// The desktop's notification service on a session bus of the test's own: it keeps what it
+// was asked to show.
+class NotificationService : public QDBusVirtualObject {
+public:
+    bool start(const QString &folder)
+    {
+        const QString address = QStringLiteral("unix:path=") + folder + QStringLiteral("/bus");
+        bus_.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                    QStringLiteral("--address=") + address});
+        if (!QTest::qWaitFor([&] { return QFile::exists(folder + QStringLiteral("/bus")); }, 10000))
+            return false;
+        QDBusConnection connection = QDBusConnection::connectToBus(address, QStringLiteral("guard-notifications"));
+        address_ = address;
+        return connection.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                                QDBusConnection::VirtualObjectRegisterOption::SubPath)
+               && connection.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+    ~NotificationService() override
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("guard-notifications"));
+        bus_.kill();
+        bus_.waitForFinished(5000);
+    }
+    QString address() const { return address_; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.member() != QLatin1String("Notify"))
+            return false;
+        shown.append(message.arguments().value(4).toString());
+        connection.send(message.createReply(QVariantList{uint(1)}));
+        return true;
+    }
+    // The tool that sends the notification reads the kinds of the arguments from here.
+    QString introspect(const QString &) const override
+    {
+        return QStringLiteral("<interface name=\"org.freedesktop.Notifications\"><method name=\"Notify\">"
+                              "<arg type=\"s\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/>"
+                              "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+                              "<arg type=\"s\" direction=\"in\"/><arg type=\"as\" direction=\"in\"/>"
+                              "<arg type=\"a{sv}\" direction=\"in\"/><arg type=\"i\" direction=\"in\"/>"
+                              "<arg type=\"u\" direction=\"out\"/></method></interface>");
+    }
+
+    QStringList shown;
+
+private:
+    QProcess bus_;
+    QString address_;
+};
+
+// A program that ends at its start again and again is started again later and later, and the
+// user is told once: in the program's log and as a desktop notification.
+TEST_F(GuardTest, AProgramThatKeepsEndingAtItsStartIsHeldBackAndToldOnce)
+{
+    constexpr int kInterval = 200;
+    constexpr int kFirstWait = 1500;
+    NotificationService notifications;
+    ASSERT_TRUE(notifications.start(tmp_.path()));
+    const QString logPath = tmp_.filePath(QStringLiteral("events.log"));
+    const QString notice = QStringLiteral("Quenlow keeps \"closing\" \\ at its start");
+    QProcess guard;
+    startGuard(guard,
+               {"--lock", lockPath(), "--interval-ms", QString::number(kInterval), "--backoff-ms",
+                QString::number(kFirstWait), "--log", logPath, "--notice", notice},
+               {"STANDIN_EXIT=1", QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + notifications.address()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starts().size() >= 6; }, 30000)) << starts().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications.shown.isEmpty(); }, 10000));
+    retire(guard);
+
+    // Three ends at the start are met at the guard's pace; then each start waits, each wait
+    // twice the one before (a busy machine only makes the waits longer).
+    const QList<qint64> at = starts();
+    EXPECT_GE(at[4] - at[3], kFirstWait);
+    EXPECT_GE(at[5] - at[4], 2 * kFirstWait);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QRegularExpression(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ guard: the program ended at its start 4 times"))))
+        << lines[0].toStdString();
+    EXPECT_EQ(notifications.shown, QStringList{notice});
 }
 
 // A copy that is slow to take its lock is given time: no second copy is started meanwhile.

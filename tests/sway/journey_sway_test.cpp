@@ -12,13 +12,10 @@
 #include "core/json_store.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/program_fixture.h"
-#include "tests/sway/sway_server.h"
+#include "tests/sway/sway_program_fixture.h"
 #include "tests/wlroots/session_ahead.h"
 
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -27,78 +24,21 @@
 namespace {
 
 using namespace e2e;
-using swaytest::SwayServer;
 
 const QString kWriterID = QStringLiteral("org.example.Writer");
 const QString kChatterID = QStringLiteral("org.example.Chatter");
 
-// The first node of sway's tree the test says yes to, with the workspace it stands on.
-std::optional<QPair<QJsonObject, QString>>
-nodeWhere(const QJsonObject &node, const std::function<bool(const QJsonObject &)> &test, const QString &workspace = {})
-{
-    const QString here = node.value(QLatin1String("type")).toString() == QLatin1String("workspace")
-                             ? node.value(QLatin1String("name")).toString()
-                             : workspace;
-    if (test(node))
-        return qMakePair(node, here);
-    for (const char *list : {"nodes", "floating_nodes"})
-        for (const QJsonValue &child : node.value(QLatin1String(list)).toArray())
-            if (auto found = nodeWhere(child.toObject(), test, here))
-                return found;
-    return std::nullopt;
-}
-
-class JourneySway : public ProgramFixture {
+class JourneySway : public swaytest::SwayProgramFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(sway.start()) << qPrintable(sway.problem());
-        const QString x = sway.xDisplay();
-        ASSERT_FALSE(x.isEmpty()) << "sway runs no XWayland";
-        // The program starts in this environment: a Wayland session whose X display is sway's.
-        qputenv("DISPLAY", x.toLocal8Bit());
-        qputenv("WAYLAND_DISPLAY", sway.waylandDisplay().toLocal8Bit());
-        qputenv("SWAYSOCK", sway.swaySocket().toLocal8Bit());
-        qputenv("XDG_SESSION_TYPE", "wayland");
-        ProgramFixture::SetUp();
-    }
+    // A Wayland session whose X display is sway's XWayland.
+    void SetUp() override { startDesktop(true); }
 
-    QJsonObject tree() const
-    {
-        return QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object();
-    }
-    // The workspace of the window with this title ("__i3_scratch": the scratchpad); empty
-    // when it is not there.
-    QString placeOf(const QString &title) const
-    {
-        const auto found = nodeWhere(tree(), [&](const QJsonObject &n) {
-            return n.contains(QLatin1String("pid")) && n.value(QLatin1String("name")).toString() == title;
-        });
-        return found ? found->second : QString();
-    }
-    // The process of the window that has the keyboard; 0 when none.
-    qint64 focusedPid() const
-    {
-        const auto found = nodeWhere(tree(), [](const QJsonObject &n) {
-            return n.value(QLatin1String("focused")).toBool() && n.contains(QLatin1String("pid"));
-        });
-        return found ? qint64(found->first.value(QLatin1String("pid")).toDouble()) : 0;
-    }
-    // A native Wayland window of an application, run as the compositor's user.
-    QProcess *startApp(const QString &id, const QString &title)
-    {
-        apps.push_back(sway.startWindow(id, title));
-        return apps.back().get();
-    }
     std::optional<ActiveSession> savedSession() const
     {
         return JSONStore(dataDir).load<ActiveSession>(dataFile::activeSession());
     }
     bool shieldShown() const { return find(named(QStringLiteral("shield"))).has_value(); }
     double since(Instant t) const { return SystemClock::instance().now() - t; }
-
-    SwayServer sway{true};
-    std::vector<wltest::TestWindow> apps;
 };
 
 TEST_F(JourneySway, ASessionOnSway)
@@ -119,7 +59,7 @@ TEST_F(JourneySway, ASessionOnSway)
     sinceStart.start();
     ASSERT_TRUE(eventually([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("__i3_scratch"); }, 15000))
         << "the blocked window stayed\n"
-        << context() << sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")}).toStdString();
+        << context() << sway->ask({QStringLiteral("-t"), QStringLiteral("get_tree")}).toStdString();
     std::cout << "blocked window hidden " << sinceStart.elapsed() << " ms after the program took the session up\n";
     EXPECT_EQ(placeOf(QStringLiteral("Draft")), QStringLiteral("1")) << "an allowed window was hidden";
     const Instant resumedBy = SystemClock::instance().now();
@@ -143,12 +83,12 @@ TEST_F(JourneySway, ASessionOnSway)
     EXPECT_EQ(savedSession().value_or(session).attempts, 0);
 
     // The user reaches for the blocked window: the shield, with the keyboard, and one attempt.
-    sway.ask({QStringLiteral("[title=\"^Chat$\"] focus")});
+    sway->ask({QStringLiteral("[title=\"^Chat$\"] focus")});
     ASSERT_TRUE(eventually([&] { return shieldShown(); }, 15000)) << context();
     EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, 10000)) << context();
     EXPECT_TRUE(eventually([&] { return focusedPid() == programPid(); }, 15000))
         << "the keyboard is with " << focusedPid() << ", not the program " << programPid();
-    sway.type(QStringLiteral("xyz"));
+    sway->type(QStringLiteral("xyz"));
     QTest::qWait(500);
     EXPECT_FALSE(chatter->readAllStandardOutput().contains("typed")) << "the blocked window got the keys";
 

@@ -9,34 +9,65 @@ struct Case {
     std::vector<std::pair<QString, QString>> environment;
     bool wayland;
     std::optional<QByteArray> platform;
+    // The user's value the program replaces, which its log names.
+    std::optional<QByteArray> overridden;
 };
 
 } // namespace
 
-TEST(DisplaySession, ChoosesXWaylandOnlyWhenTheUserLeftThePlatformOpen)
+TEST(DisplaySession, GoesThroughXWaylandWhereAnXDisplayExistsAndElseOnQtsWayland)
 {
     const Case cases[] = {
-        {"plain X11", {{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}, false, std::nullopt},
-        {"no session variables", {{"DISPLAY", ":0"}}, false, std::nullopt},
+        {"plain X11", {{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}, false, std::nullopt, std::nullopt},
+        {"X11 keeps the user's platform",
+         {{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}},
+         false,
+         std::nullopt,
+         std::nullopt},
+        {"no session variables", {{"DISPLAY", ":0"}}, false, std::nullopt, std::nullopt},
         {"Wayland with XWayland",
          {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}},
          true,
-         "xcb"},
-        {"session type in capitals", {{"XDG_SESSION_TYPE", "Wayland"}, {"DISPLAY", ":1"}}, true, "xcb"},
-        {"only the Wayland socket", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}}, true, "xcb"},
-        {"user chose a platform",
+         "xcb",
+         std::nullopt},
+        {"session type in capitals", {{"XDG_SESSION_TYPE", "Wayland"}, {"DISPLAY", ":1"}}, true, "xcb", std::nullopt},
+        {"only the Wayland socket", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}}, true, "xcb", std::nullopt},
+        {"the user's wayland is overridden where XWayland runs",
          {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", "wayland"}},
          true,
+         "xcb",
+         "wayland"},
+        {"a list of platforms is overridden too",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", "wayland;xcb"}},
+         true,
+         "xcb",
+         "wayland;xcb"},
+        {"the user's xcb is no override",
+         {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", "xcb"}},
+         true,
+         "xcb",
          std::nullopt},
         {"empty platform counts as unset",
          {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", ""}},
          true,
-         "xcb"},
-        {"Wayland without XWayland",
+         "xcb",
+         std::nullopt},
+        {"Wayland without XWayland: Qt's Wayland",
          {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}},
          true,
+         "wayland",
          std::nullopt},
-        {"tty", {{"XDG_SESSION_TYPE", "tty"}}, false, std::nullopt},
+        {"without XWayland the user's wayland stands",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"QT_QPA_PLATFORM", "wayland"}},
+         true,
+         "wayland",
+         std::nullopt},
+        {"without XWayland the user's xcb has nothing to open",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}},
+         true,
+         "wayland",
+         "xcb"},
+        {"tty", {{"XDG_SESSION_TYPE", "tty"}}, false, std::nullopt, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,6 +77,7 @@ TEST(DisplaySession, ChoosesXWaylandOnlyWhenTheUserLeftThePlatformOpen)
         const platform::DisplaySession session = platform::DisplaySession::of(environment);
         EXPECT_EQ(session.wayland, c.wayland);
         EXPECT_EQ(session.qtPlatform, c.platform);
+        EXPECT_EQ(session.overriddenPlatform, c.overridden);
     }
 }
 
