@@ -23,7 +23,7 @@ void syncFolderOf(const QByteArray &path)
     const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray(slash == 0 ? "/" : ".");
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        systemCalls().fsync(fd);
         ::close(fd);
     }
 }
@@ -46,7 +46,7 @@ bool markWrittenInPlace(int fd)
 
 SystemCalls realSystemCalls()
 {
-    return {::write, ::fdatasync, ::close, ::rename, ::unlink};
+    return {::write, ::fdatasync, ::close, ::rename, ::unlink, ::fsync};
 }
 
 SystemCalls &systemCalls()

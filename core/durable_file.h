@@ -55,6 +55,9 @@ struct SystemCalls {
     int (*close)(int fd);
     int (*rename)(const char *from, const char *to);
     int (*unlink)(const char *path);
+    // The sync of a folder after a rename in it; its answer changes nothing, so tests only
+    // watch it.
+    int (*fsync)(int fd);
 };
 // The calls in use: the system's own unless a test replaced them.
 SystemCalls &systemCalls();

@@ -26,6 +26,14 @@ constexpr qint64 kEndedRecordSlackBytes = 256;
 // does not read it.
 constexpr char kReasonCutMark[] = "\"exitReasonCut\":true,";
 
+// What one UTF-16 unit takes in UTF-8; each half of a surrogate pair two of the pair's four.
+// (Converted alone, half a pair would count as a replacement character instead.)
+qint64 utf8Bytes(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x80 ? 1 : u < 0x800 || c.isSurrogate() ? 2 : 3;
+}
+
 // How a notice names a session: by its goal, or its profile where no goal was typed, as the
 // statistics do.
 QString goalOf(const QString &intent, const QString &profileName)
@@ -83,14 +91,16 @@ bool RecordKeeper::keepRecord(const SessionRecord &record)
             const qint64 fits = reason->toUtf8().size() - (bytes->size() - room);
             qsizetype keep = 0;
             for (qint64 used = 0; keep < reason->size(); ++keep) {
-                used += QStringView(*reason).mid(keep, 1).toUtf8().size();
+                used += utf8Bytes(reason->at(keep));
                 if (used > fits)
                     break;
             }
+            // Escapes may still take more than their characters: then a little more goes.
+            keep = std::min(keep, reason->size() - 1);
+            // Never half of a character outside the basic plane.
             if (keep > 0 && reason->at(keep - 1).isHighSurrogate())
                 --keep;
-            // Escapes may still take more than their characters: then a little more goes.
-            reason->truncate(std::min(keep, reason->size() - 1));
+            reason->truncate(keep);
         }
     };
     JSONStore &store = data_.store();

@@ -85,6 +85,38 @@ TEST_F(ResumeTest, ALongReasonTypedOnAFullDiskIsKeptWholeOrTheCutIsTold)
     }
 }
 
+// A reason cut to its room on a full disk is cut between characters: a character outside the
+// basic plane is kept whole or left out, never half of it, whichever way the cut falls.
+TEST_F(ResumeTest, AReasonCutOnAFullDiskEndsOnAWholeCharacter)
+{
+    // Longer than any room, in characters of two UTF-16 units; the leading letters move the
+    // cut across the pairs.
+    const QString faces = QStringLiteral("\U0001F600").repeated(150000);
+    for (const QString &lead : {QString(), QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")}) {
+        SCOPED_TRACE(lead.size());
+        relaunchAfresh();
+        startHidingMail();
+        data->history();
+        const QString roomName = dataFile::endedSessionRoom(engine->session()->id);
+        const QString reason = lead + faces;
+        {
+            FullDisk full;
+            endEarly(10, reason);
+        }
+        ASSERT_TRUE(contents(store->path(roomName)).contains("exitReasonCut")) << "the reason had to be cut";
+        const auto kept = store->load<QList<SessionRecord>>(roomName);
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->size(), 1);
+        ASSERT_TRUE(kept->first().exitReason);
+        const QString cut = *kept->first().exitReason;
+        EXPECT_GT(cut.size(), lead.size());
+        EXPECT_LT(cut.size(), reason.size());
+        EXPECT_TRUE(reason.startsWith(cut)) << "the kept part is the reason's start, unchanged";
+        EXPECT_EQ((cut.size() - lead.size()) % 2, 0) << "a pair was split";
+        EXPECT_FALSE(cut.back().isHighSurrogate());
+    }
+}
+
 // On a full copy-on-write disk an early end still has its room, written in place: the next
 // start with space records the session once, with its whole reason, and tells nothing.
 TEST_F(ResumeTest, AnEarlyEndOnAFullCopyOnWriteDiskIsRecordedWithItsWholeReason)

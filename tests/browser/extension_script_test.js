@@ -14,13 +14,28 @@ function event() {
 }
 
 // One browser window (id 3) whose active tab shows `tab`, and a second (id 4) showing news.
+// Each connection to the host gets a port of its own (`ports`, the newest is `port`); the
+// script's timers wait in `timers` until a test runs them.
 function load(tab) {
     const updates = [];
-    const port = { onMessage: event(), onDisconnect: event(), postMessage() {} };
+    const ports = [];
+    const newPort = () => {
+        const p = { onMessage: event(), onDisconnect: event(), posted: [], postMessage(m) { p.posted.push(m); } };
+        ports.push(p);
+        return p;
+    };
+    const port = newPort();
+    let connects = 0;
+    const timers = [];
+    const fakeSetTimeout = (f, ms) => { timers.push({ f, ms, cleared: false }); return timers[timers.length - 1]; };
+    const fakeClearTimeout = (t) => { if (t) t.cleared = true; };
     const tabs = [Object.assign({ id: 30, windowId: 3, active: true }, tab),
                   { id: 40, windowId: 4, active: true, url: "https://news.example/" }];
     const chrome = {
-        runtime: { connectNative: () => port, onStartup: event(), onInstalled: event() },
+        runtime: {
+            connectNative: () => (connects++ === 0 ? port : newPort()),
+            onStartup: event(), onInstalled: event(),
+        },
         tabs: {
             query: async (q) => tabs.filter((t) => t.active === q.active && t.windowId === q.windowId),
             update: async (id, change) => { updates.push({ id, url: change.url }); },
@@ -33,8 +48,14 @@ function load(tab) {
     };
     const clock = { now: 1000000 };
     const FakeDate = { now: () => clock.now };
-    vm.runInNewContext(source, { globalThis: { chrome }, setTimeout, clearTimeout, Date: FakeDate });
-    return { port, updates, tabs, chrome, clock };
+    vm.runInNewContext(source, { globalThis: { chrome }, setTimeout: fakeSetTimeout, clearTimeout: fakeClearTimeout,
+                                 Date: FakeDate });
+    const runTimers = () => {
+        for (const t of timers.splice(0))
+            if (!t.cleared)
+                t.f();
+    };
+    return { port, ports, updates, tabs, chrome, clock, timers, runTimers };
 }
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -112,6 +133,37 @@ async function main() {
             await settle();
         }
         assert.deepStrictEqual(b.updates, [{ id: 30, url: "about:blank" }], "after a refusal");
+    }
+
+    // The program restarted while the browser stays open: the host's port closes, and the
+    // extension connects again, after its wait or at once on the next tab change, and blanks
+    // what the new connection asks for.
+    const reconnect = [
+        // [what brings the new connection, whether it waits for the retry]
+        ["the retry", (b) => b.runTimers(), true],
+        ["a tab change", (b) => b.chrome.tabs.onActivated.fire({ tabId: 30, windowId: 3 }), false],
+    ];
+    for (const [what, bring, waits] of reconnect) {
+        const b = load({ url: blocked });
+        await settle();
+        b.port.onDisconnect.fire(b.port);
+        assert.strictEqual(b.ports.length, 1, `${what}: connected again before the host could start`);
+        if (waits)
+            assert.ok(b.timers.some((t) => !t.cleared && t.ms > 0), `${what}: no retry waits`);
+        bring(b);
+        await settle();
+        await settle();
+        assert.strictEqual(b.ports.length, 2, `${what}: not connected again`);
+        const again = b.ports[1];
+        assert.ok(again.posted.some((m) => m.type === "tabs"), `${what}: the new connection heard no listing`);
+        again.onMessage.fire({ type: "blank", window: 3, url: blocked });
+        await settle();
+        await settle();
+        assert.deepStrictEqual(b.updates, [{ id: 30, url: "about:blank" }], `${what}: blank after reconnecting`);
+        // The old port says nothing more; a second close of the new one is retried again.
+        again.onDisconnect.fire(again);
+        b.runTimers();
+        assert.strictEqual(b.ports.length, 3, `${what}: second reconnect`);
     }
     console.log("ok");
 }

@@ -253,3 +253,85 @@ TEST(BrowserBridge, APeerThatNoBrowserStartedIsClosedAtOnce)
     ::close(fd);
     EXPECT_EQ(connected.count(), 0);
 }
+
+// An extension that reads nothing (its browser hung, its host stuck writing) is not queued for
+// without end: once the bridge holds a few messages for it, more are dropped, and what the
+// bridge holds goes out once the extension reads again. The host runs under a stand-in
+// browser (a shell whose program file is named as a browser's), so the bridge takes it.
+TEST(BrowserBridge, AnExtensionThatReadsNothingIsNotQueuedForWithoutEnd)
+{
+    QTemporaryDir dir;
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime + QStringLiteral("/sorvanel")));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime + QStringLiteral("/sorvanel")).constData(), 0700), 0);
+    platform::LocalBrowserBridge bridge;
+    ASSERT_TRUE(bridge.listen(runtime + QStringLiteral("/sorvanel/browser-link")));
+    QSignalSpy connected(&bridge, &platform::BrowserBridge::connected);
+
+    const QString browser = dir.filePath(QStringLiteral("firefox"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sh"), browser));
+    ASSERT_TRUE(QFile::setPermissions(browser, QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray toHost = QFile::encodeName(dir.filePath(QStringLiteral("to-host")));
+    const QByteArray fromHost = QFile::encodeName(dir.filePath(QStringLiteral("from-host")));
+    ASSERT_EQ(::mkfifo(toHost.constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(fromHost.constData(), 0600), 0);
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    shell.setProcessEnvironment(env);
+    // The host is the shell's child (": " after it keeps the shell from becoming it).
+    shell.start(browser, {QStringLiteral("-c"), QStringLiteral(R"("$0" chrome-extension://abc/ <"$1" >"$2"; :)"),
+                          QStringLiteral(SORVANEL_TEST_BIN_DIR "/sorvanel-browser-host"), QFile::decodeName(toHost),
+                          QFile::decodeName(fromHost)});
+    ASSERT_TRUE(shell.waitForStarted());
+    // Held open for writing, the host's input never ends; its output is read only later.
+    const int input = ::open(toHost.constData(), O_RDWR | O_CLOEXEC);
+    const int output = ::open(fromHost.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(input, 0);
+    ASSERT_GE(output, 0);
+    ASSERT_TRUE(connected.wait(20000));
+    const int connection = connected.first().at(0).toInt();
+
+    // Far more than the bridge may hold, in messages of half the link's limit.
+    const int sent = 40;
+    const QString longAddress = QStringLiteral("https://a.example/") + QString(512 * 1024, QLatin1Char('x'));
+    for (int i = 0; i < sent; ++i)
+        bridge.send(connection, {{QStringLiteral("type"), QStringLiteral("blank")},
+                                 {QStringLiteral("window"), i},
+                                 {QStringLiteral("url"), longAddress}});
+    bridge.send(connection, {{QStringLiteral("type"), QStringLiteral("blank")},
+                             {QStringLiteral("window"), 0},
+                             {QStringLiteral("url"), QStringLiteral("https://last.example/")}});
+
+    // Now the extension reads: everything the bridge kept, and then the last message.
+    QByteArray stream;
+    int before = 0;
+    bool last = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            char chunk[65536];
+            for (ssize_t n; (n = ::read(output, chunk, sizeof chunk)) > 0;)
+                stream.append(chunk, n);
+            while (!last && stream.size() >= 4) {
+                quint32 length = 0;
+                std::memcpy(&length, stream.constData(), 4);
+                if (stream.size() < 4 + qsizetype(length))
+                    break;
+                const QJsonObject m = QJsonDocument::fromJson(stream.mid(4, length)).object();
+                stream.remove(0, 4 + qsizetype(length));
+                if (m.value(QLatin1String("url")).toString() == QLatin1String("https://last.example/"))
+                    last = true;
+                else
+                    ++before;
+            }
+            return last;
+        },
+        60000));
+    EXPECT_GE(before, 1);
+    // What fits the bridge's bound and the system's buffers on the way, far from all of them.
+    EXPECT_LT(before, sent / 2);
+
+    ::close(input);
+    ::close(output);
+    EXPECT_TRUE(shell.waitForFinished(20000));
+}

@@ -36,6 +36,13 @@ TEST(BrowserLink, ReadsEachMessageStrictlyForItsDirection)
         {R"({"type":"tabs","windows":{}})", Direction::fromBrowser, false},
         {R"({"type":"tabs"})", Direction::fromBrowser, false},
         {R"({"type":"tabs","windows":[],"request":-1})", Direction::fromBrowser, false},
+        // Window ids and request numbers are whole: 1.5 names no window, not window 1.
+        {R"({"type":"tabs","windows":[{"id":1.5,"url":"https://a/","front":false}]})", Direction::fromBrowser, false},
+        {R"({"type":"tabs","windows":[],"request":7.5})", Direction::fromBrowser, false},
+        {R"({"type":"tabs","windows":[],"request":7.0})", Direction::fromBrowser, true},
+        {R"({"type":"list","request":1.5})", Direction::toBrowser, false},
+        {R"({"type":"blank","window":1.5,"url":"https://x/"})", Direction::toBrowser, false},
+        {R"({"type":"blank","window":1e-9,"url":"https://x/"})", Direction::toBrowser, false},
         {R"({"type":"tabs","windows":[],"more":1})", Direction::fromBrowser, false},
         {R"({"type":"list","request":1})", Direction::fromBrowser, false},
         {R"({"type":"list","request":1})", Direction::toBrowser, true},

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -70,7 +71,7 @@ protected:
     void SetUp() override
     {
         fault = {};
-        durableFile::systemCalls() = {faultyWrite, faultySync, faultyClose, ::rename, ::unlink};
+        durableFile::systemCalls() = {faultyWrite, faultySync, faultyClose, ::rename, ::unlink, ::fsync};
         path = dir.filePath(QStringLiteral("data.json"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -162,6 +163,38 @@ TEST_F(DurableFileTest, TheNewFileIsInPlaceBeforeItIsClosed)
     EXPECT_EQ(filesAtClose, QStringList{QStringLiteral("data.json")});
     EXPECT_EQ(contents(), bytes);
     EXPECT_EQ(files(), QStringList{QStringLiteral("data.json")});
+}
+
+// A rename lasts only once its folder is synced: after the new file is in place, the folder
+// that holds it is synced, else a crash soon after may bring the old file back.
+TEST_F(DurableFileTest, TheFolderIsSyncedAfterTheNewFileIsInPlace)
+{
+    struct Sync {
+        QString what;
+        QByteArray contents;
+    };
+    static QList<Sync> syncs;
+    static QString target;
+    syncs.clear();
+    target = path;
+    durableFile::systemCalls().fsync = [](int fd) {
+        const QString what = QFileInfo(QStringLiteral("/proc/self/fd/") + QString::number(fd)).symLinkTarget();
+        QFile f(target);
+        syncs.append({what, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()});
+        return ::fsync(fd);
+    };
+    const QByteArray bytes(10'000, 'n');
+    ASSERT_TRUE(durableFile::replace(path, bytes));
+    const QString folder = QFileInfo(QFileInfo(path).path()).canonicalFilePath();
+    const auto folderSync = std::find_if(syncs.begin(), syncs.end(), [&](const Sync &s) { return s.what == folder; });
+    ASSERT_NE(folderSync, syncs.end()) << "the folder was never synced";
+    EXPECT_EQ(folderSync->contents, bytes) << "the folder was synced before the rename";
+
+    // A failed save renames nothing, so it has no folder to sync.
+    syncs.clear();
+    fault.syncFails = true;
+    EXPECT_FALSE(durableFile::replace(path, QByteArray(10, 'x')));
+    EXPECT_TRUE(syncs.isEmpty());
 }
 
 // Short writes are the disk's right: the loop goes on until every byte is written.

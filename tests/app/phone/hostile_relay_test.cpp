@@ -8,6 +8,7 @@
 #include "core/phone_pairing.h"
 #include "core/phone_wire.h"
 #include "core/system_clock.h"
+#include "tests/support/environment_value.h"
 #include "tests/support/test_relay.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -103,6 +106,20 @@ protected:
     void phoneSays(const QByteArray &message)
     {
         relay.publish(pairing.statusTopic(), *PhoneWire::seal(message, pairing.key, PhoneWire::fromPhone));
+    }
+
+    // Publishes one message, then opens a stream that hears one from the phone: both ways
+    // of the link work.
+    void publishAndHearThePhone()
+    {
+        publish();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("sent")); }, kWait));
+        EXPECT_EQ(relay.messages(pairing.commandTopic()).size(), 1);
+        QList<QByteArray> opened;
+        const auto listener = listen(opened);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(pairing.statusTopic()) == 1; }, kWait));
+        phoneSays(R"({"type":"hello"})");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, kWait));
     }
 
     // What the listener may hold at once: a line up to the limit, the network layer's read
@@ -321,22 +338,37 @@ INSTANTIATE_TEST_SUITE_P(Framing, HostileRelayChunkedStream,
                              }
                          });
 
+// The relay is reached directly whatever proxies the environment names: a proxy between the
+// program and its relay could hold or read everything the phone link sends. Here every
+// proxy variable names a proxy that takes connections and never answers.
+TEST_F(HostileRelayTest, TheEnvironmentsProxiesAreNeverUsed)
+{
+    QTcpServer proxy;
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+    int proxied = 0;
+    QObject::connect(&proxy, &QTcpServer::newConnection, [&] {
+        while (proxy.nextPendingConnection())
+            ++proxied;
+    });
+    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(proxy.serverPort());
+    std::vector<std::unique_ptr<EnvironmentValue>> environment;
+    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        environment.push_back(std::make_unique<EnvironmentValue>(name, address));
+    for (const char *name : {"no_proxy", "NO_PROXY"})
+        environment.push_back(std::make_unique<EnvironmentValue>(name, std::nullopt));
+
+    publishAndHearThePhone();
+    EXPECT_EQ(proxied, 0);
+}
+
 // A proxy or a content network in front of a relay answers 100 or 103 before the real answer.
 class HostileRelayInterimAnswer : public HostileRelayTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HostileRelayInterimAnswer, IsPassedOverOnAPublishAndOnTheStream)
 {
     relay.setInterimStatus(GetParam());
-    publish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("sent")); }, kWait));
+    publishAndHearThePhone();
     EXPECT_EQ(relay.requests("POST").size(), 1);
-    EXPECT_EQ(relay.messages(pairing.commandTopic()).size(), 1);
-
-    QList<QByteArray> opened;
-    const auto listener = listen(opened);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.openStreams(pairing.statusTopic()) == 1; }, kWait));
-    phoneSays(R"({"type":"hello"})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, kWait));
     EXPECT_EQ(relay.requests("GET").size(), 1);
 }
 

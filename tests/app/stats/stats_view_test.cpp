@@ -317,6 +317,36 @@ TEST_F(StatsWidgetTest, AnOpenPageMovesToTheNewDayAtMidnightAndAfterAWake)
     EXPECT_EQ(w.view->summary().sessions, 1);
 }
 
+// A check that finds the same day aims itself again: else a page left open would never see
+// midnight after the first check of a long evening.
+TEST_F(StatsWidgetTest, ADayCheckThatFindsTheSameDayIsAimedAgain)
+{
+    data->setHistory({record("Writing", at(2026, 3, 20, 9), 1500)});
+    clock.set(at(2026, 3, 20, 22, 0));
+    StatsWindow w(*data);
+    choose(*w.view, StatsPeriod::today);
+    QTimer *check = w.view->dayCheckTimer();
+    ASSERT_TRUE(check->isActive());
+    const QList<double> minutesLater{1, 60, 119};
+    for (double minutes : minutesLater) {
+        SCOPED_TRACE(minutes);
+        clock.set(at(2026, 3, 20, 22, 0) + minutes * 60);
+        QSignalSpy fired(check, &QTimer::timeout);
+        check->start(0);
+        ASSERT_TRUE(fired.wait(5000));
+        EXPECT_TRUE(check->isActive()) << "the check was not aimed again";
+        EXPECT_EQ(check->interval(), StatsView::kDayCheckMs);
+        EXPECT_EQ(w.view->summary().sessions, 1);
+    }
+    // The last check aims at midnight itself, and finds the new day there.
+    clock.set(at(2026, 3, 20, 23, 59) + 30);
+    QSignalSpy fired(check, &QTimer::timeout);
+    check->start(0);
+    ASSERT_TRUE(fired.wait(5000));
+    ASSERT_TRUE(check->isActive());
+    EXPECT_EQ(check->interval(), 30'050);
+}
+
 // The day check is aimed a little past midnight, never before it (where it would find the same
 // day and aim again at once, a timer that spins until midnight), and never more than a minute ahead.
 TEST_F(StatsWidgetTest, TheDayCheckIsAimedJustPastMidnight)

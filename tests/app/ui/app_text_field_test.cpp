@@ -85,7 +85,7 @@ TEST_F(AppTextFieldTest, ASingleLineFieldNeverTakesALineBreak)
             field.paste();
         };
     };
-    const QList<Case> cases{
+    QList<Case> cases{
         {"Return", [](AppTextField &f) { QTest::keyClick(&f, Qt::Key_Return); }, QStringLiteral("ab")},
         {"Shift+Return", [](AppTextField &f) { QTest::keyClick(&f, Qt::Key_Return, Qt::ShiftModifier); },
          QStringLiteral("ab")},
@@ -96,6 +96,15 @@ TEST_F(AppTextFieldTest, ASingleLineFieldNeverTakesALineBreak)
          paste(QStringLiteral("1\n2\r\n3\r4") + QChar(QChar::ParagraphSeparator) + QStringLiteral("5")),
          QStringLiteral("ab1 2 3 4 5")},
     };
+    // Every other character that breaks a line somewhere, each alone between two words.
+    const QList<std::pair<const char *, QChar>> otherBreaks{
+        {"pasted line separator", QChar(QChar::LineSeparator)},
+        {"pasted vertical tab", QChar(u'\v')},
+        {"pasted form feed", QChar(u'\f')},
+        {"pasted next line", QChar(0x85)},
+    };
+    for (const auto &[what, breakChar] : otherBreaks)
+        cases.append({what, paste(QStringLiteral("1") + breakChar + QStringLiteral("2")), QStringLiteral("ab1 2")});
     for (const Case &c : cases) {
         AppTextField field(QStringLiteral("Goal"), 16);
         field.setSingleLine(true);
