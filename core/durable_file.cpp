@@ -100,6 +100,11 @@ bool replace(const QString &path, QByteArrayView bytes, Access access, Later lat
     return true;
 }
 
+void syncFolderOf(const QString &path)
+{
+    syncFolderOf(QFile::encodeName(path));
+}
+
 bool overwrite(const QString &path, QByteArrayView bytes)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

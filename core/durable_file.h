@@ -41,6 +41,10 @@ bool replace(const QString &path, QByteArrayView bytes, Access access = Access::
 // contents cost nothing more than its own.
 bool overwrite(const QString &path, QByteArrayView bytes);
 
+// Syncs the folder that holds `path`, so that a rename into it lasts a crash; a folder that
+// cannot be synced loses nothing already written.
+void syncFolderOf(const QString &path);
+
 // Writes all of `bytes` to `fd`, through interruptions and short writes; false at the first
 // write that fails.
 bool writeAll(int fd, QByteArrayView bytes);

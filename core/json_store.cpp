@@ -267,6 +267,9 @@ bool JSONStore::rename(const QString &from, const QString &to)
                                           QFile::encodeName(path(to)).constData())
         != 0)
         return false;
+    // A rename kept only in memory comes undone at a crash: an ended session's file set aside
+    // would then be taken up again.
+    durableFile::syncFolderOf(path(to));
     unreadable_.remove(to);
     if (unreadable_.remove(from))
         unreadable_.insert(to);

@@ -261,6 +261,27 @@ TEST_F(JsonStoreTest, PrivateSaveIsOwnerOnlyFromTheStartEvenOverAWiderFile)
     EXPECT_EQ(read("secret.json"), QByteArray(R"({"key":"y"})"));
 }
 
+// A rename lasts a crash only once its folder is synced after it.
+TEST_F(JsonStoreTest, ARenameIsFollowedByASyncOfItsFolder)
+{
+    static QStringList synced;
+    static QString movedTo;
+    synced.clear();
+    JSONStore s = makeStore();
+    write("active-session.json", "{}");
+    movedTo = dir() + "/ended.json";
+    durableFile::systemCalls().fsync = [](int fd) {
+        // What the folder holds at the sync: the new name must be there already.
+        synced << QFileInfo(QStringLiteral("/proc/self/fd/") + QString::number(fd)).symLinkTarget()
+                      + (QFile::exists(movedTo) ? QStringLiteral(" after") : QStringLiteral(" before"));
+        return ::fsync(fd);
+    };
+    const bool renamed = s.rename("active-session.json", "ended.json");
+    durableFile::systemCalls() = durableFile::realSystemCalls();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(synced, QStringList{QFileInfo(dir()).canonicalFilePath() + QStringLiteral(" after")});
+}
+
 TEST_F(JsonStoreTest, RemoveIsQuiet)
 {
     JSONStore s = makeStore();
