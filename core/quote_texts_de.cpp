@@ -78,7 +78,7 @@ constexpr QStringView urgeTexts[] = {
     u"Schreib den Satz zu Ende, den du angefangen hast.",
     u"Aufschieben ist kein Verzicht; du wählst nur einen besseren Zeitpunkt.",
     u"Spür nach, wo im Körper der Sog sitzt, und lass dort locker.",
-    u"Dein späteres Ich wird dir für dieses kurze Innehalten danken.",
+    u"Dein späteres Ich dankt dir, wenn du diesen Sog vorbeiziehen lässt.",
     u"Bleib hier; in der Stille entsteht die gute Arbeit.",
     u"Wenn es wichtig ist, ist es in der Pause immer noch wichtig.",
     u"Ein einziger Atemzug kann das Innehalten zwischen Wollen und Tun sein.",
