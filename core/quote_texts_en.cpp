@@ -78,7 +78,7 @@ constexpr QStringView urgeTexts[] = {
     u"Finish the sentence you were in the middle of.",
     u"Postponing isn't refusing; it's choosing a better time.",
     u"Notice where in your body you feel the pull, and soften there.",
-    u"Your future self will thank you for this small pause.",
+    u"Your future self will thank you for letting this pull pass.",
     u"Stay here; the quiet is where the good work happens.",
     u"If it's important, it will still matter at your break.",
     u"A single breath can be the pause between wanting and doing.",

@@ -112,3 +112,12 @@ bool EndMarks::holds(const QUuid &id)
             return true;
     return false;
 }
+
+int EndMarks::removeStaleTemporaries()
+{
+    int removed = 0;
+    for (qsizetype i = 0; i < places_.size(); ++i)
+        if (JSONStore *store = place(i, false))
+            removed += store->removeStaleTemporaries({dataFile::endedSessionRooms()});
+    return removed;
+}

@@ -58,6 +58,11 @@ public:
     void remove(const QUuid &id);
     // True when a place holds a mark of the session.
     bool holds(const QUuid &id);
+    // Removes the new files that writes of marks left when the program was stopped during
+    // them, from every place, as the data folder's are at a start (`JSONStore::
+    // removeStaleTemporaries`). Only for the copy that holds the instance lock. Gives how
+    // many went.
+    int removeStaleTemporaries();
 
     const QList<Place> &places() const { return places_; }
 

@@ -235,6 +235,9 @@ QList<RecordKeeper::KeptRecord> RecordKeeper::unrecordedSessions()
 bool RecordKeeper::recordKeptRecords(const std::optional<ActiveSession> &saved)
 {
     JSONStore &store = data_.store();
+    // A mark whose write was cut short by a stop leaves its new file, which nothing else removes.
+    if (const int removed = endMarks_.removeStaleTemporaries(); removed > 0)
+        log(QStringLiteral("removed %1 temporary files of end marks left by an earlier stop").arg(removed));
     QList<KeptRecord> kept;
     // Ends noted outside the data folder hold their whole records.
     QSet<QUuid> marked;

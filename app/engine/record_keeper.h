@@ -39,7 +39,7 @@ public:
     // Records what an earlier process kept of sessions that ended without their record;
     // true when `saved` is one of them, which then never runs again: its file goes unless it
     // waits for its record. A damaged record counts as an end that was not recorded, and is
-    // told.
+    // told. New files that an earlier process's writes of end marks left go too.
     bool recordKeptRecords(const std::optional<ActiveSession> &saved);
     // Removes what is kept of a session that an earlier process recorded.
     void forget(const QUuid &id);

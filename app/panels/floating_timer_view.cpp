@@ -103,7 +103,7 @@ void FloatingTimerView::layOut()
     texts->addStretch(1);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(12);
+    row->setSpacing(10);
     row->addWidget(grip_, 0, Qt::AlignVCenter);
     row->addWidget(clock_, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);

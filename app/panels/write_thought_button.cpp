@@ -10,7 +10,7 @@
 
 namespace {
 constexpr double kWriteFont = 15;
-constexpr double kWritePadding = 14;
+constexpr double kWritePadding = 12;
 constexpr double kWriteMinHeight = 46;
 constexpr double kWriteRadius = 13;
 constexpr double kWriteGap = 7;

@@ -76,9 +76,9 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
         {en, [](auto &s) { return s.segmentAndTotal(u"12 min"_s, u"1 hr 5 min"_s); },
          u"This part: 12 min, whole session: 1 hr 5 min"},
         {de, [](auto &s) { return s.segmentAndTotal(u"12 Min."_s, u"1 Std."_s); },
-         u"Dieser Teil: 12 Min., ganze Sitzung: 1 Std."},
+         u"Diese Runde: noch 12 Min. · Sitzung: noch 1 Std."},
         {fa, [](auto &s) { return s.segmentAndTotal(u"۱۲ دقیقه"_s, u"۱ ساعت"_s); },
-         u"این بخش: ۱۲ دقیقه، کل جلسه: ۱ ساعت"},
+         u"این دور: ۱۲ دقیقه مانده · کل جلسه: ۱ ساعت مانده"},
 
         {en, [](auto &s) { return s.returnedSoFar(1); }, u"You've come back to work once so far."},
         {en, [](auto &s) { return s.returnedSoFar(3); }, u"You've come back to work 3 times so far."},
@@ -167,7 +167,7 @@ TEST(AppStrings, FormattingFunctionsInAllLanguages)
          u"پایان جلسه تا ۳ دقیقه دیگر فعال می\u200cشود"},
 
         {en, [](auto &s) { return s.restLeft(appLanguage::duration(en, 240)); }, u"4 min of rest"},
-        {de, [](auto &s) { return s.restLeft(appLanguage::duration(de, 240)); }, u"4 Min. Pause"},
+        {de, [](auto &s) { return s.restLeft(appLanguage::duration(de, 240)); }, u"noch 4 Min. Pause"},
         {fa, [](auto &s) { return s.restLeft(appLanguage::duration(fa, 240)); }, u"۴ دقیقه استراحت داری"},
 
         {en, [](auto &s) { return s.noAutomation(u"Firefox"_s); }, u"Firefox (extension missing)"},

@@ -62,7 +62,7 @@ TEST(AppStrings, OneWordForEachThingAndNoStrayWords)
         {fa, u"[A-Za-z]*(Accessibility|Do Not Disturb|Shortcut)", "Persian words for these"},
         {fa, u"\u0654", "«پوشه\u200cی», «اجازه\u200cی» as every other text writes them"},
         {de, u"Erlaubnis", "„Berechtigung“"},
-        {de, u"Sperrzeit", "the deep mode is „Tiefe Sperre“"},
+        {de, u"Sperrzeit", "the deep mode is „Volle Sperre“"},
         {de, u"(^|\\D)[01]-mal", "„keinmal“, „einmal“"},
         {de, u"kann jetzt warten", "„kann erst mal warten“"},
         {de, u"Kurzbefehl", "the fields hold commands"},

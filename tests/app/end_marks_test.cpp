@@ -1,17 +1,22 @@
-// The end marks kept outside the data folder: where they may go, and which of them are taken
-// as a session's end.
+// The end marks kept outside the data folder: where they may go, which of them are taken as a
+// session's end, what a write of one that was cut short leaves behind, and the start that
+// clears it.
 
 #include "app/engine/end_marks.h"
 #include "core/data_files.h"
+#include "core/durable_file.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/support/environment_value.h"
 #include "tests/support/session_records.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -103,3 +108,104 @@ TEST(EndMarksFound, TakesAMarkOnlyUnderItsOwnSessionsName)
     EXPECT_FALSE(QFileInfo::exists(misnamed));
     EXPECT_FALSE(QFileInfo::exists(runtimeKept));
 }
+
+namespace end_marks_test {
+namespace {
+
+// Sets a file's last change `ago` seconds back, as if it had lain there since.
+void ageFile(const QString &path, qint64 ago)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ago), QFileDevice::FileModificationTime));
+}
+
+void lay(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class EndMarksTest : public ::testing::Test {
+protected:
+    QString state() const { return dir.filePath(QStringLiteral("state")); }
+    QString runtime() const { return dir.filePath(QStringLiteral("runtime")); }
+    // A place that no mark was ever written to.
+    QString unused() const { return dir.filePath(QStringLiteral("unused")); }
+    QList<EndMarks::Place> places() const { return {{state(), true}, {runtime(), false}, {unused(), true}}; }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+};
+
+// A kill while the state folder's mark is written leaves the mark's new file there, and no
+// later start removed it. The next start now does, once it has lain there longer than any
+// write takes, in every place; a whole mark, a write that may be under way now and files
+// that are no mark's stay.
+TEST_F(EndMarksTest, TheNewFileOfAMarkCutShortByAKillGoesAtTheNextStart)
+{
+    const SessionRecord whole = testRecords::record(QStringLiteral("Reading"), 800'000'000.0, 1500, 2, 1,
+                                                    QStringLiteral("draft"), QStringLiteral("the building is shut"));
+    const SessionRecord cut = testRecords::record(QStringLiteral("Writing"), 800'010'000.0, 3000, std::nullopt, 0,
+                                                  QStringLiteral("chapter two"), QStringLiteral("a call came"));
+    ASSERT_EQ(EndMarks(places(), clock).keep(whole).paths.size(), 3);
+    QDir(unused()).removeRecursively();
+
+    // Killed half way through the first write of the next mark: the state folder's.
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        durableFile::systemCalls().write = [](int fd, const void *data, size_t size) -> ssize_t {
+            if (::write(fd, data, size / 2) >= 0)
+                ::kill(::getpid(), SIGKILL);
+            ::_exit(2);
+        };
+        EndMarks(places(), clock).keep(cut);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was killed in its write";
+    const QString cutName = dataFile::endedSessionRoom(cut.id);
+    const QStringList left = QDir(state()).entryList({cutName + QStringLiteral(".*")}, QDir::Files);
+    ASSERT_EQ(left.size(), 1) << "the cut write left its new file";
+    EXPECT_FALSE(QFile::exists(state() + QLatin1Char('/') + cutName));
+
+    // What else lies in the places: an older cut write in the runtime folder, one being
+    // written now, and files that are not new files of a mark.
+    const QString older = runtime() + QLatin1Char('/') + cutName + QStringLiteral(".Zz09aB");
+    const QString underWay =
+        state() + QLatin1Char('/') + dataFile::endedSessionRoom(QUuid::createUuid()) + QStringLiteral(".Fresh1");
+    const QStringList others{
+        state() + QStringLiteral("/notes.txt.Ab12Cd"),
+        state() + QStringLiteral("/events.log.Ab12Cd"),
+        state() + QLatin1Char('/') + dataFile::endedSessionRoom(whole.id)
+            + QStringLiteral(".unreadable-20260301T091502Z"),
+    };
+    lay(older, QByteArray(5 * 1024, '['));
+    lay(underWay, QByteArray(5 * 1024, '['));
+    for (const QString &path : others)
+        lay(path, QByteArrayLiteral("[]"));
+    for (const QString &path : QStringList{state() + QLatin1Char('/') + left.first(), older} + others)
+        ageFile(path, 10 * 60);
+
+    // The next start, minutes later.
+    EndMarks next(places(), clock);
+    EXPECT_EQ(next.removeStaleTemporaries(), 2);
+    EXPECT_EQ(QDir(state()).entryList({cutName + QStringLiteral(".*")}, QDir::Files), QStringList{});
+    EXPECT_FALSE(QFile::exists(older));
+    EXPECT_TRUE(QFile::exists(underWay)) << "a write may be under way";
+    for (const QString &path : others)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unused())) << "a place is made only for a mark";
+    const QList<EndMarks::Mark> found = next.found();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().record, whole);
+    EXPECT_TRUE(next.holds(whole.id));
+    EXPECT_FALSE(next.holds(cut.id));
+}
+
+} // namespace end_marks_test

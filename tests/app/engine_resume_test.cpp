@@ -11,6 +11,7 @@
 #include "tests/support/read_only_mount.h"
 #include "tests/support/session_records.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -279,4 +280,27 @@ TEST_F(ResumeTest, SessionTheHistoryHoldsAlreadyIsNotRecordedAgainAtItsFinish)
         EXPECT_FALSE(sessionFileExists());
         EXPECT_FALSE(workspace.app(20)->isHidden);
     }
+}
+
+// A kill while an end mark was written left the mark's new file outside the data folder. A
+// start removes it once it is older than any write, as it removes the data folder's, and
+// still records the end whose mark is whole.
+TEST_F(ResumeTest, AStartRemovesTheNewFileOfAnEndMarkCutShort)
+{
+    const SessionRecord marked = testRecords::record(QStringLiteral("Reading"), kT0, 1500, 1);
+    ASSERT_FALSE(EndMarks(endMarkPlaces, clock).keep(marked).paths.isEmpty());
+    const QString cut = endMarkPlaces.first().folder + QLatin1Char('/')
+                        + dataFile::endedSessionRoom(QUuid::createUuid()) + QStringLiteral(".k9Lm2Q");
+    put(cut, QByteArray(5 * 1024, '['));
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-10 * 60), QFileDevice::FileModificationTime));
+    file.close();
+
+    relaunch();
+    EXPECT_FALSE(engine->resumeIfNeeded());
+    EXPECT_FALSE(QFile::exists(cut));
+    EXPECT_EQ(countLog(QStringLiteral("removed 1 temporary files of end marks left by an earlier stop")), 1);
+    ASSERT_EQ(data->history().size(), 1);
+    EXPECT_EQ(data->history().first().id, marked.id);
 }

@@ -53,7 +53,7 @@ TEST(ShippedTexts, TheMetainfoSpeaksEveryLanguageOfTheProgram)
     // The deep mode goes by the name the program gives it, in each language.
     EXPECT_TRUE(info.contains(u"Deep lock"_s));
     EXPECT_FALSE(info.contains(u"deep session"_s));
-    EXPECT_TRUE(info.contains(u"„Tiefe Sperre“"_s));
+    EXPECT_TRUE(info.contains(u"„Volle Sperre“"_s));
     EXPECT_TRUE(info.contains(u"قفل عمیق"_s));
     // The shield covers the screens, not the pages.
     EXPECT_TRUE(info.contains(u"همه‌ی صفحه‌نمایش‌ها"_s));

@@ -148,7 +148,7 @@ TEST_F(SegmentedBarTest, ModeSwitchTitlesFollowTheLanguage)
         const char16_t *pomodoro, *deep;
     };
     for (const Case &c : {Case{AppLanguage::english, u"Pomodoro", u"Deep lock"},
-                          Case{AppLanguage::german, u"Pomodoro", u"Tiefe Sperre"},
+                          Case{AppLanguage::german, u"Pomodoro", u"Volle Sperre"},
                           Case{AppLanguage::persian, u"پومودورو", u"قفل عمیق"}}) {
         screenshots::applyLook(c.language, ColorTheme::dusk);
         EXPECT_EQ(modes->title(0), QString::fromUtf16(c.pomodoro));

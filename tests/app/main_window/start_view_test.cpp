@@ -45,9 +45,9 @@ TEST_F(StartViewTest, AllowedSummaryByCountsInEveryLanguage)
         const char16_t *en, *de, *fa;
     };
     const Case cases[] = {
-        {0, 0, u"No apps", u"keine Apps", u"بدون اپ"},
+        {0, 0, u"No apps", u"keine Apps", u"هیچ اپی"},
         {1, 0, u"1 app", u"1 App", u"۱ اپ"},
-        {0, 3, u"No apps", u"keine Apps", u"بدون اپ"},
+        {0, 3, u"No apps", u"keine Apps", u"هیچ اپی"},
         {1, 1, u"1 app and 1 site", u"1 App und 1 Website", u"۱ اپ و ۱ سایت"},
         {2, 5, u"2 apps and 5 sites", u"2 Apps und 5 Websites", u"۲ اپ و ۵ سایت"},
         // The same domain twice counts twice.

@@ -173,8 +173,8 @@ TEST_F(ActiveSessionViewTest, QuoteTurnsEveryMinuteAndRestsWhileThePageIsHidden)
     for (QStringView s : quoteCategory::sentences(QuoteCategory::returning, AppLanguage::german))
         inGermanSet = inGermanSet || s == quote->text();
     EXPECT_TRUE(inGermanSet);
-    EXPECT_EQ(page->segmentLabel()->text(), QStringLiteral("Arbeit dieser Sitzung"));
-    EXPECT_TRUE(page->timeLabel()->text().startsWith(QStringLiteral("Dieser Teil: ")));
+    EXPECT_EQ(page->segmentLabel()->text(), QStringLiteral("Daran arbeitest du"));
+    EXPECT_TRUE(page->timeLabel()->text().startsWith(QStringLiteral("Diese Runde: noch ")));
     EXPECT_EQ(page->endButton()->label(), QStringLiteral("Sitzung beenden"));
     // A theme change is only colour.
     const QString german = quote->text();
