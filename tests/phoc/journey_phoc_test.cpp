@@ -52,12 +52,9 @@ TEST_F(JourneyPhoc, ASessionOnACompositorWithoutIpc)
 
     // Past the grace, the user reaches for the blocked window from a task list: the shield,
     // with the keyboard, and one attempt.
-    eventually([&] { return SystemClock::instance().now() - resumedBy > 3.5; }, 10000);
-    probe->order(QStringLiteral("activate"), QStringLiteral("Chat"));
-    ASSERT_TRUE(eventually([&] { return shieldShown(); }, 15000)) << context();
-    EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, 10000)) << context();
-    EXPECT_TRUE(eventually([&] { return probe->activeTitle().startsWith(QLatin1String("sorvanel-shield")); }, 15000))
-        << qPrintable(probe->story());
+    reachIsShieldedAndCounted(resumedBy);
+    if (HasFatalFailure())
+        return;
     // What the user types reaches the shield's thought field, not the window. The first keys
     // after the keyboard comes back into XWayland can be lost on the way (they reach neither):
     // one letter at a time, each again until the field shows it, and the losses are told.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/active_session.h"
+#include "core/clock.h"
 #include "core/data_files.h"
 #include "core/json_store.h"
 #include "tests/e2e/e2e_support.h"
@@ -48,6 +49,20 @@ protected:
         return JSONStore(dataDir).load<ActiveSession>(dataFile::activeSession());
     }
     bool shieldShown() const { return find(e2e::named(QStringLiteral("shield"))).has_value(); }
+    // Past the grace that follows `resumedBy` (when the session's first hide was seen), the
+    // user brings the blocked window titled "Chat" forward from a task list: the shield goes
+    // up with the keyboard, and the session counts one attempt.
+    void reachIsShieldedAndCounted(Instant resumedBy)
+    {
+        e2e::eventually([&] { return SystemClock::instance().now() - resumedBy > 3.5; }, 10000);
+        probe->order(QStringLiteral("activate"), QStringLiteral("Chat"));
+        ASSERT_TRUE(e2e::eventually([&] { return shieldShown(); }, 15000)) << context();
+        EXPECT_TRUE(e2e::eventually([&] { return savedSession() && savedSession()->attempts == 1; }, 10000))
+            << context();
+        EXPECT_TRUE(
+            e2e::eventually([&] { return probe->activeTitle().startsWith(QLatin1String("sorvanel-shield")); }, 15000))
+            << qPrintable(probe->story());
+    }
 
     Server compositor;
     std::unique_ptr<ToplevelProbe> probe;
