@@ -1,7 +1,7 @@
 # make run  - set up the machine, build and start the program
 # make test - set up the machine, build and run every test: every test that starts servers
 #             of its own (the end-to-end tests, the tour on laptop screens, a session under
-#             other window managers, the GNOME Shell, KWin, sway and phoc tests, the browser
+#             other window managers, the GNOME Shell, KWin, sway, phoc and labwc tests, the browser
 #             journeys) side by side, then the core, app and X11 tests, built a second time
 #             with the address and undefined-behaviour sanitizers; it ends with one line per
 #             phase and its time
@@ -24,6 +24,7 @@ SELF_CONTAINED_LABELS += gnome
 SELF_CONTAINED_LABELS += browser
 SELF_CONTAINED_LABELS += sway
 SELF_CONTAINED_LABELS += phoc
+SELF_CONTAINED_LABELS += labwc
 SELF_CONTAINED_LABELS += kwin
 
 empty :=

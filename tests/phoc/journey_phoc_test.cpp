@@ -5,16 +5,12 @@
 // the keyboard and counts one attempt; the plan ends recorded with it, its summary on the
 // shield in front until the user is done with it, and then the keyboard is the user's again.
 #include "app/ui/app_strings.h"
-#include "core/active_session.h"
 #include "core/app_language.h"
 #include "core/clock.h"
-#include "core/data_files.h"
-#include "core/json_store.h"
 #include "tests/e2e/e2e_support.h"
-#include "tests/e2e/program_fixture.h"
 #include "tests/phoc/phoc_server.h"
+#include "tests/wlroots/journey_fixture.h"
 #include "tests/wlroots/session_ahead.h"
-#include "tests/wlroots/toplevel_probe.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -28,38 +24,7 @@ using phoctest::PhocServer;
 const QString kWriterID = QStringLiteral("org.example.Writer");
 const QString kChatterID = QStringLiteral("org.example.Chatter");
 
-class JourneyPhoc : public ProgramFixture {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(phoc.start()) << qPrintable(phoc.problem());
-        const QString x = phoc.xDisplay();
-        ASSERT_FALSE(x.isEmpty()) << "phoc runs no XWayland";
-        // The program starts in this environment: a Wayland session whose X display is phoc's.
-        qputenv("DISPLAY", x.toLocal8Bit());
-        qputenv("WAYLAND_DISPLAY", phoc.waylandDisplay().toLocal8Bit());
-        qunsetenv("SWAYSOCK");
-        qputenv("XDG_SESSION_TYPE", "wayland");
-        ProgramFixture::SetUp();
-        probe = std::make_unique<wltest::ToplevelProbe>(phoc);
-        ASSERT_TRUE(probe->ok());
-    }
-    // A native Wayland window of an application, run as the compositor's user.
-    QProcess *startApp(const QString &id, const QString &title)
-    {
-        apps.push_back(phoc.startWindow(id, title));
-        return apps.back().get();
-    }
-    std::optional<ActiveSession> savedSession() const
-    {
-        return JSONStore(dataDir).load<ActiveSession>(dataFile::activeSession());
-    }
-    bool shieldShown() const { return find(named(QStringLiteral("shield"))).has_value(); }
-
-    PhocServer phoc;
-    std::unique_ptr<wltest::ToplevelProbe> probe;
-    std::vector<wltest::TestWindow> apps;
-};
+using JourneyPhoc = wltest::CompositorJourney<PhocServer>;
 
 TEST_F(JourneyPhoc, ASessionOnACompositorWithoutIpc)
 {
@@ -87,12 +52,9 @@ TEST_F(JourneyPhoc, ASessionOnACompositorWithoutIpc)
 
     // Past the grace, the user reaches for the blocked window from a task list: the shield,
     // with the keyboard, and one attempt.
-    eventually([&] { return SystemClock::instance().now() - resumedBy > 3.5; }, 10000);
-    probe->order(QStringLiteral("activate"), QStringLiteral("Chat"));
-    ASSERT_TRUE(eventually([&] { return shieldShown(); }, 15000)) << context();
-    EXPECT_TRUE(eventually([&] { return savedSession() && savedSession()->attempts == 1; }, 10000)) << context();
-    EXPECT_TRUE(eventually([&] { return probe->activeTitle().startsWith(QLatin1String("sorvanel-shield")); }, 15000))
-        << qPrintable(probe->story());
+    reachIsShieldedAndCounted(resumedBy);
+    if (HasFatalFailure())
+        return;
     // What the user types reaches the shield's thought field, not the window. The first keys
     // after the keyboard comes back into XWayland can be lost on the way (they reach neither):
     // one letter at a time, each again until the field shows it, and the losses are told.
@@ -103,7 +65,7 @@ TEST_F(JourneyPhoc, ASessionOnACompositorWithoutIpc)
         expected += c;
         bool shown = false;
         for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-            ASSERT_TRUE(phoc.type(QString(c)));
+            ASSERT_TRUE(compositor.type(QString(c)));
             shown = eventually([&] { return find(both(field, text(expected))).has_value(); }, 1500);
             lost += shown ? 0 : 1;
         }

@@ -2,8 +2,6 @@
 // zwlr_foreign_toplevel_manager_v1 (no IPC of its own) and keeps a window in sight when asked
 // to minimise it, with native Wayland applications. What the compositor did is read through
 // a probe of its own on the same protocol.
-#include "platform/linux/compositor_choice.h"
-#include "platform/wayland/wayland_globals_probe.h"
 #include "platform/wayland/wlr_toplevel_workspace.h"
 #include "tests/phoc/phoc_server.h"
 #include "tests/wlroots/bound_workspace.h"
@@ -45,12 +43,7 @@ protected:
 
 TEST_F(WlrWorkspacePhoc, TheRegistryProbeChoosesThisBackend)
 {
-    const std::optional<QStringList> globals = platform::probeWaylandGlobals(phoc.waylandDisplay().toLocal8Bit(), 5000);
-    ASSERT_TRUE(globals);
-    platform::CompositorFacts facts;
-    facts.waylandSession = true;
-    facts.waylandGlobals = *globals;
-    EXPECT_EQ(platform::chooseCompositor(facts), platform::Compositor::wlroots);
+    EXPECT_EQ(wltest::registryChoosesWlroots(phoc.waylandDisplay()), true);
 }
 
 TEST_F(WlrWorkspacePhoc, AHideTheCompositorRefusesIsToldAndTheWindowStaysInSight)

@@ -16,7 +16,7 @@ cat >"$work/bin/mmdebstrap" <<'STANDIN'
 target=${@: -2:1}
 echo "made" >>"$(dirname "$target")/stand-in-runs"
 mkdir -p "$target/usr/bin" "$target/etc"
-for f in gnome-shell kwin_wayland sway Xwayland setpriv; do
+for f in gnome-shell kwin_wayland sway labwc Xwayland setpriv; do
   printf '#!/bin/sh\n' >"$target/usr/bin/$f"
   chmod +x "$target/usr/bin/$f"
 done

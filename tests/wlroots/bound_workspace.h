@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/compositor_choice.h"
+#include "platform/wayland/wayland_globals_probe.h"
 #include "platform/wayland/wlr_toplevel_workspace.h"
 
 #include <QTest>
@@ -24,6 +26,19 @@ inline std::optional<platform::RunningApp> appOf(const platform::Workspace &w, c
 {
     const QList<platform::RunningApp> apps = w.runningApplications(id);
     return apps.isEmpty() ? std::nullopt : std::optional(apps.first());
+}
+
+// Whether the program, finding the globals the compositor on that Wayland socket offers,
+// chooses the wlroots workspace; nothing when the compositor did not answer.
+inline std::optional<bool> registryChoosesWlroots(const QString &display)
+{
+    const std::optional<QStringList> globals = platform::probeWaylandGlobals(display.toLocal8Bit(), 5000);
+    if (!globals)
+        return std::nullopt;
+    platform::CompositorFacts facts;
+    facts.waylandSession = true;
+    facts.waylandGlobals = *globals;
+    return platform::chooseCompositor(facts) == platform::Compositor::wlroots;
 }
 
 } // namespace wltest
