@@ -42,6 +42,16 @@ protected:
         return int(log().count(QRegularExpression(QStringLiteral("(^|\\n)[^\\n]*attempt \\d+ target="))));
     }
     bool shieldShown() const { return find(named(QStringLiteral("shield"))).has_value(); }
+    // English texts and a plain screen: no quote backdrop, no floating timer.
+    bool saveEnglishSettings() const
+    {
+        QDir().mkpath(dataDir);
+        AppSettings settings;
+        settings.language = AppLanguage::english;
+        settings.showQuoteBackdrop = false;
+        settings.showFloatingTimer = false;
+        return JSONStore(dataDir).save(settings, dataFile::settings());
+    }
     // What the user typed into the application's window so far, as it says when asked.
     static QString typedInto(QProcess &app)
     {
@@ -86,12 +96,7 @@ TEST_F(JourneyKWin, ASessionOnKWin)
     QElapsedTimer journey;
     journey.start();
     const AppStrings &en = AppStrings::forLanguage(AppLanguage::english);
-    QDir().mkpath(dataDir);
-    AppSettings settings;
-    settings.language = AppLanguage::english;
-    settings.showQuoteBackdrop = false;
-    settings.showFloatingTimer = false;
-    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
+    ASSERT_TRUE(saveEnglishSettings());
     ASSERT_TRUE(startApp(allowed, kAllowed, QStringLiteral("Draft")));
     ASSERT_TRUE(startApp(blocked, kBlocked, QStringLiteral("Chat")));
     // The user's work in the blocked app, which the session must not lose.
@@ -165,12 +170,7 @@ TEST_F(JourneyKWin, ASessionOnKWin)
 TEST_F(JourneyKWin, StartedFromTheStartPageAWindowOpenBeforeIsHiddenAndKeepsItsText)
 {
     const AppStrings &en = AppStrings::forLanguage(AppLanguage::english);
-    QDir().mkpath(dataDir);
-    AppSettings settings;
-    settings.language = AppLanguage::english;
-    settings.showQuoteBackdrop = false;
-    settings.showFloatingTimer = false;
-    ASSERT_TRUE(JSONStore(dataDir).save(settings, dataFile::settings()));
+    ASSERT_TRUE(saveEnglishSettings());
     // One round of one minute, the writer allowed.
     Profile writing(QStringLiteral("Writing"), SessionMode::pomodoro);
     writing.allowedApps = {AllowedApp{kAllowed, QStringLiteral("Writer")}};
