@@ -34,6 +34,7 @@ public:
     void watch(xcb_window_t window, HideFollowUp::Goal goal);
     void cancel(xcb_window_t window) { followUp_.cancel(window); }
     std::optional<HideFollowUp::Goal> goalOf(xcb_window_t window) const { return followUp_.goalOf(window); }
+    bool isEmpty() const { return followUp_.isEmpty(); }
 
     bool owns(xcb_window_t window) const { return answer_.owns(window); }
     bool isAnswer(xcb_window_t window, xcb_atom_t property) const { return answer_.isAnswer(window, property); }

@@ -595,6 +595,11 @@ void X11Workspace::sync() const
     d->drain();
 }
 
+bool X11Workspace::isFollowingUp() const
+{
+    return d->followUp && !d->followUp->isEmpty();
+}
+
 QList<RunningApp> X11Workspace::runningApplications() const
 {
     d->drain();

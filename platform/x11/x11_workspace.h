@@ -59,6 +59,10 @@ public:
     // Reads everything the server has reported so far and brings the state up to date.
     // Notices found on the way are still delivered later.
     void sync() const;
+    // Whether a hide or a return asked for is still being followed: the window manager has not
+    // yet answered often enough, or the grace in which a window that came back counts as a
+    // refused hide has not run out.
+    bool isFollowingUp() const;
 
 private:
     X11Workspace();

@@ -518,19 +518,39 @@ TEST_P(Reaches, EachReachBringsTheShieldAndOneAttempt)
     ASSERT_EQ(e.engine.session()->attempts, 0);
     // Past the start's grace; no beat comes, only the desktop's notices drive the engine.
     e.time.set(kT0 + 10);
+    // The hide of the session's start has been followed to its end: a window back in sight
+    // within its grace reads as one that will not stay minimised, and is taken off the screen.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            workspace_->sync();
+            return !workspace_->isFollowingUp();
+        },
+        10000));
 
     QSignalSpy shown(workspace_.get(), &platform::Workspace::applicationShown);
     switch (row.way) {
-    case ReachRow::Way::switcher:
-        // Alt held a moment around Tab, as a hand does: a window manager that ends its switch on
-        // the release of Alt sees the Tab first on a busy machine too.
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                    QStringList{QStringLiteral("keydown"), QStringLiteral("alt"),
-                                                QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("key"),
-                                                QStringLiteral("Tab"), QStringLiteral("sleep"), QStringLiteral("0.1"),
-                                                QStringLiteral("keyup"), QStringLiteral("alt")}),
+    case ReachRow::Way::switcher: {
+        // Alt held around Tab, as a hand does, each key taken by the window manager before the
+        // next goes: the first key typed makes the server switch keyboards and tell every
+        // client of a changed map, on which a window manager takes its key bindings again; and
+        // one that ends its switch on the release of Alt holds the keys only from the moment it
+        // reads the Tab. xdotool waits for the server before it ends, so what it typed is queued
+        // for the window manager ahead of each round trip. The Tab is held meanwhile, so the
+        // server's repeat is off: a repeated Tab would switch on past the blocked window.
+        const auto run = [](const QString &program, const QStringList &args) {
+            return QProcess::execute(program, args);
+        };
+        const QString keys = QStringLiteral("xdotool");
+        ASSERT_EQ(run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("off")}), 0);
+        ASSERT_EQ(run(keys, {QStringLiteral("keydown"), QStringLiteral("alt")}), 0);
+        ASSERT_TRUE(probe.windowManagerRoundTrip()) << "the window manager did not answer after the Alt";
+        ASSERT_EQ(run(keys, {QStringLiteral("keydown"), QStringLiteral("Tab")}), 0);
+        ASSERT_TRUE(probe.windowManagerRoundTrip()) << "the window manager did not answer after the Tab";
+        ASSERT_EQ(run(keys, {QStringLiteral("keyup"), QStringLiteral("Tab"), QStringLiteral("sleep"),
+                             QStringLiteral("0.1"), QStringLiteral("keyup"), QStringLiteral("alt")}),
                   0);
         break;
+    }
     case ReachRow::Way::taskList: probe.askToActivate(w, 2); break;
     case ReachRow::Way::oldTool: probe.askToActivate(w, 0); break;
     case ReachRow::Way::itself: probe.map(w); break;
@@ -540,7 +560,17 @@ TEST_P(Reaches, EachReachBringsTheShieldAndOneAttempt)
             << "the reach was lost: the active window is " << probe.activeWindow() << ", the blocked one " << w
             << " in state " << probe.wmState(w) << ", the front application's pid "
             << (workspace_->frontmostApplication() ? workspace_->frontmostApplication()->pid : 0)
-            << " (the blocked one " << chat.pid() << ", the allowed one " << writer.pid() << ")";
+            << " (the blocked one " << chat.pid() << ", the allowed one " << writer.pid() << ")" << [&] {
+                   QProcess x;
+                   x.start(
+                       "sh",
+                       {"-c",
+                        QString(
+                            "xprop -id %1; xprop -root _NET_CURRENT_DESKTOP _NET_CLIENT_LIST_STACKING _NET_CLIENT_LIST")
+                            .arg(w)});
+                   x.waitForFinished();
+                   return x.readAllStandardOutput().toStdString();
+               }();
         EXPECT_EQ(e.engine.overlay().kind, OverlayState::Kind::warning);
         EXPECT_EQ(e.engine.overlay().warningInfo.target, QStringLiteral("Chat"));
     } else {
@@ -553,11 +583,11 @@ TEST_P(Reaches, EachReachBringsTheShieldAndOneAttempt)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return probe.wmState(w) == XCB_ICCCM_WM_STATE_ICONIC; }, 10000))
         << "left in sight";
-    // Everything the window manager does about it has been seen.
+    // Everything the window manager does about it has been seen, and the notices of it
+    // delivered.
     ASSERT_TRUE(probe.windowManagerRoundTrip());
     ASSERT_TRUE(probe.windowManagerRoundTrip());
     workspace_->sync();
-    QTest::qWait(50);
     QCoreApplication::processEvents();
     EXPECT_EQ(e.engine.session()->attempts, row.reach ? 1 : 0);
     EXPECT_EQ(e.engine.overlay().kind, row.reach ? OverlayState::Kind::warning : OverlayState::Kind::none);
