@@ -2,7 +2,7 @@
 
 #include "app/app_environment.h"
 #include "app/launch_options.h"
-#include "platform/linux/status_item.h"
+#include "platform/desktop/status_item.h"
 
 #include <QIcon>
 #include <QObject>

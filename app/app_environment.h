@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/status_item.h"
+#include "platform/desktop/status_item.h"
 
 #include <QString>
 #include <functional>

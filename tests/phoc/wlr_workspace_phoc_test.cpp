@@ -2,7 +2,7 @@
 // zwlr_foreign_toplevel_manager_v1 (no IPC of its own) and keeps a window in sight when asked
 // to minimise it, with native Wayland applications. What the compositor did is read through
 // a probe of its own on the same protocol.
-#include "platform/linux/compositor_choice.h"
+#include "platform/desktop/compositor_choice.h"
 #include "platform/wayland/wayland_globals_probe.h"
 #include "platform/wayland/wlr_toplevel_workspace.h"
 #include "tests/phoc/phoc_server.h"

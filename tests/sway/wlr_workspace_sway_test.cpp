@@ -1,5 +1,5 @@
 // The wlroots workspace against a real headless sway with native Wayland applications.
-#include "platform/linux/compositor_choice.h"
+#include "platform/desktop/compositor_choice.h"
 #include "platform/wayland/wayland_globals_probe.h"
 #include "platform/wayland/wlr_toplevel_workspace.h"
 #include "tests/sway/sway_server.h"

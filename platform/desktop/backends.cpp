@@ -1,9 +1,9 @@
 #include "platform/backends.h"
 
+#include "platform/desktop/compositor_choice.h"
+#include "platform/desktop/desktop_motion_setting.h"
 #include "platform/linux/canberra_sound_player.h"
-#include "platform/linux/compositor_choice.h"
 #include "platform/linux/desktop_launcher.h"
-#include "platform/linux/desktop_motion_setting.h"
 #include "platform/linux/detached_process_launcher.h"
 #include "platform/linux/display_session.h"
 #include "platform/linux/file_instance_lock.h"
