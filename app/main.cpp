@@ -213,7 +213,7 @@ int main(int argc, char **argv)
         // What the session's workspace cannot reach is told once, and again when that changes
         // (the Shell extension turned off, or an answer that shows it is an older one).
         platform::Workspace *workspace = delegate.workspace();
-        const bool compositorReached = platform::compositorBackendChosen();
+        const bool compositorReached = delegate.reachesCompositor();
         const auto tell = [workspace, compositorReached] {
             using Reach = platform::Workspace::Reach;
             const Reach reach = !workspace ? Reach::none : compositorReached ? workspace->reach() : Reach::x11Only;

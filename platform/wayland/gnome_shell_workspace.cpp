@@ -195,7 +195,6 @@ struct GnomeShellWorkspace::Private {
         bus.connect(kShellService, path, iface, QStringLiteral("WindowAdded"), q, SLOT(onWindowAdded(qulonglong)));
         bus.connect(kShellService, path, iface, QStringLiteral("ActivationRequested"), q,
                     SLOT(onActivationRequested(qulonglong)));
-        bus.connect(kShellService, path, iface, QStringLiteral("HotKeyPressed"), q, SLOT(onHotKeyPressed(uint)));
         lookTimer.setInterval(kLookEveryMs);
         QObject::connect(&lookTimer, &QTimer::timeout, q, [this] { look(); });
         lookTimer.start();
@@ -590,11 +589,6 @@ void GnomeShellWorkspace::onActivationRequested(qulonglong id)
     if (const std::optional<RunningApp> app = d->appOfWindow(id))
         d->notices.queue(WorkspaceNotices::Kind::requested, *app);
     d->list();
-}
-
-void GnomeShellWorkspace::onHotKeyPressed(uint time)
-{
-    emit hotKeyPressed(time);
 }
 
 } // namespace platform

@@ -53,8 +53,6 @@ public:
     bool isConnected() const;
 
 signals:
-    // The thought hot key was pressed; `time` is the shell's time stamp of the press.
-    void hotKeyPressed(quint32 time);
     void extensionStatusChanged();
 
 private slots:
@@ -62,7 +60,6 @@ private slots:
     void onFocusChanged(qulonglong id);
     void onWindowAdded(qulonglong id);
     void onActivationRequested(qulonglong id);
-    void onHotKeyPressed(uint time);
 
 private:
     struct Private;
