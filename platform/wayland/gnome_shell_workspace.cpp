@@ -1,10 +1,7 @@
 #include "platform/wayland/gnome_shell_workspace.h"
 
 #include "platform/linux/process_files.h"
-#include "platform/toplevel_notices.h"
-#include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/map_focus.h"
-#include "platform/workspace_notices.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -88,14 +85,11 @@ struct GnomeShellWorkspace::Private {
     GnomeShellWorkspace *q = nullptr;
     Options options;
     QDBusConnection bus;
-    mutable CompositorLaunches launches;
-    WorkspaceNotices notices;
     QDBusServiceWatcher shellWatcher;
     QTimer lookTimer;
 
-    QList<ToplevelWindow> windows;
-    QList<RunningApp> apps;
-    std::optional<RunningApp> front;
+    // The shell's last window list.
+    ToplevelBook &book;
     bool haveList = false;
     // Each window list asked for gets a number; an answer older than the one applied is dropped.
     quint64 asked = 0;
@@ -115,7 +109,7 @@ struct GnomeShellWorkspace::Private {
     QElapsedTimer silentSince;
 
     Private(GnomeShellWorkspace *owner, const Options &o)
-        : q(owner), options(o), bus(o.bus), launches(o.applicationDirs), notices(*owner),
+        : q(owner), options(o), bus(o.bus), book(owner->book()),
           shellWatcher(kShellService, o.bus, QDBusServiceWatcher::WatchForOwnerChange)
     {}
 
@@ -154,14 +148,9 @@ struct GnomeShellWorkspace::Private {
         hints.wmClassInstance = w.windowClass;
         hints.wmClassClass = w.windowClass;
         hints.executablePath = executableOf(w.pid);
-        const AppIdentity identity = appIdentity::identify(hints, launches.launcher().index());
+        const AppIdentity identity = appIdentity::identify(hints, q->launcher().index());
         identities.insert(w.id, identity);
         return identity;
-    }
-
-    toplevelApps::Identify identifier()
-    {
-        return [this](const ToplevelWindow &w) { return identify(w); };
     }
 
     static bool isThisProgram(qint32 pid)
@@ -186,6 +175,7 @@ struct GnomeShellWorkspace::Private {
 
     void start()
     {
+        book.identifyBy([this](const ToplevelWindow &w) { return identify(w); }, &isThisProgram);
         QObject::connect(&shellWatcher, &QDBusServiceWatcher::serviceOwnerChanged, q,
                          [this](const QString &, const QString &, const QString &newOwner) { shellChanged(newOwner); });
         const QString path = QLatin1String(shellExtension::kObjectPath);
@@ -387,19 +377,19 @@ struct GnomeShellWorkspace::Private {
 
     void apply(const QList<ToplevelWindow> &now, bool tell)
     {
+        const QList<RunningApp> before = book.applications();
+        const std::optional<RunningApp> front = book.frontmost();
         QSet<quint64> alive;
         for (const ToplevelWindow &w : now)
             alive.insert(w.id);
         for (auto it = identities.begin(); it != identities.end();)
             it = alive.contains(it.key()) ? std::next(it) : identities.erase(it);
 
-        const QList<RunningApp> before = apps;
         const bool hadList = haveList;
-        windows = now;
-        apps = toplevelApps::group(windows, identifier(), &isThisProgram);
+        book.replace(now);
         haveList = true;
         focusedWindow.reset();
-        for (const ToplevelWindow &w : windows) {
+        for (const ToplevelWindow &w : now) {
             const bool holds = w.focused && !w.minimised;
             // Only the shell's word counts: a hide asked for here is not yet the shell's doing.
             if (tell)
@@ -409,46 +399,24 @@ struct GnomeShellWorkspace::Private {
         }
         mapFocus.keepOnly(alive);
         const bool givenAtMap = focusedWindow && mapFocus.holdsMapFocus(*focusedWindow);
-        const std::optional<RunningApp> newFront = toplevelApps::frontmost(windows, apps, identifier());
+        const std::optional<RunningApp> newFront = book.frontmost();
         const bool frontChanged = newFront && (!front || front->pid != newFront->pid);
-        front = newFront;
         if (!tell || !hadList)
             return;
-        const toplevelApps::Changes changes = toplevelApps::compare(before, apps);
+        const toplevelApps::Changes changes = toplevelApps::compare(before, book.applications());
         toplevelApps::Notices found;
         found.launched = changes.launched;
         found.shown = changes.shown;
         // The keyboard the shell gives a window as it maps is nobody's reach: such a window is
         // hidden as shown, not told as the user's choice.
         if (frontChanged && !givenAtMap)
-            found.activated.append(*front);
-        tellLater(notices, launches, found);
-    }
-
-    std::optional<RunningApp> appOfWindow(quint64 id)
-    {
-        for (const ToplevelWindow &w : windows) {
-            if (w.id != id)
-                continue;
-            const qint32 key = toplevelApps::keyOf(w, identify(w));
-            for (const RunningApp &app : apps)
-                if (app.pid == key)
-                    return app;
-        }
-        return std::nullopt;
-    }
-
-    QList<ToplevelWindow *> windowsOf(const RunningApp &app)
-    {
-        QList<ToplevelWindow *> out;
-        for (ToplevelWindow &w : windows)
-            if (toplevelApps::keyOf(w, identify(w)) == app.pid)
-                out.append(&w);
-        return out;
+            found.activated.append(*newFront);
+        q->tell(found);
     }
 };
 
-GnomeShellWorkspace::GnomeShellWorkspace(const Options &options) : d(std::make_unique<Private>(this, options))
+GnomeShellWorkspace::GnomeShellWorkspace(const Options &options)
+    : CompositorWorkspace(options.applicationDirs, {}), d(std::make_unique<Private>(this, options))
 {
     d->start();
 }
@@ -457,46 +425,43 @@ GnomeShellWorkspace::GnomeShellWorkspace() : GnomeShellWorkspace(Options{}) {}
 
 GnomeShellWorkspace::~GnomeShellWorkspace() = default;
 
-QList<RunningApp> GnomeShellWorkspace::runningApplications() const
-{
-    return d->apps;
-}
-
 std::optional<RunningApp> GnomeShellWorkspace::frontmostApplication() const
 {
     // A window that has the keyboard only because it just mapped is not in front by anyone's reach.
-    if (d->front && !d->front->isThisProgram && d->focusedWindow && d->mapFocus.holdsMapFocus(*d->focusedWindow))
+    const std::optional<RunningApp> front = book().frontmost();
+    if (front && !front->isThisProgram && d->focusedWindow && d->mapFocus.holdsMapFocus(*d->focusedWindow))
         return std::nullopt;
-    return d->front;
+    return front;
 }
 
 bool GnomeShellWorkspace::hide(const RunningApp &app)
 {
     if (!isConnected())
         return false;
-    bool any = false;
-    for (ToplevelWindow *w : d->windowsOf(app)) {
-        any = true;
-        if (w->minimised)
+    const QList<quint64> mine = book().windowsOf(app.pid);
+    if (mine.isEmpty())
+        return false;
+    QList<ToplevelWindow> now = book().windows();
+    for (ToplevelWindow &w : now) {
+        if (!mine.contains(w.id) || w.minimised)
             continue;
-        d->order(QStringLiteral("Minimize"), w->id);
+        d->order(QStringLiteral("Minimize"), w.id);
         // Taken as done until the next list says otherwise, so a pass does not ask twice.
-        w->minimised = true;
-        w->focused = false;
+        w.minimised = true;
+        w.focused = false;
     }
-    if (any)
-        d->apply(d->windows, false);
-    return any;
+    d->apply(now, false);
+    return true;
 }
 
 bool GnomeShellWorkspace::unhide(const RunningApp &app)
 {
     if (!isConnected())
         return false;
-    const QList<ToplevelWindow *> mine = d->windowsOf(app);
-    for (ToplevelWindow *w : mine)
-        if (w->minimised)
-            d->order(QStringLiteral("Unminimize"), w->id);
+    const QList<quint64> mine = book().windowsOf(app.pid);
+    for (quint64 id : mine)
+        if (const std::optional<ToplevelWindow> w = book().window(id); w && w->minimised)
+            d->order(QStringLiteral("Unminimize"), id);
     return !mine.isEmpty();
 }
 
@@ -504,9 +469,9 @@ bool GnomeShellWorkspace::terminate(const RunningApp &app)
 {
     if (!isConnected())
         return false;
-    const QList<ToplevelWindow *> mine = d->windowsOf(app);
-    for (ToplevelWindow *w : mine)
-        d->order(QStringLiteral("Close"), w->id);
+    const QList<quint64> mine = book().windowsOf(app.pid);
+    for (quint64 id : mine)
+        d->order(QStringLiteral("Close"), id);
     return !mine.isEmpty();
 }
 
@@ -514,33 +479,20 @@ bool GnomeShellWorkspace::activate(const RunningApp &app)
 {
     if (!isConnected())
         return false;
-    const QList<ToplevelWindow *> mine = d->windowsOf(app);
+    const QList<quint64> mine = book().windowsOf(app.pid);
     if (mine.isEmpty())
         return false;
     // A normal window that shows, else any.
-    const ToplevelWindow *best = mine.constFirst();
-    for (const ToplevelWindow *w : mine)
-        if (w->kind == ToplevelWindow::Kind::normal && !w->minimised) {
-            best = w;
+    quint64 best = mine.constFirst();
+    for (quint64 id : mine) {
+        const std::optional<ToplevelWindow> w = book().window(id);
+        if (w && w->kind == ToplevelWindow::Kind::normal && !w->minimised) {
+            best = id;
             break;
         }
-    d->order(QStringLiteral("Activate"), best->id);
+    }
+    d->order(QStringLiteral("Activate"), best);
     return true;
-}
-
-std::optional<QString> GnomeShellWorkspace::locate(const QString &bundleID) const
-{
-    return d->launches.locate(bundleID);
-}
-
-bool GnomeShellWorkspace::open(const QString &bundleID)
-{
-    return d->launches.open(bundleID);
-}
-
-bool GnomeShellWorkspace::isLaunching(const QString &bundleID) const
-{
-    return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
 }
 
 Workspace::Reach GnomeShellWorkspace::reach() const
@@ -567,7 +519,8 @@ void GnomeShellWorkspace::onFocusChanged(qulonglong id)
 {
     // Told at once from what is known, so a shield need not wait for the list.
     bool known = false;
-    for (ToplevelWindow &w : d->windows) {
+    QList<ToplevelWindow> now = book().windows();
+    for (ToplevelWindow &w : now) {
         w.focused = w.id == id;
         if (w.focused) {
             w.minimised = false;
@@ -575,7 +528,7 @@ void GnomeShellWorkspace::onFocusChanged(qulonglong id)
         }
     }
     if (known)
-        d->apply(d->windows, true);
+        d->apply(now, true);
     d->list();
 }
 
@@ -586,8 +539,8 @@ void GnomeShellWorkspace::onWindowAdded(qulonglong)
 
 void GnomeShellWorkspace::onActivationRequested(qulonglong id)
 {
-    if (const std::optional<RunningApp> app = d->appOfWindow(id))
-        d->notices.queue(WorkspaceNotices::Kind::requested, *app);
+    if (const std::optional<RunningApp> app = book().applicationOf(id))
+        tell(WorkspaceNotices::Kind::requested, *app);
     d->list();
 }
 

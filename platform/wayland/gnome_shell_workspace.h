@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/toplevel_windows.h"
+#include "platform/wayland/compositor_workspace.h"
 #include "platform/wayland/shell_extension.h"
-#include "platform/workspace.h"
 
 #include <QDBusConnection>
 #include <QStringList>
@@ -19,7 +19,7 @@ namespace platform {
 // hide minimises the application's windows; the extension gives them back itself if the
 // program goes away for longer than its guard needs. When the shell restarts, the workspace
 // says hello again and reads the windows anew.
-class GnomeShellWorkspace final : public Workspace {
+class GnomeShellWorkspace final : public CompositorWorkspace {
     Q_OBJECT
 public:
     struct Options {
@@ -36,16 +36,11 @@ public:
     GnomeShellWorkspace();
     ~GnomeShellWorkspace() override;
 
-    using Workspace::runningApplications;
-    QList<RunningApp> runningApplications() const override;
     std::optional<RunningApp> frontmostApplication() const override;
     bool hide(const RunningApp &app) override;
     bool unhide(const RunningApp &app) override;
     bool terminate(const RunningApp &app) override;
     bool activate(const RunningApp &app) override;
-    std::optional<QString> locate(const QString &bundleID) const override;
-    bool open(const QString &bundleID) override;
-    bool isLaunching(const QString &bundleID) const override;
     Reach reach() const override;
 
     shellExtension::Status extensionStatus() const;

@@ -1,9 +1,6 @@
 #include "platform/wayland/kwin_script_workspace.h"
 
-#include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/kwin_bridge_script.h"
-#include "platform/wayland/toplevel_book.h"
-#include "platform/workspace_notices.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -13,7 +10,6 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDir>
-#include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,7 +33,7 @@ constexpr int kLoadRetryMs = 250;
 constexpr int kDrainMs = 3000;
 
 // One window as the script describes it; nothing for anything that is not one.
-std::optional<std::pair<QString, ToplevelFacts>> windowFrom(const QJsonValue &value)
+std::optional<std::pair<QString, ToplevelWindow>> windowFrom(const QJsonValue &value)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -45,17 +41,23 @@ std::optional<std::pair<QString, ToplevelFacts>> windowFrom(const QJsonValue &va
     const QString id = o.value(QLatin1String("id")).toString();
     if (id.isEmpty())
         return std::nullopt;
-    ToplevelFacts facts;
-    facts.appId = o.value(QLatin1String("appId")).toString();
-    if (facts.appId.isEmpty())
-        facts.appId = o.value(QLatin1String("resourceClass")).toString();
+    ToplevelWindow facts;
+    facts.applicationID = o.value(QLatin1String("appId")).toString();
+    if (facts.applicationID.isEmpty())
+        facts.applicationID = o.value(QLatin1String("resourceClass")).toString();
     facts.title = o.value(QLatin1String("caption")).toString();
     const double pid = o.value(QLatin1String("pid")).toDouble();
     facts.pid = pid > 0 && pid < 4194304 ? qint32(pid) : 0;
     facts.minimised = o.value(QLatin1String("minimised")).toBool();
-    facts.activated = o.value(QLatin1String("active")).toBool();
+    facts.focused = o.value(QLatin1String("active")).toBool();
     facts.fullscreen = o.value(QLatin1String("fullscreen")).toBool();
     return std::pair(id, facts);
+}
+
+ToplevelWindow withId(quint64 id, ToplevelWindow window)
+{
+    window.id = id;
+    return window;
 }
 
 // The text of a script (`source`, one of the compiled-in ones) for this process reachable
@@ -114,19 +116,16 @@ struct KWinScriptWorkspace::Private {
     QTimer drainTimer;
     std::unique_ptr<QTemporaryDir> privateDir;
     bool connected = false;
-    ToplevelBook book;
+    ToplevelBook &book;
     QHash<QString, quint64> ids;
     QHash<quint64, QString> names;
     quint64 nextId = 1;
     QJsonArray requests;
     std::optional<QDBusMessage> held;
     QTimer holdTimer;
-    mutable CompositorLaunches launches;
-    WorkspaceNotices notices;
 
     Private(KWinScriptWorkspace *owner, const Options &o)
-        : q(owner), options(o), bus(o.bus), bridge(this), book(qint32(QCoreApplication::applicationPid()), o.ownAppId),
-          launches(o.applicationDirs), notices(*owner)
+        : q(owner), options(o), bus(o.bus), bridge(this), book(owner->book())
     {
         holdTimer.setSingleShot(true);
         holdTimer.setInterval(options.holdMs);
@@ -169,7 +168,7 @@ struct KWinScriptWorkspace::Private {
     void unload(KWinScript &script);
     void finishDraining();
     void report(const QString &kind, const QJsonDocument &payload);
-    void deliver(const ToplevelBook::Notices &found) { tellLater(notices, launches, found); }
+    void deliver(const ToplevelBook::Notices &found) { q->tell(found); }
     bool request(const QString &op, const QList<quint64> &windows);
     void answerHeld();
 };
@@ -244,23 +243,23 @@ void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocume
         // started, or before the program was started again, is hidden, not closed).
         for (const QJsonValue &v : payload.array())
             if (const auto w = windowFrom(v))
-                book.report(idFor(w->first), w->second);
+                book.report(withId(idFor(w->first), w->second));
     } else if (kind == QLatin1String("added") || kind == QLatin1String("changed")) {
         if (const auto w = windowFrom(payload.object()))
-            deliver(book.report(idFor(w->first), w->second));
+            deliver(book.report(withId(idFor(w->first), w->second)));
     } else if (kind == QLatin1String("activated")) {
         const auto w = windowFrom(payload.object());
         // The active window changed to one that is not an application's: none is active.
         for (const QString &name : ids.keys()) {
             const quint64 id = ids.value(name);
-            std::optional<ToplevelFacts> facts = book.facts(id);
-            if (facts && facts->activated && (!w || w->first != name)) {
-                facts->activated = false;
-                book.report(id, *facts);
+            std::optional<ToplevelWindow> known = book.window(id);
+            if (known && known->focused && (!w || w->first != name)) {
+                known->focused = false;
+                book.report(*known);
             }
         }
         if (w)
-            deliver(book.report(idFor(w->first), w->second));
+            deliver(book.report(withId(idFor(w->first), w->second)));
     } else if (kind == QLatin1String("removed")) {
         const QString name = payload.object().value(QLatin1String("id")).toString();
         if (ids.contains(name))
@@ -269,9 +268,9 @@ void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocume
         const auto w = windowFrom(payload.object());
         if (!w || !ids.contains(w->first))
             return;
-        deliver(book.report(ids.value(w->first), w->second));
+        deliver(book.report(withId(ids.value(w->first), w->second)));
         if (const std::optional<RunningApp> app = book.applicationOf(ids.value(w->first)))
-            notices.queue(WorkspaceNotices::Kind::requested, *app);
+            q->tell(WorkspaceNotices::Kind::requested, *app);
     } else if (kind == QLatin1String("hotKey")) {
         QTimer::singleShot(0, q, [q = QPointer<KWinScriptWorkspace>(q)] {
             if (q)
@@ -467,11 +466,9 @@ void KWinScriptWorkspace::setSessionRunning(bool running)
     });
 }
 
-KWinScriptWorkspace::KWinScriptWorkspace(const Options &options) : d(std::make_unique<Private>(this, options))
-{
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this, &Workspace::powerOff, Qt::QueuedConnection);
-}
+KWinScriptWorkspace::KWinScriptWorkspace(const Options &options)
+    : CompositorWorkspace(options.applicationDirs, options.ownAppId), d(std::make_unique<Private>(this, options))
+{}
 
 std::unique_ptr<KWinScriptWorkspace> KWinScriptWorkspace::create(const Options &options)
 {
@@ -504,16 +501,6 @@ KWinScriptWorkspace::~KWinScriptWorkspace()
             QFile::remove(script->path);
 }
 
-QList<RunningApp> KWinScriptWorkspace::runningApplications() const
-{
-    return d->book.applications();
-}
-
-std::optional<RunningApp> KWinScriptWorkspace::frontmostApplication() const
-{
-    return d->book.frontmost();
-}
-
 bool KWinScriptWorkspace::hide(const RunningApp &app)
 {
     return d->request(QStringLiteral("minimise"), d->book.windowsOf(app.pid));
@@ -533,21 +520,6 @@ bool KWinScriptWorkspace::activate(const RunningApp &app)
 {
     const QList<quint64> windows = d->book.windowsOf(app.pid);
     return !windows.isEmpty() && d->request(QStringLiteral("activate"), {windows.last()});
-}
-
-std::optional<QString> KWinScriptWorkspace::locate(const QString &bundleID) const
-{
-    return d->launches.locate(bundleID);
-}
-
-bool KWinScriptWorkspace::open(const QString &bundleID)
-{
-    return d->launches.open(bundleID);
-}
-
-bool KWinScriptWorkspace::isLaunching(const QString &bundleID) const
-{
-    return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
 }
 
 bool KWinScriptWorkspace::isConnected() const

@@ -87,6 +87,8 @@ TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBri
     ASSERT_TRUE(workspace->hide(chat));
     // sway keeps the window in sight: the scratchpad takes it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter)->isHidden; }, 10000));
+    // Told like every notice: later, from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !withdrawn.isEmpty(); }, 10000));
     EXPECT_EQ(withdrawn.size(), 1);
     EXPECT_EQ(placeOf(QStringLiteral("Chat")), QStringLiteral("__i3_scratch"));
     EXPECT_FALSE(appOf(*workspace, kWriter)->isHidden);
