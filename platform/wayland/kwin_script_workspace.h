@@ -49,13 +49,12 @@ public:
     // The script is running and has reported its first list.
     bool isConnected() const;
 
-    struct Private;
-
 signals:
     // The script's global shortcut was pressed.
     void hotKeyPressed();
 
 private:
+    struct Private;
     explicit KWinScriptWorkspace(const Options &options);
     std::unique_ptr<Private> d;
 };
