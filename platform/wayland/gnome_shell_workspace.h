@@ -18,7 +18,8 @@ namespace platform {
 // once a second besides). An answer that is late, out of order or malformed is dropped. A
 // hide minimises the application's windows; the extension gives them back itself if the
 // program goes away for longer than its guard needs. When the shell restarts, the workspace
-// says hello again and reads the windows anew.
+// says hello again and reads the windows anew. The extension's bus name, greeting, install
+// and state are its companion's (ShellCompanion); the workspace keeps the windows.
 class GnomeShellWorkspace final : public CompositorWorkspace {
     Q_OBJECT
 public:
@@ -49,12 +50,6 @@ public:
 
 signals:
     void extensionStatusChanged();
-
-private slots:
-    void onWindowsChanged();
-    void onFocusChanged(qulonglong id);
-    void onWindowAdded(qulonglong id);
-    void onActivationRequested(qulonglong id);
 
 private:
     struct Private;
