@@ -1,17 +1,13 @@
 #include "platform/wayland/compositor_workspace.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 namespace platform {
 
 CompositorWorkspace::CompositorWorkspace(const QStringList &applicationDirs, const QString &ownAppId)
     : launches_(applicationDirs), book_(qint32(QCoreApplication::applicationPid()), ownAppId), notices_(*this)
 {
-    // The desktop asks the program to save its work before it logs out or powers off.
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this,
-                [this] { notices_.queue(WorkspaceNotices::Kind::powerOff); });
+    notices_.tellLogouts();
 }
 
 CompositorWorkspace::~CompositorWorkspace() = default;
