@@ -130,6 +130,7 @@ void ShellCompanion::installFor(int major)
 
 // The shell reads its list of enabled extensions at the next login: the entry goes in now,
 // through the desktop's settings tool (the shell's own call knows only loaded extensions).
+// The list is read first, and written back with the extension in it.
 void ShellCompanion::enableInSettings()
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
@@ -138,18 +139,21 @@ void ShellCompanion::enableInSettings()
     auto *get = new QProcess(this);
     connect(get, &QProcess::finished, this, [this, get, tool](int code, QProcess::ExitStatus status) {
         get->deleteLater();
-        if (status != QProcess::NormalExit || code != 0)
-            return;
-        const std::optional<QString> list =
-            shellExtension::withExtensionEnabled(QString::fromUtf8(get->readAllStandardOutput()));
-        if (!list)
-            return;
-        auto *set = new QProcess(this);
-        connect(set, &QProcess::finished, set, &QObject::deleteLater);
-        set->start(tool, {QStringLiteral("set"), QStringLiteral("org.gnome.shell"),
-                          QStringLiteral("enabled-extensions"), *list});
+        if (status == QProcess::NormalExit && code == 0)
+            writeEnabledList(tool, QString::fromUtf8(get->readAllStandardOutput()));
     });
     get->start(tool, {QStringLiteral("get"), QStringLiteral("org.gnome.shell"), QStringLiteral("enabled-extensions")});
+}
+
+void ShellCompanion::writeEnabledList(const QString &tool, const QString &enabled)
+{
+    const std::optional<QString> list = shellExtension::withExtensionEnabled(enabled);
+    if (!list)
+        return;
+    auto *set = new QProcess(this);
+    connect(set, &QProcess::finished, set, &QObject::deleteLater);
+    set->start(tool,
+               {QStringLiteral("set"), QStringLiteral("org.gnome.shell"), QStringLiteral("enabled-extensions"), *list});
 }
 
 void ShellCompanion::readExtensionState()

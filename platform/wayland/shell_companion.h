@@ -57,6 +57,8 @@ private:
     void readShellVersion();
     void installFor(int major);
     void enableInSettings();
+    // `enabled`: the settings tool's list of enabled extensions, as it printed it.
+    void writeEnabledList(const QString &tool, const QString &enabled);
     void readExtensionState();
     void shellChanged(const QString &newOwner);
     void greet();
