@@ -111,8 +111,13 @@ bool AppDelegate::askRunningCopy(const QString &reopenPath, const QByteArray &to
 
 void AppDelegate::makeMissingServices(const QString &dataDirectory)
 {
-    if (!env_.workspace)
-        env_.workspace = platform::createWorkspace();
+    if (!env_.compositor.workspace) {
+        platform::CompositorSession made = platform::startCompositorSession();
+        // A hot key the caller gave stays.
+        if (env_.compositor.hotKey)
+            made.hotKey = std::move(env_.compositor.hotKey);
+        env_.compositor = std::move(made);
+    }
     if (!env_.ticker)
         env_.ticker = platform::createTicker();
     if (!env_.sound)
@@ -125,11 +130,10 @@ void AppDelegate::makeMissingServices(const QString &dataDirectory)
         env_.browserBridge = platform::createBrowserBridge();
     if (!env_.launcher)
         env_.launcher = platform::createProcessLauncher();
-    if (!env_.hotKey)
-        env_.hotKey = platform::createHotKey();
+    if (!env_.compositor.hotKey)
+        env_.compositor.hotKey = platform::createHotKey();
     if (!env_.motion)
         env_.motion = platform::createMotionSetting();
-    platform::joinCompositorHotKey(*env_.workspace, *env_.hotKey);
 }
 
 bool AppDelegate::applicationDidFinishLaunching()
@@ -243,17 +247,18 @@ void AppDelegate::makeEngine()
     // In the user's language, for the guard of each session.
     env_.watchdog->setStartFailureNotice(AppStrings::current().keepsEndingAtStartNotice);
     controller_ = std::make_unique<SessionController>(SessionController::Services{
-        *data_, *env_.clock, *env_.workspace, *env_.ticker, *env_.sound, *env_.watchdog, *env_.scripts, *env_.launcher,
-        AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), std::nullopt, env_.browserBridge.get()});
+        *data_, *env_.clock, *env_.compositor.workspace, *env_.ticker, *env_.sound, *env_.watchdog, *env_.scripts,
+        *env_.launcher, AppPolicy::fileManagers(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), std::nullopt,
+        env_.browserBridge.get()});
     controller_->thisAppText = [] { return AppStrings::current().thisApp; };
     controller_->noAutomationText = [](const QString &name) { return AppStrings::current().noAutomation(name); };
     // The app picker also offers running applications that have no desktop entry.
-    AppPickerSheet::Catalog catalog = [workspace = env_.workspace.get()] {
+    AppPickerSheet::Catalog catalog = [workspace = env_.compositor.workspace.get()] {
         return AppCatalog::scan(AppCatalog::currentOptions(workspace->runningApplications()));
     };
     mainWindow_ = std::make_unique<MainWindowHost>(MainWindowHost::Surroundings{
         *controller_, *data_, *env_.motion, [this] { requestQuit(); }, options_.launchedByWatchdog, std::move(catalog),
-        platform::compositorManagesShields()});
+        env_.compositor.shields == platform::ShieldPolicy::managedFullScreen});
 }
 
 void AppDelegate::makeMenuAndWindows()
@@ -276,13 +281,13 @@ void AppDelegate::makeMenuAndWindows()
     // The spare shields are built once the main window's first frame is painted.
     OverlayWindows::Options overlayOptions;
     overlayOptions.prepareWhenMade = false;
-    overlayOptions.managedByCompositor = platform::compositorManagesShields();
+    overlayOptions.shieldPolicy = env_.compositor.shields;
     overlayWindows_ = std::make_unique<OverlayWindows>(*controller_, *data_, *env_.motion, std::move(overlayOptions));
     quitFlow_->attach(*data_, *controller_, *overlayWindows_, store_->directory());
     quickThought_ = std::make_unique<QuickThoughtPanel>(*data_, *panelStack_);
     backdropWindows_ = std::make_unique<BackdropWindows>(
         *controller_, *data_, [this] { openQuickThought(); }, *env_.clock, *env_.motion);
-    hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.hotKey), [this] {
+    hotKey_ = std::make_unique<ThoughtHotKey>(std::move(env_.compositor.hotKey), [this] {
         if (controller_ && controller_->overlay().isNone() && quickThought_)
             quickThought_->show(hotKey_ ? hotKey_->lastPressTime() : 0);
     });
@@ -334,12 +339,12 @@ void AppDelegate::listenToEngine()
         refreshBackdrop();
     };
     controller_->onSessionBegan = [this](const ActiveSession &session) {
-        env_.workspace->setSessionRunning(true);
+        env_.compositor.workspace->setSessionRunning(true);
         if (data_->settings().lockPhoneToo)
             data_->phoneLink().sendStart(session);
     };
     controller_->onSessionEnded = [this](const ActiveSession &session) {
-        env_.workspace->setSessionRunning(false);
+        env_.compositor.workspace->setSessionRunning(false);
         data_->phoneLink().sendEnd(session);
     };
     data_->phoneLink().resumeListening();
@@ -353,7 +358,7 @@ void AppDelegate::listenToEngine()
 void AppDelegate::listenToDesktop(const QString &reopenPath)
 {
     // Power-off: the desktop's notice, or a request to terminate the process.
-    connect(env_.workspace.get(), &platform::Workspace::powerOff, this, &AppDelegate::powerOff);
+    connect(env_.compositor.workspace.get(), &platform::Workspace::powerOff, this, &AppDelegate::powerOff);
     termination_ = std::make_unique<platform::TerminationSignals>();
     connect(termination_.get(), &platform::TerminationSignals::terminationRequested, this,
             [this](int signalNumber) { quitFlow_->quitOnSignal(signalNumber); });

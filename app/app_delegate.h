@@ -2,7 +2,7 @@
 
 #include "app/app_environment.h"
 #include "app/launch_options.h"
-#include "platform/linux/status_item.h"
+#include "platform/desktop/status_item.h"
 
 #include <QIcon>
 #include <QObject>
@@ -74,7 +74,9 @@ public:
     bool isAccessory() const;
     AppData *data() const { return data_.get(); }
     SessionController *controller() const { return controller_.get(); }
-    platform::Workspace *workspace() const { return env_.workspace.get(); }
+    platform::Workspace *workspace() const { return env_.compositor.workspace.get(); }
+    // Whether the workspace speaks to the Wayland compositor itself (see CompositorSession).
+    bool reachesCompositor() const { return env_.compositor.reachesCompositor; }
     // Made once the main window's first frame is on the screen, or here when asked sooner.
     platform::StatusItem *statusItem();
     OverlayWindows *overlayWindows() const { return overlayWindows_.get(); }

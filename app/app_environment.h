@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/linux/status_item.h"
+#include "platform/compositor_session.h"
+#include "platform/desktop/status_item.h"
 
 #include <QString>
 #include <functional>
@@ -13,7 +14,6 @@ class PhoneLink;
 
 namespace platform {
 class BrowserBridge;
-class HotKey;
 class InstanceLock;
 class MotionSetting;
 class ProcessLauncher;
@@ -21,7 +21,6 @@ class ScriptRunner;
 class SoundPlayer;
 class Ticker;
 class WatchdogAgent;
-class Workspace;
 } // namespace platform
 
 // The outside world the program runs in. Anything left empty is made for the real desktop
@@ -29,7 +28,8 @@ class Workspace;
 struct AppEnvironment {
     std::optional<QString> dataDirectory;
     const Clock *clock = nullptr;
-    std::unique_ptr<platform::Workspace> workspace;
+    // Who manages the windows: the workspace, the hot key and the shields' policy.
+    platform::CompositorSession compositor;
     std::unique_ptr<platform::Ticker> ticker;
     std::unique_ptr<platform::SoundPlayer> sound;
     std::unique_ptr<platform::WatchdogAgent> watchdog;
@@ -37,7 +37,6 @@ struct AppEnvironment {
     std::unique_ptr<platform::BrowserBridge> browserBridge;
     std::unique_ptr<platform::ProcessLauncher> launcher;
     std::unique_ptr<platform::InstanceLock> instanceLock;
-    std::unique_ptr<platform::HotKey> hotKey;
     // Whether the desktop asks for less motion: every fade and breathing follows it.
     std::unique_ptr<platform::MotionSetting> motion;
     platform::StatusItem::Kind statusItemKind = platform::StatusItem::Kind::automatic;

@@ -177,7 +177,8 @@ int main(int argc, char **argv)
     // The painter hands every fill taller than a few dozen rows to the global thread pool,
     // one task per 64 rows, and waits for them. A session repaints a few small places a
     // second, where waking a thread per core cost more than the painting; one helper keeps
-    // that hand-over cheap. Nothing else of the program uses the pool.
+    // that hand-over cheap. The statistics page sums a long history there too, one sum at a
+    // time, which is all it asks of the pool.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     QApplication::setApplicationName(QStringLiteral("Sorvanel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quenlow"));
@@ -213,7 +214,7 @@ int main(int argc, char **argv)
         // What the session's workspace cannot reach is told once, and again when that changes
         // (the Shell extension turned off, or an answer that shows it is an older one).
         platform::Workspace *workspace = delegate.workspace();
-        const bool compositorReached = platform::compositorBackendChosen();
+        const bool compositorReached = delegate.reachesCompositor();
         const auto tell = [workspace, compositorReached] {
             using Reach = platform::Workspace::Reach;
             const Reach reach = !workspace ? Reach::none : compositorReached ? workspace->reach() : Reach::x11Only;

@@ -13,7 +13,7 @@
 #include "core/app_language.h"
 #include "core/json_store.h"
 #include "platform/backends.h"
-#include "platform/linux/status_item.h"
+#include "platform/desktop/status_item.h"
 #include "platform/panel_windows.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_motion_setting.h"

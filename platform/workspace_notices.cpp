@@ -2,6 +2,7 @@
 
 #include "platform/workspace.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace platform {
@@ -14,6 +15,12 @@ void WorkspaceNotices::queue(Kind kind, const RunningApp &app)
     scheduled_ = true;
     QMetaObject::invokeMethod(
         &workspace_, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void WorkspaceNotices::tellLogouts()
+{
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QObject::connect(app, &QGuiApplication::commitDataRequest, &workspace_, [this] { queue(Kind::powerOff); });
 }
 
 void WorkspaceNotices::deliver()

@@ -18,6 +18,9 @@ public:
     explicit WorkspaceNotices(Workspace &workspace) : workspace_(workspace) {}
 
     void queue(Kind kind, const RunningApp &app = {});
+    // From now on, the desktop's request to save before it logs out or powers off (the
+    // toolkit's session manager) is told as `powerOff`.
+    void tellLogouts();
 
 private:
     void deliver();

@@ -130,7 +130,7 @@ QList<QPointer<QWidget>> OverlayWindows::buildSet(const QList<Screen> &screens)
     QList<QPointer<QWidget>> set;
     for (const Screen &screen : screens) {
         auto *window =
-            new ShieldWindow(controller_, data_, motion_, screen.primary, screen.frame, options_.managedByCompositor);
+            new ShieldWindow(controller_, data_, motion_, screen.primary, screen.frame, options_.shieldPolicy);
         connect(window, &ShieldWindow::focusMayHaveMoved, this, [this, window] {
             if (window == primary_ && isShowing())
                 holdKeyboard();

@@ -2,6 +2,7 @@
 
 #include "core/overlay_state.h"
 #include "core/warning_info.h"
+#include "platform/shield_policy.h"
 
 #include <QList>
 #include <QObject>
@@ -60,8 +61,8 @@ public:
         std::function<void(int ms, QObject *context, std::function<void()> action)> schedule;
         // Whether to build the next set ahead of time.
         bool buildAhead = true;
-        // Whether the shields are windows the compositor manages (see ShieldWindow).
-        bool managedByCompositor = false;
+        // How the shields stand toward the compositor (see ShieldWindow).
+        platform::ShieldPolicy shieldPolicy = platform::ShieldPolicy::bypass;
         // Whether the first set is built at the first turn of the event loop; without, it
         // waits for `prepare`.
         bool prepareWhenMade = true;

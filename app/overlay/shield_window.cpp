@@ -3,24 +3,23 @@
 #include "app/overlay/overlay_view.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/overlay_scale.h"
-#include "platform/backends.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
 ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, const platform::MotionSetting &motion,
-                           bool isPrimary, const QRect &frame, bool managed)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | (managed ? Qt::WindowFlags() : Qt::X11BypassWindowManagerHint)),
+                           bool isPrimary, const QRect &frame, platform::ShieldPolicy policy)
+    : QWidget(nullptr,
+              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | (policy == platform::ShieldPolicy::bypass ? Qt::X11BypassWindowManagerHint : Qt::WindowFlags())),
       primary_(isPrimary), frame_(frame)
 {
     setObjectName(QStringLiteral("shield"));
-    if (platform::shieldsAreManagedWindows()) {
+    if (policy == platform::ShieldPolicy::managedByRole) {
         // This compositor gives the keyboard only to windows it manages: the shield is one,
         // named by its role so that the compositor's script keeps it above and active; a
         // native Wayland window has no role, so by its title too.
-        setWindowFlag(Qt::X11BypassWindowManagerHint, false);
         setWindowRole(QLatin1String(platform::shieldTitle));
         setWindowTitle(QLatin1String(platform::shieldTitle));
     }
@@ -32,7 +31,7 @@ ShieldWindow::ShieldWindow(SessionController &controller, AppData &data, const p
     layout->addWidget(view_);
     AppLayout::apply(this);
     setGeometry(frame);
-    if (managed) {
+    if (policy == platform::ShieldPolicy::managedFullScreen) {
         // The compositor's backend finds the shield by its title and makes it full screen.
         setWindowTitle(QLatin1String(platform::shieldTitle));
         setWindowState(Qt::WindowFullScreen);

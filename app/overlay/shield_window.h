@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/shield_policy.h"
+
 #include <QRect>
 #include <QWidget>
 
@@ -17,10 +19,10 @@ class MotionSetting;
 class ShieldWindow : public QWidget {
     Q_OBJECT
 public:
-    // `managed`: a window the compositor manages that asks to be full screen, instead of one
-    // that bypasses it.
+    // `policy`: whether the shield bypasses the window manager or is a window the compositor
+    // manages, and then how its backend finds it.
     ShieldWindow(SessionController &controller, AppData &data, const platform::MotionSetting &motion, bool isPrimary,
-                 const QRect &frame, bool managed = false);
+                 const QRect &frame, platform::ShieldPolicy policy = platform::ShieldPolicy::bypass);
 
     OverlayView *view() const { return view_; }
     bool isPrimary() const { return primary_; }

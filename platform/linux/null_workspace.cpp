@@ -1,14 +1,10 @@
 #include "platform/linux/null_workspace.h"
 
-#include <QGuiApplication>
-
 namespace platform {
 
 NullWorkspace::NullWorkspace(QObject *parent) : Workspace(parent)
 {
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::commitDataRequest, this, &Workspace::powerOff, Qt::QueuedConnection);
-    }
+    notices_.tellLogouts();
 }
 
 std::optional<QString> NullWorkspace::locate(const QString &bundleID) const

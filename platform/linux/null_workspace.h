@@ -2,6 +2,7 @@
 
 #include "platform/linux/desktop_launcher.h"
 #include "platform/workspace.h"
+#include "platform/workspace_notices.h"
 
 #include <memory>
 
@@ -28,6 +29,7 @@ public:
 
 private:
     mutable DesktopLauncher launcher_;
+    WorkspaceNotices notices_{*this};
 };
 
 // The X11 workspace when a display can be opened, else the null one.

@@ -16,9 +16,6 @@ public:
     bool isRegistered() const override { return subscribed_; }
     quint32 lastPressTime() const override { return 0; }
 
-private slots:
-    void onPressed(uint time);
-
 private:
     bool subscribed_ = false;
 };

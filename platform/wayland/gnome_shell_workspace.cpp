@@ -1,38 +1,23 @@
 #include "platform/wayland/gnome_shell_workspace.h"
 
 #include "platform/linux/process_files.h"
-#include "platform/toplevel_notices.h"
-#include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/map_focus.h"
-#include "platform/workspace_notices.h"
+#include "platform/wayland/shell_companion.h"
+#include "platform/wayland/shell_extension_signals.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
-#include <QDBusVariant>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QHash>
-#include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace platform {
 
 namespace {
 
-const QString kShellService = QStringLiteral("org.gnome.Shell");
-// An answer later than this is given up on; the next look asks again.
-constexpr int kShellAnswerTimeoutMs = 2000;
 // How often the window list is read besides the extension's own notices, and how often a
 // silent extension is greeted again.
 constexpr int kLookEveryMs = 1000;
-// An enabled extension that has not answered within this long counts as broken.
-constexpr int kSilentBeforeBrokenMs = 6000;
 
 ToplevelWindow::Kind kindFrom(const QString &text)
 {
@@ -87,61 +72,29 @@ Workspace::Reach reachOf(shellExtension::Status status)
 struct GnomeShellWorkspace::Private {
     GnomeShellWorkspace *q = nullptr;
     Options options;
-    QDBusConnection bus;
-    mutable CompositorLaunches launches;
-    WorkspaceNotices notices;
-    QDBusServiceWatcher shellWatcher;
+    ShellCompanion companion;
     QTimer lookTimer;
 
-    QList<ToplevelWindow> windows;
-    QList<RunningApp> apps;
-    std::optional<RunningApp> front;
+    // The shell's last window list.
+    ToplevelBook &book;
     bool haveList = false;
     // Each window list asked for gets a number; an answer older than the one applied is dropped.
     quint64 asked = 0;
     quint64 applied = 0;
     bool listing = false;
-    bool greeting = false;
-    bool nameHeld = false;
-    bool requestingName = false;
-    int quickRetries = 0;
     QHash<quint64, AppIdentity> identities;
     MapFocus mapFocus;
     // The window that holds the keyboard, as last listed.
     std::optional<quint64> focusedWindow;
 
-    shellExtension::Facts facts;
-    shellExtension::Status status = shellExtension::Status::unknown;
-    QElapsedTimer silentSince;
-
     Private(GnomeShellWorkspace *owner, const Options &o)
-        : q(owner), options(o), bus(o.bus), launches(o.applicationDirs), notices(*owner),
-          shellWatcher(kShellService, o.bus, QDBusServiceWatcher::WatchForOwnerChange)
+        : q(owner), options(o), companion({o.bus, o.dataHome, o.installExtension}), book(owner->book())
     {}
-
-    QDBusMessage call(const QString &method, const QVariantList &arguments = {}) const
-    {
-        QDBusMessage m = QDBusMessage::createMethodCall(kShellService, QLatin1String(shellExtension::kObjectPath),
-                                                        QLatin1String(shellExtension::kInterface), method);
-        m.setArguments(arguments);
-        return m;
-    }
-
-    // Sends a call and hands its answer to `done` on the main thread; never waits.
-    template <class F>
-    void ask(const QDBusMessage &message, F done)
-    {
-        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kShellAnswerTimeoutMs), q);
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, q, [watcher, done] {
-            watcher->deleteLater();
-            done(watcher->reply());
-        });
-    }
 
     // An order whose answer changes nothing here: the next look shows what it did.
     void order(const QString &method, quint64 id)
     {
-        ask(call(method, {QVariant::fromValue(qulonglong(id))}), [](const QDBusMessage &) {});
+        companion.ask(ShellCompanion::call(method, {QVariant::fromValue(qulonglong(id))}), [](const QDBusMessage &) {});
     }
 
     AppIdentity identify(const ToplevelWindow &w)
@@ -154,14 +107,9 @@ struct GnomeShellWorkspace::Private {
         hints.wmClassInstance = w.windowClass;
         hints.wmClassClass = w.windowClass;
         hints.executablePath = executableOf(w.pid);
-        const AppIdentity identity = appIdentity::identify(hints, launches.launcher().index());
+        const AppIdentity identity = appIdentity::identify(hints, q->launcher().index());
         identities.insert(w.id, identity);
         return identity;
-    }
-
-    toplevelApps::Identify identifier()
-    {
-        return [this](const ToplevelWindow &w) { return identify(w); };
     }
 
     static bool isThisProgram(qint32 pid)
@@ -169,194 +117,43 @@ struct GnomeShellWorkspace::Private {
         return pid == qint32(QCoreApplication::applicationPid()) || executableOf(pid) == ownExecutable();
     }
 
-    void setStatus(shellExtension::Status s)
+    void statusChanged(shellExtension::Status before)
     {
-        if (s == status)
-            return;
-        const Workspace::Reach before = reachOf(status);
-        status = s;
         emit q->extensionStatusChanged();
-        if (reachOf(s) != before)
+        if (reachOf(companion.status()) != reachOf(before))
             emit q->reachChanged();
     }
-
-    void settle() { setStatus(shellExtension::statusOf(facts)); }
 
     // ---- start
 
     void start()
     {
-        QObject::connect(&shellWatcher, &QDBusServiceWatcher::serviceOwnerChanged, q,
-                         [this](const QString &, const QString &, const QString &newOwner) { shellChanged(newOwner); });
-        const QString path = QLatin1String(shellExtension::kObjectPath);
-        const QString iface = QLatin1String(shellExtension::kInterface);
-        bus.connect(kShellService, path, iface, QStringLiteral("WindowsChanged"), q, SLOT(onWindowsChanged()));
-        bus.connect(kShellService, path, iface, QStringLiteral("FocusChanged"), q, SLOT(onFocusChanged(qulonglong)));
-        bus.connect(kShellService, path, iface, QStringLiteral("WindowAdded"), q, SLOT(onWindowAdded(qulonglong)));
-        bus.connect(kShellService, path, iface, QStringLiteral("ActivationRequested"), q,
-                    SLOT(onActivationRequested(qulonglong)));
-        bus.connect(kShellService, path, iface, QStringLiteral("HotKeyPressed"), q, SLOT(onHotKeyPressed(uint)));
+        book.identifyBy([this](const ToplevelWindow &w) { return identify(w); }, &isThisProgram);
+        QObject::connect(&companion, &ShellCompanion::statusChanged, q,
+                         [this](shellExtension::Status before) { statusChanged(before); });
+        QObject::connect(&companion, &ShellCompanion::greeted, q, [this] { list(); });
+        QObject::connect(&companion, &ShellCompanion::shellReplaced, q, [this] {
+            // A restarted shell knows nothing of this program: its windows are read anew.
+            haveList = false;
+            identities.clear();
+        });
+        auto *extension = new ShellExtensionSignals(options.bus, q);
+        QObject::connect(extension, &ShellExtensionSignals::WindowsChanged, q, [this] { list(); });
+        QObject::connect(extension, &ShellExtensionSignals::WindowAdded, q, [this] { list(); });
+        QObject::connect(extension, &ShellExtensionSignals::FocusChanged, q,
+                         [this](qulonglong id) { focusChanged(id); });
+        QObject::connect(extension, &ShellExtensionSignals::ActivationRequested, q,
+                         [this](qulonglong id) { activationRequested(id); });
         lookTimer.setInterval(kLookEveryMs);
         QObject::connect(&lookTimer, &QTimer::timeout, q, [this] { look(); });
         lookTimer.start();
-        silentSince.start();
-        requestName();
-        readShellVersion();
-    }
-
-    void requestName()
-    {
-        // Queued behind an earlier copy of the program (one killed a moment ago whose
-        // connection the bus has not closed yet), the name comes when that copy goes: asked
-        // again on each look until it is held, so a queued or failed request is not the end.
-        if (requestingName)
-            return;
-        requestingName = true;
-        QDBusMessage m = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
-        m.setArguments({QString::fromLatin1(shellExtension::kProgramBusName), 0u});
-        ask(m, [this](const QDBusMessage &reply) {
-            requestingName = false;
-            const uint result = reply.arguments().value(0).toUInt();
-            // 1: now the owner; 4: already the owner.
-            nameHeld = reply.type() == QDBusMessage::ReplyMessage && (result == 1 || result == 4);
-            greet();
-        });
-    }
-
-    void readShellVersion()
-    {
-        QDBusMessage m =
-            QDBusMessage::createMethodCall(kShellService, QStringLiteral("/org/gnome/Shell"),
-                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        m.setArguments({kShellService, QStringLiteral("ShellVersion")});
-        ask(m, [this](const QDBusMessage &reply) {
-            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
-                return;
-            const QString version = reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
-            const std::optional<int> major = shellExtension::shellMajor(version);
-            if (major && options.installExtension)
-                installFor(*major);
-            readExtensionState();
-        });
-    }
-
-    void installFor(int major)
-    {
-        QString dataHome = options.dataHome;
-        if (dataHome.isEmpty())
-            dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        const std::optional<bool> changed =
-            shellExtension::install(shellExtension::folderIn(dataHome), shellExtension::filesFor(major));
-        if (changed && *changed) {
-            facts.installedNow = true;
-            enableInSettings();
-        }
-    }
-
-    // The shell reads its list of enabled extensions at the next login: the entry goes in now,
-    // through the desktop's settings tool (the shell's own call knows only loaded extensions).
-    void enableInSettings()
-    {
-        const QString tool = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-        if (tool.isEmpty())
-            return;
-        auto *get = new QProcess(q);
-        QObject::connect(get, &QProcess::finished, q, [this, get, tool](int code, QProcess::ExitStatus status) {
-            get->deleteLater();
-            if (status != QProcess::NormalExit || code != 0)
-                return;
-            const std::optional<QString> list =
-                shellExtension::withExtensionEnabled(QString::fromUtf8(get->readAllStandardOutput()));
-            if (!list)
-                return;
-            auto *set = new QProcess(q);
-            QObject::connect(set, &QProcess::finished, set, &QObject::deleteLater);
-            set->start(tool, {QStringLiteral("set"), QStringLiteral("org.gnome.shell"),
-                              QStringLiteral("enabled-extensions"), *list});
-        });
-        get->start(tool,
-                   {QStringLiteral("get"), QStringLiteral("org.gnome.shell"), QStringLiteral("enabled-extensions")});
-    }
-
-    void readExtensionState()
-    {
-        QDBusMessage info = QDBusMessage::createMethodCall(kShellService, QStringLiteral("/org/gnome/Shell"),
-                                                           QStringLiteral("org.gnome.Shell.Extensions"),
-                                                           QStringLiteral("GetExtensionInfo"));
-        info.setArguments({QString::fromLatin1(shellExtension::kUuid)});
-        ask(info, [this](const QDBusMessage &reply) {
-            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
-                return;
-            const QVariantMap map = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
-            if (map.contains(QStringLiteral("state")))
-                facts.shellState = int(map.value(QStringLiteral("state")).toDouble());
-            else
-                facts.shellState.reset();
-            settle();
-        });
-        QDBusMessage enabled =
-            QDBusMessage::createMethodCall(kShellService, QStringLiteral("/org/gnome/Shell"),
-                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        enabled.setArguments({QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("UserExtensionsEnabled")});
-        ask(enabled, [this](const QDBusMessage &reply) {
-            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
-                return;
-            const QVariant v = reply.arguments().constFirst().value<QDBusVariant>().variant();
-            if (v.typeId() == QMetaType::Bool)
-                facts.userExtensionsOff = !v.toBool();
-            settle();
-        });
-    }
-
-    void shellChanged(const QString &newOwner)
-    {
-        // A restarted shell knows nothing of this program: greet it and read everything again.
-        facts.answeredVersion.reset();
-        haveList = false;
-        identities.clear();
-        silentSince.restart();
-        settle();
-        if (!newOwner.isEmpty()) {
-            greet();
-            readExtensionState();
-        }
-    }
-
-    void greet()
-    {
-        if (greeting || !nameHeld)
-            return;
-        greeting = true;
-        ask(call(QStringLiteral("Hello"), {QStringLiteral(SORVANEL_VERSION)}), [this](const QDBusMessage &reply) {
-            greeting = false;
-            if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("us")) {
-                facts.answeredVersion = reply.arguments().value(0).toUInt();
-                settle();
-                list();
-                return;
-            }
-            // The extension hears of this program's name a moment after the bus gives it.
-            if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") && quickRetries++ < 20) {
-                QTimer::singleShot(50, q, [this] { greet(); });
-                return;
-            }
-            if (!facts.answeredVersion && facts.shellState == 1 && silentSince.elapsed() > kSilentBeforeBrokenMs) {
-                facts.shellState = 3;
-                settle();
-            }
-        });
+        companion.start();
     }
 
     void look()
     {
-        if (!nameHeld)
-            requestName();
-        else if (facts.answeredVersion)
+        if (companion.look())
             list();
-        else
-            greet();
     }
 
     // ---- the window list
@@ -367,7 +164,7 @@ struct GnomeShellWorkspace::Private {
             return;
         listing = true;
         const quint64 number = ++asked;
-        ask(call(QStringLiteral("ListWindows")), [this, number](const QDBusMessage &reply) {
+        companion.ask(ShellCompanion::call(QStringLiteral("ListWindows")), [this, number](const QDBusMessage &reply) {
             listing = false;
             if (number <= applied)
                 return;
@@ -376,8 +173,7 @@ struct GnomeShellWorkspace::Private {
                 if (reply.type() == QDBusMessage::ErrorMessage
                     && reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
                     // The extension went away or no longer knows this program: greet it again.
-                    facts.answeredVersion.reset();
-                    settle();
+                    companion.lost();
                 }
                 return;
             }
@@ -388,19 +184,19 @@ struct GnomeShellWorkspace::Private {
 
     void apply(const QList<ToplevelWindow> &now, bool tell)
     {
+        const QList<RunningApp> before = book.applications();
+        const std::optional<RunningApp> front = book.frontmost();
         QSet<quint64> alive;
         for (const ToplevelWindow &w : now)
             alive.insert(w.id);
         for (auto it = identities.begin(); it != identities.end();)
             it = alive.contains(it.key()) ? std::next(it) : identities.erase(it);
 
-        const QList<RunningApp> before = apps;
         const bool hadList = haveList;
-        windows = now;
-        apps = toplevelApps::group(windows, identifier(), &isThisProgram);
+        book.replace(now);
         haveList = true;
         focusedWindow.reset();
-        for (const ToplevelWindow &w : windows) {
+        for (const ToplevelWindow &w : now) {
             const bool holds = w.focused && !w.minimised;
             // Only the shell's word counts: a hide asked for here is not yet the shell's doing.
             if (tell)
@@ -410,46 +206,48 @@ struct GnomeShellWorkspace::Private {
         }
         mapFocus.keepOnly(alive);
         const bool givenAtMap = focusedWindow && mapFocus.holdsMapFocus(*focusedWindow);
-        const std::optional<RunningApp> newFront = toplevelApps::frontmost(windows, apps, identifier());
+        const std::optional<RunningApp> newFront = book.frontmost();
         const bool frontChanged = newFront && (!front || front->pid != newFront->pid);
-        front = newFront;
         if (!tell || !hadList)
             return;
-        const toplevelApps::Changes changes = toplevelApps::compare(before, apps);
+        const toplevelApps::Changes changes = toplevelApps::compare(before, book.applications());
         toplevelApps::Notices found;
         found.launched = changes.launched;
         found.shown = changes.shown;
         // The keyboard the shell gives a window as it maps is nobody's reach: such a window is
         // hidden as shown, not told as the user's choice.
         if (frontChanged && !givenAtMap)
-            found.activated.append(*front);
-        tellLater(notices, launches, found);
+            found.activated.append(*newFront);
+        q->tell(found);
     }
 
-    std::optional<RunningApp> appOfWindow(quint64 id)
+    void focusChanged(quint64 id)
     {
-        for (const ToplevelWindow &w : windows) {
-            if (w.id != id)
-                continue;
-            const qint32 key = toplevelApps::keyOf(w, identify(w));
-            for (const RunningApp &app : apps)
-                if (app.pid == key)
-                    return app;
+        // Told at once from what is known, so a shield need not wait for the list.
+        bool known = false;
+        QList<ToplevelWindow> now = book.windows();
+        for (ToplevelWindow &w : now) {
+            w.focused = w.id == id;
+            if (w.focused) {
+                w.minimised = false;
+                known = true;
+            }
         }
-        return std::nullopt;
+        if (known)
+            apply(now, true);
+        list();
     }
 
-    QList<ToplevelWindow *> windowsOf(const RunningApp &app)
+    void activationRequested(quint64 id)
     {
-        QList<ToplevelWindow *> out;
-        for (ToplevelWindow &w : windows)
-            if (toplevelApps::keyOf(w, identify(w)) == app.pid)
-                out.append(&w);
-        return out;
+        if (const std::optional<RunningApp> app = book.applicationOf(id))
+            q->tell(WorkspaceNotices::Kind::requested, *app);
+        list();
     }
 };
 
-GnomeShellWorkspace::GnomeShellWorkspace(const Options &options) : d(std::make_unique<Private>(this, options))
+GnomeShellWorkspace::GnomeShellWorkspace(const Options &options)
+    : CompositorWorkspace(options.applicationDirs, {}), d(std::make_unique<Private>(this, options))
 {
     d->start();
 }
@@ -458,46 +256,43 @@ GnomeShellWorkspace::GnomeShellWorkspace() : GnomeShellWorkspace(Options{}) {}
 
 GnomeShellWorkspace::~GnomeShellWorkspace() = default;
 
-QList<RunningApp> GnomeShellWorkspace::runningApplications() const
-{
-    return d->apps;
-}
-
 std::optional<RunningApp> GnomeShellWorkspace::frontmostApplication() const
 {
     // A window that has the keyboard only because it just mapped is not in front by anyone's reach.
-    if (d->front && !d->front->isThisProgram && d->focusedWindow && d->mapFocus.holdsMapFocus(*d->focusedWindow))
+    const std::optional<RunningApp> front = book().frontmost();
+    if (front && !front->isThisProgram && d->focusedWindow && d->mapFocus.holdsMapFocus(*d->focusedWindow))
         return std::nullopt;
-    return d->front;
+    return front;
 }
 
 bool GnomeShellWorkspace::hide(const RunningApp &app)
 {
     if (!isConnected())
         return false;
-    bool any = false;
-    for (ToplevelWindow *w : d->windowsOf(app)) {
-        any = true;
-        if (w->minimised)
+    const QList<quint64> mine = book().windowsOf(app.pid);
+    if (mine.isEmpty())
+        return false;
+    QList<ToplevelWindow> now = book().windows();
+    for (ToplevelWindow &w : now) {
+        if (!mine.contains(w.id) || w.minimised)
             continue;
-        d->order(QStringLiteral("Minimize"), w->id);
+        d->order(QStringLiteral("Minimize"), w.id);
         // Taken as done until the next list says otherwise, so a pass does not ask twice.
-        w->minimised = true;
-        w->focused = false;
+        w.minimised = true;
+        w.focused = false;
     }
-    if (any)
-        d->apply(d->windows, false);
-    return any;
+    d->apply(now, false);
+    return true;
 }
 
 bool GnomeShellWorkspace::unhide(const RunningApp &app)
 {
     if (!isConnected())
         return false;
-    const QList<ToplevelWindow *> mine = d->windowsOf(app);
-    for (ToplevelWindow *w : mine)
-        if (w->minimised)
-            d->order(QStringLiteral("Unminimize"), w->id);
+    const QList<quint64> mine = book().windowsOf(app.pid);
+    for (quint64 id : mine)
+        if (const std::optional<ToplevelWindow> w = book().window(id); w && w->minimised)
+            d->order(QStringLiteral("Unminimize"), id);
     return !mine.isEmpty();
 }
 
@@ -505,9 +300,9 @@ bool GnomeShellWorkspace::terminate(const RunningApp &app)
 {
     if (!isConnected())
         return false;
-    const QList<ToplevelWindow *> mine = d->windowsOf(app);
-    for (ToplevelWindow *w : mine)
-        d->order(QStringLiteral("Close"), w->id);
+    const QList<quint64> mine = book().windowsOf(app.pid);
+    for (quint64 id : mine)
+        d->order(QStringLiteral("Close"), id);
     return !mine.isEmpty();
 }
 
@@ -515,86 +310,35 @@ bool GnomeShellWorkspace::activate(const RunningApp &app)
 {
     if (!isConnected())
         return false;
-    const QList<ToplevelWindow *> mine = d->windowsOf(app);
+    const QList<quint64> mine = book().windowsOf(app.pid);
     if (mine.isEmpty())
         return false;
     // A normal window that shows, else any.
-    const ToplevelWindow *best = mine.constFirst();
-    for (const ToplevelWindow *w : mine)
-        if (w->kind == ToplevelWindow::Kind::normal && !w->minimised) {
-            best = w;
+    quint64 best = mine.constFirst();
+    for (quint64 id : mine) {
+        const std::optional<ToplevelWindow> w = book().window(id);
+        if (w && w->kind == ToplevelWindow::Kind::normal && !w->minimised) {
+            best = id;
             break;
         }
-    d->order(QStringLiteral("Activate"), best->id);
+    }
+    d->order(QStringLiteral("Activate"), best);
     return true;
-}
-
-std::optional<QString> GnomeShellWorkspace::locate(const QString &bundleID) const
-{
-    return d->launches.locate(bundleID);
-}
-
-bool GnomeShellWorkspace::open(const QString &bundleID)
-{
-    return d->launches.open(bundleID);
-}
-
-bool GnomeShellWorkspace::isLaunching(const QString &bundleID) const
-{
-    return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
 }
 
 Workspace::Reach GnomeShellWorkspace::reach() const
 {
-    return reachOf(d->status);
+    return reachOf(d->companion.status());
 }
 
 shellExtension::Status GnomeShellWorkspace::extensionStatus() const
 {
-    return d->status;
+    return d->companion.status();
 }
 
 bool GnomeShellWorkspace::isConnected() const
 {
-    return d->facts.answeredVersion.has_value() && d->haveList;
-}
-
-void GnomeShellWorkspace::onWindowsChanged()
-{
-    d->list();
-}
-
-void GnomeShellWorkspace::onFocusChanged(qulonglong id)
-{
-    // Told at once from what is known, so a shield need not wait for the list.
-    bool known = false;
-    for (ToplevelWindow &w : d->windows) {
-        w.focused = w.id == id;
-        if (w.focused) {
-            w.minimised = false;
-            known = true;
-        }
-    }
-    if (known)
-        d->apply(d->windows, true);
-    d->list();
-}
-
-void GnomeShellWorkspace::onWindowAdded(qulonglong)
-{
-    d->list();
-}
-
-void GnomeShellWorkspace::onActivationRequested(qulonglong id)
-{
-    if (const std::optional<RunningApp> app = d->appOfWindow(id))
-        d->notices.queue(WorkspaceNotices::Kind::requested, *app);
-    d->list();
-}
-
-void GnomeShellWorkspace::onHotKeyPressed(uint time)
-{
-    emit hotKeyPressed(time);
+    return d->companion.isGreeted() && d->haveList;
 }
 
 } // namespace platform

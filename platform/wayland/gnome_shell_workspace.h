@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/toplevel_windows.h"
+#include "platform/wayland/compositor_workspace.h"
 #include "platform/wayland/shell_extension.h"
-#include "platform/workspace.h"
 
 #include <QDBusConnection>
 #include <QStringList>
@@ -18,8 +18,9 @@ namespace platform {
 // once a second besides). An answer that is late, out of order or malformed is dropped. A
 // hide minimises the application's windows; the extension gives them back itself if the
 // program goes away for longer than its guard needs. When the shell restarts, the workspace
-// says hello again and reads the windows anew.
-class GnomeShellWorkspace final : public Workspace {
+// says hello again and reads the windows anew. The extension's bus name, greeting, install
+// and state are its companion's (ShellCompanion); the workspace keeps the windows.
+class GnomeShellWorkspace final : public CompositorWorkspace {
     Q_OBJECT
 public:
     struct Options {
@@ -36,16 +37,11 @@ public:
     GnomeShellWorkspace();
     ~GnomeShellWorkspace() override;
 
-    using Workspace::runningApplications;
-    QList<RunningApp> runningApplications() const override;
     std::optional<RunningApp> frontmostApplication() const override;
     bool hide(const RunningApp &app) override;
     bool unhide(const RunningApp &app) override;
     bool terminate(const RunningApp &app) override;
     bool activate(const RunningApp &app) override;
-    std::optional<QString> locate(const QString &bundleID) const override;
-    bool open(const QString &bundleID) override;
-    bool isLaunching(const QString &bundleID) const override;
     Reach reach() const override;
 
     shellExtension::Status extensionStatus() const;
@@ -53,16 +49,7 @@ public:
     bool isConnected() const;
 
 signals:
-    // The thought hot key was pressed; `time` is the shell's time stamp of the press.
-    void hotKeyPressed(quint32 time);
     void extensionStatusChanged();
-
-private slots:
-    void onWindowsChanged();
-    void onFocusChanged(qulonglong id);
-    void onWindowAdded(qulonglong id);
-    void onActivationRequested(qulonglong id);
-    void onHotKeyPressed(uint time);
 
 private:
     struct Private;

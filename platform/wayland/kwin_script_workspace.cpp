@@ -1,9 +1,6 @@
 #include "platform/wayland/kwin_script_workspace.h"
 
-#include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/kwin_bridge_script.h"
-#include "platform/wayland/toplevel_book.h"
-#include "platform/workspace_notices.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -13,7 +10,6 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDir>
-#include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +19,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -37,7 +35,7 @@ constexpr int kLoadRetryMs = 250;
 constexpr int kDrainMs = 3000;
 
 // One window as the script describes it; nothing for anything that is not one.
-std::optional<std::pair<QString, ToplevelFacts>> windowFrom(const QJsonValue &value)
+std::optional<std::pair<QString, ToplevelWindow>> windowFrom(const QJsonValue &value)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -45,17 +43,23 @@ std::optional<std::pair<QString, ToplevelFacts>> windowFrom(const QJsonValue &va
     const QString id = o.value(QLatin1String("id")).toString();
     if (id.isEmpty())
         return std::nullopt;
-    ToplevelFacts facts;
-    facts.appId = o.value(QLatin1String("appId")).toString();
-    if (facts.appId.isEmpty())
-        facts.appId = o.value(QLatin1String("resourceClass")).toString();
+    ToplevelWindow facts;
+    facts.applicationID = o.value(QLatin1String("appId")).toString();
+    if (facts.applicationID.isEmpty())
+        facts.applicationID = o.value(QLatin1String("resourceClass")).toString();
     facts.title = o.value(QLatin1String("caption")).toString();
     const double pid = o.value(QLatin1String("pid")).toDouble();
     facts.pid = pid > 0 && pid < 4194304 ? qint32(pid) : 0;
     facts.minimised = o.value(QLatin1String("minimised")).toBool();
-    facts.activated = o.value(QLatin1String("active")).toBool();
+    facts.focused = o.value(QLatin1String("active")).toBool();
     facts.fullscreen = o.value(QLatin1String("fullscreen")).toBool();
     return std::pair(id, facts);
+}
+
+ToplevelWindow withId(quint64 id, ToplevelWindow window)
+{
+    window.id = id;
+    return window;
 }
 
 // The text of a script (`source`, one of the compiled-in ones) for this process reachable
@@ -72,12 +76,21 @@ QString scriptFor(const QString &service, const char *source)
 }
 } // namespace
 
-// The object the script calls. Every call is checked against KWin's bus connection.
+// The object the script calls. Every call is checked against KWin's bus connection; what the
+// script says goes to the handlers, which know nothing of the bus.
 class KWinBridge : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.sorvanel.KWinBridge")
 public:
-    explicit KWinBridge(KWinScriptWorkspace::Private *d) : d_(d) {}
+    struct Handlers {
+        // KWin's unique name on the bus; empty while KWin is not known.
+        std::function<QString()> kwinOwner;
+        std::function<void(const QString &kind, const QJsonDocument &payload)> report;
+        // The requests for the script now, or nothing when the call is held to be answered later.
+        std::function<std::optional<QString>(const QDBusMessage &call)> next;
+    };
+
+    explicit KWinBridge(Handlers handlers) : handlers_(std::move(handlers)) {}
 
 public slots:
     void Report(const QString &kind, const QString &payload);
@@ -85,7 +98,7 @@ public slots:
 
 private:
     bool fromKWin();
-    KWinScriptWorkspace::Private *d_;
+    Handlers handlers_;
 };
 
 // One script loaded into KWin under a name of the program's own.
@@ -114,19 +127,16 @@ struct KWinScriptWorkspace::Private {
     QTimer drainTimer;
     std::unique_ptr<QTemporaryDir> privateDir;
     bool connected = false;
-    ToplevelBook book;
+    ToplevelBook &book;
     QHash<QString, quint64> ids;
     QHash<quint64, QString> names;
     quint64 nextId = 1;
     QJsonArray requests;
     std::optional<QDBusMessage> held;
     QTimer holdTimer;
-    mutable CompositorLaunches launches;
-    WorkspaceNotices notices;
 
     Private(KWinScriptWorkspace *owner, const Options &o)
-        : q(owner), options(o), bus(o.bus), bridge(this), book(qint32(QCoreApplication::applicationPid()), o.ownAppId),
-          launches(o.applicationDirs), notices(*owner)
+        : q(owner), options(o), bus(o.bus), bridge(bridgeHandlers()), book(owner->book())
     {
         holdTimer.setSingleShot(true);
         holdTimer.setInterval(options.holdMs);
@@ -164,14 +174,29 @@ struct KWinScriptWorkspace::Private {
         requests = {};
     }
     void start();
+    void kwinChanged(const QString &owner);
     void loadWanted();
+    // Loading a script, step by step: written where KWin reads it, an earlier copy unloaded,
+    // loaded, then run. Each step goes on only while the same KWin runs and the script is
+    // still wanted.
     void load(KWinScript &script);
+    // Writes the script for this process where KWin reads it.
+    bool write(KWinScript &script);
+    void loadAfterUnloading(KWinScript &script, const QString &owner);
+    void loaded(KWinScript &script, const QString &owner, const QDBusPendingReply<int> &id);
+    void run(int number);
+    bool wanted(const KWinScript &script) const;
+    // Sends a call to KWin and hands its answer to `then`; never waits.
+    void callKWin(const QString &path, const QString &interface, const QString &method, const QVariantList &arguments,
+                  std::function<void(const QDBusPendingCall &)> then);
     void unload(KWinScript &script);
     void finishDraining();
     void report(const QString &kind, const QJsonDocument &payload);
-    void deliver(const ToplevelBook::Notices &found) { tellLater(notices, launches, found); }
+    void deliver(const ToplevelBook::Notices &found) { q->tell(found); }
     bool request(const QString &op, const QList<quint64> &windows);
     void answerHeld();
+    std::optional<QString> next(const QDBusMessage &call);
+    KWinBridge::Handlers bridgeHandlers();
 };
 
 bool KWinBridge::fromKWin()
@@ -180,7 +205,8 @@ bool KWinBridge::fromKWin()
         return false;
     // Only KWin's own connection speaks for the script; a name that merely claims to be it
     // is not enough.
-    if (d_->kwinOwner.isEmpty() || message().service() != d_->kwinOwner) {
+    const QString kwin = handlers_.kwinOwner();
+    if (kwin.isEmpty() || message().service() != kwin) {
         sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the compositor"));
         return false;
     }
@@ -195,29 +221,45 @@ void KWinBridge::Report(const QString &kind, const QString &payload)
     const QJsonDocument doc = QJsonDocument::fromJson(payload.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return;
-    d_->report(kind, doc);
+    handlers_.report(kind, doc);
 }
 
 QString KWinBridge::Next()
 {
     if (!fromKWin())
         return {};
-    if (!d_->requests.isEmpty()) {
-        const QString out = QString::fromUtf8(QJsonDocument(d_->requests).toJson(QJsonDocument::Compact));
-        d_->requests = {};
+    if (const std::optional<QString> now = handlers_.next(message()))
+        return *now;
+    setDelayedReply(true);
+    return {};
+}
+
+KWinBridge::Handlers KWinScriptWorkspace::Private::bridgeHandlers()
+{
+    KWinBridge::Handlers h;
+    h.kwinOwner = [this] { return kwinOwner; };
+    h.report = [this](const QString &kind, const QJsonDocument &payload) { report(kind, payload); };
+    h.next = [this](const QDBusMessage &call) { return next(call); };
+    return h;
+}
+
+std::optional<QString> KWinScriptWorkspace::Private::next(const QDBusMessage &call)
+{
+    if (!requests.isEmpty()) {
+        const QString out = QString::fromUtf8(QJsonDocument(requests).toJson(QJsonDocument::Compact));
+        requests = {};
         return out;
     }
-    if (d_->draining) {
+    if (draining) {
         // The script carried out the last requests and asks again: the session is over.
-        d_->finishDraining();
+        finishDraining();
         return QStringLiteral("[]");
     }
     // Held until there is a request, or answered with none before KWin gives up on it.
-    d_->answerHeld();
-    setDelayedReply(true);
-    d_->held = message();
-    d_->holdTimer.start();
-    return {};
+    answerHeld();
+    held = call;
+    holdTimer.start();
+    return std::nullopt;
 }
 
 void KWinScriptWorkspace::Private::answerHeld()
@@ -244,23 +286,23 @@ void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocume
         // started, or before the program was started again, is hidden, not closed).
         for (const QJsonValue &v : payload.array())
             if (const auto w = windowFrom(v))
-                book.report(idFor(w->first), w->second);
+                book.report(withId(idFor(w->first), w->second));
     } else if (kind == QLatin1String("added") || kind == QLatin1String("changed")) {
         if (const auto w = windowFrom(payload.object()))
-            deliver(book.report(idFor(w->first), w->second));
+            deliver(book.report(withId(idFor(w->first), w->second)));
     } else if (kind == QLatin1String("activated")) {
         const auto w = windowFrom(payload.object());
         // The active window changed to one that is not an application's: none is active.
         for (const QString &name : ids.keys()) {
             const quint64 id = ids.value(name);
-            std::optional<ToplevelFacts> facts = book.facts(id);
-            if (facts && facts->activated && (!w || w->first != name)) {
-                facts->activated = false;
-                book.report(id, *facts);
+            std::optional<ToplevelWindow> known = book.window(id);
+            if (known && known->focused && (!w || w->first != name)) {
+                known->focused = false;
+                book.report(*known);
             }
         }
         if (w)
-            deliver(book.report(idFor(w->first), w->second));
+            deliver(book.report(withId(idFor(w->first), w->second)));
     } else if (kind == QLatin1String("removed")) {
         const QString name = payload.object().value(QLatin1String("id")).toString();
         if (ids.contains(name))
@@ -269,9 +311,9 @@ void KWinScriptWorkspace::Private::report(const QString &kind, const QJsonDocume
         const auto w = windowFrom(payload.object());
         if (!w || !ids.contains(w->first))
             return;
-        deliver(book.report(ids.value(w->first), w->second));
+        deliver(book.report(withId(ids.value(w->first), w->second)));
         if (const std::optional<RunningApp> app = book.applicationOf(ids.value(w->first)))
-            notices.queue(WorkspaceNotices::Kind::requested, *app);
+            q->tell(WorkspaceNotices::Kind::requested, *app);
     } else if (kind == QLatin1String("hotKey")) {
         QTimer::singleShot(0, q, [q = QPointer<KWinScriptWorkspace>(q)] {
             if (q)
@@ -302,21 +344,7 @@ void KWinScriptWorkspace::Private::start()
     watcher.addWatchedService(kKWin);
     watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceOwnerChanged, q,
-                     [this](const QString &, const QString &, const QString &owner) {
-                         kwinOwner = owner;
-                         for (KWinScript *script : {&bridgeScript, &hotKeyScript}) {
-                             script->loading = false;
-                             script->loaded = false;
-                             script->attempts = 0;
-                         }
-                         clear();
-                         if (held) {
-                             held.reset();
-                             holdTimer.stop();
-                         }
-                         if (!owner.isEmpty())
-                             loadWanted();
-                     });
+                     [this](const QString &, const QString &, const QString &owner) { kwinChanged(owner); });
     const QDBusMessage ask =
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
@@ -331,6 +359,24 @@ void KWinScriptWorkspace::Private::start()
     });
 }
 
+// KWin restarted (or went): the new one knows nothing of the scripts or the windows.
+void KWinScriptWorkspace::Private::kwinChanged(const QString &owner)
+{
+    kwinOwner = owner;
+    for (KWinScript *script : {&bridgeScript, &hotKeyScript}) {
+        script->loading = false;
+        script->loaded = false;
+        script->attempts = 0;
+    }
+    clear();
+    if (held) {
+        held.reset();
+        holdTimer.stop();
+    }
+    if (!owner.isEmpty())
+        loadWanted();
+}
+
 void KWinScriptWorkspace::Private::loadWanted()
 {
     load(hotKeyScript);
@@ -340,9 +386,20 @@ void KWinScriptWorkspace::Private::loadWanted()
 
 void KWinScriptWorkspace::Private::load(KWinScript &script)
 {
+    if (!write(script))
+        return;
+    script.loading = true;
+    const QString owner = kwinOwner;
+    // One copy of the script at a time: a copy left by an earlier run goes.
+    callKWin(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("unloadScript"),
+             {script.plugin}, [this, &script, owner](const QDBusPendingCall &) { loadAfterUnloading(script, owner); });
+}
+
+bool KWinScriptWorkspace::Private::write(KWinScript &script)
+{
     const QString text = scriptFor(bus.baseService(), script.source);
     if (text.isEmpty())
-        return;
+        return false;
     QString dir = options.scriptDirectory;
     if (dir.isEmpty()) {
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -357,63 +414,73 @@ void KWinScriptWorkspace::Private::load(KWinScript &script)
     script.path = dir + QLatin1Char('/') + script.plugin + QStringLiteral(".js");
     QSaveFile file(script.path);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return false;
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(text.toUtf8());
-    if (!file.commit())
+    return file.commit();
+}
+
+bool KWinScriptWorkspace::Private::wanted(const KWinScript &script) const
+{
+    return &script != &bridgeScript || (sessionRunning && !draining);
+}
+
+void KWinScriptWorkspace::Private::loadAfterUnloading(KWinScript &script, const QString &owner)
+{
+    // KWin restarted, or the session ended before the script was in.
+    if (owner != kwinOwner || !wanted(script)) {
+        script.loading = false;
         return;
-    const QString owner = kwinOwner;
-    KWinScript *s = &script;
-    s->loading = true;
-    auto call = [this](const QString &path, const QString &interface, const QString &method, const QVariantList &args) {
-        QDBusMessage m = QDBusMessage::createMethodCall(kwinOwner, path, interface, method);
-        m.setArguments(args);
-        return new QDBusPendingCallWatcher(bus.asyncCall(m), q);
-    };
-    // One copy of the script at a time: a copy left by an earlier run goes.
-    auto *unloading = call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
-                           QStringLiteral("unloadScript"), {s->plugin});
-    QObject::connect(unloading, &QDBusPendingCallWatcher::finished, q, [this, call, unloading, owner, s] {
-        unloading->deleteLater();
-        // KWin restarted, or the session ended before the script was in.
-        if (owner != kwinOwner || (s == &bridgeScript && (!sessionRunning || draining))) {
-            s->loading = false;
-            return;
-        }
-        auto *loading = call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
-                             QStringLiteral("loadScript"), {s->path, s->plugin});
-        QObject::connect(loading, &QDBusPendingCallWatcher::finished, q, [this, call, loading, owner, s] {
-            loading->deleteLater();
-            s->loading = false;
-            const QDBusPendingReply<int> id = *loading;
-            if (owner != kwinOwner)
-                return;
-            if (id.isError() || id.value() < 0) {
-                // A KWin that has just taken its name may not serve scripts yet.
-                if (++s->attempts < kLoadAttempts)
-                    QTimer::singleShot(kLoadRetryMs, q, [this, owner, s] {
-                        if (owner == kwinOwner && !s->loaded && (s != &bridgeScript || (sessionRunning && !draining)))
-                            load(*s);
-                    });
-                return;
-            }
-            s->loaded = true;
-            if (s == &bridgeScript && (!sessionRunning || draining)) {
-                // The session ended while KWin was loading it.
-                unload(*s);
-                return;
-            }
-            // Plasma 5.27 and 6 serve a loaded script here; older ones at "/N".
-            auto *running = call(QStringLiteral("/Scripting/Script%1").arg(id.value()),
-                                 QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"), {});
-            const int number = id.value();
-            QObject::connect(running, &QDBusPendingCallWatcher::finished, q, [call, running, number] {
-                running->deleteLater();
-                if (running->isError())
-                    call(QStringLiteral("/%1").arg(number), QStringLiteral("org.kde.kwin.Script"),
-                         QStringLiteral("run"), {});
+    }
+    callKWin(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("loadScript"),
+             {script.path, script.plugin},
+             [this, &script, owner](const QDBusPendingCall &answer) { loaded(script, owner, answer); });
+}
+
+void KWinScriptWorkspace::Private::loaded(KWinScript &script, const QString &owner, const QDBusPendingReply<int> &id)
+{
+    script.loading = false;
+    if (owner != kwinOwner)
+        return;
+    if (id.isError() || id.value() < 0) {
+        // A KWin that has just taken its name may not serve scripts yet.
+        if (++script.attempts < kLoadAttempts)
+            QTimer::singleShot(kLoadRetryMs, q, [this, owner, &script] {
+                if (owner == kwinOwner && !script.loaded && wanted(script))
+                    load(script);
             });
-        });
+        return;
+    }
+    script.loaded = true;
+    if (!wanted(script)) {
+        // The session ended while KWin was loading it.
+        unload(script);
+        return;
+    }
+    run(id.value());
+}
+
+void KWinScriptWorkspace::Private::run(int number)
+{
+    // Plasma 5.27 and 6 serve a loaded script here; older ones at "/N".
+    callKWin(QStringLiteral("/Scripting/Script%1").arg(number), QStringLiteral("org.kde.kwin.Script"),
+             QStringLiteral("run"), {}, [this, number](const QDBusPendingCall &answer) {
+                 if (answer.isError())
+                     callKWin(QStringLiteral("/%1").arg(number), QStringLiteral("org.kde.kwin.Script"),
+                              QStringLiteral("run"), {}, [](const QDBusPendingCall &) {});
+             });
+}
+
+void KWinScriptWorkspace::Private::callKWin(const QString &path, const QString &interface, const QString &method,
+                                            const QVariantList &arguments,
+                                            std::function<void(const QDBusPendingCall &)> then)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(kwinOwner, path, interface, method);
+    m.setArguments(arguments);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(m), q);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, q, [watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        then(*watcher);
     });
 }
 
@@ -467,11 +534,9 @@ void KWinScriptWorkspace::setSessionRunning(bool running)
     });
 }
 
-KWinScriptWorkspace::KWinScriptWorkspace(const Options &options) : d(std::make_unique<Private>(this, options))
-{
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this, &Workspace::powerOff, Qt::QueuedConnection);
-}
+KWinScriptWorkspace::KWinScriptWorkspace(const Options &options)
+    : CompositorWorkspace(options.applicationDirs, options.ownAppId), d(std::make_unique<Private>(this, options))
+{}
 
 std::unique_ptr<KWinScriptWorkspace> KWinScriptWorkspace::create(const Options &options)
 {
@@ -504,16 +569,6 @@ KWinScriptWorkspace::~KWinScriptWorkspace()
             QFile::remove(script->path);
 }
 
-QList<RunningApp> KWinScriptWorkspace::runningApplications() const
-{
-    return d->book.applications();
-}
-
-std::optional<RunningApp> KWinScriptWorkspace::frontmostApplication() const
-{
-    return d->book.frontmost();
-}
-
 bool KWinScriptWorkspace::hide(const RunningApp &app)
 {
     return d->request(QStringLiteral("minimise"), d->book.windowsOf(app.pid));
@@ -533,21 +588,6 @@ bool KWinScriptWorkspace::activate(const RunningApp &app)
 {
     const QList<quint64> windows = d->book.windowsOf(app.pid);
     return !windows.isEmpty() && d->request(QStringLiteral("activate"), {windows.last()});
-}
-
-std::optional<QString> KWinScriptWorkspace::locate(const QString &bundleID) const
-{
-    return d->launches.locate(bundleID);
-}
-
-bool KWinScriptWorkspace::open(const QString &bundleID)
-{
-    return d->launches.open(bundleID);
-}
-
-bool KWinScriptWorkspace::isLaunching(const QString &bundleID) const
-{
-    return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
 }
 
 bool KWinScriptWorkspace::isConnected() const

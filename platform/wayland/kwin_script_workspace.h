@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/workspace.h"
+#include "platform/wayland/compositor_workspace.h"
 
 #include <QDBusConnection>
 #include <QString>
@@ -17,7 +17,7 @@ namespace platform {
 // does: loaded at its start, unloaded at its end once the windows it hid are shown again.
 // A second, smaller script holds the thought hot key while the program runs. Both are
 // unloaded when the workspace ends, and loaded anew when KWin restarts.
-class KWinScriptWorkspace final : public Workspace {
+class KWinScriptWorkspace final : public CompositorWorkspace {
     Q_OBJECT
 public:
     struct Options {
@@ -40,28 +40,21 @@ public:
     static std::unique_ptr<KWinScriptWorkspace> create();
     ~KWinScriptWorkspace() override;
 
-    using Workspace::runningApplications;
-    QList<RunningApp> runningApplications() const override;
-    std::optional<RunningApp> frontmostApplication() const override;
     bool hide(const RunningApp &app) override;
     bool unhide(const RunningApp &app) override;
     bool terminate(const RunningApp &app) override;
     bool activate(const RunningApp &app) override;
-    std::optional<QString> locate(const QString &bundleID) const override;
-    bool open(const QString &bundleID) override;
-    bool isLaunching(const QString &bundleID) const override;
     void setSessionRunning(bool running) override;
 
     // The script is running and has reported its first list.
     bool isConnected() const;
-
-    struct Private;
 
 signals:
     // The script's global shortcut was pressed.
     void hotKeyPressed();
 
 private:
+    struct Private;
     explicit KWinScriptWorkspace(const Options &options);
     std::unique_ptr<Private> d;
 };

@@ -24,23 +24,27 @@ AppIdentity identityOf(const ToplevelWindow &w)
 
 } // namespace
 
-ToplevelBook::ToplevelBook(qint32 ownPid, QString ownAppId) : ownPid_(ownPid), ownAppId_(std::move(ownAppId)) {}
+ToplevelBook::ToplevelBook(qint32 ownPid, QString ownAppId)
+    : ownPid_(ownPid), ownAppId_(std::move(ownAppId)), identify_(identityOf),
+      isThisProgram_([](qint32) { return false; })
+{}
+
+void ToplevelBook::identifyBy(toplevelApps::Identify identify, toplevelApps::IsThisProgram isThisProgram)
+{
+    identify_ = std::move(identify);
+    isThisProgram_ = std::move(isThisProgram);
+}
 
 QList<ToplevelWindow> ToplevelBook::windowList() const
 {
     QList<ToplevelWindow> list;
     list.reserve(order_.size());
     for (quint64 id : order_) {
-        const Window &w = windows_[id];
-        ToplevelWindow t;
-        t.id = id;
-        t.applicationID = w.facts.appId;
-        t.pid = w.facts.pid;
-        t.title = w.facts.title;
+        const Entry &e = windows_[id];
+        ToplevelWindow w = e.window;
         // A window the backend took off the screen is as hidden as a minimised one.
-        t.minimised = w.facts.minimised || w.withdrawn;
-        t.focused = w.facts.activated;
-        list.append(t);
+        w.minimised = w.minimised || e.withdrawn;
+        list.append(w);
     }
     return list;
 }
@@ -48,7 +52,9 @@ QList<ToplevelWindow> ToplevelBook::windowList() const
 QList<RunningApp> ToplevelBook::group(const QList<ToplevelWindow> &list) const
 {
     const qint32 ownPid = ownPid_;
-    QList<RunningApp> apps = toplevelApps::group(list, identityOf, [ownPid](qint32 pid) { return pid == ownPid; });
+    const toplevelApps::IsThisProgram &isThisProgram = isThisProgram_;
+    QList<RunningApp> apps = toplevelApps::group(
+        list, identify_, [ownPid, &isThisProgram](qint32 pid) { return pid == ownPid || isThisProgram(pid); });
     // Through XWayland this program's windows may come without a process: its id tells.
     if (!ownAppId_.isEmpty())
         for (RunningApp &app : apps)
@@ -57,32 +63,28 @@ QList<RunningApp> ToplevelBook::group(const QList<ToplevelWindow> &list) const
     return apps;
 }
 
-qint32 ToplevelBook::keyOf(quint64 window, const ToplevelFacts &facts)
+qint32 ToplevelBook::keyOf(const ToplevelWindow &window) const
 {
-    ToplevelWindow t;
-    t.id = window;
-    t.applicationID = facts.appId;
-    t.pid = facts.pid;
-    return toplevelApps::keyOf(t, identityOf(t));
+    return toplevelApps::keyOf(window, identify_(window));
 }
 
-ToplevelBook::Notices ToplevelBook::report(quint64 window, const ToplevelFacts &facts)
+ToplevelBook::Notices ToplevelBook::report(const ToplevelWindow &window)
 {
     const QList<RunningApp> before = applications();
-    const auto found = windows_.find(window);
-    const bool wasActive = found != windows_.end() && found->facts.activated;
+    const auto found = windows_.find(window.id);
+    const bool wasActive = found != windows_.end() && found->window.focused;
     if (found == windows_.end())
-        order_.append(window);
-    Window &w = windows_[window];
+        order_.append(window.id);
+    Entry &e = windows_[window.id];
     // A window the user brings back in sight is no longer the backend's to keep away.
-    if (facts.activated)
-        w.withdrawn = false;
-    w.facts = facts;
+    if (window.focused)
+        e.withdrawn = false;
+    e.window = window;
     // Only one window is active at a time, whatever order the compositor reports in.
-    if (facts.activated) {
+    if (window.focused) {
         for (auto it = windows_.begin(); it != windows_.end(); ++it)
-            if (it.key() != window)
-                it->facts.activated = false;
+            if (it.key() != window.id)
+                it->window.focused = false;
     }
 
     const QList<RunningApp> after = applications();
@@ -90,16 +92,32 @@ ToplevelBook::Notices ToplevelBook::report(quint64 window, const ToplevelFacts &
     Notices notices;
     notices.launched = changes.launched;
     notices.shown = changes.shown;
-    if (facts.activated && !wasActive)
-        if (const std::optional<RunningApp> app = applicationOf(window))
+    if (window.focused && !wasActive)
+        if (const std::optional<RunningApp> app = applicationOf(window.id))
             notices.activated.append(*app);
     return notices;
+}
+
+void ToplevelBook::replace(const QList<ToplevelWindow> &windows)
+{
+    clear();
+    for (const ToplevelWindow &w : windows) {
+        if (!windows_.contains(w.id))
+            order_.append(w.id);
+        windows_[w.id].window = w;
+    }
 }
 
 void ToplevelBook::remove(quint64 window)
 {
     if (windows_.remove(window))
         order_.removeOne(window);
+}
+
+void ToplevelBook::clear()
+{
+    windows_.clear();
+    order_.clear();
 }
 
 void ToplevelBook::setWithdrawn(quint64 window, bool withdrawn)
@@ -117,24 +135,33 @@ QList<RunningApp> ToplevelBook::applications() const
 std::optional<RunningApp> ToplevelBook::frontmost() const
 {
     const QList<ToplevelWindow> list = windowList();
-    return toplevelApps::frontmost(list, group(list), identityOf);
+    return toplevelApps::frontmost(list, group(list), identify_);
+}
+
+QList<ToplevelWindow> ToplevelBook::windows() const
+{
+    QList<ToplevelWindow> list;
+    list.reserve(order_.size());
+    for (quint64 id : order_)
+        list.append(windows_[id].window);
+    return list;
 }
 
 QList<quint64> ToplevelBook::windowsOf(qint32 pid) const
 {
     QList<quint64> ids;
     for (quint64 id : order_)
-        if (keyOf(id, windows_[id].facts) == pid)
+        if (keyOf(windows_[id].window) == pid)
             ids.append(id);
     return ids;
 }
 
-std::optional<ToplevelFacts> ToplevelBook::facts(quint64 window) const
+std::optional<ToplevelWindow> ToplevelBook::window(quint64 id) const
 {
-    const auto found = windows_.constFind(window);
+    const auto found = windows_.constFind(id);
     if (found == windows_.constEnd())
         return std::nullopt;
-    return found->facts;
+    return found->window;
 }
 
 bool ToplevelBook::isWithdrawn(quint64 window) const
@@ -148,7 +175,7 @@ std::optional<RunningApp> ToplevelBook::applicationOf(quint64 window) const
     const auto found = windows_.constFind(window);
     if (found == windows_.constEnd())
         return std::nullopt;
-    const qint32 key = keyOf(window, found->facts);
+    const qint32 key = keyOf(found->window);
     for (const RunningApp &app : applications())
         if (app.pid == key)
             return app;

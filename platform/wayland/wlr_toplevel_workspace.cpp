@@ -1,15 +1,11 @@
 #include "platform/wayland/wlr_toplevel_workspace.h"
 
-#include "platform/wayland/compositor_launches.h"
 #include "platform/wayland/map_focus.h"
 #include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/sway_tree.h"
-#include "platform/wayland/toplevel_book.h"
-#include "platform/workspace_notices.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,7 +24,8 @@ struct Handle {
     WlrToplevelWorkspace::Private *d = nullptr;
     zwlr_foreign_toplevel_handle_v1 *handle = nullptr;
     quint64 id = 0;
-    ToplevelFacts facts;
+    // As the compositor told it so far; its id is `id`.
+    ToplevelWindow facts;
     // Whether the compositor was asked to show this shield full screen.
     bool fullscreenAsked = false;
 };
@@ -65,18 +62,15 @@ struct WlrToplevelWorkspace::Private {
     QTimer reconnect;
     QTimer flushLater;
     QTimer shieldCheck;
-    ToplevelBook book;
+    ToplevelBook &book;
     MapFocus mapFocus;
     std::map<quint64, std::unique_ptr<Handle>> handles;
     quint64 nextId = 1;
     SwayIpc sway;
     QHash<quint64, Withdrawal> withdrawals;
-    mutable CompositorLaunches launches;
-    WorkspaceNotices notices;
 
     Private(WlrToplevelWorkspace *owner, const Options &o)
-        : q(owner), options(o), book(qint32(QCoreApplication::applicationPid()), o.ownAppId), sway(o.swaySocket),
-          launches(o.applicationDirs), notices(*owner)
+        : q(owner), options(o), book(owner->book()), sway(o.swaySocket)
     {
         reconnect.setSingleShot(true);
         reconnect.setInterval(options.reconnectMs);
@@ -98,12 +92,12 @@ struct WlrToplevelWorkspace::Private {
     {
         // The windows open before the connection were neither launched nor shown by anyone now.
         if (listed)
-            tellLater(notices, launches, found);
+            q->tell(found);
     }
     void withdrawRefused(const QList<quint64> &windows);
     bool isOwn(const Handle &h) const
     {
-        return bundleIDForAppId(h.facts.appId).compare(options.ownAppId, Qt::CaseInsensitive) == 0;
+        return bundleIDForAppId(h.facts.applicationID).compare(options.ownAppId, Qt::CaseInsensitive) == 0;
     }
     bool isShield(const Handle &h) const
     {
@@ -135,18 +129,18 @@ struct WlrToplevelWorkspace::Private {
     }
     static void onAppId(void *data, zwlr_foreign_toplevel_handle_v1 *, const char *appId)
     {
-        static_cast<Handle *>(data)->facts.appId = QString::fromUtf8(appId);
+        static_cast<Handle *>(data)->facts.applicationID = QString::fromUtf8(appId);
     }
     static void onOutputEnter(void *, zwlr_foreign_toplevel_handle_v1 *, wl_output *) {}
     static void onOutputLeave(void *, zwlr_foreign_toplevel_handle_v1 *, wl_output *) {}
     static void onState(void *data, zwlr_foreign_toplevel_handle_v1 *, wl_array *state)
     {
         auto *h = static_cast<Handle *>(data);
-        h->facts.activated = h->facts.minimised = h->facts.fullscreen = false;
+        h->facts.focused = h->facts.minimised = h->facts.fullscreen = false;
         const auto *values = static_cast<const uint32_t *>(state->data);
         for (size_t i = 0; i < state->size / sizeof(uint32_t); ++i) {
             switch (values[i]) {
-            case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED: h->facts.activated = true; break;
+            case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED: h->facts.focused = true; break;
             case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED: h->facts.minimised = true; break;
             case ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_FULLSCREEN: h->facts.fullscreen = true; break;
             default: break;
@@ -156,9 +150,9 @@ struct WlrToplevelWorkspace::Private {
     static void onDone(void *data, zwlr_foreign_toplevel_handle_v1 *)
     {
         auto *h = static_cast<Handle *>(data);
-        ToplevelBook::Notices notices = h->d->book.report(h->id, h->facts);
+        ToplevelBook::Notices notices = h->d->book.report(h->facts);
         // The keyboard sway gives a window as it maps is no reach.
-        if (h->d->mapFocus.report(h->id, h->facts.activated, h->facts.minimised || h->d->book.isWithdrawn(h->id),
+        if (h->d->mapFocus.report(h->id, h->facts.focused, h->facts.minimised || h->d->book.isWithdrawn(h->id),
                                   h->d->listed))
             notices.activated.clear();
         h->d->deliver(notices);
@@ -217,6 +211,7 @@ void WlrToplevelWorkspace::Private::onToplevel(void *data, zwlr_foreign_toplevel
     h->d = d;
     h->handle = handle;
     h->id = d->nextId++;
+    h->facts.id = h->id;
     zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kHandleListener, h.get());
     d->handles.emplace(h->id, std::move(h));
 }
@@ -315,7 +310,7 @@ void WlrToplevelWorkspace::Private::keepShieldActive()
         if (!isOwn(*h))
             continue;
         // One of the program's windows (a shield, a panel above it) already has the keyboard.
-        ownActive = ownActive || h->facts.activated;
+        ownActive = ownActive || h->facts.focused;
         if (!isShield(*h))
             continue;
         shield = h.get();
@@ -347,25 +342,26 @@ void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &window
         for (const Withdrawal &w : std::as_const(withdrawals))
             taken.append(w.container);
         for (quint64 window : windows) {
-            const std::optional<ToplevelFacts> facts = book.facts(window);
+            const std::optional<ToplevelWindow> facts = book.window(window);
             if (!facts || facts->minimised || book.isWithdrawn(window))
                 continue;
             Withdrawal withdrawal;
-            withdrawal.container = swayIpc::findContainer(*tree, facts->appId, facts->title, taken, &withdrawal.place);
+            withdrawal.container =
+                swayIpc::findContainer(*tree, facts->applicationID, facts->title, taken, &withdrawal.place);
             if (withdrawal.container == 0)
                 continue;
             taken.append(withdrawal.container);
             const QByteArray command = "[con_id=" + QByteArray::number(withdrawal.container) + "] move scratchpad";
             sway.send(swayIpc::runCommand, command,
                       [this, self, window, withdrawal](std::optional<QJsonDocument> answer) {
-                          const std::optional<ToplevelFacts> now = self ? book.facts(window) : std::nullopt;
+                          const std::optional<ToplevelWindow> now = self ? book.window(window) : std::nullopt;
                           // Gone, or already taken out again by the user before the answer came.
-                          if (!self || !commandSucceeded(answer) || !now || now->activated)
+                          if (!self || !commandSucceeded(answer) || !now || now->focused)
                               return;
                           withdrawals.insert(window, withdrawal);
                           book.setWithdrawn(window, true);
                           if (const std::optional<RunningApp> app = book.applicationOf(window))
-                              emit q->applicationWithdrawn(*app);
+                              q->tell(WorkspaceNotices::Kind::withdrawn, *app);
                       });
         }
     });
@@ -390,11 +386,9 @@ void WlrToplevelWorkspace::Private::putBack(quint64 window)
     sway.send(swayIpc::runCommand, command.toUtf8(), [](std::optional<QJsonDocument>) {});
 }
 
-WlrToplevelWorkspace::WlrToplevelWorkspace(const Options &options) : d(std::make_unique<Private>(this, options))
-{
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this, &Workspace::powerOff, Qt::QueuedConnection);
-}
+WlrToplevelWorkspace::WlrToplevelWorkspace(const Options &options)
+    : CompositorWorkspace(options.applicationDirs, options.ownAppId), d(std::make_unique<Private>(this, options))
+{}
 
 std::unique_ptr<WlrToplevelWorkspace> WlrToplevelWorkspace::create(const Options &options)
 {
@@ -432,16 +426,11 @@ WlrToplevelWorkspace::~WlrToplevelWorkspace()
         wl_display_disconnect(d->display);
 }
 
-QList<RunningApp> WlrToplevelWorkspace::runningApplications() const
-{
-    return d->book.applications();
-}
-
 std::optional<RunningApp> WlrToplevelWorkspace::frontmostApplication() const
 {
     // A window that has the keyboard only because it just mapped is not in front by anyone's reach.
     for (const auto &[id, h] : d->handles)
-        if (h->facts.activated && d->mapFocus.holdsMapFocus(id))
+        if (h->facts.focused && d->mapFocus.holdsMapFocus(id))
             if (const std::optional<RunningApp> app = d->book.applicationOf(id); app && !app->isThisProgram)
                 return std::nullopt;
     return d->book.frontmost();
@@ -463,7 +452,7 @@ bool WlrToplevelWorkspace::hide(const RunningApp &app)
             return;
         QList<quint64> refused;
         for (quint64 w : windows) {
-            const std::optional<ToplevelFacts> facts = self->d->book.facts(w);
+            const std::optional<ToplevelWindow> facts = self->d->book.window(w);
             if (facts && !facts->minimised && !self->d->book.isWithdrawn(w))
                 refused.append(w);
         }
@@ -472,7 +461,7 @@ bool WlrToplevelWorkspace::hide(const RunningApp &app)
         else if (!refused.isEmpty())
             // Nothing else takes a window off the screen here.
             if (const std::optional<RunningApp> app = self->d->book.applicationOf(refused.first()))
-                self->d->notices.queue(WorkspaceNotices::Kind::keptInSight, *app);
+                self->tell(WorkspaceNotices::Kind::keptInSight, *app);
     });
     return true;
 }
@@ -519,21 +508,6 @@ bool WlrToplevelWorkspace::activate(const RunningApp &app)
     zwlr_foreign_toplevel_handle_v1_activate(h->handle, d->seat);
     d->flush();
     return true;
-}
-
-std::optional<QString> WlrToplevelWorkspace::locate(const QString &bundleID) const
-{
-    return d->launches.locate(bundleID);
-}
-
-bool WlrToplevelWorkspace::open(const QString &bundleID)
-{
-    return d->launches.open(bundleID);
-}
-
-bool WlrToplevelWorkspace::isLaunching(const QString &bundleID) const
-{
-    return d->launches.isLaunching(bundleID, !runningApplications(bundleID).isEmpty());
 }
 
 bool WlrToplevelWorkspace::isBound() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/workspace.h"
+#include "platform/wayland/compositor_workspace.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -22,7 +22,7 @@ namespace platform {
 // request. Terminating asks the compositor to close the windows; activating asks for the most
 // recent window on the first seat. A compositor that goes away is connected to again when it
 // comes back.
-class WlrToplevelWorkspace final : public Workspace {
+class WlrToplevelWorkspace final : public CompositorWorkspace {
     Q_OBJECT
 public:
     struct Options {
@@ -48,16 +48,11 @@ public:
     static std::unique_ptr<WlrToplevelWorkspace> create();
     ~WlrToplevelWorkspace() override;
 
-    using Workspace::runningApplications;
-    QList<RunningApp> runningApplications() const override;
     std::optional<RunningApp> frontmostApplication() const override;
     bool hide(const RunningApp &app) override;
     bool unhide(const RunningApp &app) override;
     bool terminate(const RunningApp &app) override;
     bool activate(const RunningApp &app) override;
-    std::optional<QString> locate(const QString &bundleID) const override;
-    bool open(const QString &bundleID) override;
-    bool isLaunching(const QString &bundleID) const override;
 
     // Whether the compositor's toplevel list is bound (after the connection's first answers).
     bool isBound() const;

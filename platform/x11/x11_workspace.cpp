@@ -18,7 +18,6 @@
 #include "platform/x11/x11_hide_follow_up.h"
 #include "platform/x11/xcb_reply.h"
 
-#include <QGuiApplication>
 #include <QHash>
 #include <QSet>
 #include <QSocketNotifier>
@@ -130,11 +129,7 @@ struct X11Workspace::Private {
 
         notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, q);
         QObject::connect(notifier, &QSocketNotifier::activated, q, [this] { drain(); });
-        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            // The session manager asks to save before a logout or power-off.
-            QObject::connect(app, &QGuiApplication::commitDataRequest, q,
-                             [this] { queueNotice(WorkspaceNotices::Kind::powerOff, {}); });
-        }
+        notices->tellLogouts();
         return true;
     }
 

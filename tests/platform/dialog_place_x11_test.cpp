@@ -1,7 +1,7 @@
 // Every dialog of the program stands by its frame inside the work area, title bar included,
 // with the status strip keeping its band at the top.
 #include "app/main_window/dialog_place.h"
-#include "platform/linux/status_item.h"
+#include "platform/desktop/status_item.h"
 #include "tests/platform/x11_probe.h"
 #include "tests/support/screenshots.h"
 

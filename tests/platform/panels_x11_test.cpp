@@ -19,7 +19,7 @@
 #include "app/ui/themed_label.h"
 #include "core/segment.h"
 #include "platform/backends.h"
-#include "platform/linux/status_item.h"
+#include "platform/desktop/status_item.h"
 #include "platform/panel_windows.h"
 #include "platform/x11/x11_hot_key.h"
 #include "tests/app/panels/panel_fixture.h"

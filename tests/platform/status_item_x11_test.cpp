@@ -1,6 +1,6 @@
 // The status item under a real window manager: the strip on every desktop, and the move to
 // a tray that comes after the program and back to the strip when the tray goes.
-#include "platform/linux/status_item.h"
+#include "platform/desktop/status_item.h"
 #include "tests/platform/x11_probe.h"
 
 #include <QLabel>

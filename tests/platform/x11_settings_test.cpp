@@ -1,6 +1,6 @@
 // The X settings manager's settings, read from its selection owner through the program's
 // property reader.
-#include "platform/linux/desktop_motion_setting.h"
+#include "platform/desktop/desktop_motion_setting.h"
 #include "platform/x11/x11_atoms.h"
 #include "platform/x11/x11_settings.h"
 #include "tests/platform/x11_probe.h"

@@ -27,7 +27,7 @@ AppEnvironment FakeAppEnvironment::make(const QString &dataDirectory, const Cloc
     self.name = QStringLiteral("Quenlow");
     ws->addApp(self);
     workspace = ws.get();
-    env.workspace = std::move(ws);
+    env.compositor.workspace = std::move(ws);
     auto tk = std::make_unique<fakes::FakeTicker>();
     ticker = tk.get();
     env.ticker = std::move(tk);
@@ -42,7 +42,7 @@ AppEnvironment FakeAppEnvironment::make(const QString &dataDirectory, const Cloc
     env.instanceLock = std::move(lk);
     auto hk = std::make_unique<fakes::FakeHotKey>();
     hotKey = hk.get();
-    env.hotKey = std::move(hk);
+    env.compositor.hotKey = std::move(hk);
     // The test machine's desktop settings never decide what a test sees.
     auto mo = std::make_unique<fakes::FakeMotionSetting>();
     motion = mo.get();

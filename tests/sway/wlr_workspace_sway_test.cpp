@@ -1,5 +1,5 @@
 // The wlroots workspace against a real headless sway with native Wayland applications.
-#include "platform/linux/compositor_choice.h"
+#include "platform/desktop/compositor_choice.h"
 #include "platform/wayland/wayland_globals_probe.h"
 #include "platform/wayland/wlr_toplevel_workspace.h"
 #include "tests/sway/sway_server.h"
@@ -87,6 +87,8 @@ TEST_F(WlrWorkspaceSway, HidesThroughTheScratchpadWhereMinimisingIsRefusedAndBri
     ASSERT_TRUE(workspace->hide(chat));
     // sway keeps the window in sight: the scratchpad takes it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter)->isHidden; }, 10000));
+    // Told like every notice: later, from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !withdrawn.isEmpty(); }, 10000));
     EXPECT_EQ(withdrawn.size(), 1);
     EXPECT_EQ(placeOf(QStringLiteral("Chat")), QStringLiteral("__i3_scratch"));
     EXPECT_FALSE(appOf(*workspace, kWriter)->isHidden);

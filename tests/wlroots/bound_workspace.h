@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/compositor_choice.h"
+#include "platform/desktop/compositor_choice.h"
 #include "platform/wayland/wayland_globals_probe.h"
 #include "platform/wayland/wlr_toplevel_workspace.h"
 

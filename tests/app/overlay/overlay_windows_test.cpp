@@ -41,7 +41,7 @@ protected:
         deleteLaterNow();
     }
 
-    void make(bool buildAhead)
+    void make(bool buildAhead, platform::ShieldPolicy policy = platform::ShieldPolicy::bypass)
     {
         windows.reset();
         OverlayWindows::Options o;
@@ -58,6 +58,7 @@ protected:
             checks.append(std::move(action));
         };
         o.buildAhead = buildAhead;
+        o.shieldPolicy = policy;
         windows = std::make_unique<OverlayWindows>(*engine, *data, motion, o);
         engine->onOverlayChange = [this](const OverlayState &s) { windows->update(s); };
     }
@@ -374,6 +375,43 @@ TEST_F(OverlayWindowsTest, ShieldsRefuseToBeClosedByAnythingButTheirOwner)
     EXPECT_TRUE(shield->isVisible());
     EXPECT_EQ(engine->overlay().kind, Kind::warning);
     EXPECT_EQ(shield->contextMenuPolicy(), Qt::PreventContextMenu);
+}
+
+// The session's compositor decides how a shield stands toward it: past the window manager, or
+// a window it manages that its backend finds by the title (made full screen) or by the role.
+TEST_F(OverlayWindowsTest, EveryShieldStandsTowardTheCompositorAsThePolicySays)
+{
+    using Policy = platform::ShieldPolicy;
+    const QString mark = QLatin1String(platform::shieldTitle);
+    const struct {
+        Policy policy;
+        bool bypasses;
+        QString title;
+        QString role;
+        bool fullScreen;
+    } cases[] = {
+        {Policy::bypass, true, {}, {}, false},
+        {Policy::managedFullScreen, false, mark, {}, true},
+        // Found by its role through XWayland, by its title as a native Wayland window.
+        {Policy::managedByRole, false, mark, mark, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.policy));
+        make(true, c.policy);
+        engine->setOverlay(OverlayState::warning(warningAt(clock.now(), 5)));
+        const QList<ShieldWindow *> set = shields();
+        ASSERT_EQ(set.size(), kTwoScreens.size());
+        for (ShieldWindow *w : set) {
+            EXPECT_EQ(w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint), c.bypasses);
+            EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_EQ(w->windowTitle().startsWith(mark), !c.title.isEmpty());
+            EXPECT_EQ(w->windowRole(), c.role);
+            EXPECT_EQ(w->windowState().testFlag(Qt::WindowFullScreen), c.fullScreen);
+        }
+        engine->setOverlay(OverlayState::none());
+        windows.reset();
+        deleteLaterNow();
+    }
 }
 
 TEST_F(OverlayWindowsTest, ReturnPressesTheDefaultOfScreensThatHaveOne)

@@ -18,7 +18,7 @@
 #include "app/ui/theme.h"
 #include "core/panel_placement.h"
 #include "core/segment.h"
-#include "platform/linux/status_item.h"
+#include "platform/desktop/status_item.h"
 #include "tests/app/panels/panel_fixture.h"
 #include "tests/fakes/fake_motion_setting.h"
 

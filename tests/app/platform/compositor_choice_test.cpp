@@ -1,5 +1,5 @@
 // Which backend a session gets, from what was probed at start.
-#include "platform/linux/compositor_choice.h"
+#include "platform/desktop/compositor_choice.h"
 
 #include <gtest/gtest.h>
 

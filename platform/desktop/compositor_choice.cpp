@@ -1,4 +1,4 @@
-#include "platform/linux/compositor_choice.h"
+#include "platform/desktop/compositor_choice.h"
 
 namespace platform {
 

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "platform/compositor_session.h"
+
 #include <QStringList>
 
 namespace platform {
-
-// Who manages the other programs' windows in this session, and so which workspace backend
-// the program speaks to. Exactly one per session: a window is managed by one backend only.
-enum class Compositor { x11, gnomeShell, kwin, wlroots, none };
 
 // What the session was found to offer when the program started.
 struct CompositorFacts {

@@ -1,4 +1,4 @@
-#include "platform/linux/desktop_motion_setting.h"
+#include "platform/desktop/desktop_motion_setting.h"
 
 #include "platform/x11/x11_settings.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/status_item.h"
+#include "platform/desktop/status_item.h"
 
 #include "core/bidi_text.h"
 #include "platform/work_area.h"

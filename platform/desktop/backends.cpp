@@ -1,9 +1,9 @@
 #include "platform/backends.h"
 
+#include "platform/desktop/compositor_choice.h"
+#include "platform/desktop/desktop_motion_setting.h"
 #include "platform/linux/canberra_sound_player.h"
-#include "platform/linux/compositor_choice.h"
 #include "platform/linux/desktop_launcher.h"
-#include "platform/linux/desktop_motion_setting.h"
 #include "platform/linux/detached_process_launcher.h"
 #include "platform/linux/display_session.h"
 #include "platform/linux/file_instance_lock.h"
@@ -69,15 +69,61 @@ CompositorFacts probeSession()
     return facts;
 }
 
-// Whether the workspace made speaks to the compositor; a chosen backend that could not be
-// made leaves the X11 one in its place, which sees only XWayland's windows.
-bool compositorWorkspaceMade = false;
-
-// The one backend family of this session, chosen when the first backend is built.
-Compositor sessionCompositor()
+// The session's parts when no compositor backend applies, or the chosen one could not be
+// made: the X11 workspace sees only XWayland's windows there.
+CompositorSession x11Session(Compositor compositor)
 {
-    static const Compositor chosen = chooseCompositor(probeSession());
-    return chosen;
+    CompositorSession session;
+    session.compositor = compositor;
+    if (std::unique_ptr<X11Workspace> x11 = X11Workspace::create())
+        session.workspace = std::move(x11);
+    else
+        session.workspace = std::make_unique<NullWorkspace>();
+    session.hotKey = createHotKey();
+    return session;
+}
+
+CompositorSession gnomeShellSession()
+{
+    CompositorSession session;
+    session.compositor = Compositor::gnomeShell;
+    session.reachesCompositor = true;
+    session.workspace = std::make_unique<GnomeShellWorkspace>();
+    // An X11 grab through XWayland would hear the key only over the program's own windows.
+    session.hotKey = std::make_unique<GnomeShellHotKey>();
+    return session;
+}
+
+CompositorSession kwinSession()
+{
+    std::unique_ptr<KWinScriptWorkspace> kwin = KWinScriptWorkspace::create();
+    if (!kwin)
+        return x11Session(Compositor::kwin);
+    CompositorSession session;
+    session.compositor = Compositor::kwin;
+    session.reachesCompositor = true;
+    session.hotKey = createHotKey();
+    // The KWin script's global shortcut is the key wherever the X11 grab does not hear it.
+    QObject::connect(kwin.get(), &KWinScriptWorkspace::hotKeyPressed, session.hotKey.get(), &HotKey::pressed);
+    session.workspace = std::move(kwin);
+    session.shields = ShieldPolicy::managedByRole;
+    return session;
+}
+
+CompositorSession wlrootsSession()
+{
+    WlrToplevelWorkspace::Options options;
+    options.shieldTitle = QLatin1String(shieldTitle);
+    std::unique_ptr<WlrToplevelWorkspace> wlroots = WlrToplevelWorkspace::create(options);
+    if (!wlroots)
+        return x11Session(Compositor::wlroots);
+    CompositorSession session;
+    session.compositor = Compositor::wlroots;
+    session.reachesCompositor = true;
+    session.workspace = std::move(wlroots);
+    session.hotKey = createHotKey();
+    session.shields = ShieldPolicy::managedFullScreen;
+    return session;
 }
 
 } // namespace
@@ -85,30 +131,6 @@ Compositor sessionCompositor()
 std::unique_ptr<InstanceLock> createInstanceLock(const QString &dataDirectory)
 {
     return std::make_unique<FileInstanceLock>(dataDirectory + QLatin1Char('/') + QLatin1String(instanceLockFileName));
-}
-
-std::unique_ptr<Workspace> createWorkspace()
-{
-    compositorWorkspaceMade = true;
-    switch (sessionCompositor()) {
-    case Compositor::gnomeShell: return std::make_unique<GnomeShellWorkspace>();
-    case Compositor::kwin:
-        if (std::unique_ptr<KWinScriptWorkspace> kwin = KWinScriptWorkspace::create())
-            return kwin;
-        break;
-    case Compositor::wlroots: {
-        WlrToplevelWorkspace::Options options;
-        options.shieldTitle = QLatin1String(shieldTitle);
-        if (std::unique_ptr<WlrToplevelWorkspace> wlroots = WlrToplevelWorkspace::create(options))
-            return wlroots;
-        break;
-    }
-    default: break;
-    }
-    compositorWorkspaceMade = false;
-    if (std::unique_ptr<X11Workspace> x11 = X11Workspace::create())
-        return x11;
-    return std::make_unique<NullWorkspace>();
 }
 
 std::unique_ptr<Ticker> createTicker()
@@ -145,18 +167,9 @@ std::unique_ptr<ProcessLauncher> createProcessLauncher()
 
 std::unique_ptr<HotKey> createHotKey()
 {
-    // An X11 grab through XWayland would hear the key only over the program's own windows.
-    if (sessionCompositor() == Compositor::gnomeShell)
-        return std::make_unique<GnomeShellHotKey>();
     if (std::unique_ptr<X11HotKey> key = X11HotKey::create())
         return key;
     return std::make_unique<SilentHotKey>();
-}
-
-void joinCompositorHotKey(Workspace &workspace, HotKey &hotKey)
-{
-    if (auto *kwin = qobject_cast<KWinScriptWorkspace *>(&workspace))
-        QObject::connect(kwin, &KWinScriptWorkspace::hotKeyPressed, &hotKey, &HotKey::pressed, Qt::UniqueConnection);
 }
 
 std::unique_ptr<PanelWindows> createPanelWindows()
@@ -171,19 +184,16 @@ std::unique_ptr<MotionSetting> createMotionSetting()
     return std::make_unique<DesktopMotionSetting>();
 }
 
-bool compositorBackendChosen()
+CompositorSession startCompositorSession()
 {
-    return compositorWorkspaceMade;
-}
-
-bool compositorManagesShields()
-{
-    return compositorWorkspaceMade && sessionCompositor() == Compositor::wlroots;
-}
-
-bool shieldsAreManagedWindows()
-{
-    return compositorWorkspaceMade && sessionCompositor() == Compositor::kwin;
+    switch (chooseCompositor(probeSession())) {
+    case Compositor::gnomeShell: return gnomeShellSession();
+    case Compositor::kwin: return kwinSession();
+    case Compositor::wlroots: return wlrootsSession();
+    case Compositor::x11: return x11Session(Compositor::x11);
+    case Compositor::none: break;
+    }
+    return x11Session(Compositor::none);
 }
 
 bool ownWindowsOnWayland()
