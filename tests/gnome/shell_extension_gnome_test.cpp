@@ -186,6 +186,14 @@ TEST_F(GnomeShellExtension, PassesTheThoughtHotKeyHeldAsAShellKeyBinding)
     TestWindow window(id, QStringLiteral("Front"), false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return appWith(*workspace, id).has_value(); }, kWaitMs));
     ASSERT_TRUE(shellUser::activateWindow(QStringLiteral("Front")));
+    // The extension tells its signals to the program alone, once it has seen the program's
+    // name on the bus: the window's focus told is the sign that it has.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto front = workspace->frontmostApplication();
+            return front && front->bundleID == id;
+        },
+        kWaitMs));
     ASSERT_TRUE(shellUser::press({0xffe3, 0xffe9, 0x74}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.isEmpty(); }, kWaitMs));
     EXPECT_EQ(pressed.size(), 1);
