@@ -18,6 +18,8 @@ class MapFocus {
 public:
     // Milliseconds on a monotonic clock.
     using Now = std::function<qint64()>;
+    // A span starts at a window's first report (or at the gift) and is over kSpanMs later:
+    // its last moment is the millisecond before.
     static constexpr qint64 kSpanMs = 3000;
 
     explicit MapFocus(Now now = {});

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <wayland-client.h>
 
@@ -104,7 +105,10 @@ struct WlrToplevelWorkspace::Private {
         return isOwn(h) && !options.shieldTitle.isEmpty() && h.facts.title.startsWith(options.shieldTitle);
     }
     void keepShieldActive();
-    void putBack(quint64 window);
+    // Takes a window the backend put in the scratchpad out again, as it stood; `then` runs once
+    // sway has carried that out, or at once when there is nothing to take out.
+    void putBack(quint64 window, const std::function<void()> &then = {});
+    void activateNow(quint64 window);
     Handle *handleOf(quint64 id) const
     {
         const auto found = handles.find(id);
@@ -367,23 +371,37 @@ void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &window
     });
 }
 
-void WlrToplevelWorkspace::Private::putBack(quint64 window)
+void WlrToplevelWorkspace::Private::putBack(quint64 window, const std::function<void()> &then)
 {
     const auto found = withdrawals.constFind(window);
-    if (found == withdrawals.constEnd())
+    // The user already brought it back from the scratchpad.
+    if (found == withdrawals.constEnd() || !book.isWithdrawn(window)) {
+        withdrawals.remove(window);
+        if (then)
+            then();
         return;
+    }
     const Withdrawal w = *found;
     withdrawals.erase(found);
-    // The user already brought it back from the scratchpad.
-    if (!book.isWithdrawn(window))
-        return;
     book.setWithdrawn(window, false);
     QString command = QStringLiteral("[con_id=%1] scratchpad show").arg(w.container);
     if (!w.place.floating)
         command += QStringLiteral(", floating disable");
     if (!w.place.workspace.isEmpty() && !w.place.workspace.startsWith(QLatin1String("__i3")))
         command += QStringLiteral(", move container to workspace ") + swayIpc::quoted(w.place.workspace);
-    sway.send(swayIpc::runCommand, command.toUtf8(), [](std::optional<QJsonDocument>) {});
+    sway.send(swayIpc::runCommand, command.toUtf8(), [then](std::optional<QJsonDocument>) {
+        if (then)
+            then();
+    });
+}
+
+void WlrToplevelWorkspace::Private::activateNow(quint64 window)
+{
+    Handle *h = handleOf(window);
+    if (!h || !seat)
+        return;
+    zwlr_foreign_toplevel_handle_v1_activate(h->handle, seat);
+    flush();
 }
 
 WlrToplevelWorkspace::WlrToplevelWorkspace(const Options &options)
@@ -500,13 +518,19 @@ bool WlrToplevelWorkspace::activate(const RunningApp &app)
     if (windows.isEmpty() || !d->display || !d->seat)
         return false;
     const quint64 w = windows.last();
-    if (d->withdrawals.contains(w))
-        d->putBack(w);
-    Handle *h = d->handleOf(w);
-    if (!h)
+    if (!d->handleOf(w))
         return false;
-    zwlr_foreign_toplevel_handle_v1_activate(h->handle, d->seat);
-    d->flush();
+    if (!d->withdrawals.contains(w)) {
+        d->activateNow(w);
+        return true;
+    }
+    // sway shows a window activated in its scratchpad floating, and the put-back's own commands
+    // would then find it out already: it is activated once they have run.
+    QPointer<WlrToplevelWorkspace> self(this);
+    d->putBack(w, [self, w] {
+        if (self)
+            self->d->activateNow(w);
+    });
     return true;
 }
 

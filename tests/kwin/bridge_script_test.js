@@ -98,6 +98,19 @@ function run(plasma6) {
     (plasma6 ? workspace.windowRemoved : workspace.clientRemoved).emit(added);
     assert.ok(calls.some((c) => c.kind === "removed" && c.payload.id === "{c}"));
 
+    // A window minimised and brought back from outside the program (the user, another script).
+    // Plasma 6 tells it on the window only; Plasma 5 tells it there and on the workspace.
+    const minimisedTold = (minimised) => {
+        const before = calls.length;
+        windows[1].minimized = minimised;
+        windows[1].minimizedChanged.emit();
+        if (!plasma6) (minimised ? workspace.clientMinimized : workspace.clientUnminimized).emit(windows[1]);
+        const told = calls.slice(before).filter((c) => c.kind === "changed" && c.payload.id === "{b}");
+        return told.length > 0 && told.every((c) => c.payload.minimised === minimised);
+    };
+    assert.ok(minimisedTold(true), "a window minimised from outside is told as minimised");
+    assert.ok(minimisedTold(false), "a window brought back from outside is told as shown");
+
     // The program's shields: held above and active while they are up; a window that only
     // claims to be one (another process) is an application window like any other.
     const active = () => (plasma6 ? workspace.activeWindow : workspace.activeClient);

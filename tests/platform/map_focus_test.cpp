@@ -24,6 +24,11 @@ struct Case {
 
 class MapFocusCases : public testing::TestWithParam<Case> {};
 
+std::string caseName(const testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
+
 TEST_P(MapFocusCases, TellsTheCompositorsGiftFromTheUsersChoice)
 {
     qint64 now = 0;
@@ -61,7 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BroughtBackAfterItWasHidden",
              true,
              {{0, false, false, false}, {300, false, true, false}, {800, true, false, false}}}),
-    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+    caseName);
+
+// The span is kSpanMs long and its last millisecond is the one before kSpanMs: a focus, or a
+// gift still held, exactly kSpanMs after it began is past it.
+constexpr qint64 kSpan = MapFocus::kSpanMs;
+// When the late focus below comes: the gift's own span starts there, not at the window's appearing.
+constexpr qint64 kLateFocus = 1000;
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheSpansLimit, MapFocusCases,
+    testing::Values(
+        Case{"FirstFocusAMillisecondBeforeTheLimit", true, {{0, false, false, false}, {kSpan - 1, true, false, true}}},
+        Case{"FirstFocusAtTheLimit", true, {{0, false, false, false}, {kSpan, true, false, false}}},
+        Case{"FirstFocusAMillisecondAfterTheLimit", true, {{0, false, false, false}, {kSpan + 1, true, false, false}}},
+        Case{"GiftHeldAMillisecondBeforeTheLimit",
+             true,
+             {{0, false, false, false}, {kLateFocus, true, false, true}, {kLateFocus + kSpan - 1, true, false, true}}},
+        Case{"GiftHeldAtTheLimit",
+             true,
+             {{0, false, false, false}, {kLateFocus, true, false, true}, {kLateFocus + kSpan, true, false, false}}},
+        Case{
+            "GiftHeldAMillisecondAfterTheLimit",
+            true,
+            {{0, false, false, false}, {kLateFocus, true, false, true}, {kLateFocus + kSpan + 1, true, false, false}}}),
+    caseName);
 
 TEST(MapFocus, AForgottenWindowStartsAgain)
 {

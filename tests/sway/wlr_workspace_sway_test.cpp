@@ -22,20 +22,29 @@ using wltest::appOf;
 const QString kWriter = QStringLiteral("org.example.Writer");
 const QString kChatter = QStringLiteral("org.example.Chatter");
 
-// The workspace a window of sway's tree stands on ("__i3_scratch" for the scratchpad);
-// empty when no window has that title.
-QString workspaceOf(const QJsonObject &node, const QString &title, const QString &workspace = {})
+// Where a window stands in sway's tree: its workspace ("__i3_scratch" for the scratchpad)
+// and whether it floats there.
+struct TreePlace {
+    QString workspace;
+    bool floating = false;
+};
+
+// The place of the window with that title; nothing when none has it.
+std::optional<TreePlace> placeIn(const QJsonObject &node, const QString &title, const TreePlace &around = {})
 {
-    const QString here = node.value(QLatin1String("type")).toString() == QLatin1String("workspace")
-                             ? node.value(QLatin1String("name")).toString()
-                             : workspace;
+    TreePlace here = around;
+    if (node.value(QLatin1String("type")).toString() == QLatin1String("workspace"))
+        here.workspace = node.value(QLatin1String("name")).toString();
     if (node.contains(QLatin1String("app_id")) && node.value(QLatin1String("name")).toString() == title)
         return here;
-    for (const char *list : {"nodes", "floating_nodes"})
+    for (const char *list : {"nodes", "floating_nodes"}) {
+        TreePlace inside = here;
+        inside.floating = here.floating || qstrcmp(list, "floating_nodes") == 0;
         for (const QJsonValue &child : node.value(QLatin1String(list)).toArray())
-            if (const QString found = workspaceOf(child.toObject(), title, here); !found.isEmpty())
+            if (std::optional<TreePlace> found = placeIn(child.toObject(), title, inside))
                 return found;
-    return {};
+    }
+    return std::nullopt;
 }
 
 class WlrWorkspaceSway : public ::testing::Test {
@@ -50,10 +59,16 @@ protected:
         options.reconnectMs = 200;
         return wltest::boundWorkspace(options);
     }
+    std::optional<TreePlace> treePlaceOf(const QString &title) const
+    {
+        return placeIn(QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(),
+                       title);
+    }
+    // The workspace a window stands on; empty when no window has that title.
     QString placeOf(const QString &title) const
     {
-        return workspaceOf(
-            QJsonDocument::fromJson(sway.ask({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(), title);
+        const std::optional<TreePlace> place = treePlaceOf(title);
+        return place ? place->workspace : QString();
     }
 
     SwayServer sway;
@@ -129,6 +144,60 @@ TEST_F(WlrWorkspaceSway, HidesAgainAWindowTheUserBroughtBackFromTheScratchpad)
         EXPECT_EQ(placeOf(QStringLiteral("Chat")), QStringLiteral("1"));
     }
 }
+
+// How a window in the scratchpad is put back, and how it stood before it went there.
+struct PutBackCase {
+    const char *name;
+    bool floatingBefore;
+    bool byActivation;
+};
+
+class WlrWorkspaceSwayPutBack : public WlrWorkspaceSway, public ::testing::WithParamInterface<PutBackCase> {};
+
+// sway shows a window taken out of the scratchpad floating: one that was tiled goes back
+// into the tiling, one that floated stays floating.
+TEST_P(WlrWorkspaceSwayPutBack, PutsAWindowBackFromTheScratchpadAsItStood)
+{
+    auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
+    auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat"});
+    ASSERT_TRUE(writer && chatter);
+    const QString tree = QStringLiteral("get_tree");
+    if (GetParam().floatingBefore)
+        sway.ask({QStringLiteral("[app_id=\"%1\"] floating enable").arg(kChatter)});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<TreePlace> place = treePlaceOf(QStringLiteral("Chat"));
+            return place && place->workspace == QStringLiteral("1") && place->floating == GetParam().floatingBefore;
+        },
+        10000))
+        << sway.ask({QStringLiteral("-t"), tree}).toStdString();
+    auto workspace = connect();
+    ASSERT_TRUE(workspace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter).has_value(); }, 10000));
+
+    ASSERT_TRUE(workspace->hide(*appOf(*workspace, kChatter)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kChatter)->isHidden; }, 10000));
+    ASSERT_EQ(placeOf(QStringLiteral("Chat")), QStringLiteral("__i3_scratch"));
+
+    const RunningApp chat = *appOf(*workspace, kChatter);
+    ASSERT_TRUE(GetParam().byActivation ? workspace->activate(chat) : workspace->unhide(chat));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeOf(QStringLiteral("Chat")) == QStringLiteral("1"); }, 10000))
+        << sway.ask({QStringLiteral("-t"), tree}).toStdString();
+    // sway runs the commands that put it back as one request: once it is on its workspace, all have run.
+    const std::optional<TreePlace> back = treePlaceOf(QStringLiteral("Chat"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->floating, GetParam().floatingBefore) << sway.ask({QStringLiteral("-t"), tree}).toStdString();
+    EXPECT_FALSE(treePlaceOf(QStringLiteral("Draft"))->floating);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !appOf(*workspace, kChatter)->isHidden; }, 10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WlrWorkspaceSwayPutBack,
+                         ::testing::Values(PutBackCase{"TiledUnhidden", false, false},
+                                           PutBackCase{"TiledActivated", false, true},
+                                           PutBackCase{"FloatingUnhidden", true, false}),
+                         [](const ::testing::TestParamInfo<PutBackCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WlrWorkspaceSway, WindowsOpenBeforeItConnectsAreNotToldAsLaunched)
 {
