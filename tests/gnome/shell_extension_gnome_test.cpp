@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -148,7 +149,14 @@ TEST_F(GnomeShellExtension, RefusesEveryCallerButTheProgram)
         EXPECT_EQ(denied.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
     }
     arg.endArray();
-    EXPECT_FALSE(shellSays([&] { return hiddenNow(*workspace, id); }, 500));
+    // Each order was refused before its answer came: the shell's screen, read after them all,
+    // still shows the window.
+    const QList<shellUser::Window> seen = shellUser::windows();
+    const auto target = std::find_if(seen.cbegin(), seen.cend(), [](const shellUser::Window &w) {
+        return w.title == QLatin1String("Target") && !w.overrideRedirect;
+    });
+    ASSERT_NE(target, seen.cend()) << "the shell did not tell its windows";
+    EXPECT_FALSE(target->minimised);
     QDBusConnection::disconnectFromBus(QStringLiteral("foreign"));
 }
 
@@ -281,8 +289,17 @@ TEST(GnomeShellTakeOver, QueuedBehindAnEarlierCopyItTakesOverWhenThatCopyGoes)
     GnomeShellWorkspace::Options options;
     options.installExtension = false;
     GnomeShellWorkspace workspace(options);
-    // The extension takes orders from the earlier copy alone meanwhile.
-    QTest::qWait(1500);
+    // The extension takes orders from the earlier copy alone meanwhile, and this one waits in
+    // the bus's queue for the name.
+    const auto queued = [&] {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListQueuedOwners"));
+        m.setArguments({name});
+        const QDBusMessage reply = earlier.call(m, QDBus::Block, 5000);
+        return reply.arguments().value(0).toStringList().contains(QDBusConnection::sessionBus().baseService());
+    };
+    ASSERT_TRUE(QTest::qWaitFor(queued, kWaitMs)) << "the program never asked for its name";
     EXPECT_FALSE(workspace.isConnected());
 
     ASSERT_TRUE(earlier.unregisterService(name));
