@@ -1,10 +1,11 @@
 // The GNOME Shell workspace against a real headless GNOME Shell with the program's extension
 // (scripts/with-gnome-shell): native Wayland and XWayland windows are seen, hidden, shown
-// again and asked for; a caller other than the program is refused; windows come back when
-// the program goes away.
+// again and asked for; a caller other than the program is refused and hears nothing of the
+// windows; windows come back when the program goes away.
 #include "platform/wayland/gnome_shell_hot_key.h"
 #include "platform/wayland/gnome_shell_workspace.h"
 #include "platform/wayland/shell_extension.h"
+#include "platform/wayland/shell_extension_signals.h"
 #include "tests/gnome/shell_user.h"
 #include "tests/gnome/test_window.h"
 
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -147,8 +149,64 @@ TEST_F(GnomeShellExtension, RefusesEveryCallerButTheProgram)
         EXPECT_EQ(denied.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
     }
     arg.endArray();
-    EXPECT_FALSE(shellSays([&] { return hiddenNow(*workspace, id); }, 500));
+    // Each order was refused before its answer came: the shell's screen, read after them all,
+    // still shows the window.
+    const QList<shellUser::Window> seen = shellUser::windows();
+    const auto target = std::find_if(seen.cbegin(), seen.cend(), [](const shellUser::Window &w) {
+        return w.title == QLatin1String("Target") && !w.overrideRedirect;
+    });
+    ASSERT_NE(target, seen.cend()) << "the shell did not tell its windows";
+    EXPECT_FALSE(target->minimised);
     QDBusConnection::disconnectFromBus(QStringLiteral("foreign"));
+}
+
+// The extension's signals name windows and tell where the focus is: they go to the program's
+// connection alone, and another client on the bus that listens for them hears none.
+TEST_F(GnomeShellExtension, TellsOfTheWindowsToTheProgramAlone)
+{
+    const QString listenerName = QStringLiteral("listener");
+    QDBusConnection listener = QDBusConnection::connectToBus(QDBusConnection::SessionBus, listenerName);
+    ASSERT_TRUE(listener.isConnected());
+    // Both listen the same way: a match on the shell's signals of the extension's interface,
+    // for any destination.
+    using Signals = platform::ShellExtensionSignals;
+    Signals mine(QDBusConnection::sessionBus(), nullptr);
+    Signals theirs(listener, nullptr);
+    QSignalSpy added(&mine, &Signals::WindowAdded);
+    QSignalSpy changed(&mine, &Signals::WindowsChanged);
+    QSignalSpy focused(&mine, &Signals::FocusChanged);
+    QSignalSpy overheard[] = {QSignalSpy(&theirs, &Signals::WindowAdded), QSignalSpy(&theirs, &Signals::WindowsChanged),
+                              QSignalSpy(&theirs, &Signals::FocusChanged),
+                              QSignalSpy(&theirs, &Signals::ActivationRequested)};
+    // The bus handles a client's messages in order: once it answers, the listener's matches
+    // are in place.
+    const auto roundTrip = [](const QDBusConnection &bus) {
+        const QDBusMessage reply =
+            bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                    QStringLiteral("/org/freedesktop/DBus"),
+                                                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
+                     QDBus::Block, 5000);
+        return reply.type() == QDBusMessage::ReplyMessage;
+    };
+    ASSERT_TRUE(roundTrip(listener));
+
+    // A window comes, takes the focus and is hidden.
+    const QString id = QStringLiteral("org.example.Overheard");
+    TestWindow window(id, QStringLiteral("Overheard"), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !added.isEmpty(); }, kWaitMs)) << "the program heard of no window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appWith(*workspace, id).has_value(); }, kWaitMs));
+    ASSERT_TRUE(shellUser::activateWindow(QStringLiteral("Overheard")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !focused.isEmpty(); }, kWaitMs)) << "the program heard of no focus";
+    ASSERT_TRUE(workspace->hide(*appWith(*workspace, id)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty(); }, kWaitMs)) << "the program heard of no change";
+
+    // The bus passed each signal to every recipient before it answers the listener again, so
+    // whatever the listener was sent has reached it by then.
+    ASSERT_TRUE(roundTrip(listener));
+    QCoreApplication::sendPostedEvents();
+    for (const QSignalSpy &spy : overheard)
+        EXPECT_TRUE(spy.isEmpty()) << "another client heard " << spy.signal().constData();
+    QDBusConnection::disconnectFromBus(listenerName);
 }
 
 TEST_F(GnomeShellExtension, GivesBackWhatItHidWhenTheProgramStaysAway)
@@ -239,8 +297,17 @@ TEST(GnomeShellTakeOver, QueuedBehindAnEarlierCopyItTakesOverWhenThatCopyGoes)
     GnomeShellWorkspace::Options options;
     options.installExtension = false;
     GnomeShellWorkspace workspace(options);
-    // The extension takes orders from the earlier copy alone meanwhile.
-    QTest::qWait(1500);
+    // The extension takes orders from the earlier copy alone meanwhile, and this one waits in
+    // the bus's queue for the name.
+    const auto queued = [&] {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListQueuedOwners"));
+        m.setArguments({name});
+        const QDBusMessage reply = earlier.call(m, QDBus::Block, 5000);
+        return reply.arguments().value(0).toStringList().contains(QDBusConnection::sessionBus().baseService());
+    };
+    ASSERT_TRUE(QTest::qWaitFor(queued, kWaitMs)) << "the program never asked for its name";
     EXPECT_FALSE(workspace.isConnected());
 
     ASSERT_TRUE(earlier.unregisterService(name));

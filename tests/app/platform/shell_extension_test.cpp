@@ -78,6 +78,8 @@ TEST(ShellExtension, TellsWhatIsMissing)
         {"an older program's answers", {1, false, ext::kVersion - 1, false}, S::outdated},
         {"installed now, unknown to the shell", {std::nullopt, false, std::nullopt, true}, S::needsLogin},
         {"installed now, shell says uninstalled", {99, false, std::nullopt, true}, S::needsLogin},
+        // Installed at an earlier start: the shell still waits for the user to log in again.
+        {"installed before, shell says uninstalled", {99, false, std::nullopt, false}, S::needsLogin},
         {"user turned it off", {2, false, std::nullopt, false}, S::disabled},
         {"loaded but never enabled", {6, false, std::nullopt, false}, S::disabled},
         {"failed to load", {3, false, std::nullopt, false}, S::broken},
