@@ -69,6 +69,9 @@ struct WlrToplevelWorkspace::Private {
     quint64 nextId = 1;
     SwayIpc sway;
     QHash<quint64, Withdrawal> withdrawals;
+    // Counts the session ends: a hide asked for before the last one carries nothing out after
+    // it, and a window its move took to the scratchpad meanwhile comes straight back.
+    quint64 hideRound = 0;
 
     Private(WlrToplevelWorkspace *owner, const Options &o)
         : q(owner), options(o), book(owner->book()), sway(o.swaySocket)
@@ -95,7 +98,7 @@ struct WlrToplevelWorkspace::Private {
         if (listed)
             q->tell(found);
     }
-    void withdrawRefused(const QList<quint64> &windows);
+    void withdrawRefused(const QList<quint64> &windows, quint64 round);
     bool isOwn(const Handle &h) const
     {
         return bundleIDForAppId(h.facts.applicationID).compare(options.ownAppId, Qt::CaseInsensitive) == 0;
@@ -331,13 +334,13 @@ void WlrToplevelWorkspace::Private::keepShieldActive()
     flush();
 }
 
-void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &windows)
+void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &windows, quint64 round)
 {
     if (windows.isEmpty())
         return;
     QPointer<WlrToplevelWorkspace> self(q);
-    sway.send(swayIpc::getTree, {}, [this, self, windows](std::optional<QJsonDocument> tree) {
-        if (!self || !tree)
+    sway.send(swayIpc::getTree, {}, [this, self, windows, round](std::optional<QJsonDocument> tree) {
+        if (!self || !tree || round != hideRound)
             return;
         // A window the user brought back from the scratchpad is no longer there to put back.
         for (auto it = withdrawals.begin(); it != withdrawals.end();)
@@ -357,13 +360,17 @@ void WlrToplevelWorkspace::Private::withdrawRefused(const QList<quint64> &window
             taken.append(withdrawal.container);
             const QByteArray command = "[con_id=" + QByteArray::number(withdrawal.container) + "] move scratchpad";
             sway.send(swayIpc::runCommand, command,
-                      [this, self, window, withdrawal](std::optional<QJsonDocument> answer) {
+                      [this, self, window, withdrawal, round](std::optional<QJsonDocument> answer) {
                           const std::optional<ToplevelWindow> now = self ? book.window(window) : std::nullopt;
                           // Gone, or already taken out again by the user before the answer came.
                           if (!self || !commandSucceeded(answer) || !now || now->focused)
                               return;
                           withdrawals.insert(window, withdrawal);
                           book.setWithdrawn(window, true);
+                          if (round != hideRound) {
+                              putBack(window);
+                              return;
+                          }
                           if (const std::optional<RunningApp> app = book.applicationOf(window))
                               q->tell(WorkspaceNotices::Kind::withdrawn, *app);
                       });
@@ -465,8 +472,8 @@ bool WlrToplevelWorkspace::hide(const RunningApp &app)
     d->flush();
     // A compositor that keeps the window in sight once it had time to answer refused.
     QPointer<WlrToplevelWorkspace> self(this);
-    QTimer::singleShot(d->options.minimiseGraceMs, this, [self, windows] {
-        if (!self)
+    QTimer::singleShot(d->options.minimiseGraceMs, this, [self, windows, round = d->hideRound] {
+        if (!self || round != self->d->hideRound)
             return;
         QList<quint64> refused;
         for (quint64 w : windows) {
@@ -475,7 +482,7 @@ bool WlrToplevelWorkspace::hide(const RunningApp &app)
                 refused.append(w);
         }
         if (self->d->sway.isConfigured())
-            self->d->withdrawRefused(refused);
+            self->d->withdrawRefused(refused, round);
         else if (!refused.isEmpty())
             // Nothing else takes a window off the screen here.
             if (const std::optional<RunningApp> app = self->d->book.applicationOf(refused.first()))
@@ -498,6 +505,11 @@ bool WlrToplevelWorkspace::unhide(const RunningApp &app)
     }
     d->flush();
     return true;
+}
+
+void WlrToplevelWorkspace::cancelPendingHides()
+{
+    ++d->hideRound;
 }
 
 bool WlrToplevelWorkspace::terminate(const RunningApp &app)

@@ -51,6 +51,7 @@ public:
     std::optional<RunningApp> frontmostApplication() const override;
     bool hide(const RunningApp &app) override;
     bool unhide(const RunningApp &app) override;
+    void cancelPendingHides() override;
     bool terminate(const RunningApp &app) override;
     bool activate(const RunningApp &app) override;
 

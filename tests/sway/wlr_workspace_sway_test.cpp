@@ -145,6 +145,29 @@ TEST_F(WlrWorkspaceSway, HidesAgainAWindowTheUserBroughtBackFromTheScratchpad)
     }
 }
 
+// A hide still waiting out its grace when the session ends carries nothing out after it: the
+// window stays where it is. A second application hidden after the end is the witness: its hide
+// waits the same grace and goes to sway after the first one's would have.
+TEST_F(WlrWorkspaceSway, AHideStillUnderWayWhenTheSessionEndsNeverTakesTheWindowOff)
+{
+    auto chatter = sway.startClient({"--app-id", kChatter, "--title", "Chat"});
+    auto writer = sway.startClient({"--app-id", kWriter, "--title", "Draft"});
+    ASSERT_TRUE(chatter && writer);
+    auto workspace = connect();
+    ASSERT_TRUE(workspace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*workspace, kWriter) && appOf(*workspace, kChatter); }, 10000));
+
+    ASSERT_TRUE(workspace->hide(*appOf(*workspace, kChatter)));
+    // The session ends before sway had time to show that it keeps the window in sight.
+    workspace->cancelPendingHides();
+    ASSERT_TRUE(workspace->unhide(*appOf(*workspace, kChatter)));
+    ASSERT_TRUE(workspace->hide(*appOf(*workspace, kWriter)));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return placeOf(QStringLiteral("Draft")) == QStringLiteral("__i3_scratch"); }, 10000));
+    EXPECT_EQ(placeOf(QStringLiteral("Chat")), QStringLiteral("1")) << "taken off the screen after the session ended";
+    EXPECT_FALSE(appOf(*workspace, kChatter)->isHidden);
+}
+
 // How a window in the scratchpad is put back, and how it stood before it went there.
 struct PutBackCase {
     const char *name;
