@@ -3,8 +3,9 @@
 #             of its own (the end-to-end tests, the tour on laptop screens, a session under
 #             other window managers, the GNOME Shell, KWin, sway, phoc and labwc tests, the browser
 #             journeys) side by side, then the core, app and X11 tests, built a second time
-#             with the address and undefined-behaviour sanitizers; it ends with one line per
-#             phase and its time
+#             with the address and undefined-behaviour sanitizers; after the build it checks
+#             that every source compiles without its unity batch and the precompiled header
+#             (scripts/check-compile-alone); it ends with one line per phase and its time
 # make test-asan - set up the machine and run only the sanitizer tests
 # make format - lay out every C++ source as .clang-format says (what make test checks)
 BUILD ?= build
@@ -31,6 +32,9 @@ empty :=
 space := $(empty) $(empty)
 SELF_CONTAINED := ^($(subst $(space),|,$(strip $(SELF_CONTAINED_LABELS))))$$
 # A compiler cache speeds rebuilds where the machine has one; nothing needs it.
+# A whole pass of scripts/check-compile-alone takes about 20 minutes on two cores: make test
+# parses the sources changed since this branch left main (COMPILE_ALONE_SINCE= parses all).
+COMPILE_ALONE_SINCE ?= $(shell git merge-base HEAD main 2>/dev/null)
 CACHE := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 PHASE = scripts/phase $(BUILD)/phase-times
 BRIEFS = { scripts/show-failure-briefs $(1); exit 1; }
@@ -58,6 +62,8 @@ test:
 	@$(PHASE) "layout" scripts/check-format
 	@$(PHASE) "build" sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CACHE) \
 		&& cmake --build $(BUILD) -j $(JOBS) --target all-but-sanitized-tests'
+	@$(PHASE) "each source compiles alone" scripts/check-compile-alone -j $(JOBS) \
+		$(if $(COMPILE_ALONE_SINCE),--since $(COMPILE_ALONE_SINCE)) $(BUILD)
 	@$(PHASE) "compositor root (beside the build)" scripts/make-compositor-root --finish $(BUILD)
 	@rm -rf $(BUILD)/test-failures
 	@$(PHASE) "tests with servers of their own" \

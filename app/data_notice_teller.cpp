@@ -1,5 +1,6 @@
 #include "app/data_notice_teller.h"
 
+#include "app/app_data.h"
 #include "app/data_notice.h"
 #include "app/ui/app_layout.h"
 #include "app/ui/app_strings.h"

@@ -10,6 +10,7 @@
 #include "platform/panel_windows.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QWindow>

@@ -6,6 +6,7 @@
 #include "app/ui/theme_background.h"
 #include "platform/panel_windows.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,5 +1,6 @@
 #include "platform/wayland/shell_companion.h"
 
+#include <QDBusArgument>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QProcess>

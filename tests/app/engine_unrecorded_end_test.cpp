@@ -2,6 +2,7 @@
 // set aside, it is recorded once at a later start and the session never runs again.
 
 #include "core/durable_file.h"
+#include "core/schedule.h"
 #include "tests/app/resume_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/session_records.h"

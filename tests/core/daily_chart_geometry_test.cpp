@@ -9,11 +9,11 @@
 
 namespace {
 
-const QTimeZone utcZone = QTimeZone::utc();
+const QTimeZone chartZone = QTimeZone::utc();
 
 Instant utcDay(int y, int mo, int d)
 {
-    return instant::fromDateTime(QDateTime(QDate(y, mo, d), QTime(0, 0), utcZone));
+    return instant::fromDateTime(QDateTime(QDate(y, mo, d), QTime(0, 0), chartZone));
 }
 
 QList<Instant> consecutiveDays(int n)
@@ -177,7 +177,7 @@ TEST(DailyChartScale, DisplayedMinutesDoNotGainAMinuteFromFloatSums)
     // 67 s then 180 s on one day: the second piece spans 1.1166.. to 4.1166.. minutes.
     const Instant day = utcDay(2025, 3, 10);
     const StatsSummary s({record("B", day + 7200, 180), record("A", day + 3600, 67)}, StatsPeriod::week, day + 43200,
-                         utcZone);
+                         chartZone);
     ASSERT_EQ(s.segments.size(), 2);
     const DaySegment &second = s.segments.last();
     EXPECT_EQ(appLanguage::duration(AppLanguage::english,
@@ -189,13 +189,13 @@ TEST(DailyChartScale, DisplayedMinutesDoNotGainAMinuteFromFloatSums)
 TEST(DailyChartGeometry, DomainRunsFromTheFirstDayToTheNextAfterTheLast)
 {
     const QList<Instant> days = consecutiveDays(7);
-    const DailyChartGeometry g(days, 100, days.last(), utcZone, layout());
+    const DailyChartGeometry g(days, 100, days.last(), chartZone, layout());
     EXPECT_EQ(g.domainStart(), days.first());
     EXPECT_EQ(g.domainEnd(), days.last() + 86400);
     EXPECT_DOUBLE_EQ(g.yDomainTop(), 108);
 
     const Instant now = utcDay(2025, 3, 10) + 3600;
-    const DailyChartGeometry none({}, 1, now, utcZone, layout());
+    const DailyChartGeometry none({}, 1, now, chartZone, layout());
     EXPECT_EQ(none.domainStart(), now);
     EXPECT_EQ(none.domainEnd(), now + 86400);
     EXPECT_EQ(none.dayAt(none.plot().center().x()), std::nullopt);
@@ -203,8 +203,8 @@ TEST(DailyChartGeometry, DomainRunsFromTheFirstDayToTheNextAfterTheLast)
 
 TEST(DailyChartGeometry, PlotLeavesRoomForTheMinuteAxisOnItsSide)
 {
-    const DailyChartGeometry ltr(consecutiveDays(7), 60, 0, utcZone, layout(false));
-    const DailyChartGeometry rtl(consecutiveDays(7), 60, 0, utcZone, layout(true));
+    const DailyChartGeometry ltr(consecutiveDays(7), 60, 0, chartZone, layout(false));
+    const DailyChartGeometry rtl(consecutiveDays(7), 60, 0, chartZone, layout(true));
     EXPECT_DOUBLE_EQ(ltr.plot().left(), 60);
     EXPECT_DOUBLE_EQ(ltr.plot().right(), 640);
     EXPECT_DOUBLE_EQ(rtl.plot().left(), 0);
@@ -217,7 +217,7 @@ TEST(DailyChartGeometry, PlotLeavesRoomForTheMinuteAxisOnItsSide)
 TEST(DailyChartGeometry, BarsStandCentredInTheirDayBand)
 {
     const QList<Instant> days = consecutiveDays(7);
-    const DailyChartGeometry g(days, 100, 0, utcZone, layout());
+    const DailyChartGeometry g(days, 100, 0, chartZone, layout());
     const double band = g.plot().width() / 7;
     const QRectF bar = g.barRect(DaySegment{days[2], "A", 30, 50}, 1.2, 0.45);
     EXPECT_NEAR(bar.center().x(), g.plot().left() + 2.5 * band, 1e-9);
@@ -232,7 +232,7 @@ TEST(DailyChartGeometry, BarsStandCentredInTheirDayBand)
 TEST(DailyChartGeometry, HoverFindsTheDayOverItsWholeBand)
 {
     const QList<Instant> days = consecutiveDays(7);
-    const DailyChartGeometry g(days, 100, 0, utcZone, layout());
+    const DailyChartGeometry g(days, 100, 0, chartZone, layout());
     const double band = g.plot().width() / 7;
     const struct {
         double x;
@@ -257,7 +257,7 @@ TEST(DailyChartGeometry, RightToLeftTheOldestDayStandsBesideTheAxisOnTheRight)
     const QList<Instant> days = consecutiveDays(7);
     for (const bool rightToLeft : {false, true}) {
         SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
-        const DailyChartGeometry g(days, 100, 0, utcZone, layout(rightToLeft));
+        const DailyChartGeometry g(days, 100, 0, chartZone, layout(rightToLeft));
         const QRectF plot = g.plot();
         const double band = plot.width() / 7;
         // The axis's side of the plot, and the way the days run from it.
@@ -301,7 +301,7 @@ TEST(DailyChartGeometry, DayBandsFollowTheLengthOfTheDay)
 TEST(DailyChartGeometry, HoverCardStaysInsideTheChart)
 {
     const QList<Instant> days = consecutiveDays(30);
-    const DailyChartGeometry g(days, 100, 0, utcZone, layout());
+    const DailyChartGeometry g(days, 100, 0, chartZone, layout());
     const QSizeF card(180, 120);
     const struct {
         qsizetype day;

@@ -1,5 +1,6 @@
 #include "core/app_language.h"
 #include "core/persian.h"
+#include "tests/core/short_languages.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -7,18 +8,18 @@
 
 namespace {
 
-constexpr AppLanguage fa = AppLanguage::persian;
-constexpr AppLanguage en = AppLanguage::english;
-constexpr AppLanguage de = AppLanguage::german;
+using shortlanguages::de;
+using shortlanguages::en;
+using shortlanguages::fa;
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 Instant utc(int y, int mo, int d, int h = 12, int mi = 0)
 {
     return instant::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc()));
 }
 
-QTimeZone zone(const char *id)
+QTimeZone zoneNamed(const char *id)
 {
     return QTimeZone(QByteArray(id));
 }
@@ -42,7 +43,7 @@ TEST(Formatting, DurationAndCompactRemainingWorkedValues)
     const Case cases[] = {
         {-30, u"0 min", u"0 Min.", u"۰ دقیقه", u"0 min", u"0 Min.", u"۰ دقیقه"},
         {0, u"0 min", u"0 Min.", u"۰ دقیقه", u"0 min", u"0 Min.", u"۰ دقیقه"},
-        {kNaN, u"0 min", u"0 Min.", u"۰ دقیقه", u"0 min", u"0 Min.", u"۰ دقیقه"},
+        {kNotANumber, u"0 min", u"0 Min.", u"۰ دقیقه", u"0 min", u"0 Min.", u"۰ دقیقه"},
         {0.4, u"1 min", u"1 Min.", u"۱ دقیقه", u"1 min", u"1 Min.", u"۱ دقیقه"},
         {59, u"1 min", u"1 Min.", u"۱ دقیقه", u"1 min", u"1 Min.", u"۱ دقیقه"},
         {60, u"1 min", u"1 Min.", u"۱ دقیقه", u"1 min", u"1 Min.", u"۱ دقیقه"},
@@ -145,8 +146,8 @@ TEST(Formatting, PersianClockCountsWholeSecondsRoundedUp)
         const char16_t *text;
     };
     const Case cases[] = {
-        {-4, u"۰۰:۰۰"},   {kNaN, u"۰۰:۰۰"},     {0, u"۰۰:۰۰"},      {59.2, u"۰۱:۰۰"},   {249, u"۰۴:۰۹"},
-        {3599, u"۵۹:۵۹"}, {3599.5, u"۱:۰۰:۰۰"}, {3600, u"۱:۰۰:۰۰"}, {3661, u"۱:۰۱:۰۱"}, {36000, u"۱۰:۰۰:۰۰"},
+        {-4, u"۰۰:۰۰"},   {kNotANumber, u"۰۰:۰۰"}, {0, u"۰۰:۰۰"},      {59.2, u"۰۱:۰۰"},   {249, u"۰۴:۰۹"},
+        {3599, u"۵۹:۵۹"}, {3599.5, u"۱:۰۰:۰۰"},    {3600, u"۱:۰۰:۰۰"}, {3661, u"۱:۰۱:۰۱"}, {36000, u"۱۰:۰۰:۰۰"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -172,7 +173,7 @@ TEST(Formatting, TimeOfDayUsesTheGivenZoneAndTwoDigits)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.zoneId);
-        const QTimeZone z = *c.zoneId ? zone(c.zoneId) : QTimeZone();
+        const QTimeZone z = *c.zoneId ? zoneNamed(c.zoneId) : QTimeZone();
         EXPECT_EQ(appLanguage::timeOfDay(en, c.t, z), QString::fromUtf16(c.latin));
         EXPECT_EQ(appLanguage::timeOfDay(de, c.t, z), QString::fromUtf16(c.latin));
         EXPECT_EQ(appLanguage::timeOfDay(fa, c.t, z), QString::fromUtf16(c.persian));
@@ -206,7 +207,7 @@ TEST(Formatting, PersianShortDateFollowsTheSolarHijriCalendar)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(instant::iso8601(c.t).toStdString() + " " + c.zoneId);
-        const QTimeZone z = zone(c.zoneId);
+        const QTimeZone z = zoneNamed(c.zoneId);
         const QString text = appLanguage::shortDate(fa, c.t, z);
         EXPECT_EQ(text, QString::fromUtf16(c.text));
         EXPECT_EQ(persian::shortDate(c.t, z), text);
@@ -232,7 +233,7 @@ TEST(Formatting, LatinShortDatesUseTheGregorianCalendar)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(instant::iso8601(c.t).toStdString() + " " + c.zoneId);
-        const QTimeZone z = zone(c.zoneId);
+        const QTimeZone z = zoneNamed(c.zoneId);
         EXPECT_EQ(appLanguage::shortDate(en, c.t, z), QString::fromUtf16(c.english));
         EXPECT_EQ(appLanguage::shortDate(de, c.t, z), QString::fromUtf16(c.german));
     }

@@ -1,14 +1,15 @@
 #include "core/timing_form.h"
 #include "core/timing_slider_spec.h"
+#include "tests/core/short_languages.h"
 
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace {
 
-constexpr AppLanguage fa = AppLanguage::persian;
-constexpr AppLanguage en = AppLanguage::english;
-constexpr AppLanguage de = AppLanguage::german;
+using shortlanguages::de;
+using shortlanguages::en;
+using shortlanguages::fa;
 
 Profile pomodoro(qint64 work, qint64 shortBreak, qint64 longBreak, qint64 before, qint64 cycles)
 {

@@ -23,6 +23,10 @@
 namespace phonelinktest {
 
 constexpr int kWait = 5000;
+// The permissions of a file only its owner may read and write (the user's bits are the same
+// bits for the owner on Linux).
+constexpr auto kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 inline PhoneLink::Timing fastTiming()
 {

@@ -12,9 +12,6 @@
 
 namespace phonelinktest {
 
-constexpr auto kOwnerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
-
 TEST_F(PhoneLinkTest, ANewPairingSilencesTheOldOne)
 {
     auto link = make();
