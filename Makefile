@@ -33,8 +33,10 @@ space := $(empty) $(empty)
 SELF_CONTAINED := ^($(subst $(space),|,$(strip $(SELF_CONTAINED_LABELS))))$$
 # A compiler cache speeds rebuilds where the machine has one; nothing needs it.
 # A whole pass of scripts/check-compile-alone takes about 20 minutes on two cores: make test
-# parses the sources changed since this branch left main (COMPILE_ALONE_SINCE= parses all).
-COMPILE_ALONE_SINCE ?= $(shell git merge-base HEAD main 2>/dev/null)
+# parses the sources changed since the commit .ci/compile-alone-checked names, the last at
+# which a whole pass came out clean (COMPILE_ALONE_SINCE= parses all; after a clean whole
+# pass, write the commit it ran on there).
+COMPILE_ALONE_SINCE ?= $(shell cat .ci/compile-alone-checked 2>/dev/null)
 CACHE := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 PHASE = scripts/phase $(BUILD)/phase-times
 BRIEFS = { scripts/show-failure-briefs $(1); exit 1; }
